@@ -1,0 +1,46 @@
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "app/ui/startup_error.h"
+#include "app/ui/window_icon.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "voice/voice_components.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    using namespace orvela;
+
+    apply_environment_defaults();
+    set_app_dir(executable_dir());
+    VoiceComponents::probe(APP_DIR());
+
+    QString error;
+    if (!create_data_folders(&error)) {
+        return report_startup_error(argc, argv, error);
+    }
+
+    // The library is opened before any window: a file that cannot be opened, read or
+    // upgraded ends start-up with a message naming it, and nothing is written to it.
+    auto conn = std::make_unique<Database>();
+    try {
+        conn->open(DB_FILE());
+        setup_database(*conn);
+    } catch (const DatabaseError& e) {
+        return report_startup_error(
+            argc, argv,
+            QStringLiteral("Impossible d'ouvrir la vidéothèque « %1 » : %2").arg(DB_FILE(), e.message()));
+    }
+
+    QApplication app(argc, argv);
+    apply_orvela_window_icon();
+    app.setStyleSheet(STYLE());
+
+    OrvelaVideoRozir window(std::move(conn));
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,112 @@
+#include "app/process_launcher.h"
+
+#include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace orvela {
+
+namespace {
+
+void prepareProcess(QProcess& process, const QStringList& command, const ProcessOptions& options)
+{
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    if (!options.workingDirectory.isEmpty()) {
+        process.setWorkingDirectory(options.workingDirectory);
+    }
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!options.captureStdout) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    if (!options.captureStderr) {
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+#ifdef Q_OS_WIN
+    // No console window flashes up for the tools we run.
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
+        if (args->flags == 0) {
+            args->flags |= CREATE_NO_WINDOW;
+        }
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = SW_HIDE;
+    });
+#endif
+}
+
+int timeoutMs(double seconds)
+{
+    if (seconds <= 0) {
+        return 60'000;
+    }
+    return static_cast<int>(seconds * 1000.0);
+}
+
+} // namespace
+
+ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOptions& options)
+{
+    ProcessResult result;
+    if (command.isEmpty() || command.first().isEmpty()) {
+        result.errorText = QStringLiteral("no program given");
+        return result;
+    }
+    QProcess process;
+    prepareProcess(process, command, options);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(timeoutMs(options.timeoutSeconds))) {
+        result.errorText = process.errorString();
+        process.kill();
+        process.waitForFinished(2000);
+        return result;
+    }
+    result.started = true;
+    if (!process.waitForFinished(timeoutMs(options.timeoutSeconds))) {
+        result.timedOut = process.state() != QProcess::NotRunning;
+        result.errorText = result.timedOut
+                               ? QStringLiteral("time limit of %1 s passed").arg(options.timeoutSeconds)
+                               : process.errorString();
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    if (options.captureStdout) {
+        result.stdoutData = process.readAllStandardOutput();
+    }
+    if (options.captureStderr) {
+        result.stderrData = process.readAllStandardError();
+    }
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    if (result.crashed) {
+        result.errorText = process.errorString();
+    } else if (options.check && result.exitCode != 0) {
+        result.errorText = QStringLiteral("exit status %1").arg(result.exitCode);
+    }
+    result.ok = !result.crashed && (!options.check || result.exitCode == 0);
+    return result;
+}
+
+ProcessResult orvela_subprocess_check_call(const QStringList& command, ProcessOptions options)
+{
+    options.check = true;
+    return orvela_subprocess_run(command, options);
+}
+
+std::optional<qint64> orvela_subprocess_popen(const QStringList& command, const ProcessOptions& options)
+{
+    if (command.isEmpty() || command.first().isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    prepareProcess(process, command, options);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+} // namespace orvela

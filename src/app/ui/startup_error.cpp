@@ -1,0 +1,27 @@
+#include "app/ui/startup_error.h"
+
+#include "app/app_paths.h"
+#include "app/ui/dialog_service.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace orvela {
+
+int report_startup_error(int& argc, char** argv, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                            qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("windows");
+    const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+    if (hasDisplay && !offscreen) {
+        QApplication app(argc, argv);
+        DialogService::instance().critical(nullptr, APP_TITLE, message);
+    }
+    return 1;
+}
+
+} // namespace orvela

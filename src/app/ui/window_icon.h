@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace orvela {
+
+// Applies the icon found by find_app_icon_file to the application and, when given, to
+// the widget. Every failure leaves the default icon, silently.
+void apply_orvela_window_icon(QWidget* widget = nullptr);
+
+} // namespace orvela

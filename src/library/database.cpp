@@ -1,0 +1,273 @@
+#include "library/database.h"
+
+#include "library/video_row.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace orvela {
+
+namespace {
+
+QString sqliteMessage(sqlite3* db, int rc)
+{
+    if (db) {
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace
+
+DatabaseError::DatabaseError(const QString& message) : std::runtime_error(message.toStdString())
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString& path, bool readOnly)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteMessage(db, rc);
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    m_db = db;
+    m_path = path;
+    // A locked file is waited for briefly rather than failing at once.
+    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Database::exec(const QString& sql)
+{
+    if (!m_db) {
+        throw DatabaseError(QStringLiteral("database is closed"));
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : sqliteMessage(m_db, rc);
+        sqlite3_free(error);
+        throw DatabaseError(message);
+    }
+}
+
+QList<VideoRow> Database::queryRows(const QString& sql, const QVariantList& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    QList<VideoRow> rows;
+    while (statement.step()) {
+        rows.append(statement.row());
+    }
+    return rows;
+}
+
+QVariant Database::queryValue(const QString& sql, const QVariantList& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    if (!statement.step() || statement.columnCount() == 0) {
+        return {};
+    }
+    return statement.value(0);
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    while (statement.step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+qint64 Database::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+QString Database::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+Statement::Statement(Database& db, const QString& sql) : m_db(db)
+{
+    if (!db.handle()) {
+        throw DatabaseError(QStringLiteral("database is closed"));
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteMessage(db.handle(), rc);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw DatabaseError(message);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(sqliteMessage(m_db.handle(), rc));
+    }
+}
+
+void Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        bind(i + 1, values.at(i));
+    }
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    const QString message = sqliteMessage(m_db.handle(), rc);
+    sqlite3_reset(m_stmt);
+    throw DatabaseError(message);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default:
+        return QVariant::fromValue(nullptr);
+    }
+}
+
+VideoRow Statement::row() const
+{
+    if (!m_names) {
+        QStringList names;
+        for (int i = 0; i < columnCount(); ++i) {
+            names.append(columnName(i));
+        }
+        m_names = std::make_shared<const QStringList>(std::move(names));
+    }
+    QVector<QVariant> values;
+    values.reserve(columnCount());
+    for (int i = 0; i < columnCount(); ++i) {
+        values.append(value(i));
+    }
+    return VideoRow(m_names, std::move(values));
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.exec(QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.isOpen()) {
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DatabaseError&) {
+            // Nothing more can be done from a destructor; SQLite rolls back on close.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace orvela

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvela {
+
+class VideoRow;
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message);
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One SQLite connection. Main thread only; every failure throws DatabaseError.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (and creates when absent) the file. readOnly opens without creating.
+    void open(const QString& path, bool readOnly = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // Runs one or more statements without parameters.
+    void exec(const QString& sql);
+
+    // Convenience for one statement: every row, as VideoRows (whole-row queries) or the
+    // first column of the first row.
+    QList<VideoRow> queryRows(const QString& sql, const QVariantList& params = {});
+    QVariant queryValue(const QString& sql, const QVariantList& params = {});
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+
+    qint64 lastInsertId() const;
+    bool inTransaction() const;
+    QString lastError() const;
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement with bound parameters; finalised when destroyed.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value); // 1-based, as SQLite counts
+    void bindAll(const QVariantList& values);
+    // Steps once: true when a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant value(int column) const;
+    VideoRow row() const;
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    mutable std::shared_ptr<const QStringList> m_names;
+};
+
+// Rolls back in its destructor unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace orvela

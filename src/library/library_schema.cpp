@@ -1,0 +1,119 @@
+#include "library/library_schema.h"
+
+#include "library/database.h"
+#include "library/video_row.h"
+
+namespace orvela {
+
+namespace {
+
+const char* const kCreateVideos = "CREATE TABLE IF NOT EXISTS videos ("
+                                  "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                  "path TEXT NOT NULL UNIQUE, "
+                                  "title TEXT, "
+                                  "clean_title TEXT, "
+                                  "year TEXT, "
+                                  "media_type TEXT, "
+                                  "season INTEGER, "
+                                  "episode INTEGER, "
+                                  "folder TEXT, "
+                                  "poster_path TEXT, "
+                                  "duration REAL DEFAULT 0, "
+                                  "progress REAL DEFAULT 0, "
+                                  "progress_position REAL DEFAULT 0, "
+                                  "summary TEXT, "
+                                  "genres TEXT, "
+                                  "favorite INTEGER DEFAULT 0, "
+                                  "watched INTEGER DEFAULT 0, "
+                                  "protected INTEGER DEFAULT 0, "
+                                  "play_count INTEGER DEFAULT 0, "
+                                  "last_opened TEXT, "
+                                  "created_at TEXT DEFAULT CURRENT_TIMESTAMP, "
+                                  "updated_at TEXT DEFAULT CURRENT_TIMESTAMP)";
+
+const char* const kCreateSettings =
+    "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
+
+struct UpgradeColumn {
+    const char* name;
+    const char* statement;
+};
+
+// Columns that library files of earlier versions may lack, in the order they are added.
+const UpgradeColumn kUpgradeColumns[] = {
+    {"duration", "ALTER TABLE videos ADD COLUMN duration REAL DEFAULT 0"},
+    {"progress", "ALTER TABLE videos ADD COLUMN progress REAL DEFAULT 0"},
+    {"protected", "ALTER TABLE videos ADD COLUMN protected INTEGER DEFAULT 0"},
+    {"progress_position", "ALTER TABLE videos ADD COLUMN progress_position REAL DEFAULT 0"},
+    {"summary", "ALTER TABLE videos ADD COLUMN summary TEXT"},
+    {"genres", "ALTER TABLE videos ADD COLUMN genres TEXT"},
+};
+
+} // namespace
+
+const QStringList& video_columns()
+{
+    static const QStringList columns{QStringLiteral("id"),
+                                     QStringLiteral("path"),
+                                     QStringLiteral("title"),
+                                     QStringLiteral("clean_title"),
+                                     QStringLiteral("year"),
+                                     QStringLiteral("media_type"),
+                                     QStringLiteral("season"),
+                                     QStringLiteral("episode"),
+                                     QStringLiteral("folder"),
+                                     QStringLiteral("poster_path"),
+                                     QStringLiteral("duration"),
+                                     QStringLiteral("progress"),
+                                     QStringLiteral("progress_position"),
+                                     QStringLiteral("summary"),
+                                     QStringLiteral("genres"),
+                                     QStringLiteral("favorite"),
+                                     QStringLiteral("watched"),
+                                     QStringLiteral("protected"),
+                                     QStringLiteral("play_count"),
+                                     QStringLiteral("last_opened"),
+                                     QStringLiteral("created_at"),
+                                     QStringLiteral("updated_at")};
+    return columns;
+}
+
+void setup_database(Database& db)
+{
+    Transaction transaction(db);
+    db.exec(QString::fromLatin1(kCreateVideos));
+
+    QStringList existing;
+    {
+        Statement info(db, QStringLiteral("PRAGMA table_info(videos)"));
+        while (info.step()) {
+            existing.append(info.value(1).toString());
+        }
+    }
+    for (const UpgradeColumn& column : kUpgradeColumns) {
+        if (!existing.contains(QLatin1String(column.name))) {
+            db.exec(QString::fromLatin1(column.statement));
+        }
+    }
+    db.exec(QString::fromLatin1(kCreateSettings));
+    transaction.commit();
+}
+
+QString get_setting(Database& db, const QString& key, const QString& defaultValue)
+{
+    Statement statement(db, QStringLiteral("SELECT value FROM app_settings WHERE key = ?"));
+    statement.bind(1, key);
+    if (!statement.step()) {
+        return defaultValue;
+    }
+    const QVariant value = statement.value(0);
+    return value.isNull() ? QString() : value.toString();
+}
+
+void set_setting(Database& db, const QString& key, const QString& value)
+{
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value) VALUES (?, ?)"),
+               {key, value});
+}
+
+} // namespace orvela

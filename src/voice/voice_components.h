@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace orvela {
+
+// Vosk and PortAudio are optional: they are loaded at run time and the voice mode is
+// offered only when both load.
+class VoiceComponents {
+public:
+    // Tries to load both libraries; Vosk is looked up by full path beside the executable
+    // (it is not on the system's library path), PortAudio by its soname.
+    static bool probe(const QString& appDir);
+
+    // The result of the last probe: VOICE_AVAILABLE.
+    static bool available();
+
+    static QString voskLibraryPath(const QString& appDir);
+};
+
+bool VOICE_AVAILABLE();
+
+} // namespace orvela

@@ -1,0 +1,279 @@
+#include "app/app_paths.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "library/video_row.h"
+#include "support/test_environment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace orvela;
+
+namespace {
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+QStringList tableNames(Database& db)
+{
+    QStringList names;
+    for (const VideoRow& row :
+         db.queryRows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        names << row.text("name");
+    }
+    return names;
+}
+
+QString schemaText(Database& db)
+{
+    QStringList parts;
+    for (const VideoRow& row : db.queryRows("SELECT sql FROM sqlite_master ORDER BY name")) {
+        parts << row.text("sql");
+    }
+    return parts.join('\n');
+}
+
+} // namespace
+
+class TestLibraryDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newFileGetsBothTables();
+    void secondSetupChangesNothing();
+    void upgradeAddsTheSixColumns();
+    void rowsReadByName();
+    void idsAreNeverReused();
+    void duplicatePathFails();
+    void settings();
+    void transactionRollsBackUnlessCommitted();
+    void unopenableFiles_data();
+    void unopenableFiles();
+
+private:
+    QString m_dir;
+};
+
+void TestLibraryDatabase::init()
+{
+    m_dir = test::make_app_dir(QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+void TestLibraryDatabase::newFileGetsBothTables()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    QCOMPARE(tableNames(db), (QStringList{"app_settings", "sqlite_sequence", "videos"}));
+    QStringList columns;
+    Statement info(db, "PRAGMA table_info(videos)");
+    while (info.step()) {
+        columns << info.value(1).toString();
+    }
+    QCOMPARE(columns, video_columns());
+    QCOMPARE(columns.size(), 22);
+}
+
+void TestLibraryDatabase::secondSetupChangesNothing()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    db.execute("INSERT INTO videos (path, title) VALUES (?, ?)", {"/a.mkv", "A"});
+    const QString before = schemaText(db);
+    const int changesBefore = db.queryValue("PRAGMA schema_version").toInt();
+    setup_database(db);
+    QCOMPARE(schemaText(db), before);
+    QCOMPARE(db.queryValue("PRAGMA schema_version").toInt(), changesBefore);
+    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 1);
+}
+
+void TestLibraryDatabase::upgradeAddsTheSixColumns()
+{
+    QVERIFY(QFile::copy(QStringLiteral(ORVELA_TEST_DATA_DIR "/library_v1.sqlite3"), DB_FILE()));
+    QFile::setPermissions(DB_FILE(), QFile::ReadOwner | QFile::WriteOwner);
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+
+    QStringList columns;
+    Statement info(db, "PRAGMA table_info(videos)");
+    while (info.step()) {
+        columns << info.value(1).toString();
+    }
+    QCOMPARE(columns.mid(columns.size() - 6),
+             (QStringList{"duration", "progress", "protected", "progress_position", "summary", "genres"}));
+    QVERIFY(tableNames(db).contains("app_settings"));
+
+    const auto rows = db.queryRows("SELECT * FROM videos ORDER BY id");
+    QCOMPARE(rows.size(), 2);
+    for (const VideoRow& row : rows) {
+        QCOMPARE(row.value("duration").toDouble(), 0.0);
+        QCOMPARE(row.value("progress").toDouble(), 0.0);
+        QCOMPARE(row.value("protected").toInt(), 0);
+        QCOMPARE(row.value("progress_position").toDouble(), 0.0);
+        QVERIFY(row.value("summary").isNull());
+        QVERIFY(row.value("genres").isNull());
+    }
+    // What was there survives the upgrade.
+    QCOMPARE(rows[0].title(), QStringLiteral("The Matrix"));
+    QCOMPARE(rows[0].integer("favorite"), 1);
+    QCOMPARE(rows[0].text("created_at"), QStringLiteral("2024-01-02 03:04:05"));
+    QCOMPARE(rows[1].integer("season"), 3);
+    QCOMPARE(rows[1].integer("play_count"), 4);
+}
+
+void TestLibraryDatabase::rowsReadByName()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    db.execute("INSERT INTO videos (path, title, year, season) VALUES (?, ?, ?, ?)",
+               {"/v/é ü.mkv", "Été", "", QVariant()});
+    const auto rows = db.queryRows("SELECT * FROM videos");
+    QCOMPARE(rows.size(), 1);
+    const VideoRow& row = rows.first();
+    QCOMPARE(row.names(), video_columns());
+    QVERIFY(row.has("protected"));
+    QVERIFY(!row.has("nonexistent"));
+    QVERIFY(!row.value("nonexistent").isValid());
+    QCOMPARE(row.path(), QStringLiteral("/v/é ü.mkv"));
+    QCOMPARE(row.title(), QStringLiteral("Été"));
+    QVERIFY(!row.isNullValue("year")); // the empty text is not null
+    QVERIFY(row.isNullValue("season"));
+    QCOMPARE(row.integer("season"), 0);
+    QVERIFY(!row.text("created_at").isEmpty());
+    QCOMPARE(row.text("created_at").size(), 19); // YYYY-MM-DD HH:MM:SS
+
+    // A snapshot: later writes do not reach a row already read.
+    db.execute("UPDATE videos SET title = 'Hiver'");
+    QCOMPARE(row.title(), QStringLiteral("Été"));
+}
+
+void TestLibraryDatabase::idsAreNeverReused()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    db.execute("INSERT INTO videos (path) VALUES ('/1.mkv')");
+    db.execute("INSERT INTO videos (path) VALUES ('/2.mkv')");
+    const qint64 last = db.lastInsertId();
+    db.execute("DELETE FROM videos WHERE id = ?", {last});
+    db.execute("INSERT INTO videos (path) VALUES ('/3.mkv')");
+    QCOMPARE(db.lastInsertId(), last + 1);
+}
+
+void TestLibraryDatabase::duplicatePathFails()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    db.execute("INSERT INTO videos (path) VALUES (?)", {"/same.mkv"});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             db.execute("INSERT INTO videos (path) VALUES (?)", {"/same.mkv"}));
+}
+
+void TestLibraryDatabase::settings()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    QCOMPARE(get_setting(db, "protected_password_hash"), QString());
+    QCOMPARE(get_setting(db, "protected_password_hash", "fallback"), QStringLiteral("fallback"));
+    set_setting(db, "k", "first");
+    set_setting(db, "k", "second");
+    QCOMPARE(get_setting(db, "k", "fallback"), QStringLiteral("second"));
+    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM app_settings WHERE key = 'k'").toInt(), 1);
+    // A stored null reads as null, not as the default.
+    db.execute("INSERT INTO app_settings (key, value) VALUES ('n', NULL)");
+    QVERIFY(get_setting(db, "n", "fallback").isNull());
+
+    // Committed at once: a second connection sees it.
+    Database other;
+    other.open(DB_FILE());
+    QCOMPARE(get_setting(other, "k"), QStringLiteral("second"));
+}
+
+void TestLibraryDatabase::transactionRollsBackUnlessCommitted()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    {
+        Transaction transaction(db);
+        db.execute("INSERT INTO videos (path) VALUES ('/gone.mkv')");
+    }
+    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 0);
+    QVERIFY(!db.inTransaction());
+    {
+        Transaction transaction(db);
+        db.execute("INSERT INTO videos (path) VALUES ('/kept.mkv')");
+        transaction.commit();
+    }
+    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 1);
+}
+
+void TestLibraryDatabase::unopenableFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("damaged file") << "damaged";
+    QTest::newRow("file of an old version in a read-only folder") << "readonly-upgrade";
+    QTest::newRow("new file in a read-only folder") << "readonly-new";
+    QTest::newRow("locked by another connection") << "locked";
+}
+
+void TestLibraryDatabase::unopenableFiles()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<Database> holder;
+    if (kind == "damaged") {
+        QFile file(DB_FILE());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    } else if (kind == "readonly-upgrade") {
+        QVERIFY(QFile::copy(QStringLiteral(ORVELA_TEST_DATA_DIR "/library_v1.sqlite3"), DB_FILE()));
+        QFile::setPermissions(DB_FILE(), QFile::ReadOwner);
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner);
+    } else if (kind == "readonly-new") {
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner);
+    } else {
+        holder = std::make_unique<Database>();
+        holder->open(DB_FILE());
+        setup_database(*holder);
+        holder->exec("BEGIN EXCLUSIVE");
+    }
+    const QByteArray before = fileDigest(DB_FILE());
+    bool failed = false;
+    QString message;
+    try {
+        Database db;
+        db.open(DB_FILE());
+        setup_database(db);
+    } catch (const DatabaseError& e) {
+        failed = true;
+        message = e.message();
+    }
+    QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!failed && kind.startsWith("readonly")) {
+        QSKIP("running with rights that ignore file permissions");
+    }
+    QVERIFY(failed);
+    QVERIFY(!message.isEmpty());
+    // Nothing was written to the file.
+    QCOMPARE(fileDigest(DB_FILE()), before);
+    if (holder) {
+        holder->exec("ROLLBACK");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLibraryDatabase)
+#include "tst_library_database.moc"

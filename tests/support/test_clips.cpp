@@ -1,0 +1,91 @@
+#include "support/test_clips.h"
+
+#include "app/process_launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace orvela::test {
+
+namespace {
+
+struct ClipRecipe {
+    const char* fileName;
+    QStringList arguments;
+};
+
+ClipRecipe recipe(Clip clip)
+{
+    const QStringList h264{QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+                           QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    switch (clip) {
+    case Clip::Mp4_5s:
+        return {"clip_5s.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=5",
+                                           "-f", "lavfi", "-i", "sine=frequency=440:duration=5"} +
+                                   h264 + QStringList{"-c:a", "aac", "-shortest"}};
+    case Clip::Mp4_70s:
+        return {"clip_70s.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=70",
+                                            "-f", "lavfi", "-i", "sine=frequency=330:duration=70"} +
+                                    h264 + QStringList{"-c:a", "aac", "-shortest"}};
+    case Clip::Mkv_TwoAudio:
+        return {"clip_two_audio.mkv",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=6", "-f", "lavfi",
+                            "-i", "sine=frequency=440:duration=6", "-f", "lavfi", "-i",
+                            "sine=frequency=880:duration=6", "-map", "0:v", "-map", "1:a", "-map", "2:a"} +
+                    h264 +
+                    QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=fre", "-metadata:s:a:0",
+                                "title=Français", "-metadata:s:a:1", "language=eng", "-metadata:s:a:1",
+                                "title=English", "-shortest"}};
+    case Clip::Mp4_NoAudio:
+        return {"clip_no_audio.mp4",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4"} + h264};
+    }
+    return {"", {}};
+}
+
+} // namespace
+
+QString clip_path(Clip clip)
+{
+    const QString dir = QStringLiteral(ORVELA_TEST_CLIPS_DIR);
+    QDir().mkpath(dir);
+    const ClipRecipe r = recipe(clip);
+    const QString target = QDir(dir).filePath(QString::fromLatin1(r.fileName));
+    // Several test programs may ask for the same clip at once.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (QFileInfo(target).size() > 0) {
+        return target;
+    }
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        qFatal("ffmpeg is needed to make the test clips");
+    }
+    const QString partial = target + QStringLiteral(".part.") + QFileInfo(target).suffix();
+    QStringList command{ffmpeg, QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")};
+    command += r.arguments;
+    command += partial;
+    ProcessOptions options;
+    options.timeoutSeconds = 180;
+    options.captureStderr = true;
+    const ProcessResult result = orvela_subprocess_check_call(command, options);
+    if (!result.ok || !QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        qFatal("could not make test clip %s: %s", r.fileName, result.stderrData.constData());
+    }
+    return target;
+}
+
+bool copy_clip(Clip clip, const QString& target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    return QFile::copy(clip_path(clip), target);
+}
+
+} // namespace orvela::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace orvela::test {
+
+// Small clips made by the real ffmpeg once per build tree and reused by every test
+// (test pattern and a tone). Returns the clip's path; fails the test when ffmpeg cannot
+// make it.
+enum class Clip {
+    Mp4_5s,       // 5 s, 320x180, H.264 + AAC
+    Mp4_70s,      // 70 s, 160x90, H.264 + AAC
+    Mkv_TwoAudio, // 6 s, two audio tracks tagged fre ("Français") and eng ("English")
+    Mp4_NoAudio,  // 4 s, video only
+};
+
+QString clip_path(Clip clip);
+
+// Copies a clip to a new path (e.g. into a folder the test scans).
+bool copy_clip(Clip clip, const QString& target);
+
+} // namespace orvela::test
