@@ -1,0 +1,241 @@
+#include "browser/section_query.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include "library/database.h"
+
+namespace orvela {
+
+namespace {
+
+const char* const kInProgressCondition = "COALESCE(progress, 0) > 0.02 AND COALESCE(progress, 0) < 0.90";
+
+const char* const kFeaturedCondition =
+    "(COALESCE(play_count,0) > 0 OR COALESCE(favorite,0)=1 OR COALESCE(progress,0) > 0.02 OR "
+    "created_at >= datetime('now','-45 days'))";
+
+const char* const kDefaultOrder =
+    " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
+const char* const kFolderOrder =
+    " ORDER BY folder COLLATE NOCASE ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
+const char* const kNewestOrder = " ORDER BY created_at DESC, id DESC";
+// Favourites, then videos in progress, then the most played and most recently opened.
+const char* const kFeaturedOrder =
+    " ORDER BY COALESCE(favorite,0) DESC, "
+    "CASE WHEN COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, "
+    "COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, title COLLATE NOCASE ASC";
+
+// Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
+const char* const kSearchClause = "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR "
+                                  "media_type LIKE ? OR path LIKE ? OR COALESCE(genres, '') LIKE ? OR "
+                                  "COALESCE(summary, '') LIKE ?)";
+constexpr int kSearchExpressionCount = 8;
+
+const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
+const char* const kProtectedClause = "COALESCE(protected, 0) = 1";
+
+const char* const kNotALetterClause =
+    "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) NOT BETWEEN 'A' AND 'Z'";
+const char* const kLetterClause = "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?";
+
+constexpr int kMinimumDisplayLimit = 60;
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool protected_space_open(const BrowseState& state)
+{
+    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
+}
+
+QString search_pattern(const BrowseState& state)
+{
+    return QLatin1Char('%') + state.search_text.trimmed() + QLatin1Char('%');
+}
+
+// SQLite refuses a LIKE pattern longer than its limit with an error; such a text, pasted by
+// mistake into the search field, cannot be searched for and finds nothing instead.
+bool pattern_fits(Database& db, const QString& pattern)
+{
+    if (!db.handle()) {
+        return true; // the query itself reports the closed connection
+    }
+    const int limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    return limit <= 0 || pattern.toUtf8().size() <= limit;
+}
+
+} // namespace
+
+const QList<SectionDefinition>& section_definitions()
+{
+    static const QList<SectionDefinition> sections{
+        {QStringLiteral("smart"), QStringLiteral("🏠  Accueil"), QStringLiteral("Accueil"), QString(),
+         SectionOrder::Default},
+        {QStringLiteral("all"), QStringLiteral("🎞  Toutes les vidéos"),
+         QStringLiteral("Toutes les vidéos"), QString(), SectionOrder::Default},
+        {QStringLiteral("continue"), QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
+         latin1(kInProgressCondition), SectionOrder::Default},
+        {QStringLiteral("unwatched"), QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
+         QStringLiteral("watched = 0"), SectionOrder::Default},
+        {QStringLiteral("favorites"), QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
+         QStringLiteral("favorite = 1"), SectionOrder::Default},
+        {QStringLiteral("shorts"), QStringLiteral("⚡  Shorts"), QStringLiteral("Shorts"),
+         QStringLiteral("COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60"), SectionOrder::Default},
+        {QStringLiteral("folders"), QStringLiteral("📂  Par dossiers"), QStringLiteral("Par dossiers"),
+         QString(), SectionOrder::ByFolder},
+        {QStringLiteral("recent"), QStringLiteral("✨  Récents"), QStringLiteral("Ajouts récents"),
+         QStringLiteral("1=1"), SectionOrder::NewestFirst},
+        {QStringLiteral("next_episode"), QStringLiteral("📺  Épisodes suivants"),
+         QStringLiteral("Épisodes suivants"), QString(), SectionOrder::Recommendations},
+        {QStringLiteral("sagas"), QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
+         SectionOrder::Recommendations},
+        {QStringLiteral("featured"), QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
+         latin1(kFeaturedCondition), SectionOrder::Featured},
+        {QStringLiteral("similar"), QStringLiteral("🧲  Même titre"),
+         QStringLiteral("Même titre / même univers"), QString(), SectionOrder::Recommendations},
+        {QStringLiteral("films"), QStringLiteral("🎬  Films"), QStringLiteral("Films"),
+         QStringLiteral("media_type = 'Film'"), SectionOrder::Default},
+        {QStringLiteral("series"), QStringLiteral("📺  Séries"), QStringLiteral("Séries"),
+         QStringLiteral("media_type = 'Série'"), SectionOrder::Default},
+        // The existence test runs on the fetched rows, after the query.
+        {QStringLiteral("missing"), QStringLiteral("⚠  Introuvables"),
+         QStringLiteral("Fichiers introuvables"), QStringLiteral("1=1"), SectionOrder::Default},
+        // No condition of its own: it swaps the protection clause instead.
+        {QStringLiteral("protected"), QStringLiteral("🔒  Protégé"), QStringLiteral("Espace protégé"),
+         QString(), SectionOrder::Default},
+    };
+    return sections;
+}
+
+const SectionDefinition* find_section(const QString& key)
+{
+    const QList<SectionDefinition>& sections = section_definitions();
+    const auto found = std::find_if(sections.cbegin(), sections.cend(),
+                                    [&key](const SectionDefinition& section) { return section.key == key; });
+    return found == sections.cend() ? nullptr : &*found;
+}
+
+bool is_recommendation_section(const QString& key)
+{
+    const SectionDefinition* section = find_section(key);
+    return section && section->order == SectionOrder::Recommendations;
+}
+
+QString section_order_sql(SectionOrder order)
+{
+    switch (order) {
+    case SectionOrder::Default:
+        return latin1(kDefaultOrder);
+    case SectionOrder::ByFolder:
+        return latin1(kFolderOrder);
+    case SectionOrder::NewestFirst:
+        return latin1(kNewestOrder);
+    case SectionOrder::Featured:
+        return latin1(kFeaturedOrder);
+    case SectionOrder::Recommendations:
+        break;
+    }
+    return QString();
+}
+
+QString section_title_for(const BrowseState& state)
+{
+    const QString search = state.search_text.trimmed();
+    if (!search.isEmpty()) {
+        return QStringLiteral("Recherche globale · ") + search;
+    }
+    const SectionDefinition* section = find_section(state.active_filter);
+    QString title = section ? section->title : QStringLiteral("Vidéothèque");
+    if (!state.active_letter.isEmpty()) {
+        title += QStringLiteral(" · ") + state.active_letter;
+    }
+    return title;
+}
+
+int effective_display_limit(int display_limit)
+{
+    return std::max(display_limit, kMinimumDisplayLimit);
+}
+
+SectionQuery build_section_query(const BrowseState& state)
+{
+    const QString search = state.search_text.trimmed();
+    const SectionDefinition* section = find_section(state.active_filter);
+    QStringList clauses;
+    QVariantList params;
+
+    if (!search.isEmpty()) {
+        clauses.append(latin1(kSearchClause));
+        const QString pattern = search_pattern(state);
+        for (int i = 0; i < kSearchExpressionCount; ++i) {
+            params.append(pattern);
+        }
+    }
+
+    // A search is global: it drops the section's condition but never leaves the protection rule.
+    if (protected_space_open(state)) {
+        clauses.append(latin1(kProtectedClause));
+    } else {
+        clauses.append(latin1(kUnprotectedClause));
+        if (search.isEmpty() && section && !section->condition.isEmpty()) {
+            clauses.append(section->condition);
+        }
+    }
+
+    if (state.active_letter == QLatin1String("#")) {
+        clauses.append(latin1(kNotALetterClause));
+    } else if (!state.active_letter.isEmpty()) {
+        clauses.append(latin1(kLetterClause));
+        params.append(state.active_letter);
+    }
+
+    SectionOrder order = section ? section->order : SectionOrder::Default;
+    if (order == SectionOrder::Recommendations) {
+        order = SectionOrder::Default;
+    }
+
+    QString sql = QStringLiteral("SELECT * FROM videos WHERE ") + clauses.join(QStringLiteral(" AND "));
+    sql += section_order_sql(order);
+    sql += QStringLiteral(" LIMIT ?");
+    params.append(effective_display_limit(state.display_limit) + 1);
+    return {sql, params};
+}
+
+QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
+                           const RecommendationSource& recommendations)
+{
+    // These three apply their own caps and ignore the letter and the page size.
+    const QString& key = state.active_filter;
+    if (key == QLatin1String("similar")) {
+        return recommendations.similar_rows ? recommendations.similar_rows() : QList<VideoRow>();
+    }
+    if (key == QLatin1String("next_episode")) {
+        return recommendations.next_episode_rows ? recommendations.next_episode_rows() : QList<VideoRow>();
+    }
+    if (key == QLatin1String("sagas")) {
+        return recommendations.saga_rows ? recommendations.saga_rows() : QList<VideoRow>();
+    }
+
+    if (!state.search_text.trimmed().isEmpty() && !pattern_fits(db, search_pattern(state))) {
+        return {};
+    }
+
+    const SectionQuery query = build_section_query(state);
+    QList<VideoRow> rows = db.queryRows(query.sql, query.params);
+
+    // Only the page that the limited query returned is examined, so a large library is not
+    // walked on disk at every reload.
+    if (key == QLatin1String("missing")) {
+        rows.removeIf([](const VideoRow& row) { return QFileInfo::exists(row.path()); });
+    }
+    return rows;
+}
+
+} // namespace orvela

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "browser/browse_state.h"
+#include "library/video_row.h"
+
+namespace orvela {
+
+class Database;
+
+// How a section's rows are ordered. The last kind belongs to the three sections whose rows
+// come from the recommendation lists, which order them themselves.
+enum class SectionOrder { Default, ByFolder, NewestFirst, Featured, Recommendations };
+
+// One side-bar section: its filter key, button label, header title, the condition it adds
+// to the row query (empty when none) and its order.
+struct SectionDefinition {
+    QString key;
+    QString nav_label;
+    QString title;
+    QString condition;
+    SectionOrder order = SectionOrder::Default;
+};
+
+// Every section, in side-bar order.
+const QList<SectionDefinition>& section_definitions();
+// The section of a filter key, or nullptr for a key outside the table.
+const SectionDefinition* find_section(const QString& key);
+// True for `similar`, `next_episode` and `sagas`, whose rows are not a query of the browser.
+bool is_recommendation_section(const QString& key);
+
+// " ORDER BY ..." as appended to the row query; empty for SectionOrder::Recommendations.
+QString section_order_sql(SectionOrder order);
+
+// The header above the grid: the section title, " · " and the letter when one is active,
+// or "Recherche globale · " and the search text while searching.
+QString section_title_for(const BrowseState& state);
+
+// The page size actually asked for: display_limit, at least 60.
+int effective_display_limit(int display_limit);
+
+struct SectionQuery {
+    QString sql;
+    QVariantList params;
+};
+
+// The statement and its parameters for the grid of the browse state: search patterns (eight,
+// when searching), the letter (when one is active), then the limit + 1. For the three
+// recommendation sections the statement is never run (fetch_rows asks the lists instead);
+// it is built as for a key with no condition.
+SectionQuery build_section_query(const BrowseState& state);
+
+// Suppliers of the three sections that come from the recommendation lists. One left empty
+// makes its section show nothing.
+struct RecommendationSource {
+    std::function<QList<VideoRow>()> similar_rows;
+    std::function<QList<VideoRow>()> next_episode_rows;
+    std::function<QList<VideoRow>()> saga_rows;
+};
+
+// The rows of the browse state's section, search and letter: at most the page size + 1, the
+// extra row telling the grid that more exist. Database errors reach the caller.
+QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
+                           const RecommendationSource& recommendations = {});
+
+} // namespace orvela

@@ -1,0 +1,52 @@
+#include "dashboard/library_stats.h"
+
+#include "library/database.h"
+
+namespace orvela {
+
+namespace {
+
+// One aggregate statement over the table; the sums are null on an empty table.
+const char* const kLibraryStatsSql =
+    "SELECT COUNT(*) AS total, "
+    "SUM(CASE WHEN COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 AND COALESCE(protected,0)=0 "
+    "THEN 1 ELSE 0 END) AS cont, "
+    "SUM(CASE WHEN COALESCE(favorite,0)=1 AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS fav, "
+    "SUM(CASE WHEN media_type='Série' AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS series, "
+    "SUM(CASE WHEN COALESCE(duration,0) > 0 AND COALESCE(duration,0) < 60 AND COALESCE(protected,0)=0 "
+    "THEN 1 ELSE 0 END) AS shorts "
+    "FROM videos";
+
+qint64 count_value(const QVariant& value)
+{
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
+
+QString library_stats_sql()
+{
+    return QString::fromUtf8(kLibraryStatsSql);
+}
+
+LibraryStats fetch_library_stats(Database& db)
+{
+    LibraryStats stats;
+    try {
+        Statement statement(db, library_stats_sql());
+        if (!statement.step()) {
+            return stats;
+        }
+        stats.total = count_value(statement.value(0));
+        stats.cont = count_value(statement.value(1));
+        stats.fav = count_value(statement.value(2));
+        stats.series = count_value(statement.value(3));
+        stats.shorts = count_value(statement.value(4));
+    } catch (const DatabaseError&) {
+        // The counters are a summary only: a failing count shows zeros and nothing else.
+        return LibraryStats();
+    }
+    return stats;
+}
+
+} // namespace orvela

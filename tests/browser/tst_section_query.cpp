@@ -1,0 +1,762 @@
+#include "app/app_paths.h"
+#include "browser/browse_state.h"
+#include "browser/section_query.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "library/video_row.h"
+#include "support/test_environment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace orvela;
+
+using IdList = QList<qint64>;
+
+namespace {
+
+QString daysAgo(int days)
+{
+    // SQLite's datetime('now') is UTC, in this text form.
+    return QDateTime::currentDateTimeUtc().addDays(-days).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+void insertVideo(Database& db, const QVariantMap& columns)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << "?";
+        values << it.value();
+    }
+    db.execute("INSERT INTO videos (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values);
+}
+
+// Paths are relative to the test's working folder, so that no random part of a temporary
+// folder name can take part in the searches.
+void touch(const QString& relativePath)
+{
+    QDir().mkpath(QFileInfo(relativePath).path());
+    QFile file(relativePath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+IdList idsOf(const QList<VideoRow>& rows)
+{
+    IdList ids;
+    for (const VideoRow& row : rows) {
+        ids << row.id();
+    }
+    return ids;
+}
+
+BrowseState makeState(const QString& key, const QString& letter = QString(),
+                      const QString& search = QString(), bool unlocked = false, int limit = 240)
+{
+    BrowseState state;
+    state.active_filter = key;
+    state.active_letter = letter;
+    state.search_text = search;
+    state.protected_unlocked = unlocked;
+    state.display_limit = limit;
+    return state;
+}
+
+} // namespace
+
+class TestSectionQuery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void rows_data();
+    void rows();
+    void sectionTable();
+    void sectionTitles_data();
+    void sectionTitles();
+    void exactStatement_data();
+    void exactStatement();
+    void awkwardSearchTexts_data();
+    void awkwardSearchTexts();
+    void overlongSearchFindsNothing();
+    void recommendationSections();
+    void pageSizeAsksForOneMore_data();
+    void pageSizeAsksForOneMore();
+    void missingLooksOnlyAtTheFetchedPage();
+    void databaseErrorsReachTheCaller();
+
+private:
+    Database m_db;
+    QString m_previousDir;
+};
+
+// Fifteen videos, two of them protected (11, 12). Files of 8, 10 and 12 do not exist.
+void TestSectionQuery::initTestCase()
+{
+    m_previousDir = QDir::currentPath();
+    const QString dir = test::make_app_dir("section_query");
+    QVERIFY(QDir::setCurrent(dir));
+    m_db.open(DB_FILE());
+    setup_database(m_db);
+
+    const QVariant null = QVariant::fromValue(nullptr);
+    const QList<QVariantMap> videos{
+        {{"id", 1},
+         {"title", "Alpha"},
+         {"media_type", "Film"},
+         {"folder", "Films"},
+         {"duration", 5400},
+         {"watched", 1},
+         {"play_count", 1},
+         {"last_opened", "2024-05-01 20:00:00"},
+         {"year", "2001"},
+         {"genres", "Action"},
+         {"created_at", "2020-01-10 10:00:00"},
+         {"path", "lib/alpha.mkv"}},
+        {{"id", 2},
+         {"title", "alpine"},
+         {"media_type", "Film"},
+         {"folder", "docs"},
+         {"duration", 45},
+         {"genres", "🎬 Court"},
+         {"created_at", "2020-01-11 10:00:00"},
+         {"path", "lib/alpine.mp4"}},
+        {{"id", 3},
+         {"title", "Bravo"},
+         {"media_type", "Série"},
+         {"season", 1},
+         {"episode", 2},
+         {"folder", "Bravo"},
+         {"duration", 1500},
+         {"progress", 0.5},
+         {"play_count", 1},
+         {"last_opened", "2024-06-01 21:00:00"},
+         {"created_at", "2020-02-01 10:00:00"},
+         {"path", "lib/bravo/s01e02.mkv"}},
+        {{"id", 4},
+         {"title", "Bravo"},
+         {"media_type", "Série"},
+         {"season", 1},
+         {"episode", 1},
+         {"folder", "Bravo"},
+         {"duration", 1500},
+         {"progress", 0.95},
+         {"watched", 1},
+         {"play_count", 3},
+         {"last_opened", "2024-05-20 21:00:00"},
+         {"created_at", "2020-02-01 10:00:00"},
+         {"path", "lib/bravo/s01e01.mkv"}},
+        {{"id", 5},
+         {"title", "1984"},
+         {"media_type", "Film"},
+         {"folder", "classiques"},
+         {"duration", 6000},
+         {"favorite", 1},
+         {"year", "1984"},
+         {"created_at", "2020-03-01 10:00:00"},
+         {"path", "lib/1984.avi"}},
+        {{"id", 6},
+         {"title", "Été indien"},
+         {"media_type", "Film"},
+         {"folder", "Zeta"},
+         {"duration", 5000},
+         {"summary", "une histoire 50% vraie"},
+         {"created_at", "2020-03-02 10:00:00"},
+         {"path", "lib/ete.mkv"}},
+        {{"id", 7},
+         {"title", "école"},
+         {"media_type", "Film"},
+         {"folder", "ecole"},
+         {"duration", 60},
+         {"play_count", 1},
+         {"last_opened", "2024-07-01 20:00:00"},
+         {"created_at", "2020-03-03 10:00:00"},
+         {"path", "lib/ecole.mkv"}},
+        {{"id", 8},
+         {"title", null},
+         {"media_type", "Film"},
+         {"folder", "sans titre"},
+         {"duration", 0},
+         {"created_at", "2020-03-04 10:00:00"},
+         {"path", "lib/perdu.mkv"}},
+        {{"id", 9},
+         {"title", "   charlie"},
+         {"media_type", "Film"},
+         {"folder", "Charlie"},
+         {"duration", 59.9},
+         {"genres", "Comédie"},
+         {"created_at", daysAgo(10)},
+         {"path", "lib/cachette/charlie.mkv"}},
+        {{"id", 10},
+         {"title", ""},
+         {"media_type", null},
+         {"folder", "vide"},
+         {"duration", 0},
+         {"created_at", "2020-03-05 10:00:00"},
+         {"path", "lib/disparu.mkv"}},
+        {{"id", 11},
+         {"title", "Delta"},
+         {"media_type", "Film"},
+         {"folder", "secret"},
+         {"duration", 40},
+         {"progress", 0.3},
+         {"favorite", 1},
+         {"protected", 1},
+         {"created_at", "2020-03-06 10:00:00"},
+         {"path", "lib/delta.mkv"}},
+        {{"id", 12},
+         {"title", "Alpha secret"},
+         {"media_type", "Série"},
+         {"season", 2},
+         {"episode", 1},
+         {"folder", "secret"},
+         {"duration", 1200},
+         {"protected", 1},
+         {"created_at", daysAgo(1)},
+         {"path", "lib/alpha_secret.mkv"}},
+        {{"id", 13},
+         {"title", "Echo"},
+         {"media_type", "Film"},
+         {"folder", "Echo"},
+         {"duration", 3000},
+         {"summary", "L'écho d'un \"cri\" \\ final"},
+         {"created_at", daysAgo(44)},
+         {"path", "lib/echo.mkv"}},
+        {{"id", 14},
+         {"title", "Foxtrot"},
+         {"media_type", "Film"},
+         {"folder", "Foxtrot"},
+         {"duration", 3000},
+         {"progress", 0.02},
+         {"created_at", daysAgo(46)},
+         {"path", "lib/foxtrot_50.mkv"}},
+        {{"id", 15},
+         {"title", "Golf"},
+         {"media_type", "Film"},
+         {"folder", "Golf"},
+         {"duration", 30},
+         {"progress", 0.90},
+         {"year", "1950"},
+         {"created_at", "2020-04-01 10:00:00"},
+         {"path", "lib/golf.mkv"}},
+    };
+    for (const QVariantMap& video : videos) {
+        insertVideo(m_db, video);
+        const qint64 id = video.value("id").toLongLong();
+        if (id != 8 && id != 10 && id != 12) {
+            touch(video.value("path").toString());
+        }
+    }
+}
+
+void TestSectionQuery::cleanupTestCase()
+{
+    m_db.close();
+    QDir::setCurrent(m_previousDir);
+}
+
+void TestSectionQuery::rows_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<IdList>("expected");
+
+    // Default order: media_type (null first), title without ASCII case (null, then spaces,
+    // digits, letters, then "É" before "é" by their bytes), season, episode.
+    const IdList allUnprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
+
+    QTest::newRow("all") << "all"
+                         << ""
+                         << "" << false << allUnprotected;
+    QTest::newRow("smart queried") << "smart"
+                                   << ""
+                                   << "" << false << allUnprotected;
+    QTest::newRow("unknown key") << "nope"
+                                 << ""
+                                 << "" << false << allUnprotected;
+    QTest::newRow("all, unlock flag ignored") << "all"
+                                              << ""
+                                              << "" << true << allUnprotected;
+    QTest::newRow("continue: 0.02 and 0.90 excluded") << "continue"
+                                                      << ""
+                                                      << "" << false << IdList{3};
+    QTest::newRow("unwatched") << "unwatched"
+                               << ""
+                               << "" << false << IdList{10, 8, 9, 5, 2, 13, 14, 15, 6, 7, 3};
+    QTest::newRow("favorites without protected") << "favorites"
+                                                 << ""
+                                                 << "" << false << IdList{5};
+    QTest::newRow("shorts: 0 and 60 excluded, 59.9 kept") << "shorts"
+                                                          << ""
+                                                          << "" << false << IdList{9, 2, 15};
+    QTest::newRow("folders") << "folders"
+                             << ""
+                             << "" << false << IdList{4, 3, 9, 5, 2, 13, 7, 1, 14, 15, 8, 10, 6};
+    QTest::newRow("recent") << "recent"
+                            << ""
+                            << "" << false << IdList{9, 13, 14, 15, 10, 8, 7, 6, 5, 4, 3, 2, 1};
+    // Favourite, in progress, then play count, last opening, creation; 46 days old and
+    // progress exactly 0.02 is not featured, 44 days old is.
+    QTest::newRow("featured") << "featured"
+                              << ""
+                              << "" << false << IdList{5, 3, 4, 7, 1, 9, 13, 15};
+    QTest::newRow("films") << "films"
+                           << ""
+                           << "" << false << IdList{8, 9, 5, 1, 2, 13, 14, 15, 6, 7};
+    QTest::newRow("series") << "series"
+                            << ""
+                            << "" << false << IdList{4, 3};
+    QTest::newRow("missing, protected one hidden") << "missing"
+                                                   << ""
+                                                   << "" << false << IdList{10, 8};
+    QTest::newRow("protected unlocked") << "protected"
+                                        << ""
+                                        << "" << true << IdList{11, 12};
+    QTest::newRow("protected locked shows none of them") << "protected"
+                                                         << ""
+                                                         << "" << false << allUnprotected;
+
+    // "#": digits, non-ASCII capitals and lower case, empty and missing titles.
+    QTest::newRow("letter #") << "all"
+                              << "#"
+                              << "" << false << IdList{10, 8, 5, 6, 7};
+    QTest::newRow("letter A, lower case included") << "all"
+                                                   << "A"
+                                                   << "" << false << IdList{1, 2};
+    QTest::newRow("letter C after leading spaces") << "all"
+                                                   << "C"
+                                                   << "" << false << IdList{9};
+    QTest::newRow("letter E, accents not folded") << "all"
+                                                  << "E"
+                                                  << "" << false << IdList{13};
+    QTest::newRow("letter Z") << "all"
+                              << "Z"
+                              << "" << false << IdList{};
+    QTest::newRow("favorites and #") << "favorites"
+                                     << "#"
+                                     << "" << false << IdList{5};
+    QTest::newRow("favorites and A") << "favorites"
+                                     << "A"
+                                     << "" << false << IdList{};
+    QTest::newRow("recent and #") << "recent"
+                                  << "#"
+                                  << "" << false << IdList{10, 8, 7, 6, 5};
+    QTest::newRow("protected unlocked and A") << "protected"
+                                              << "A"
+                                              << "" << true << IdList{12};
+
+    QTest::newRow("search in titles") << "all"
+                                      << ""
+                                      << "alp" << false << IdList{1, 2};
+    QTest::newRow("search trimmed") << "all"
+                                    << ""
+                                    << "  alp  " << false << IdList{1, 2};
+    QTest::newRow("search drops favorites condition") << "favorites"
+                                                      << ""
+                                                      << "alp" << false << IdList{1, 2};
+    QTest::newRow("search keeps recent order") << "recent"
+                                               << ""
+                                               << "alp" << false << IdList{2, 1};
+    QTest::newRow("search drops featured condition") << "featured"
+                                                     << ""
+                                                     << "Foxtrot" << false << IdList{14};
+    QTest::newRow("search keeps the letter") << "all"
+                                             << "#"
+                                             << "lib/e" << false << IdList{6, 7};
+    QTest::newRow("search on the dashboard") << "smart"
+                                             << ""
+                                             << "golf" << false << IdList{15};
+    QTest::newRow("search in path") << "all"
+                                    << ""
+                                    << "cachette" << false << IdList{9};
+    QTest::newRow("search in genres, ASCII case") << "all"
+                                                  << ""
+                                                  << "ACTION" << false << IdList{1};
+    QTest::newRow("search in genres, accent") << "all"
+                                              << ""
+                                              << "coméd" << false << IdList{9};
+    QTest::newRow("search in summary") << "all"
+                                       << ""
+                                       << "histoire" << false << IdList{6};
+    QTest::newRow("search in media type and folder")
+        << "all"
+        << ""
+        << "film" << false << IdList{8, 9, 5, 1, 2, 13, 14, 15, 6, 7};
+    QTest::newRow("50% is a wildcard") << "all"
+                                       << ""
+                                       << "50%" << false << IdList{14, 15, 6};
+    QTest::newRow("_ is a wildcard") << "all"
+                                     << ""
+                                     << "g_lf" << false << IdList{15};
+    QTest::newRow("search skips protected") << "all"
+                                            << ""
+                                            << "Delta" << false << IdList{};
+    QTest::newRow("search in protected space") << "protected"
+                                               << ""
+                                               << "Alpha" << true << IdList{12};
+    QTest::newRow("search in protected space, title") << "protected"
+                                                      << ""
+                                                      << "Delta" << true << IdList{11};
+    QTest::newRow("search outside protected space") << "all"
+                                                    << ""
+                                                    << "Alpha" << false << IdList{1};
+    QTest::newRow("search in missing") << "missing"
+                                       << ""
+                                       << "perdu" << false << IdList{8};
+    QTest::newRow("search in missing, file present") << "missing"
+                                                     << ""
+                                                     << "alpha" << false << IdList{};
+}
+
+void TestSectionQuery::rows()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, letter);
+    QFETCH(QString, search);
+    QFETCH(bool, unlocked);
+    QFETCH(IdList, expected);
+
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState(key, letter, search, unlocked))), expected);
+}
+
+void TestSectionQuery::sectionTable()
+{
+    QStringList keys;
+    for (const SectionDefinition& section : section_definitions()) {
+        keys << section.key;
+    }
+    QCOMPARE(keys, (QStringList{"smart", "all", "continue", "unwatched", "favorites", "shorts", "folders",
+                                "recent", "next_episode", "sagas", "featured", "similar", "films", "series",
+                                "missing", "protected"}));
+
+    const SectionDefinition* featured = find_section("featured");
+    QVERIFY(featured);
+    QCOMPARE(featured->nav_label, QString("⭐  À l'affiche"));
+    QCOMPARE(featured->order, SectionOrder::Featured);
+    QCOMPARE(find_section("series")->condition, QString("media_type = 'Série'"));
+    QCOMPARE(find_section("folders")->order, SectionOrder::ByFolder);
+    QCOMPARE(find_section("recent")->order, SectionOrder::NewestFirst);
+    QVERIFY(find_section("protected")->condition.isEmpty());
+    QVERIFY(!find_section("nope"));
+
+    QVERIFY(is_recommendation_section("similar"));
+    QVERIFY(is_recommendation_section("next_episode"));
+    QVERIFY(is_recommendation_section("sagas"));
+    QVERIFY(!is_recommendation_section("featured"));
+    QVERIFY(!is_recommendation_section("nope"));
+}
+
+void TestSectionQuery::sectionTitles_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("home") << "smart"
+                          << ""
+                          << ""
+                          << "Accueil";
+    QTest::newRow("all with letter") << "all"
+                                     << "A"
+                                     << ""
+                                     << "Toutes les vidéos · A";
+    QTest::newRow("favorites with #") << "favorites"
+                                      << "#"
+                                      << ""
+                                      << "Favoris · #";
+    QTest::newRow("sagas with letter") << "sagas"
+                                       << "B"
+                                       << ""
+                                       << "Sagas · B";
+    QTest::newRow("similar") << "similar"
+                             << ""
+                             << ""
+                             << "Même titre / même univers";
+    QTest::newRow("protected") << "protected"
+                               << ""
+                               << ""
+                               << "Espace protégé";
+    QTest::newRow("missing") << "missing"
+                             << ""
+                             << ""
+                             << "Fichiers introuvables";
+    QTest::newRow("unknown key") << "nope"
+                                 << ""
+                                 << ""
+                                 << "Vidéothèque";
+    QTest::newRow("unknown key with letter") << "nope"
+                                             << "C"
+                                             << ""
+                                             << "Vidéothèque · C";
+    QTest::newRow("search, trimmed") << "favorites"
+                                     << ""
+                                     << "  x "
+                                     << "Recherche globale · x";
+    QTest::newRow("search hides letter") << "all"
+                                         << "A"
+                                         << "alp"
+                                         << "Recherche globale · alp";
+    QTest::newRow("search in next episodes") << "next_episode"
+                                             << ""
+                                             << "bravo"
+                                             << "Recherche globale · bravo";
+    QTest::newRow("blank search ignored") << "recent"
+                                          << ""
+                                          << "   "
+                                          << "Ajouts récents";
+}
+
+void TestSectionQuery::sectionTitles()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, letter);
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+
+    QCOMPARE(section_title_for(makeState(key, letter, search)), title);
+}
+
+void TestSectionQuery::exactStatement_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+
+    const QString defaultOrder =
+        " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
+    const QString search =
+        "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type "
+        "LIKE ? OR path LIKE ? OR COALESCE(genres, '') LIKE ? OR COALESCE(summary, '') LIKE ?)";
+    const QVariantList patterns(8, QVariant(QString("%x%")));
+
+    QTest::newRow("favorites") << "favorites"
+                               << ""
+                               << "" << false << 240
+                               << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND favorite = 1" +
+                                      defaultOrder + " LIMIT ?"
+                               << QVariantList{241};
+    QTest::newRow("featured, search and letter")
+        << "featured"
+        << "B"
+        << " x " << false << 480
+        << "SELECT * FROM videos WHERE " + search +
+               " AND COALESCE(protected, 0) = 0 AND UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?"
+               " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
+               "COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened "
+               "DESC, "
+               "created_at DESC, title COLLATE NOCASE ASC LIMIT ?"
+        << QVariantList(patterns) + QVariantList{"B", 481};
+    QTest::newRow("protected space and #") << "protected"
+                                           << "#"
+                                           << "" << true << 240
+                                           << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 1 AND "
+                                              "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, "
+                                              "1)) NOT BETWEEN 'A' AND 'Z'" +
+                                                  defaultOrder + " LIMIT ?"
+                                           << QVariantList{241};
+    QTest::newRow("recent") << "recent"
+                            << ""
+                            << "" << false << 10
+                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND 1=1 ORDER BY "
+                               "created_at DESC, id DESC LIMIT ?"
+                            << QVariantList{61};
+    QTest::newRow("folders with search") << "folders"
+                                         << ""
+                                         << "x" << false << 240
+                                         << "SELECT * FROM videos WHERE " + search +
+                                                " AND COALESCE(protected, 0) = 0 ORDER BY folder COLLATE "
+                                                "NOCASE ASC, title COLLATE NOCASE ASC, "
+                                                "season ASC, episode ASC LIMIT ?"
+                                         << QVariantList(patterns) + QVariantList{241};
+    QTest::newRow("featured condition")
+        << "featured"
+        << ""
+        << "" << false << 240
+        << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (COALESCE(play_count,0) > 0 OR "
+           "COALESCE(favorite,0)=1 OR COALESCE(progress,0) > 0.02 OR created_at >= datetime('now','-45 "
+           "days')) "
+           "ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
+           "COALESCE(progress,0) < "
+           "0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, "
+           "title "
+           "COLLATE NOCASE ASC LIMIT ?"
+        << QVariantList{241};
+}
+
+void TestSectionQuery::exactStatement()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, letter);
+    QFETCH(QString, search);
+    QFETCH(bool, unlocked);
+    QFETCH(int, limit);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+
+    const SectionQuery query = build_section_query(makeState(key, letter, search, unlocked, limit));
+    QCOMPARE(query.sql, sql);
+    QCOMPARE(query.params, params);
+}
+
+void TestSectionQuery::awkwardSearchTexts_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<IdList>("expected");
+
+    const IdList everyUnprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
+    QTest::newRow("percent") << "%" << everyUnprotected;
+    QTest::newRow("underscore") << "_" << everyUnprotected;
+    QTest::newRow("percent underscore percent") << "%_%" << everyUnprotected;
+    QTest::newRow("single quote") << "'" << IdList{13};
+    QTest::newRow("double quote") << "\"cri\"" << IdList{13};
+    QTest::newRow("backslash") << "\\" << IdList{13};
+    QTest::newRow("injection attempt") << "'; DROP TABLE videos; --" << IdList{};
+    QTest::newRow("emoji") << "🎬" << IdList{2};
+    QTest::newRow("2000 letters") << QString(2000, 'a') << IdList{};
+    QTest::newRow("2000 emoji") << QString("😀").repeated(2000) << IdList{};
+    QTest::newRow("2000 quotes") << QString(2000, '\'') << IdList{};
+}
+
+void TestSectionQuery::awkwardSearchTexts()
+{
+    QFETCH(QString, search);
+    QFETCH(IdList, expected);
+
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", search))), expected);
+    // The same text in the other shapes of the statement: another order, a letter, the
+    // protected space, the existence check.
+    QVERIFY(idsOf(fetch_rows(m_db, makeState("recent", "#", search))).size() <= expected.size());
+    QVERIFY(idsOf(fetch_rows(m_db, makeState("protected", "", search, true))).size() <= 2);
+    QVERIFY(idsOf(fetch_rows(m_db, makeState("missing", "", search))).size() <= 2);
+    QCOMPARE(m_db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 15);
+}
+
+// SQLite refuses LIKE patterns beyond 50,000 bytes; a text pasted by mistake must not turn
+// into a database error on every reload.
+void TestSectionQuery::overlongSearchFindsNothing()
+{
+    const QString search = QString(30000, QChar(0xE9)); // 60,000 bytes of "é"
+    const SectionQuery query = build_section_query(makeState("all", "", search));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db.queryRows(query.sql, query.params));
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", search))), IdList{});
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", "alp"))), (IdList{1, 2}));
+}
+
+void TestSectionQuery::recommendationSections()
+{
+    for (const QString& key : {QString("similar"), QString("next_episode"), QString("sagas")}) {
+        QVERIFY2(fetch_rows(m_db, makeState(key)).isEmpty(), qPrintable(key));
+    }
+
+    RecommendationSource source;
+    int similarCalls = 0;
+    source.similar_rows = [this, &similarCalls] {
+        ++similarCalls;
+        return m_db.queryRows("SELECT * FROM videos WHERE id IN (7, 3) ORDER BY id DESC");
+    };
+    source.next_episode_rows = [this] { return m_db.queryRows("SELECT * FROM videos WHERE id = 3"); };
+    source.saga_rows = [this] {
+        return m_db.queryRows("SELECT * FROM videos WHERE id IN (4, 3) ORDER BY id");
+    };
+
+    // Letter and page size belong to the lists themselves.
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("similar", "Z", "", false, 1), source)), (IdList{7, 3}));
+    QCOMPARE(similarCalls, 1);
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("next_episode", "#", "zzz"), source)), IdList{3});
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("sagas", "A"), source)), (IdList{3, 4}));
+    QCOMPARE(idsOf(fetch_rows(m_db, makeState("favorites"), source)), IdList{5});
+    QCOMPARE(similarCalls, 1);
+}
+
+void TestSectionQuery::pageSizeAsksForOneMore_data()
+{
+    QTest::addColumn<int>("displayLimit");
+    QTest::addColumn<int>("expectedRows");
+
+    QTest::newRow("60 of 70") << 60 << 61;
+    QTest::newRow("below 60 clamps to 60") << 10 << 61;
+    QTest::newRow("zero clamps to 60") << 0 << 61;
+    QTest::newRow("negative clamps to 60") << -5 << 61;
+    QTest::newRow("68 leaves one more") << 68 << 69;
+    QTest::newRow("69 shows the last") << 69 << 70;
+    QTest::newRow("240, all fit") << 240 << 70;
+}
+
+void TestSectionQuery::pageSizeAsksForOneMore()
+{
+    QFETCH(int, displayLimit);
+    QFETCH(int, expectedRows);
+
+    const QString file = APP_DIR() + "/paging.db";
+    QFile::remove(file);
+    Database db;
+    db.open(file);
+    setup_database(db);
+    {
+        Transaction transaction(db);
+        for (int i = 1; i <= 70; ++i) {
+            db.execute("INSERT INTO videos (path, title, media_type) VALUES (?, ?, 'Film')",
+                       {QString("page/%1.mkv").arg(i), QString("Titre %1").arg(i, 3, 10, QChar('0'))});
+        }
+        transaction.commit();
+    }
+
+    const QList<VideoRow> rows = fetch_rows(db, makeState("all", "", "", false, displayLimit));
+    QCOMPARE(rows.size(), expectedRows);
+    QCOMPARE(rows.first().title(), QString("Titre 001"));
+    QCOMPARE(effective_display_limit(displayLimit), qMax(60, displayLimit));
+    db.close();
+}
+
+// The existence test runs on the limited page, taken in the default order.
+void TestSectionQuery::missingLooksOnlyAtTheFetchedPage()
+{
+    Database db;
+    db.open(APP_DIR() + "/missing.db");
+    setup_database(db);
+    for (int i = 1; i <= 70; ++i) {
+        const QString path = QString("present/%1.mkv").arg(i);
+        db.execute("INSERT INTO videos (path, title, media_type) VALUES (?, ?, 'Film')",
+                   {path, QString("Titre %1").arg(i, 3, 10, QChar('0'))});
+        touch(path);
+    }
+    db.execute("INSERT INTO videos (path, title, media_type) VALUES ('present/gone.mkv', 'Zulu', 'Film')");
+
+    QCOMPARE(fetch_rows(db, makeState("missing", "", "", false, 60)).size(), 0);
+    const QList<VideoRow> wider = fetch_rows(db, makeState("missing", "", "", false, 120));
+    QCOMPARE(wider.size(), 1);
+    QCOMPARE(wider.first().title(), QString("Zulu"));
+
+    // Every row missing: the page is full, so the grid offers more.
+    QVERIFY(QDir("present").removeRecursively());
+    QCOMPARE(fetch_rows(db, makeState("missing", "", "", false, 60)).size(), 61);
+    db.close();
+}
+
+void TestSectionQuery::databaseErrorsReachTheCaller()
+{
+    Database closed;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, makeState("all")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, makeState("all", "", "x")));
+
+    Database noTable;
+    noTable.open(APP_DIR() + "/empty.db");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(noTable, makeState("recent")));
+    noTable.close();
+}
+
+QTEST_GUILESS_MAIN(TestSectionQuery)
+#include "tst_section_query.moc"
