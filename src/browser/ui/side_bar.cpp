@@ -1,0 +1,115 @@
+#include "browser/ui/side_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/ui/style_names.h"
+#include "browser/section_query.h"
+#include "browser/ui/voice_tooltip.h"
+
+namespace orvela {
+
+namespace {
+
+QPushButton* make_tool_button(const QString& text, const QString& objectName, const QString& toolTip,
+                              QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+} // namespace
+
+SideBar::SideBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("SideBar"));
+    setFixedWidth(255);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 18, 14, 14);
+    layout->setSpacing(6);
+
+    auto* libraryTitle = new QLabel(QStringLiteral("Bibliothèque"), this);
+    libraryTitle->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
+    layout->addWidget(libraryTitle);
+
+    // Sixteen buttons need some 830 px: on a short screen the list scrolls, so the tools,
+    // the voice controls and the status line at the foot stay in view.
+    auto* navScroll = new QScrollArea(this);
+    navScroll->setFrameShape(QFrame::NoFrame);
+    navScroll->setWidgetResizable(true);
+    navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navScroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    nav_list = new QWidget;
+    auto* navLayout = new QVBoxLayout(nav_list);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(6);
+    for (const SectionDefinition& section : section_definitions()) {
+        auto* button = new QPushButton(section.nav_label, nav_list);
+        button->setObjectName(QStringLiteral("Nav"));
+        nav_buttons.insert(section.key, button);
+        navLayout->addWidget(button);
+    }
+    // Everything below the list sits at the foot of the bar.
+    navLayout->addStretch(1);
+    navScroll->setWidget(nav_list);
+    layout->addWidget(navScroll, 1);
+    layout->addSpacing(14);
+
+    auto* toolsTitle = new QLabel(QStringLiteral("Outils"), this);
+    toolsTitle->setStyleSheet(QStringLiteral("color:#777777; font-weight:700; font-size:8.5pt;"));
+    layout->addWidget(toolsTitle);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(6);
+    diagnose_button = make_tool_button(QStringLiteral("🛠"), QStringLiteral("SideIcon"),
+                                       QStringLiteral("Diagnostic bibliothèque"), this);
+    shorts_button = make_tool_button(QStringLiteral("⚡"), QStringLiteral("SideIconPrimary"),
+                                     QStringLiteral("Mode Shorts"), this);
+    external_button = make_tool_button(QStringLiteral("↗"), QStringLiteral("SideIcon"),
+                                       QStringLiteral("Lecteur externe"), this);
+    folder_button = make_tool_button(QStringLiteral("📂"), QStringLiteral("SideIcon"),
+                                     QStringLiteral("Ouvrir dossier"), this);
+    for (QPushButton* button : {diagnose_button, shorts_button, external_button, folder_button}) {
+        tools->addWidget(button);
+    }
+    layout->addLayout(tools);
+
+    show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
+    show_all_button->setObjectName(QStringLiteral("SideTiny"));
+    layout->addWidget(show_all_button);
+
+    voice_button = new QPushButton(QStringLiteral("🎙 Vocal"), this);
+    voice_button->setObjectName(QStringLiteral("SideTiny"));
+    voice_button->setToolTip(voice_tooltip());
+    layout->addWidget(voice_button);
+
+    voice_install_button = new QPushButton(QStringLiteral("Installer vocal"), this);
+    voice_install_button->setObjectName(QStringLiteral("SideTiny"));
+    layout->addWidget(voice_install_button);
+
+    voice_status = new QLabel(QStringLiteral("Vocal inactif · wake word : Orvela"), this);
+    voice_status->setObjectName(QStringLiteral("VoiceStatus"));
+    voice_status->setWordWrap(true);
+    layout->addWidget(voice_status);
+
+    status = new QLabel(QStringLiteral("Prêt."), this);
+    status->setWordWrap(true);
+    status->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    layout->addWidget(status);
+}
+
+void SideBar::mark_active_section(const QString& key)
+{
+    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
+        set_style_name(it.value(), it.key() == key ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
+    }
+}
+
+} // namespace orvela

@@ -1,0 +1,52 @@
+#include "browser/ui/top_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "browser/ui/voice_tooltip.h"
+
+namespace orvela {
+
+TopBar::TopBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("TopBar"));
+    setFixedHeight(72);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(18, 10, 18, 10);
+
+    auto* logo = new QLabel(QStringLiteral("▶"), this);
+    logo->setStyleSheet(QStringLiteral("color:#7a3cff; font-size:28pt; font-weight:900;"));
+    layout->addWidget(logo);
+
+    auto* brand = new QVBoxLayout;
+    auto* brandName = new QLabel(QStringLiteral("ORVELA VIDEO"), this);
+    brandName->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:800;"));
+    auto* brandModule = new QLabel(QStringLiteral("rozir module"), this);
+    brandModule->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:8pt;"));
+    brand->addWidget(brandName);
+    brand->addWidget(brandModule);
+    layout->addLayout(brand);
+    layout->addSpacing(22);
+
+    search = new QLineEdit(this);
+    search->setPlaceholderText(QStringLiteral("Rechercher dans votre vidéothèque..."));
+    layout->addWidget(search, 1);
+
+    scan_button = new QPushButton(QStringLiteral("Scanner vidéos"), this);
+    scan_button->setObjectName(QStringLiteral("Primary"));
+    layout->addWidget(scan_button);
+
+    play_button = new QPushButton(QStringLiteral("Lire"), this);
+    play_button->setObjectName(QStringLiteral("Gold"));
+    layout->addWidget(play_button);
+
+    voice_button = new QPushButton(QStringLiteral("🎙"), this);
+    voice_button->setToolTip(voice_tooltip());
+    layout->addWidget(voice_button);
+}
+
+} // namespace orvela

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace orvela {
+
+// The help shown over both voice buttons: the wake word and a few commands.
+QString voice_tooltip();
+
+} // namespace orvela

@@ -1,0 +1,490 @@
+#include <QApplication>
+#include <QAudioOutput>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTimer>
+#include <QVideoWidget>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/letter_bar.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "support/test_environment.h"
+
+using namespace orvela;
+
+namespace {
+
+const QString kVoiceTooltip = QStringLiteral("Mode vocal Orvela\n"
+                                             "\n"
+                                             "Dites « Orvela » puis une commande :\n"
+                                             "• lecture / pause / stop\n"
+                                             "• suivant / précédent\n"
+                                             "• plein écran\n"
+                                             "• cherche Alien\n"
+                                             "• films / séries / shorts / favoris");
+
+// The widgets of the texts table, by the name the rows use.
+QHash<QString, QWidget*> named_widgets(OrvelaVideoRozir& w)
+{
+    return {
+        {"search", w.search},
+        {"scan", w.top_bar->scan_button},
+        {"play", w.top_bar->play_button},
+        {"top voice", w.top_bar->voice_button},
+        {"diagnose", w.side_bar->diagnose_button},
+        {"side shorts", w.side_bar->shorts_button},
+        {"side external", w.side_bar->external_button},
+        {"side folder", w.side_bar->folder_button},
+        {"show all", w.side_bar->show_all_button},
+        {"voice_button", w.voice_button},
+        {"voice_install_button", w.voice_install_button},
+        {"voice_status", w.voice_status},
+        {"status", w.status},
+        {"now_title", w.now_title},
+        {"now_details", w.now_details},
+        {"hero play", w.hero_panel->play_button},
+        {"hero external", w.hero_panel->external_button},
+        {"hero favorite", w.hero_panel->favorite_button},
+        {"hero watched", w.hero_panel->watched_button},
+        {"hero protect", w.hero_panel->protect_button},
+        {"hero shorts", w.hero_panel->shorts_button},
+        {"hero surprise", w.hero_panel->surprise_button},
+        {"poster", w.poster},
+        {"section_label", w.section_label},
+        {"count", w.count},
+        {"stat_total", w.stat_total},
+        {"stat_continue", w.stat_continue},
+        {"stat_favorites", w.stat_favorites},
+        {"stat_series", w.stat_series},
+        {"stat_shorts", w.stat_shorts},
+    };
+}
+
+QString shown_text(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->placeholderText();
+    }
+    return widget->property("text").toString();
+}
+
+QStringList layout_texts(QLayout* layout)
+{
+    QStringList texts;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* button = qobject_cast<QPushButton*>(layout->itemAt(i)->widget())) {
+            texts.append(button->text());
+        }
+    }
+    return texts;
+}
+
+bool is_violet_tint(const QColor& c)
+{
+    return c.blue() > c.red() && c.red() > c.green() && c.blue() - c.green() >= 20;
+}
+
+} // namespace
+
+class TestMainWindowShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qApp->setStyleSheet(STYLE()); }
+    void init();
+    void cleanup() { window.reset(); }
+
+    void starts_with_fresh_state();
+    void texts_names_and_styles_data();
+    void texts_names_and_styles();
+    void section_buttons_in_side_bar_order();
+    void letter_buttons_in_order();
+    void active_marks_follow_state_data();
+    void active_marks_follow_state();
+    void layout_sizes();
+    void named_looks_show_inside_content_area();
+    void hero_preview_is_wired_and_idle();
+    void keys_data();
+    void keys();
+    void close_ends_listening_and_closes_connection();
+
+private:
+    std::unique_ptr<OrvelaVideoRozir> window;
+};
+
+void TestMainWindowShell::init()
+{
+    test::make_app_dir(QString::fromLatin1(QTest::currentTestFunction()));
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    setup_database(*conn);
+    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+}
+
+void TestMainWindowShell::starts_with_fresh_state()
+{
+    OrvelaVideoRozir& w = *window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("ORVELA • Video Rozir"));
+    QCOMPARE(w.size(), QSize(1440, 860));
+
+    QCOMPARE(w.state.active_filter, QStringLiteral("smart"));
+    QCOMPARE(w.state.active_letter, QString());
+    QCOMPARE(w.state.protected_unlocked, false);
+    QCOMPARE(w.state.display_limit, 240);
+    QCOMPARE(w.base_display_limit(), 240);
+    QVERIFY(!w.selected_video_id.has_value());
+    QVERIFY(!w.hero_override_id.has_value());
+    QVERIFY(!w.hero_preview_current_id.has_value());
+    QVERIFY(w.current_display_ids.isEmpty());
+    QVERIFY(w.player_windows.isEmpty());
+
+    QVERIFY(w.search_reload_timer()->isSingleShot());
+    QCOMPARE(w.search_reload_timer()->interval(), 220);
+    QVERIFY(!w.search_reload_timer()->isActive());
+    QVERIFY(w.resize_reload_timer()->isSingleShot());
+    QCOMPARE(w.resize_reload_timer()->interval(), 300);
+
+    QCOMPARE(w.voice_enabled.load(), false);
+    QCOMPARE(w.wake_variants,
+             (QStringList{"orvela", "orvla", "orvea", "orvala", "orvelja", "orvéla", "orvëa", "orvéa"}));
+
+    QVERIFY(w.conn().isOpen());
+    QCOMPARE(w.conn().path(), DB_FILE());
+    w.set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    QCOMPARE(w.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(w.get_setting(QStringLiteral("absent"), QStringLiteral("d")), QStringLiteral("d"));
+    w.setup_database(); // runs again on a set-up file without harm
+    QCOMPARE(w.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+void TestMainWindowShell::texts_names_and_styles_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<QString>("toolTip");
+
+    const QString none;
+    // clang-format off
+    QTest::newRow("search") << "search" << "Rechercher dans votre vidéothèque..." << none << none << none;
+    QTest::newRow("scan") << "scan" << "Scanner vidéos" << "Primary" << none << none;
+    QTest::newRow("play") << "play" << "Lire" << "Gold" << none << none;
+    QTest::newRow("top voice") << "top voice" << "🎙" << none << none << kVoiceTooltip;
+    QTest::newRow("diagnose") << "diagnose" << "🛠" << "SideIcon" << none << "Diagnostic bibliothèque";
+    QTest::newRow("side shorts") << "side shorts" << "⚡" << "SideIconPrimary" << none << "Mode Shorts";
+    QTest::newRow("side external") << "side external" << "↗" << "SideIcon" << none << "Lecteur externe";
+    QTest::newRow("side folder") << "side folder" << "📂" << "SideIcon" << none << "Ouvrir dossier";
+    QTest::newRow("show all") << "show all" << "Tout afficher" << "SideTiny" << none << none;
+    QTest::newRow("voice_button") << "voice_button" << "🎙 Vocal" << "SideTiny" << none << kVoiceTooltip;
+    QTest::newRow("voice_install_button") << "voice_install_button" << "Installer vocal" << "SideTiny" << none << none;
+    QTest::newRow("voice_status") << "voice_status" << "Vocal inactif · wake word : Orvela" << "VoiceStatus" << none
+                                  << none;
+    QTest::newRow("status") << "status" << "Prêt." << none << "color:#aaaaaa; font-size:9pt;" << none;
+    QTest::newRow("now_title") << "now_title" << "Sélectionne une vidéo" << none
+                               << "font-size:22pt; font-weight:900;" << none;
+    QTest::newRow("now_details") << "now_details" << "Scanne un dossier pour remplir la vidéothèque." << none
+                                 << "color:#aaaaaa; font-size:10pt;" << none;
+    QTest::newRow("hero play") << "hero play" << "▶ Lire" << "Primary" << none << none;
+    QTest::newRow("hero external") << "hero external" << "↗ Externe" << none << none << none;
+    QTest::newRow("hero favorite") << "hero favorite" << "♥ Favori" << none << none << none;
+    QTest::newRow("hero watched") << "hero watched" << "✓ Vu / non vu" << none << none << none;
+    QTest::newRow("hero protect") << "hero protect" << "🔒 Protéger" << none << none << none;
+    QTest::newRow("hero shorts") << "hero shorts" << "⚡ Shorts" << "Purple" << none << none;
+    QTest::newRow("hero surprise") << "hero surprise" << "🎲 Surprise" << none << none
+        << "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents.";
+    QTest::newRow("poster") << "poster" << "NO POSTER" << none
+                            << "background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;" << none;
+    QTest::newRow("section_label") << "section_label" << "Votre vidéothèque" << none
+                                   << "font-size:17pt; font-weight:800;" << none;
+    QTest::newRow("count") << "count" << "0 vidéo" << none << "color:#aaaaaa;" << none;
+    for (const char* stat : {"stat_total", "stat_continue", "stat_favorites", "stat_series", "stat_shorts"}) {
+        QTest::newRow(stat) << stat << "0" << none << "font-size:15pt; font-weight:900; color:#ffffff;" << none;
+    }
+    // clang-format on
+}
+
+void TestMainWindowShell::texts_names_and_styles()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, text);
+    QFETCH(QString, objectName);
+    QFETCH(QString, styleSheet);
+    QFETCH(QString, toolTip);
+
+    QWidget* found = named_widgets(*window).value(widget);
+    QVERIFY(found);
+    QCOMPARE(shown_text(found), text);
+    QCOMPARE(found->objectName(), objectName);
+    QCOMPARE(found->styleSheet(), styleSheet);
+    QCOMPARE(found->toolTip(), toolTip);
+}
+
+void TestMainWindowShell::section_buttons_in_side_bar_order()
+{
+    const QList<QPair<QString, QString>> expected{
+        {"smart", "🏠  Accueil"},
+        {"all", "🎞  Toutes les vidéos"},
+        {"continue", "▶  Continuer"},
+        {"unwatched", "🕒  Non vus"},
+        {"favorites", "♥  Favoris"},
+        {"shorts", "⚡  Shorts"},
+        {"folders", "📂  Par dossiers"},
+        {"recent", "✨  Récents"},
+        {"next_episode", "📺  Épisodes suivants"},
+        {"sagas", "📦  Sagas"},
+        {"featured", "⭐  À l'affiche"},
+        {"similar", "🧲  Même titre"},
+        {"films", "🎬  Films"},
+        {"series", "📺  Séries"},
+        {"missing", "⚠  Introuvables"},
+        {"protected", "🔒  Protégé"},
+    };
+    OrvelaVideoRozir& w = *window;
+    QCOMPARE(w.nav_buttons.size(), 16);
+    QStringList labels;
+    for (const auto& [key, label] : expected) {
+        QVERIFY2(w.nav_buttons.contains(key), qPrintable(key));
+        QCOMPARE(w.nav_buttons.value(key)->text(), label);
+        QCOMPARE(w.nav_buttons.value(key)->objectName(),
+                 key == QLatin1String("smart") ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
+        labels.append(label);
+    }
+    QCOMPARE(layout_texts(w.side_bar->nav_list->layout()), labels);
+}
+
+void TestMainWindowShell::letter_buttons_in_order()
+{
+    QStringList expected{"Tout", "#"};
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        expected.append(QString(QLatin1Char(c)));
+    }
+    OrvelaVideoRozir& w = *window;
+    QCOMPARE(layout_texts(w.letters_row), expected);
+    QCOMPARE(w.letter_buttons.size(), 28);
+    for (const QString& label : expected) {
+        QPushButton* button = w.letter_buttons.value(label);
+        QVERIFY2(button, qPrintable(label));
+        QCOMPARE(button->text(), label);
+        QCOMPARE(button->minimumWidth(), 34);
+        const bool all = label == QLatin1String("Tout");
+        QCOMPARE(button->objectName(),
+                 all ? QStringLiteral("SideActionPrimary") : QStringLiteral("SideTiny"));
+        QCOMPARE(button->toolTip(), all ? QStringLiteral("Retirer le filtre par lettre")
+                                        : QStringLiteral("Filtrer toute la vidéothèque par lettre"));
+    }
+}
+
+void TestMainWindowShell::active_marks_follow_state_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("activeLetterButton");
+
+    QTest::newRow("films, B") << "films"
+                              << "B"
+                              << "B";
+    QTest::newRow("protected, #") << "protected"
+                                  << "#"
+                                  << "#";
+    QTest::newRow("back home") << "smart"
+                               << ""
+                               << "Tout";
+    QTest::newRow("unknown key marks no section") << "nothing"
+                                                  << "Z"
+                                                  << "Z";
+}
+
+void TestMainWindowShell::active_marks_follow_state()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, letter);
+    QFETCH(QString, activeLetterButton);
+
+    OrvelaVideoRozir& w = *window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Away from the starting marks first, so "back home" has something to undo.
+    w.state.active_filter = QStringLiteral("all");
+    w.state.active_letter = QStringLiteral("Q");
+    w.update_nav_styles();
+
+    w.state.active_filter = filter;
+    w.state.active_letter = letter;
+    w.update_letter_styles();
+    // Letters only: the section marks wait for update_nav_styles.
+    QCOMPARE(w.nav_buttons.value("all")->objectName(), QStringLiteral("NavActive"));
+    QCOMPARE(w.letter_buttons.value(activeLetterButton)->objectName(), QStringLiteral("SideActionPrimary"));
+
+    w.update_nav_styles();
+    for (auto it = w.nav_buttons.cbegin(); it != w.nav_buttons.cend(); ++it) {
+        QCOMPARE(it.value()->objectName(),
+                 it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
+    }
+    for (auto it = w.letter_buttons.cbegin(); it != w.letter_buttons.cend(); ++it) {
+        QCOMPARE(it.value()->objectName(), it.key() == activeLetterButton
+                                               ? QStringLiteral("SideActionPrimary")
+                                               : QStringLiteral("SideTiny"));
+    }
+}
+
+void TestMainWindowShell::layout_sizes()
+{
+    OrvelaVideoRozir& w = *window;
+    QCOMPARE(w.top_bar->objectName(), QStringLiteral("TopBar"));
+    QCOMPARE(w.top_bar->minimumHeight(), 72);
+    QCOMPARE(w.top_bar->maximumHeight(), 72);
+    QCOMPARE(w.side_bar->objectName(), QStringLiteral("SideBar"));
+    QCOMPARE(w.side_bar->minimumWidth(), 255);
+    QCOMPARE(w.side_bar->maximumWidth(), 255);
+    QCOMPARE(w.hero_panel->objectName(), QStringLiteral("Hero"));
+    QCOMPARE(w.hero_panel->minimumHeight(), 230);
+    QCOMPARE(w.hero_panel->maximumHeight(), 230);
+    QCOMPARE(w.hero_preview_box->minimumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_preview_box->maximumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_preview_box->styleSheet(),
+             QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
+
+    QCOMPARE(w.stats_row->spacing(), 10);
+    QCOMPARE(w.stats_row->count(), 5);
+    QCOMPARE(w.letters_row->spacing(), 4);
+    QCOMPARE(w.grid->spacing(), 18);
+    QCOMPARE(w.grid->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(w.grid->parentWidget(), w.cards_root);
+    QCOMPARE(w.cards_root->objectName(), QStringLiteral("CardsRoot"));
+    QCOMPARE(w.scroll->widget(), w.cards_root);
+    QVERIFY(w.scroll->widgetResizable());
+
+    // The side bar's section list scrolls, so the window keeps its 1440 x 860 once shown.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(1440, 860));
+    QVERIFY(w.status->isVisible());
+    QVERIFY(w.status->geometry().bottom() < w.side_bar->height());
+}
+
+void TestMainWindowShell::named_looks_show_inside_content_area()
+{
+    OrvelaVideoRozir& w = *window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage image = w.grab().toImage();
+    const auto pixelOf = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
+
+    QPushButton* heroPlay = w.hero_panel->play_button;
+    QCOMPARE(pixelOf(heroPlay, QPoint(heroPlay->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
+    QPushButton* heroShorts = w.hero_panel->shorts_button;
+    QCOMPARE(pixelOf(heroShorts, QPoint(heroShorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
+    QPushButton* all = w.letter_buttons.value("Tout");
+    QVERIFY(is_violet_tint(pixelOf(all, QPoint(5, all->height() / 2))));
+    // A spot of the hero panel left of the preview box and under the buttons.
+    QCOMPARE(pixelOf(w.hero_panel, QPoint(w.hero_preview_box->x() - 30, w.hero_panel->height() - 12)).name(),
+             QStringLiteral("#171717"));
+}
+
+void TestMainWindowShell::hero_preview_is_wired_and_idle()
+{
+    OrvelaVideoRozir& w = *window;
+    QCOMPARE(w.hero_stack->count(), 2);
+    QCOMPARE(w.hero_stack->widget(0), w.poster);
+    QCOMPARE(w.hero_stack->widget(1), w.hero_video);
+    QCOMPARE(w.hero_stack->currentIndex(), 0);
+    QCOMPARE(w.hero_stack->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(w.poster->alignment(), Qt::AlignCenter);
+    QCOMPARE(w.hero_video->styleSheet(), QStringLiteral("background:#000000; border-radius:14px;"));
+
+    QCOMPARE(w.hero_preview_player->audioOutput(), w.hero_preview_audio);
+    QCOMPARE(w.hero_preview_player->videoOutput(), static_cast<QObject*>(w.hero_video));
+    QVERIFY(w.hero_preview_audio->isMuted());
+    QCOMPARE(w.hero_preview_audio->volume(), 0.0F);
+    QCOMPARE(w.hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(w.hero_preview_player->source().isEmpty());
+
+    for (QWidget* target : {static_cast<QWidget*>(w.hero_preview_box), static_cast<QWidget*>(w.poster),
+                            static_cast<QWidget*>(w.hero_video)}) {
+        QCOMPARE(target->cursor().shape(), Qt::PointingHandCursor);
+    }
+}
+
+void TestMainWindowShell::keys_data()
+{
+    QTest::addColumn<bool>("startMaximized");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<Qt::WindowState>("expectedState");
+    QTest::addColumn<bool>("lastKeyAccepted");
+
+    const int f11 = Qt::Key_F11;
+    const int esc = Qt::Key_Escape;
+    QTest::newRow("F11 goes full screen") << false << QList<int>{f11} << Qt::WindowFullScreen << true;
+    QTest::newRow("F11 twice from normal ends maximised")
+        << false << QList<int>{f11, f11} << Qt::WindowMaximized << true;
+    QTest::newRow("F11 twice from maximised") << true << QList<int>{f11, f11} << Qt::WindowMaximized << true;
+    QTest::newRow("Escape leaves full screen maximised")
+        << false << QList<int>{f11, esc} << Qt::WindowMaximized << true;
+    QTest::newRow("Escape when normal is left alone")
+        << false << QList<int>{esc} << Qt::WindowNoState << false;
+    QTest::newRow("Escape when maximised is left alone")
+        << true << QList<int>{esc} << Qt::WindowMaximized << false;
+    QTest::newRow("other keys are left alone")
+        << false << QList<int>{f11, int(Qt::Key_F5)} << Qt::WindowFullScreen << false;
+}
+
+void TestMainWindowShell::keys()
+{
+    QFETCH(bool, startMaximized);
+    QFETCH(QList<int>, keys);
+    QFETCH(Qt::WindowState, expectedState);
+    QFETCH(bool, lastKeyAccepted);
+
+    OrvelaVideoRozir& w = *window;
+    if (startMaximized) {
+        w.showMaximized();
+    } else {
+        w.show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const int last = keys.takeLast();
+    for (int key : keys) {
+        QTest::keyClick(&w, Qt::Key(key));
+    }
+    QKeyEvent press(QEvent::KeyPress, last, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+
+    QCOMPARE(press.isAccepted(), lastKeyAccepted);
+    QCOMPARE(w.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized),
+             Qt::WindowStates(expectedState));
+}
+
+void TestMainWindowShell::close_ends_listening_and_closes_connection()
+{
+    OrvelaVideoRozir& w = *window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.voice_enabled = true;
+
+    QVERIFY(w.close());
+
+    QCOMPARE(w.voice_enabled.load(), false);
+    QVERIFY(!w.conn().isOpen());
+    QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(TestMainWindowShell)
+#include "tst_main_window_shell.moc"

@@ -1,0 +1,111 @@
+// Renders the main window on a library folder into a PNG, so the look can be checked
+// without a display:
+//   QT_QPA_PLATFORM=offscreen orvela_snapshot --app-dir DIR [--size 1440x860] --out FILE.png
+//                                             [--filter KEY]
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSize>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+
+namespace {
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "orvela_snapshot: " << message << Qt::endl;
+    return 1;
+}
+
+bool parse_size(const QString& text, QSize* size)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch()) {
+        return false;
+    }
+    *size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    return size->width() > 0 && size->height() > 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace orvela;
+
+    apply_environment_defaults();
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Saves a picture of the main window."));
+    parser.addHelpOption();
+    const QCommandLineOption appDirOption(QStringLiteral("app-dir"), QStringLiteral("Library folder."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
+                                        QStringLiteral("SIZE"), QStringLiteral("1440x860"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Section to show."),
+                                          QStringLiteral("KEY"));
+    parser.addOptions({appDirOption, sizeOption, outOption, filterOption});
+    parser.process(app);
+
+    if (!parser.isSet(appDirOption) || !parser.isSet(outOption)) {
+        return fail(QStringLiteral("--app-dir and --out are required"));
+    }
+    QSize size;
+    if (!parse_size(parser.value(sizeOption), &size)) {
+        return fail(QStringLiteral("--size must look like 1440x860"));
+    }
+
+    const QString appDir = QDir(parser.value(appDirOption)).absolutePath();
+    QDir().mkpath(appDir);
+    set_app_dir(appDir);
+    QString error;
+    if (!create_data_folders(&error)) {
+        return fail(error);
+    }
+
+    auto conn = std::make_unique<Database>();
+    try {
+        conn->open(DB_FILE());
+        setup_database(*conn);
+    } catch (const DatabaseError& e) {
+        return fail(e.message());
+    }
+
+    app.setStyleSheet(STYLE());
+    OrvelaVideoRozir window(std::move(conn));
+    if (parser.isSet(filterOption)) {
+        window.state.active_filter = parser.value(filterOption);
+        window.update_nav_styles();
+    }
+    window.resize(size);
+    window.show();
+
+    // Let the deferred work of the first view (debounced reloads, deleted widgets) finish.
+    const QDeadlineTimer settle(1500);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    const QString out = parser.value(outOption);
+    if (!window.grab().save(out, "PNG")) {
+        return fail(QStringLiteral("cannot write %1").arg(out));
+    }
+    QTextStream(stdout) << out << Qt::endl;
+    return 0;
+}
