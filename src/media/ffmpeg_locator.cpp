@@ -1,0 +1,82 @@
+#include "media/ffmpeg_locator.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include "app/app_paths.h"
+
+namespace orvela {
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString kExecutableName = QStringLiteral("ffmpeg.exe");
+#else
+const QString kExecutableName = QStringLiteral("ffmpeg");
+#endif
+
+// Main thread and hover workers may ask at the same moment: the first lookup fills
+// the cache under the lock, everyone else reads that answer.
+struct ExecutableCache {
+    QMutex mutex;
+    std::optional<QString> path;
+};
+
+ExecutableCache& cache()
+{
+    static ExecutableCache instance;
+    return instance;
+}
+
+bool isRunnable(const QString& candidate)
+{
+    const QFileInfo info(candidate);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QString find_ffmpeg_exe(const QString& appDir)
+{
+    if (!appDir.isEmpty()) {
+        const QDir dir(appDir);
+        for (const QString& candidate :
+             {dir.filePath(kExecutableName), dir.filePath(QStringLiteral("ffmpeg/bin/") + kExecutableName)}) {
+            if (isRunnable(candidate)) {
+                return QDir::toNativeSeparators(QFileInfo(candidate).absoluteFilePath());
+            }
+        }
+    }
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return onPath.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(onPath).absoluteFilePath());
+}
+
+QString get_ffmpeg_exe()
+{
+    ExecutableCache& c = cache();
+    QMutexLocker locker(&c.mutex);
+    if (!c.path) {
+        c.path = find_ffmpeg_exe(APP_DIR());
+#ifndef NDEBUG
+        if (c.path->isEmpty()) {
+            qWarning("FFmpeg introuvable : ni à côté du programme ni dans le PATH ; "
+                     "durées, affiches et aperçus restent vides.");
+        }
+#endif
+    }
+    return *c.path;
+}
+
+void reset_ffmpeg_cache_for_tests()
+{
+    ExecutableCache& c = cache();
+    QMutexLocker locker(&c.mutex);
+    c.path.reset();
+}
+
+} // namespace orvela

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace orvela {
+
+// Looks for an ffmpeg executable without caching: beside the program (appDir/ffmpeg,
+// then appDir/ffmpeg/bin/ffmpeg), else the first one on PATH. Full path, or the empty text.
+QString find_ffmpeg_exe(const QString& appDir);
+
+// The ffmpeg executable of this run: looked up once (in APP_DIR() then on PATH) and
+// cached, found or not. Safe to call from any thread.
+QString get_ffmpeg_exe();
+
+// Test hook: forgets the cached answer so that the next get_ffmpeg_exe() looks again.
+void reset_ffmpeg_cache_for_tests();
+
+} // namespace orvela

@@ -1,0 +1,211 @@
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "app/app_paths.h"
+#include "media/ffmpeg_locator.h"
+#include "media/video_duration.h"
+#include "media_test_tools.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+using namespace orvela;
+
+class TestVideoDuration : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_appDir;
+    QString m_videos;
+
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = QDir(m_videos).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!test::system_ffmpeg().isEmpty(), "the tests need ffmpeg on the search path");
+    }
+
+    void init()
+    {
+        m_appDir = test::make_app_dir(QStringLiteral("duration"));
+        m_videos = test::sandbox_root() + QStringLiteral("/duration-videos");
+        QDir(m_videos).removeRecursively();
+        QDir().mkpath(m_videos);
+        reset_ffmpeg_cache_for_tests();
+    }
+
+    void cleanup() { reset_ffmpeg_cache_for_tests(); }
+
+    void parsesTheReport_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QString>("inputName");
+        QTest::addColumn<double>("seconds");
+
+        QTest::newRow("hours minutes fraction")
+            << QByteArray("Duration: 01:02:03.50,") << QString() << 3723.5;
+        QTest::newRow("not available")
+            << QByteArray("  Duration: N/A, start: 0.000000, bitrate: N/A") << QString() << 0.0;
+        QTest::newRow("empty report") << QByteArray() << QString() << 0.0;
+        QTest::newRow("no fraction") << QByteArray("  Duration: 00:00:05, start: 0") << QString() << 5.0;
+        QTest::newRow("spaces after the colon")
+            << QByteArray("  Duration:   00:01:10.25,") << QString() << 70.25;
+        QTest::newRow("first of two")
+            << QByteArray("  Duration: 00:00:04.00,\n  Duration: 00:00:09.00,") << QString() << 4.0;
+        QTest::newRow("full report") << QByteArray(
+                                            "ffmpeg version 5.1 Copyright (c) 2000-2022\n"
+                                            "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/v/a.mp4':\n"
+                                            "  Metadata:\n"
+                                            "    major_brand     : isom\n"
+                                            "  Duration: 00:00:05.00, start: 0.000000, bitrate: 131 kb/s\n"
+                                            "  Stream #0:0[0x1](und): Video: h264\n"
+                                            "At least one output file must be specified\n")
+                                     << QString() << 5.0;
+        QTest::newRow("bytes that are not utf-8")
+            << QByteArray("Input #0, avi, from '/v/\xff\xfe.avi':\n  Duration: 00:02:00.00, start: 0\n")
+            << QString() << 120.0;
+        QTest::newRow("title tag pretending to be the length")
+            << QByteArray("Input #0, matroska,webm, from '/v/a.mkv':\n"
+                          "  Metadata:\n"
+                          "    title           : Duration: 10:00:00.00\n"
+                          "  Duration: 00:00:06.00, start: 0.000000, bitrate: 100 kb/s\n")
+            << QString() << 6.0;
+        QTest::newRow("file name pretending to be the length")
+            << QByteArray("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/v/x\n"
+                          "  Duration: 09:09:09.00.mp4':\n"
+                          "  Duration: 00:00:05.00, start: 0.000000, bitrate: 131 kb/s\n")
+            << QStringLiteral("/v/x\n  Duration: 09:09:09.00.mp4") << 5.0;
+    }
+
+    void parsesTheReport()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(QString, inputName);
+        QFETCH(double, seconds);
+        QCOMPARE(parse_ffmpeg_duration_report(report, inputName), seconds);
+    }
+
+    void formatsDurations_data()
+    {
+        QTest::addColumn<QVariant>("seconds");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("zero") << QVariant(0) << QString();
+        QTest::newRow("negative") << QVariant(-3) << QString();
+        QTest::newRow("below one second") << QVariant(0.4) << QString();
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << QString();
+        QTest::newRow("invalid") << QVariant() << QString();
+        QTest::newRow("just under a minute") << QVariant(59.9) << QStringLiteral("0:59");
+        QTest::newRow("one minute five") << QVariant(65) << QStringLiteral("1:05");
+        QTest::newRow("over an hour") << QVariant(3725.4) << QStringLiteral("1:02:05");
+        QTest::newRow("ten hours") << QVariant(36000) << QStringLiteral("10:00:00");
+        QTest::newRow("numeric text") << QVariant(QStringLiteral("90")) << QStringLiteral("1:30");
+        QTest::newRow("numeric text with fraction")
+            << QVariant(QStringLiteral(" 125.9 ")) << QStringLiteral("2:05");
+        QTest::newRow("empty text") << QVariant(QString()) << QString();
+        QTest::newRow("words") << QVariant(QStringLiteral("une heure")) << QString();
+        QTest::newRow("not a number") << QVariant(qQNaN()) << QString();
+        QTest::newRow("infinity") << QVariant(qInf()) << QString();
+        QTest::newRow("long long") << QVariant(qint64(7200)) << QStringLiteral("2:00:00");
+        QTest::newRow("a date") << QVariant(QDate(2024, 1, 1)) << QString();
+    }
+
+    void formatsDurations()
+    {
+        QFETCH(QVariant, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(format_duration_seconds(seconds), text);
+    }
+
+    void missingFileStartsNoProcess()
+    {
+        const test::RecordingFfmpeg ffmpeg(m_appDir,
+                                           test::sandbox_root() + QStringLiteral("/duration-calls.log"));
+        QCOMPARE(get_ffmpeg_exe(), ffmpeg.exe());
+        QCOMPARE(get_video_duration_seconds(QDir(m_videos).filePath(QStringLiteral("absent.mp4"))), 0.0);
+        QCOMPARE(get_video_duration_seconds(QString()), 0.0);
+        QCOMPARE(get_video_duration_seconds(m_videos), 0.0);
+        QCOMPARE(ffmpeg.calls().size(), 0);
+
+        // The same stand-in does note a real probe, so the count above means something.
+        const QString clip = QDir(m_videos).filePath(QStringLiteral("present.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, clip));
+        QVERIFY(qAbs(get_video_duration_seconds(clip) - 5.0) < 0.1);
+        const QList<QStringList> calls = ffmpeg.calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first(), (QStringList{QStringLiteral("-i"), clip}));
+    }
+
+    void measuresARealClip_data()
+    {
+        QTest::addColumn<test::Clip>("clip");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("5 s mp4") << test::Clip::Mp4_5s << 5.0;
+        QTest::newRow("70 s mp4") << test::Clip::Mp4_70s << 70.0;
+        QTest::newRow("6 s mkv") << test::Clip::Mkv_TwoAudio << 6.0;
+    }
+
+    void measuresARealClip()
+    {
+        QFETCH(test::Clip, clip);
+        QFETCH(double, seconds);
+        const double measured = get_video_duration_seconds(test::clip_path(clip));
+        QVERIFY2(qAbs(measured - seconds) < 0.1, qPrintable(QString::number(measured)));
+    }
+
+    void unreadableFilesHaveNoDuration_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(20240601);
+        for (char& byte : noise) {
+            byte = static_cast<char>(generator.bounded(256));
+        }
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("vide.mp4");
+        QTest::newRow("random bytes") << noise << QStringLiteral("bruit.mkv");
+        QTest::newRow("text") << QByteArray("pas une vidéo\n") << QStringLiteral("texte.avi");
+    }
+
+    void unreadableFilesHaveNoDuration()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QCOMPARE(get_video_duration_seconds(writeFile(name, content)), 0.0);
+    }
+
+    void noFfmpegMeansNoDuration()
+    {
+        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        QCOMPARE(get_video_duration_seconds(test::clip_path(test::Clip::Mp4_5s)), 0.0);
+    }
+
+    void awkwardNamesAreMeasured_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& [tag, name] : test::awkward_video_names()) {
+            QTest::newRow(tag.constData()) << name;
+        }
+    }
+
+    void awkwardNamesAreMeasured()
+    {
+        QFETCH(QString, name);
+        const QString clip = QDir(m_videos).filePath(name);
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, clip));
+        const double measured = get_video_duration_seconds(clip);
+        QVERIFY2(qAbs(measured - 5.0) < 0.1, qPrintable(QString::number(measured)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoDuration)
+#include "tst_video_duration.moc"

@@ -1,0 +1,450 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "app/app_paths.h"
+#include "media/ffmpeg_locator.h"
+#include "media/safe_media_names.h"
+#include "media/video_duration.h"
+#include "media/video_poster.h"
+#include "media_test_tools.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+using namespace orvela;
+
+namespace {
+
+QString writeFile(const QString& path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QByteArray(size, 'x'));
+    return path;
+}
+
+QString randomBytesVideo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(77);
+    for (char& byte : noise) {
+        byte = static_cast<char>(generator.bounded(256));
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(noise);
+    return path;
+}
+
+QString sha1Prefix(const QString& text, int length)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex())
+        .left(length);
+}
+
+} // namespace
+
+class TestVideoPoster : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_appDir;
+    QString m_root;
+
+    QString folder(const QString& name) const
+    {
+        const QString path = QDir(m_root).filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!test::system_ffmpeg().isEmpty(), "the tests need ffmpeg on the search path");
+    }
+
+    void init()
+    {
+        m_appDir = test::make_app_dir(QStringLiteral("posters"));
+        m_root = test::sandbox_root() + QStringLiteral("/poster-videos");
+        QDir(m_root).removeRecursively();
+        QDir().mkpath(m_root);
+        reset_ffmpeg_cache_for_tests();
+    }
+
+    void cleanup() { reset_ffmpeg_cache_for_tests(); }
+
+    // ---- local posters
+
+    void namedPostersInOrder_data()
+    {
+        QTest::addColumn<QStringList>("nonEmpty");
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("empty poster skipped")
+            << QStringList{"cover.jpg"} << QStringList{"poster.jpg"} << QStringLiteral("cover.jpg");
+        QTest::newRow("poster before cover")
+            << QStringList{"cover.jpg", "poster.jpg"} << QStringList{} << QStringLiteral("poster.jpg");
+        QTest::newRow("jpg before jpeg")
+            << QStringList{"poster.jpeg", "poster.jpg"} << QStringList{} << QStringLiteral("poster.jpg");
+        QTest::newRow("cover before folder")
+            << QStringList{"folder.jpg", "cover.jpeg"} << QStringList{} << QStringLiteral("cover.jpeg");
+        QTest::newRow("folder before front")
+            << QStringList{"front.jpg", "folder.jpeg"} << QStringList{} << QStringLiteral("folder.jpeg");
+        QTest::newRow("capitalised front")
+            << QStringList{"Front.jpg", "still.png"} << QStringList{} << QStringLiteral("Front.jpg");
+        QTest::newRow("named poster wins over single image")
+            << QStringList{"front.jpeg", "other.png"} << QStringList{} << QStringLiteral("front.jpeg");
+        QTest::newRow("all named empty, two other pictures")
+            << QStringList{"a.png", "b.webp"} << QStringList{"poster.jpg", "cover.jpg"} << QString();
+        QTest::newRow("nothing") << QStringList{} << QStringList{} << QString();
+    }
+
+    void namedPostersInOrder()
+    {
+        QFETCH(QStringList, nonEmpty);
+        QFETCH(QStringList, empty);
+        QFETCH(QString, expected);
+        const QString dir = folder(QStringLiteral("named"));
+        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mkv")), 10);
+        for (const QString& name : nonEmpty) {
+            writeFile(QDir(dir).filePath(name), 10 * 1024);
+        }
+        for (const QString& name : empty) {
+            writeFile(QDir(dir).filePath(name), 0);
+        }
+        QCOMPARE(find_local_poster(video), expected.isEmpty() ? QString() : QDir(dir).filePath(expected));
+    }
+
+    void singleImageRule_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one png") << QStringList{"still.png"} << QStringLiteral("still.png");
+        QTest::newRow("one webp") << QStringList{"image.webp"} << QStringLiteral("image.webp");
+        QTest::newRow("one jpeg") << QStringList{"affiche du film.jpeg"}
+                                  << QStringLiteral("affiche du film.jpeg");
+        QTest::newRow("two pictures") << QStringList{"still.png", "other.jpg"} << QString();
+        QTest::newRow("none") << QStringList{} << QString();
+        QTest::newRow("other kinds do not count")
+            << QStringList{"still.png", "notes.txt", "still.gif", "sub.srt"} << QStringLiteral("still.png");
+        QTest::newRow("hidden files do not count")
+            << QStringList{"still.png", ".thumb.jpg"} << QStringLiteral("still.png");
+    }
+
+    void singleImageRule()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, expected);
+        const QString dir = folder(QStringLiteral("single"));
+        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
+        for (const QString& name : pictures) {
+            writeFile(QDir(dir).filePath(name), 2048);
+        }
+        // Pictures further down do not belong to this folder.
+        writeFile(QDir(dir).filePath(QStringLiteral("extras/behind.jpg")), 2048);
+        QCOMPARE(find_local_poster(video), expected.isEmpty() ? QString() : QDir(dir).filePath(expected));
+    }
+
+    void twoPicturesFallBackToAThumbnail()
+    {
+        const QString dir = folder(QStringLiteral("two"));
+        const QString video = QDir(dir).filePath(QStringLiteral("film.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        writeFile(QDir(dir).filePath(QStringLiteral("a.png")), 100);
+        writeFile(QDir(dir).filePath(QStringLiteral("b.png")), 100);
+        QCOMPARE(resolve_video_visual(video), build_thumb_path(video));
+        QVERIFY(QFileInfo(build_thumb_path(video)).size() > 0);
+    }
+
+    // ---- the generic / bad poster test
+
+    void assetsRule()
+    {
+        const QString assets = folder(QStringLiteral("Projet/Assets"));
+        const QString picture = writeFile(QDir(assets).filePath(QStringLiteral("still.jpg")), 500);
+        const QString videoElsewhere =
+            writeFile(QDir(m_root).filePath(QStringLiteral("Projet/film.mp4")), 10);
+        const QString videoBeside = writeFile(QDir(assets).filePath(QStringLiteral("film.mp4")), 10);
+
+        QVERIFY(is_generic_or_bad_poster(picture, videoElsewhere));
+        QVERIFY(!is_generic_or_bad_poster(picture, videoBeside));
+        // Without a video there is nothing to compare with.
+        QVERIFY(!is_generic_or_bad_poster(picture));
+        // A link into the same folder counts as that folder.
+        const QString link = QDir(m_root).filePath(QStringLiteral("lien"));
+        QVERIFY(QFile::link(assets, link));
+        QVERIFY(!is_generic_or_bad_poster(picture, QDir(link).filePath(QStringLiteral("film.mp4"))));
+        // A video in a folder that does not exist cannot be the picture's folder.
+        QVERIFY(
+            is_generic_or_bad_poster(picture, QDir(m_root).filePath(QStringLiteral("nulle/part/film.mp4"))));
+        // Through the resolution: the only picture of its folder, kept or refused.
+        QCOMPARE(resolve_video_visual(videoBeside), picture);
+    }
+
+    void genericOrBadPosters_data()
+    {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("bad");
+
+        QTest::newRow("ordinary picture") << QStringLiteral("films/affiche.jpg") << qint64(900) << false;
+        QTest::newRow("empty file") << QStringLiteral("films/affiche0.jpg") << qint64(0) << true;
+        QTest::newRow("app icon") << QStringLiteral("films/app_icon.png") << qint64(900) << true;
+        QTest::newRow("no_preview") << QStringLiteral("films/No_Preview.jpg") << qint64(900) << true;
+        QTest::newRow("no-preview") << QStringLiteral("films/no-preview.png") << qint64(900) << true;
+        QTest::newRow("generic") << QStringLiteral("films/GenericCover.jpg") << qint64(900) << true;
+        QTest::newRow("placeholder in a folder")
+            << QStringLiteral("placeholder/affiche.jpg") << qint64(900) << true;
+        QTest::newRow("default in a folder name")
+            << QStringLiteral("Posters By Default/affiche.jpg") << qint64(900) << true;
+        QTest::newRow("program icon")
+            << QStringLiteral("films/orvela_video_icon_premium.png") << qint64(900) << true;
+        QTest::newRow("splash video") << QStringLiteral("films/splash_video.jpg") << qint64(900) << true;
+        QTest::newRow("video splash") << QStringLiteral("films/Video_Splash.webp") << qint64(900) << true;
+        QTest::newRow("poster default") << QStringLiteral("films/poster_default.jpg") << qint64(900) << true;
+        QTest::newRow("cover default") << QStringLiteral("films/cover_default.jpg") << qint64(900) << true;
+        QTest::newRow("token inside a word") << QStringLiteral("films/defaulting.jpg") << qint64(900) << true;
+        QTest::newRow("near miss") << QStringLiteral("films/no preview.jpg") << qint64(900) << false;
+    }
+
+    void genericOrBadPosters()
+    {
+        QFETCH(QString, relativePath);
+        QFETCH(qint64, size);
+        QFETCH(bool, bad);
+        const QString poster = writeFile(QDir(m_root).filePath(relativePath), size);
+        QCOMPARE(is_generic_or_bad_poster(poster), bad);
+        QCOMPARE(is_generic_or_bad_poster(poster, QDir(m_root).filePath(QStringLiteral("films/film.mp4"))),
+                 bad);
+    }
+
+    void missingOrEmptyPaths()
+    {
+        QVERIFY(is_generic_or_bad_poster(QString()));
+        QVERIFY(is_generic_or_bad_poster(QDir(m_root).filePath(QStringLiteral("absent.jpg"))));
+        QVERIFY(is_generic_or_bad_poster(folder(QStringLiteral("dossier.jpg"))));
+    }
+
+    void resolutionKeepsAGoodCurrentPoster()
+    {
+        const QString dir = folder(QStringLiteral("current"));
+        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
+        const QString mine = writeFile(QDir(m_root).filePath(QStringLiteral("ailleurs/mine.jpg")), 300);
+        const QString local = writeFile(QDir(dir).filePath(QStringLiteral("cover.jpg")), 300);
+        QCOMPARE(resolve_video_visual(video, mine), mine);
+        QCOMPARE(resolve_video_visual(video, QDir(m_root).filePath(QStringLiteral("ailleurs/./mine.jpg"))),
+                 mine);
+        const QString icon = writeFile(QDir(m_root).filePath(QStringLiteral("ailleurs/app_icon.png")), 300);
+        QCOMPARE(resolve_video_visual(video, icon), local);
+        QCOMPARE(resolve_video_visual(video, QDir(m_root).filePath(QStringLiteral("gone.jpg"))), local);
+    }
+
+    // ---- thumbnail names
+
+    void thumbnailNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("stem");
+
+        QTest::newRow("plain") << QStringLiteral("Film.2020.mkv") << QStringLiteral("Film.2020");
+        QTest::newRow("spaces become one underscore")
+            << QStringLiteral("Mon   film (2020).mp4") << QStringLiteral("Mon_film_2020");
+        QTest::newRow("accents") << QStringLiteral("L'été à Paris.mp4") << QStringLiteral("L_t_Paris");
+        QTest::newRow("ends trimmed") << QStringLiteral("--_.Film._-.mp4") << QStringLiteral("Film");
+        QTest::newRow("nothing safe") << QStringLiteral("千と千尋.mp4") << QStringLiteral("video");
+        QTest::newRow("only dashes") << QStringLiteral("---.avi") << QStringLiteral("video");
+        QTest::newRow("only the last suffix goes") << QStringLiteral("a.b.c.mkv") << QStringLiteral("a.b.c");
+        QTest::newRow("no suffix") << QStringLiteral("film") << QStringLiteral("film");
+        QTest::newRow("cut at 64") << QString(70, QLatin1Char('a')) + QStringLiteral(".mp4")
+                                   << QString(64, QLatin1Char('a'));
+        QTest::newRow("a cut may end on a dash")
+            << QString(63, QLatin1Char('b')) + QStringLiteral("-cdef.mp4")
+            << QString(63, QLatin1Char('b')) + QStringLiteral("-");
+        QTest::newRow("emoji") << QStringLiteral("🎬 Film 🍿.mp4") << QStringLiteral("Film");
+    }
+
+    void thumbnailNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, stem);
+        const QString video = QDir(m_root).filePath(QStringLiteral("noms/") + fileName);
+        const QString expected =
+            QDir(THUMBS_DIR())
+                .filePath(stem + QLatin1Char('_') + sha1Prefix(video, 12) + QStringLiteral(".jpg"));
+        QCOMPARE(build_thumb_path(video), expected);
+    }
+
+    void digestDropsWhatUtf8CannotHold()
+    {
+        const QString broken = QStringLiteral("/films/a") + QChar(0xD800) + QStringLiteral("b.mp4");
+        QCOMPARE(path_digest_hex(broken, 12), sha1Prefix(QStringLiteral("/films/ab.mp4"), 12));
+        QCOMPARE(path_digest_hex(QStringLiteral("/films/🎬.mp4"), 40).size(), 40);
+        QCOMPARE(path_digest_hex(QStringLiteral("/films/🎬.mp4"), 40),
+                 sha1Prefix(QStringLiteral("/films/🎬.mp4"), 40));
+    }
+
+    void sameNameInTwoFoldersGivesTwoThumbnails()
+    {
+        const QString first = QDir(folder(QStringLiteral("saison1"))).filePath(QStringLiteral("episode.mp4"));
+        const QString second =
+            QDir(folder(QStringLiteral("saison2"))).filePath(QStringLiteral("episode.mp4"));
+        QVERIFY(build_thumb_path(first) != build_thumb_path(second));
+        QCOMPARE(build_thumb_path(first), build_thumb_path(first));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, first));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_NoAudio, second));
+        QCOMPARE(generate_video_preview(first), build_thumb_path(first));
+        QCOMPARE(generate_video_preview(second), build_thumb_path(second));
+        QCOMPARE(test::all_entries(THUMBS_DIR()).size(), 2);
+    }
+
+    // ---- thumbnails made by ffmpeg
+
+    void fiveSecondClipIsGrabbedAtThreeSeconds()
+    {
+        const test::RecordingFfmpeg ffmpeg(m_appDir,
+                                           test::sandbox_root() + QStringLiteral("/poster-calls.log"));
+        const QString video = QDir(folder(QStringLiteral("clip"))).filePath(QStringLiteral("court.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+
+        const QString thumb = generate_video_preview(video);
+        QCOMPARE(thumb, build_thumb_path(video));
+        QCOMPARE(ffmpeg.seeks(), (QStringList{QStringLiteral("00:00:10"), QStringLiteral("00:00:03")}));
+        QCOMPARE(test::jpeg_width(thumb), 640);
+        // Only the finished thumbnail is left in the folder, no temporary file.
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList{QFileInfo(thumb).fileName()});
+
+        // The file is the cache: no second run.
+        QCOMPARE(resolve_video_visual(video), thumb);
+        QCOMPARE(ffmpeg.calls().size(), 2);
+    }
+
+    void undecodableVideoLeavesNothing()
+    {
+        const test::RecordingFfmpeg ffmpeg(m_appDir,
+                                           test::sandbox_root() + QStringLiteral("/poster-calls.log"));
+        const QString video = randomBytesVideo(QDir(m_root).filePath(QStringLiteral("bruit/bruit.mp4")));
+        QCOMPARE(generate_video_preview(video), QString());
+        QCOMPARE(ffmpeg.seeks(), (QStringList{QStringLiteral("00:00:10"), QStringLiteral("00:00:03"),
+                                              QStringLiteral("00:00:01"), QStringLiteral("00:00:00")}));
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
+        QCOMPARE(resolve_video_visual(video), QString());
+        const QString empty = writeFile(QDir(m_root).filePath(QStringLiteral("bruit/vide.mkv")), 0);
+        QCOMPARE(resolve_video_visual(empty), QString());
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
+    }
+
+    void missingVideoOrFfmpegGivesNothing()
+    {
+        QCOMPARE(generate_video_preview(QDir(m_root).filePath(QStringLiteral("absent.mp4"))), QString());
+        QCOMPARE(generate_video_preview(QString()), QString());
+        const QString video = QDir(m_root).filePath(QStringLiteral("sans-ffmpeg.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        {
+            const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+            QCOMPARE(resolve_video_visual(video), QString());
+        }
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
+        // A thumbnail already on disk needs no ffmpeg.
+        QCOMPARE(generate_video_preview(video), build_thumb_path(video));
+        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        QCOMPARE(generate_video_preview(video), build_thumb_path(video));
+    }
+
+    void grabCutShortIsNotKept()
+    {
+        // A stand-in that dies half-way through writing its picture: JPEG start marker,
+        // some data, no end marker, and a success status.
+        const QString exe = QDir(m_appDir).filePath(QStringLiteral("ffmpeg"));
+        QFile script(exe);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nfor last; do :; done\nprintf '\\377\\330\\377\\340 moiti' > \"$last\"\nexit 0\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        reset_ffmpeg_cache_for_tests();
+        QCOMPARE(get_ffmpeg_exe(), exe);
+
+        const QString video = QDir(folder(QStringLiteral("coupe"))).filePath(QStringLiteral("film.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        QCOMPARE(generate_video_preview(video), QString());
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
+    }
+
+    void deletedThumbnailIsMadeAgain()
+    {
+        const QString video = QDir(folder(QStringLiteral("refait"))).filePath(QStringLiteral("film.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        const QString thumb = resolve_video_visual(video);
+        QCOMPARE(thumb, build_thumb_path(video));
+        QVERIFY(QFile::remove(thumb));
+        QCOMPARE(resolve_video_visual(video, thumb), thumb);
+        QVERIFY(test::jpeg_width(thumb) == 640);
+        // An empty file under the thumbnail's name is no thumbnail either.
+        writeFile(thumb, 0);
+        QCOMPARE(resolve_video_visual(video, thumb), thumb);
+        QVERIFY(QFileInfo(thumb).size() > 0);
+    }
+
+    void genericVideoNameNeverGetsAPoster()
+    {
+        const QString video =
+            QDir(folder(QStringLiteral("reglages"))).filePath(QStringLiteral("Default.Settings.mkv"));
+        QVERIFY(test::copy_clip(test::Clip::Mkv_TwoAudio, video));
+        QCOMPARE(resolve_video_visual(video), QString());
+        QCOMPARE(resolve_video_visual(video), QString());
+        QCOMPARE(resolve_video_visual(video, build_thumb_path(video)), QString());
+    }
+
+    void appFolderWithAGenericTokenRejectsEveryThumbnail()
+    {
+        test::make_app_dir(QStringLiteral("placeholder-app"));
+        reset_ffmpeg_cache_for_tests();
+        const QString video = QDir(folder(QStringLiteral("normal"))).filePath(QStringLiteral("film.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        QVERIFY(!generate_video_preview(video).isEmpty());
+        QCOMPARE(resolve_video_visual(video), QString());
+    }
+
+    void appFolderWithAPercentPattern()
+    {
+        // ffmpeg's image writer reads "%d" in a name as a frame number unless told not to.
+        test::make_app_dir(QStringLiteral("app%02d"));
+        reset_ffmpeg_cache_for_tests();
+        const QString video = QDir(folder(QStringLiteral("pourcent"))).filePath(QStringLiteral("film.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        const QString thumb = generate_video_preview(video);
+        QCOMPARE(thumb, build_thumb_path(video));
+        QCOMPARE(test::jpeg_width(thumb), 640);
+    }
+
+    void awkwardNamesGetAThumbnail_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& [tag, name] : test::awkward_video_names()) {
+            QTest::newRow(tag.constData()) << name;
+        }
+    }
+
+    void awkwardNamesGetAThumbnail()
+    {
+        QFETCH(QString, name);
+        const QString video = QDir(folder(QStringLiteral("noms bizarres 'à' \"ici\""))).filePath(name);
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        QVERIFY(qAbs(get_video_duration_seconds(video) - 5.0) < 0.1);
+        const QString thumb = resolve_video_visual(video);
+        QCOMPARE(thumb, build_thumb_path(video));
+        QCOMPARE(test::jpeg_width(thumb), 640);
+        QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList{QFileInfo(thumb).fileName()});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoPoster)
+#include "tst_video_poster.moc"
