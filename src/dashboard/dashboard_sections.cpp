@@ -1,0 +1,58 @@
+#include "dashboard/dashboard_sections.h"
+
+#include "dashboard/recommendation_queries.h"
+#include "dashboard/title_key_memo.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr int kShortListLimit = 30;
+constexpr int kSagaListLimit = 40;
+
+void append_section(QList<DashboardSection>& sections, const QString& title, QList<VideoRow> rows,
+                    const QString& subtitle)
+{
+    if (rows.isEmpty()) {
+        return;
+    }
+    if (rows.size() > DASHBOARD_ROW_LIMIT) {
+        rows.resize(DASHBOARD_ROW_LIMIT);
+    }
+    sections.append({title, std::move(rows), subtitle});
+}
+
+} // namespace
+
+QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
+                                                       std::optional<qint64> selected_video_id)
+{
+    // The similar, next-episode and saga lists share the saga keys of the titles they meet.
+    TitleKeyMemo keys;
+    QList<DashboardSection> sections;
+    append_section(sections, QStringLiteral("▶ Continuer à regarder"),
+                   fetch_continue_rows(db, kShortListLimit),
+                   QStringLiteral("Reprends les vidéos commencées, sans chercher dans les dossiers."));
+    append_section(sections, QStringLiteral("🔥 Tendance Orvela"), fetch_trending_rows(db, kShortListLimit),
+                   QStringLiteral("Les vidéos qui ressortent naturellement selon tes lectures et favoris."));
+    append_section(sections, QStringLiteral("✨ Ajouts récents"), fetch_recent_rows(db, kShortListLimit),
+                   QStringLiteral("Ce qui vient d'arriver dans ta vidéothèque locale."));
+    append_section(sections, QStringLiteral("💜 Recommandé pour vous"),
+                   fetch_recommended_rows(db, kShortListLimit),
+                   QStringLiteral("Score Orvela local : favoris, progression, lectures et fraîcheur."));
+    append_section(sections, QStringLiteral("📺 Séries en cours"),
+                   fetch_series_in_progress_rows(db, kShortListLimit),
+                   QStringLiteral("Les épisodes et séries déjà entamés."));
+    append_section(sections, QStringLiteral("📺 Épisodes suivants"),
+                   fetch_next_episode_rows(db, kShortListLimit, &keys),
+                   QStringLiteral("Orvela tente de retrouver la suite logique des séries."));
+    append_section(sections, QStringLiteral("🧲 Dans le même univers"),
+                   fetch_similar_rows(db, state, selected_video_id, &keys),
+                   QStringLiteral("Titres proches, sagas et dossiers similaires."));
+    append_section(sections, QStringLiteral("📦 Sagas et collections"),
+                   fetch_saga_rows(db, kSagaListLimit, &keys),
+                   QStringLiteral("Regroupements locaux détectés sans cloud."));
+    return sections;
+}
+
+} // namespace orvela

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include "browser/browse_state.h"
+#include "library/video_row.h"
+
+namespace orvela {
+
+class Database;
+
+// A row of the home dashboard: its title, its videos (at most DASHBOARD_ROW_LIMIT) and the
+// line under the title.
+struct DashboardSection {
+    QString title;
+    QList<VideoRow> rows;
+    QString subtitle;
+};
+
+inline constexpr int DASHBOARD_ROW_LIMIT = 18;
+
+// The rows of the home dashboard in display order, each list cut to DASHBOARD_ROW_LIMIT and
+// the empty ones left out. Everything is read before anything is returned, so a DatabaseError
+// from a list that reports its errors reaches the caller while the previous view is intact.
+QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
+                                                       std::optional<qint64> selected_video_id);
+
+} // namespace orvela

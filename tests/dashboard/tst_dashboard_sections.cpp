@@ -1,0 +1,185 @@
+#include <memory>
+#include <optional>
+
+#include <QTest>
+
+#include "browser/browse_state.h"
+#include "dashboard/dashboard_sections.h"
+#include "dashboard/library_fixture.h"
+#include "library/database.h"
+
+using namespace orvela;
+using orvela::test::LibraryFixture;
+
+namespace {
+
+const QString kSerie = QStringLiteral("Série");
+
+QStringList titles_of(const QList<DashboardSection>& sections)
+{
+    QStringList titles;
+    for (const DashboardSection& section : sections) {
+        titles << section.title;
+    }
+    return titles;
+}
+
+} // namespace
+
+class TestDashboardSections : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everySectionInOrder();
+    void emptyListsAreLeftOut();
+    void emptyLibraries_data();
+    void emptyLibraries();
+    void rowsAreCutToEighteen();
+    void errorsReachTheCaller();
+
+private:
+    std::unique_ptr<LibraryFixture> m_library;
+    int m_run = 0;
+};
+
+void TestDashboardSections::init()
+{
+    m_library = std::make_unique<LibraryFixture>(QStringLiteral("sections_%1").arg(++m_run));
+}
+
+void TestDashboardSections::cleanup()
+{
+    m_library.reset();
+}
+
+void TestDashboardSections::everySectionInOrder()
+{
+    LibraryFixture& f = *m_library;
+    // A series half seen: in progress, played, with a next episode, and a saga of its folder.
+    f.add({{"title", "Show"},
+           {"folder", "Show"},
+           {"media_type", kSerie},
+           {"season", 1},
+           {"episode", 1},
+           {"watched", 1},
+           {"play_count", 1},
+           {"last_opened", "2024-01-01 00:00:00"}});
+    f.add({{"title", "Show"},
+           {"folder", "Show"},
+           {"media_type", kSerie},
+           {"season", 1},
+           {"episode", 2},
+           {"progress", 0.05}});
+    f.add({{"title", "Show"}, {"folder", "Show"}, {"media_type", kSerie}, {"season", 1}, {"episode", 3}});
+
+    const QList<DashboardSection> sections =
+        fetch_smart_dashboard_sections(f.db(), BrowseState(), std::nullopt);
+    QCOMPARE(titles_of(sections),
+             (QStringList{"▶ Continuer à regarder", "🔥 Tendance Orvela", "✨ Ajouts récents",
+                          "💜 Recommandé pour vous", "📺 Séries en cours", "📺 Épisodes suivants",
+                          "🧲 Dans le même univers", "📦 Sagas et collections"}));
+    QStringList subtitles;
+    for (const DashboardSection& section : sections) {
+        subtitles << section.subtitle;
+        QVERIFY(!section.rows.isEmpty());
+    }
+    QCOMPARE(subtitles, (QStringList{"Reprends les vidéos commencées, sans chercher dans les dossiers.",
+                                     "Les vidéos qui ressortent naturellement selon tes lectures et favoris.",
+                                     "Ce qui vient d'arriver dans ta vidéothèque locale.",
+                                     "Score Orvela local : favoris, progression, lectures et fraîcheur.",
+                                     "Les épisodes et séries déjà entamés.",
+                                     "Orvela tente de retrouver la suite logique des séries.",
+                                     "Titres proches, sagas et dossiers similaires.",
+                                     "Regroupements locaux détectés sans cloud."}));
+    QCOMPARE(sections.at(0).rows.size(), 1);
+    QCOMPARE(sections.at(0).rows.first().integer("episode"), 2);
+    QCOMPARE(sections.at(5).rows.first().integer("episode"), 2);
+}
+
+void TestDashboardSections::emptyListsAreLeftOut()
+{
+    LibraryFixture& f = *m_library;
+    // Films never touched: nothing to continue, no series, no saga (a generic folder and
+    // unrelated titles), but the shared folder makes them similar.
+    f.add({{"title", "Heat"}, {"folder", "Films"}, {"media_type", "Film"}});
+    f.add({{"title", "Ronin"}, {"folder", "Films"}, {"media_type", "Film"}});
+
+    QCOMPARE(titles_of(fetch_smart_dashboard_sections(f.db(), BrowseState(), std::nullopt)),
+             (QStringList{"🔥 Tendance Orvela", "✨ Ajouts récents", "💜 Recommandé pour vous",
+                          "🧲 Dans le même univers"}));
+}
+
+void TestDashboardSections::emptyLibraries_data()
+{
+    QTest::addColumn<bool>("protectedOnly");
+    QTest::newRow("no video") << false;
+    QTest::newRow("only protected videos") << true;
+}
+
+void TestDashboardSections::emptyLibraries()
+{
+    QFETCH(bool, protectedOnly);
+    LibraryFixture& f = *m_library;
+    if (protectedOnly) {
+        for (int i = 1; i <= 3; ++i) {
+            f.add({{"title", "Secret"},
+                   {"folder", "Secret"},
+                   {"media_type", kSerie},
+                   {"season", 1},
+                   {"episode", i},
+                   {"progress", 0.5},
+                   {"play_count", 2},
+                   {"protected", 1}});
+        }
+    }
+    BrowseState state;
+    state.active_filter = QStringLiteral("protected");
+    state.protected_unlocked = true;
+    QVERIFY(fetch_smart_dashboard_sections(f.db(), state, 1).isEmpty());
+}
+
+void TestDashboardSections::rowsAreCutToEighteen()
+{
+    LibraryFixture& f = *m_library;
+    {
+        // 25 series of one barely started episode each, one folder per series: every list but
+        // the sagas holds more than 18 rows.
+        Transaction transaction(f.db());
+        for (int i = 0; i < 25; ++i) {
+            f.add({{"title", QStringLiteral("Clip %1").arg(i)},
+                   {"folder", QStringLiteral("Folder %1").arg(i)},
+                   {"media_type", kSerie},
+                   {"season", 1},
+                   {"episode", 1},
+                   {"progress", 0.05},
+                   {"created_at", QStringLiteral("2024-01-01 00:00:%1").arg(i, 2, 10, QLatin1Char('0'))}});
+        }
+        transaction.commit();
+    }
+    const QList<DashboardSection> sections =
+        fetch_smart_dashboard_sections(f.db(), BrowseState(), std::nullopt);
+    QCOMPARE(titles_of(sections),
+             (QStringList{"▶ Continuer à regarder", "🔥 Tendance Orvela", "✨ Ajouts récents",
+                          "💜 Recommandé pour vous", "📺 Séries en cours", "📺 Épisodes suivants",
+                          "🧲 Dans le même univers"}));
+    for (const DashboardSection& section : sections) {
+        QVERIFY2(section.rows.size() == DASHBOARD_ROW_LIMIT, qPrintable(section.title));
+    }
+    // The cut keeps the head of each list.
+    QCOMPARE(sections.at(2).rows.first().title(), QStringLiteral("Clip 24"));
+    QCOMPARE(sections.at(2).rows.last().title(), QStringLiteral("Clip 7"));
+}
+
+void TestDashboardSections::errorsReachTheCaller()
+{
+    LibraryFixture& f = *m_library;
+    f.add({{"title", "Heat"}, {"folder", "Films"}});
+    f.db().exec("ALTER TABLE videos RENAME TO archived_videos");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             fetch_smart_dashboard_sections(f.db(), BrowseState(), std::nullopt));
+}
+
+QTEST_GUILESS_MAIN(TestDashboardSections)
+#include "tst_dashboard_sections.moc"
