@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace orvela {
+
+class VideoRow;
+
+// What a video card asks of the window that shows it while the card is being built: the
+// poster to paint, the duration badge, the progress strip and the score badge. The card
+// calls the four in this order, once each, and keeps the answers; the poster and duration
+// look-ups may write the library and run ffmpeg the first time a video is shown.
+class CardContext {
+public:
+    virtual ~CardContext() = default;
+
+    virtual QString ensure_row_poster_path(const VideoRow& row) = 0;
+    virtual QString duration_label_for_row(const VideoRow& row) = 0;
+    virtual double progress_ratio_for_row(const VideoRow& row) = 0;
+    virtual QString orvela_score_label_for_row(const VideoRow& row) = 0;
+};
+
+} // namespace orvela

@@ -1,0 +1,131 @@
+#include "browser/ui/card_thumbnail_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+
+namespace orvela {
+
+namespace {
+
+const QColor VIOLET(0x7a, 0x3c, 0xff);
+
+QFont card_font(int pointSize)
+{
+    // Falls back to the toolkit's default family where Segoe UI is not installed.
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QImage load_source(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return {};
+    }
+    return QImage(path);
+}
+
+// A rounded badge with its text centred in white.
+void draw_badge(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QString& text)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setPen(QColor(0xff, 0xff, 0xff));
+    painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+QImage paint_card_placeholder()
+{
+    QImage image(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x11, 0x11, 0x11));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QPen(QColor(0x3a, 0x3a, 0x3a), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(1, 1, 318, 178), 14, 14);
+    painter.setFont(card_font(10));
+    painter.setPen(VIOLET);
+    painter.drawText(QPoint(16, 28), QStringLiteral("ORVELA VIDEO"));
+    painter.setFont(card_font(11));
+    painter.setPen(QColor(0xcf, 0xcf, 0xcf));
+    painter.drawText(QPoint(16, 92), QStringLiteral("NO PREVIEW"));
+    return image;
+}
+
+QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
+                            const QString& score)
+{
+    QImage source = load_source(path);
+    if (source.isNull()) {
+        source = paint_card_placeholder();
+    }
+    // Cover the canvas and keep the top-left corner: the right or bottom overflow is cut.
+    const QImage scaled = source.scaled(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, Qt::KeepAspectRatioByExpanding,
+                                        Qt::SmoothTransformation);
+
+    QImage canvas(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(QColor(0, 0, 0));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QPoint(0, 0), scaled);
+
+    // Darker band so the badges read on bright posters.
+    painter.fillRect(QRect(0, 132, CARD_THUMB_WIDTH, 48), QColor(0, 0, 0, 115));
+
+    if (!duration.isEmpty()) {
+        painter.setFont(card_font(10));
+        const int width = painter.fontMetrics().horizontalAdvance(duration) + 18;
+        const int x = CARD_THUMB_WIDTH - width - 10;
+        draw_badge(painter, QRect(x, 146, width, 24), 7, QColor(0, 0, 0, 190), duration);
+    }
+
+    if (progress > 0.0) {
+        const double ratio = std::clamp(progress, 0.0, 1.0);
+        painter.fillRect(QRect(0, 174, CARD_THUMB_WIDTH, 6), QColor(70, 70, 70, 180));
+        const int seen = static_cast<int>(std::floor(CARD_THUMB_WIDTH * ratio));
+        if (seen > 0) {
+            painter.fillRect(QRect(0, 174, seen, 6), VIOLET);
+        }
+    }
+
+    // Every card has a score; the badge is plain painting on an image we own and cannot
+    // fail, so nothing after it depends on it.
+    if (!score.isEmpty()) {
+        painter.setFont(card_font(9));
+        const int width = painter.fontMetrics().horizontalAdvance(score) + 18;
+        draw_badge(painter, QRect(10, 146, width, 24), 8, QColor(122, 60, 255, 215), score);
+    }
+
+    if (preview) {
+        painter.setFont(card_font(9));
+        draw_badge(painter, QRect(10, 10, 86, 24), 8, QColor(122, 60, 255, 210), QStringLiteral("PREVIEW"));
+    }
+
+    painter.end();
+    return canvas;
+}
+
+QImage fit_card_thumbnail(const QImage& canvas, const QSize& box)
+{
+    if (canvas.isNull() || box.width() <= 0 || box.height() <= 0) {
+        return {};
+    }
+    return canvas.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace orvela

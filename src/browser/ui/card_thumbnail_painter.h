@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace orvela {
+
+// Size of the canvas every card thumbnail is composed on.
+inline constexpr int CARD_THUMB_WIDTH = 320;
+inline constexpr int CARD_THUMB_HEIGHT = 180;
+
+// Composes a card thumbnail on a 320 x 180 canvas: the image at `path` (or the "NO
+// PREVIEW" placeholder when it is missing or not an image) scaled to cover the canvas from
+// its top-left corner, a darkened bottom band, the duration badge at the bottom right, the
+// progress strip along the bottom edge, the score badge at the bottom left and, for a hover
+// frame, the "PREVIEW" mark. Empty texts and a ratio of 0 or less leave their part out.
+QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
+                            const QString& score);
+
+// The 320 x 180 placeholder shown when there is no usable image.
+QImage paint_card_placeholder();
+
+// The canvas scaled smoothly to fit inside `box`, aspect kept, so that nothing of it is
+// cut, the progress strip included. An empty box gives an empty image.
+QImage fit_card_thumbnail(const QImage& canvas, const QSize& box);
+
+} // namespace orvela

@@ -1,0 +1,416 @@
+#include "browser/ui/video_card.h"
+
+#include <cmath>
+
+#include <QColor>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSizePolicy>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/ui/style_names.h"
+#include "browser/ui/card_context.h"
+#include "browser/ui/card_thumbnail_painter.h"
+#include "media/hover_preview_frames.h"
+
+namespace orvela {
+
+namespace {
+
+// 420 ms so a pointer sweeping across the grid starts nothing.
+constexpr int HOVER_DELAY_MS = 420;
+constexpr int SLIDESHOW_STEP_MS = 620;
+constexpr int NO_PREVIEW_NOTICE_MS = 900;
+
+constexpr int THUMB_HEIGHT = 150;
+// The thumbnail width the card is designed around, used until the label is laid out.
+constexpr int DEFAULT_THUMB_WIDTH = 290;
+
+const QString BADGE_SHORT_STYLE = QStringLiteral(
+    "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
+const QString BADGE_FILM_STYLE = QStringLiteral(
+    "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
+const QString BADGE_OTHER_STYLE = QStringLiteral(
+    "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
+
+bool flag_set(const VideoRow& row, const QString& name)
+{
+    return row.integer(name) != 0;
+}
+
+QLabel* make_label(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    return label;
+}
+
+} // namespace
+
+VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent) : QFrame(parent), m_row(row)
+{
+    // The poster and duration look-ups may store what they find; the order matters.
+    m_visual_path = context.ensure_row_poster_path(m_row);
+    m_duration_text = context.duration_label_for_row(m_row);
+    m_progress_ratio = context.progress_ratio_for_row(m_row);
+    m_score_text = context.orvela_score_label_for_row(m_row);
+
+    m_preview_timer = new QTimer(this);
+    m_preview_timer->setInterval(SLIDESHOW_STEP_MS);
+    connect(m_preview_timer, &QTimer::timeout, this, &VideoCard::show_next_preview_frame);
+
+    m_hover_delay_timer = new QTimer(this);
+    m_hover_delay_timer->setSingleShot(true);
+    m_hover_delay_timer->setInterval(HOVER_DELAY_MS);
+    connect(m_hover_delay_timer, &QTimer::timeout, this, &VideoCard::start_hover_preview);
+
+    // Queued even when emitted on this thread, so a result is always applied from the
+    // event loop, never in the middle of whatever emitted it.
+    connect(this, &VideoCard::preview_ready, this, &VideoCard::apply_preview_frames, Qt::QueuedConnection);
+
+    setObjectName(QStringLiteral("Card"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumWidth(270);
+    setMaximumWidth(340);
+
+    m_shadow = new QGraphicsDropShadowEffect(this);
+    set_rest_shadow();
+    setGraphicsEffect(m_shadow);
+
+    build_layout();
+}
+
+VideoCard::~VideoCard() = default;
+
+void VideoCard::build_layout()
+{
+    const qint64 id = video_id();
+    const bool short_video = is_short(m_row);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 12);
+    layout->setSpacing(8);
+
+    m_thumb = new QLabel(this);
+    m_thumb->setFixedHeight(THUMB_HEIGHT);
+    m_thumb->setAlignment(Qt::AlignCenter);
+    m_thumb->setStyleSheet(QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
+    // The image is fitted to whatever width the label gets; it must not widen the card.
+    m_thumb->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_thumb->installEventFilter(this);
+    layout->addWidget(m_thumb);
+    set_thumbnail(m_visual_path);
+
+    auto* badges = new QHBoxLayout;
+    badges->setSpacing(6);
+    const QString media_type = m_row.text(QStringLiteral("media_type"));
+    QString badge_text = QStringLiteral("Vidéo");
+    QString badge_style = BADGE_OTHER_STYLE;
+    if (short_video) {
+        badge_text = QStringLiteral("Short");
+        badge_style = BADGE_SHORT_STYLE;
+    } else if (!media_type.isEmpty()) {
+        badge_text = media_type;
+        if (media_type == QLatin1String("Film")) {
+            badge_style = BADGE_FILM_STYLE;
+        }
+    }
+    badges->addWidget(make_label(badge_text, badge_style, this));
+    if (flag_set(m_row, QStringLiteral("favorite"))) {
+        badges->addWidget(make_label(
+            QStringLiteral("♥"), QStringLiteral("color:#7a3cff; font-weight:900; font-size:12pt;"), this));
+    }
+    if (flag_set(m_row, QStringLiteral("watched"))) {
+        badges->addWidget(make_label(QStringLiteral("✓ Vu"),
+                                     QStringLiteral("color:#3ebd6b; font-weight:700; font-size:8pt;"), this));
+    }
+    const bool protected_video = flag_set(m_row, QStringLiteral("protected"));
+    if (protected_video) {
+        badges->addWidget(make_label(
+            QStringLiteral("🔒"), QStringLiteral("color:#c6b0ff; font-weight:900; font-size:10pt;"), this));
+    }
+    badges->addStretch();
+    layout->addLayout(badges);
+
+    QLabel* title = make_label(display_title(m_row),
+                               QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"), this);
+    title->setWordWrap(true);
+    title->setMinimumHeight(48);
+    layout->addWidget(title);
+
+    QLabel* details = make_label(details_text(m_row), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
+    details->setWordWrap(true);
+    layout->addWidget(details);
+
+    const qint64 plays = m_row.integer(QStringLiteral("play_count"));
+    layout->addWidget(make_label(QString::number(plays) + QStringLiteral(" lecture(s)"),
+                                 QStringLiteral("color:#aaaaaa; font-size:9pt;"), this));
+
+    if (short_video) {
+        auto* shorts_row = new QHBoxLayout;
+        shorts_row->setSpacing(0);
+        auto* shorts_button = new QPushButton(QStringLiteral("⚡ Short"), this);
+        shorts_button->setObjectName(QStringLiteral("Purple"));
+        shorts_button->setStyleSheet(
+            QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
+        connect(shorts_button, &QPushButton::clicked, this, [this, id] { emit shorts_requested(id); });
+        shorts_row->addWidget(shorts_button);
+        shorts_row->addStretch();
+        layout->addLayout(shorts_row);
+    }
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    auto add_action = [this, actions](const QString& text, int stretch, void (VideoCard::*signal)(qint64)) {
+        auto* button = new QPushButton(text, this);
+        const qint64 video = video_id();
+        connect(button, &QPushButton::clicked, this, [this, signal, video] { emit(this->*signal)(video); });
+        actions->addWidget(button, stretch);
+        return button;
+    };
+    add_action(QStringLiteral("Lire"), 2, &VideoCard::play_requested)
+        ->setObjectName(QStringLiteral("Primary"));
+    add_action(QStringLiteral("↗"), 1, &VideoCard::external_requested);
+    add_action(QStringLiteral("♥"), 1, &VideoCard::favorite_requested);
+    add_action(QStringLiteral("✓"), 1, &VideoCard::watched_requested);
+    add_action(protected_video ? QStringLiteral("🔓") : QStringLiteral("🔒"), 1, &VideoCard::protect_requested);
+    layout->addLayout(actions);
+}
+
+bool VideoCard::is_short(const VideoRow& row)
+{
+    const QVariant value = row.value(QStringLiteral("duration"));
+    if (value.isNull()) {
+        return false;
+    }
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    return ok && seconds > 0.0 && seconds < 60.0;
+}
+
+QString VideoCard::display_title(const VideoRow& row)
+{
+    const QString title = row.title();
+    return title.isEmpty() ? QFileInfo(row.path()).completeBaseName() : title;
+}
+
+QString VideoCard::details_text(const VideoRow& row)
+{
+    QStringList parts;
+    const QString year = row.text(QStringLiteral("year"));
+    if (!year.isEmpty()) {
+        parts << year;
+    }
+    if (!row.isNullValue(QStringLiteral("season")) && !row.isNullValue(QStringLiteral("episode"))) {
+        parts << QStringLiteral("S%1E%2")
+                     .arg(row.integer(QStringLiteral("season")), 2, 10, QLatin1Char('0'))
+                     .arg(row.integer(QStringLiteral("episode")), 2, 10, QLatin1Char('0'));
+    }
+    const QString folder = row.text(QStringLiteral("folder"));
+    if (!folder.isEmpty()) {
+        parts << folder;
+    }
+    return parts.isEmpty() ? QStringLiteral("Vidéo locale") : parts.join(QStringLiteral(" • "));
+}
+
+QThreadPool* VideoCard::hover_preview_pool()
+{
+    // Deliberately never destroyed: destroying a pool waits for its running tasks, and a
+    // frame grab left running must not keep the program from exiting.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        // Each request gets a thread of its own in practice; a pointer rests on one card
+        // at a time, so this is never reached in normal use.
+        p->setMaxThreadCount(16);
+        return p;
+    }();
+    return pool;
+}
+
+void VideoCard::set_thumbnail(const QString& path, bool preview_mode)
+{
+    m_canvas = paint_card_thumbnail(path, preview_mode, m_duration_text, m_progress_ratio, m_score_text);
+    show_canvas();
+}
+
+void VideoCard::show_canvas()
+{
+    if (m_canvas.isNull()) {
+        return;
+    }
+    const int width = m_thumb_width > 0 ? m_thumb_width : DEFAULT_THUMB_WIDTH;
+    // Fitted, not cropped, so the progress strip along the bottom edge stays in view.
+    m_thumb->setPixmap(QPixmap::fromImage(fit_card_thumbnail(m_canvas, QSize(width, THUMB_HEIGHT))));
+}
+
+void VideoCard::show_thumb_text(const QString& text)
+{
+    m_canvas = QImage();
+    m_thumb->setText(text);
+}
+
+void VideoCard::start_hover_preview()
+{
+    if (!m_hovered || m_preview_loading) {
+        return;
+    }
+    if (!m_preview_frames.isEmpty()) {
+        m_preview_index = 0;
+        m_preview_timer->start();
+        show_next_preview_frame();
+        return;
+    }
+
+    m_preview_loading = true;
+    const int request_id = ++m_preview_request_id;
+    show_thumb_text(QStringLiteral("Preview..."));
+
+    // The worker gets its own copies; it never sees the card.
+    const QString path = m_row.path();
+    double duration = m_row.real(QStringLiteral("duration"));
+    if (!std::isfinite(duration)) {
+        duration = 0.0;
+    }
+
+    // The watcher is a child of the card: once the card is gone nothing is delivered, and
+    // the worker finishes on its own with nobody listening.
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request_id] {
+        watcher->deleteLater();
+        QStringList frames;
+        try {
+            const QFuture<QStringList> future = watcher->future();
+            if (future.isCanceled() || future.resultCount() == 0) {
+                return;
+            }
+            frames = future.result();
+        } catch (...) {
+            // A builder that failed without a list sends nothing back: the card keeps
+            // "Preview..." until the pointer leaves, and the next hover asks again.
+            return;
+        }
+        emit preview_ready(request_id, frames);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        hover_preview_pool(), [path, duration] { return build_hover_preview_frames(path, duration); }));
+}
+
+void VideoCard::apply_preview_frames(int request_id, const QStringList& frames)
+{
+    if (request_id != m_preview_request_id) {
+        return; // an older request finished after a newer one started
+    }
+    m_preview_loading = false;
+    if (!m_hovered) {
+        set_thumbnail(m_visual_path);
+        return;
+    }
+    m_preview_frames = frames;
+    if (!m_preview_frames.isEmpty()) {
+        m_preview_index = 0;
+        m_preview_timer->start();
+        show_next_preview_frame();
+        return;
+    }
+    show_thumb_text(QStringLiteral("Pas de preview"));
+    // With the card as context the repaint dies with the card; a newer request that
+    // started meanwhile keeps its own "Preview..." text.
+    QTimer::singleShot(NO_PREVIEW_NOTICE_MS, this, [this, request_id] {
+        if (request_id == m_preview_request_id && !m_preview_loading) {
+            set_thumbnail(m_visual_path);
+        }
+    });
+}
+
+void VideoCard::show_next_preview_frame()
+{
+    if (m_preview_frames.isEmpty()) {
+        return;
+    }
+    const QString frame = m_preview_frames.at(m_preview_index % m_preview_frames.size());
+    ++m_preview_index;
+    set_thumbnail(frame, true);
+}
+
+void VideoCard::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the card's buttons are taken by the buttons and never get here.
+    const QPointer<VideoCard> self(this);
+    emit select_requested(video_id());
+    if (self) {
+        QFrame::mousePressEvent(event);
+    }
+}
+
+void VideoCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click already selected the video. QWidget's own double-click handling
+    // would call mousePressEvent again and select it a second time after the play, so
+    // the default press handling is called directly.
+    const QPointer<VideoCard> self(this);
+    emit play_requested(video_id());
+    if (self) {
+        QFrame::mousePressEvent(event);
+    }
+}
+
+void VideoCard::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    set_style_name(this, QStringLiteral("CardSelected"));
+    set_hover_shadow();
+    m_hover_delay_timer->start();
+    QFrame::enterEvent(event);
+}
+
+void VideoCard::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    m_hover_delay_timer->stop();
+    m_preview_timer->stop();
+    m_preview_loading = false;
+    set_thumbnail(m_visual_path);
+    set_style_name(this, QStringLiteral("Card"));
+    set_rest_shadow();
+    QFrame::leaveEvent(event);
+}
+
+bool VideoCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_thumb && event->type() == QEvent::Resize) {
+        const int width = static_cast<QResizeEvent*>(event)->size().width();
+        if (width > 0 && width != m_thumb_width) {
+            m_thumb_width = width;
+            show_canvas();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void VideoCard::set_rest_shadow()
+{
+    m_shadow->setBlurRadius(18);
+    m_shadow->setOffset(0, 6);
+    m_shadow->setColor(QColor(0, 0, 0, 120));
+}
+
+void VideoCard::set_hover_shadow()
+{
+    m_shadow->setBlurRadius(34);
+    m_shadow->setOffset(0, 12);
+    m_shadow->setColor(QColor(122, 60, 255, 170));
+}
+
+} // namespace orvela

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include "library/video_row.h"
+
+class QEnterEvent;
+class QEvent;
+class QGraphicsDropShadowEffect;
+class QLabel;
+class QMouseEvent;
+class QThreadPool;
+class QTimer;
+
+namespace orvela {
+
+class CardContext;
+
+// The tile of one video in the grid and in the home rows: a composed thumbnail, a type
+// badge and flag marks, the title, a line of details, the play count and buttons. It
+// reads its video once, when built, and never refreshes itself: every action that changes
+// a video rebuilds the view. Actions are not carried out here; the card asks for them by
+// signal with its video id and the window decides.
+//
+// Resting the pointer on the card for 420 ms plays a slideshow of frames taken from the
+// video; the frames are built on a worker thread and come back through preview_ready.
+class VideoCard : public QFrame {
+    Q_OBJECT
+
+public:
+    // Asks the context, in this order, for the poster, the duration label, the progress
+    // ratio and the score label of the row.
+    VideoCard(const VideoRow& row, CardContext& context, QWidget* parent = nullptr);
+    ~VideoCard() override;
+
+    qint64 video_id() const { return m_row.id(); }
+    const VideoRow& row() const { return m_row; }
+    QString visual_path() const { return m_visual_path; }
+    QString duration_text() const { return m_duration_text; }
+    double progress_ratio() const { return m_progress_ratio; }
+    QString score_text() const { return m_score_text; }
+    QStringList preview_frames() const { return m_preview_frames; }
+    int preview_index() const { return m_preview_index; }
+    bool preview_loading() const { return m_preview_loading; }
+    int preview_request_id() const { return m_preview_request_id; }
+    QTimer* preview_timer() const { return m_preview_timer; }
+    QTimer* hover_delay_timer() const { return m_hover_delay_timer; }
+    QGraphicsDropShadowEffect* shadow() const { return m_shadow; }
+    QLabel* thumb() const { return m_thumb; }
+    // Whether the pointer is over the card, as told by the last enter or leave event.
+    bool hovered() const { return m_hovered; }
+
+    // A short is a video whose stored duration reads as a number above 0 and below 60 s.
+    static bool is_short(const VideoRow& row);
+    // The title, or the file name without its extension when the title is empty.
+    static QString display_title(const VideoRow& row);
+    // Year, "S01E05" (only with both season and episode) and folder, joined by " • ";
+    // "Vidéo locale" when none of them is there.
+    static QString details_text(const VideoRow& row);
+
+    // The workers that build hover frames. Never waited for at exit, so a slow ffmpeg
+    // grab cannot hold the program open; tests wait for it.
+    static QThreadPool* hover_preview_pool();
+
+public slots:
+    // Paints the thumbnail from an image file (empty or unreadable: the placeholder);
+    // preview_mode adds the "PREVIEW" mark of hover frames.
+    void set_thumbnail(const QString& path, bool preview_mode = false);
+    void start_hover_preview();
+    void apply_preview_frames(int request_id, const QStringList& frames);
+    void show_next_preview_frame();
+
+signals:
+    // Frames built for the hover request `request_id` (possibly none).
+    void preview_ready(int request_id, const QStringList& frames);
+
+    void select_requested(qint64 video_id);
+    void play_requested(qint64 video_id);
+    void shorts_requested(qint64 video_id);
+    void external_requested(qint64 video_id);
+    void favorite_requested(qint64 video_id);
+    void watched_requested(qint64 video_id);
+    void protect_requested(qint64 video_id);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_layout();
+    void set_rest_shadow();
+    void set_hover_shadow();
+    void show_thumb_text(const QString& text);
+    void show_canvas();
+
+    VideoRow m_row;
+    QString m_visual_path;
+    QString m_duration_text;
+    double m_progress_ratio = 0.0;
+    QString m_score_text;
+
+    QStringList m_preview_frames;
+    int m_preview_index = 0;
+    bool m_preview_loading = false;
+    int m_preview_request_id = 0;
+    bool m_hovered = false;
+
+    QTimer* m_preview_timer = nullptr;
+    QTimer* m_hover_delay_timer = nullptr;
+    QGraphicsDropShadowEffect* m_shadow = nullptr;
+    QLabel* m_thumb = nullptr;
+    // The last composed thumbnail, refitted whenever the label changes size; null while
+    // the label shows a text.
+    QImage m_canvas;
+    // The label's width as last laid out; 0 until its first resize event.
+    int m_thumb_width = 0;
+};
+
+} // namespace orvela

@@ -1,0 +1,1001 @@
+#include "app/app_paths.h"
+#include "browser/ui/card_context.h"
+#include "browser/ui/card_thumbnail_painter.h"
+#include "browser/ui/video_card.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "library/video_row.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace orvela;
+
+namespace {
+
+// The window's answers, fixed: the card only passes them on to its thumbnail.
+class FixedCardContext : public CardContext {
+public:
+    QString poster;
+    QString duration = QStringLiteral("1:23");
+    double progress = 0.0;
+    QString score = QStringLiteral("87");
+    QStringList calls;
+
+    QString ensure_row_poster_path(const VideoRow&) override
+    {
+        calls << QStringLiteral("poster");
+        return poster;
+    }
+    QString duration_label_for_row(const VideoRow&) override
+    {
+        calls << QStringLiteral("duration");
+        return duration;
+    }
+    double progress_ratio_for_row(const VideoRow&) override
+    {
+        calls << QStringLiteral("progress");
+        return progress;
+    }
+    QString orvela_score_label_for_row(const VideoRow&) override
+    {
+        calls << QStringLiteral("score");
+        return score;
+    }
+};
+
+const QColor VIOLET(0x7a, 0x3c, 0xff);
+
+bool near(const QColor& actual, const QColor& expected, int tolerance = 3)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance &&
+           qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// `over` at `alpha` painted on an opaque `under`.
+QColor blend(const QColor& under, const QColor& over, int alpha)
+{
+    auto mix = [alpha](int u, int o) { return (o * alpha + u * (255 - alpha)) / 255; };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()),
+                  mix(under.blue(), over.blue()));
+}
+
+// The bottom band darkens whatever lies under it.
+QColor banded(const QColor& under)
+{
+    return blend(under, Qt::black, 115);
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+#define VERIFY_NEAR(actual, expected, tolerance)                                                             \
+    QVERIFY2(near((actual), (expected), (tolerance)),                                                        \
+             qPrintable(describe(actual) + QStringLiteral(" != ") + describe(expected)))
+
+QImage thumbImage(const VideoCard& card)
+{
+    return card.thumb()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What the card's label must hold for this image: the composed canvas fitted to the label.
+QImage expectedThumb(const VideoCard& card, const QString& path, bool preview)
+{
+    const QImage canvas =
+        paint_card_thumbnail(path, preview, card.duration_text(), card.progress_ratio(), card.score_text());
+    return fit_card_thumbnail(canvas, QSize(card.thumb()->width(), 150))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+void sendEnter(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void sendLeave(QWidget* widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+QPushButton* findButton(const QWidget& card, const QString& text)
+{
+    const auto buttons = card.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Waits for every hover worker, then delivers what they queued.
+void drainWorkers()
+{
+    VideoCard::hover_preview_pool()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+class TestVideoCard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void construction();
+    void badges_data();
+    void badges();
+    void texts_data();
+    void texts();
+
+    void placeholder_data();
+    void placeholder();
+    void coverAnchoredTopLeft();
+    void badgesPainted();
+    void progressStrip_data();
+    void progressStrip();
+    void previewMark();
+    void fitKeepsWholeCanvas();
+    void progressVisibleInLabel_data();
+    void progressVisibleInLabel();
+
+    void hoverStyle();
+    void quickPassStartsNothing();
+    void hoverSlideshowWithRealFrames();
+    void staleAndLateResultsDropped();
+    void noPreviewThenPoster();
+    void destroyedCardDropsResults();
+
+    void pressSelectsDoubleClickPlays();
+    void buttons_data();
+    void buttons();
+
+private:
+    VideoRow insertRow(const QVariantMap& columns);
+    QString solidImage(const QString& name, const QColor& color, const QSize& size = QSize(640, 360));
+    QString freshClip(const QString& name);
+
+    Database m_db;
+    QString m_dir;
+    int m_nextPath = 0;
+};
+
+void TestVideoCard::initTestCase()
+{
+    m_dir = test::make_app_dir(QStringLiteral("video_card"));
+    m_db.open(DB_FILE());
+    setup_database(m_db);
+}
+
+void TestVideoCard::cleanup()
+{
+    drainWorkers();
+}
+
+VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
+{
+    QVariantMap values = columns;
+    if (!values.contains(QStringLiteral("path"))) {
+        values.insert(QStringLiteral("path"),
+                      m_dir + QStringLiteral("/videos/video_%1.mp4").arg(++m_nextPath));
+    }
+    if (!values.contains(QStringLiteral("title"))) {
+        values.insert(QStringLiteral("title"), QStringLiteral("Titre"));
+    }
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    m_db.execute(
+        QStringLiteral("INSERT INTO videos (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
+        params);
+    const QList<VideoRow> rows =
+        m_db.queryRows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {m_db.lastInsertId()});
+    return rows.value(0);
+}
+
+QString TestVideoCard::solidImage(const QString& name, const QColor& color, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = m_dir + QStringLiteral("/") + name;
+    image.save(path);
+    return path;
+}
+
+QString TestVideoCard::freshClip(const QString& name)
+{
+    // A path of its own, so no frames are cached for it yet.
+    const QString path = m_dir + QStringLiteral("/clips/") + name;
+    if (!test::copy_clip(test::Clip::Mp4_5s, path)) {
+        qFatal("could not copy the test clip");
+    }
+    return path;
+}
+
+void TestVideoCard::construction()
+{
+    FixedCardContext context;
+    context.poster = solidImage(QStringLiteral("poster_construction.png"), Qt::darkGreen);
+    context.progress = 0.4;
+    const VideoRow row = insertRow({{"title", "Dune"}, {"duration", 5000.0}});
+    VideoCard card(row, context);
+
+    QCOMPARE(context.calls, (QStringList{"poster", "duration", "progress", "score"}));
+    QCOMPARE(card.video_id(), row.id());
+    QCOMPARE(card.visual_path(), context.poster);
+    QCOMPARE(card.duration_text(), QStringLiteral("1:23"));
+    QCOMPARE(card.progress_ratio(), 0.4);
+    QCOMPARE(card.score_text(), QStringLiteral("87"));
+    QVERIFY(card.preview_frames().isEmpty());
+    QCOMPARE(card.preview_index(), 0);
+    QVERIFY(!card.preview_loading());
+    QCOMPARE(card.preview_request_id(), 0);
+
+    QCOMPARE(card.preview_timer()->interval(), 620);
+    QVERIFY(!card.preview_timer()->isSingleShot());
+    QVERIFY(!card.preview_timer()->isActive());
+    QCOMPARE(card.hover_delay_timer()->interval(), 420);
+    QVERIFY(card.hover_delay_timer()->isSingleShot());
+    QVERIFY(!card.hover_delay_timer()->isActive());
+
+    QCOMPARE(card.objectName(), QStringLiteral("Card"));
+    QCOMPARE(card.cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(card.minimumWidth(), 270);
+    QCOMPARE(card.maximumWidth(), 340);
+    QCOMPARE(card.graphicsEffect(), card.shadow());
+    QCOMPARE(card.shadow()->blurRadius(), 18.0);
+    QCOMPARE(card.shadow()->offset(), QPointF(0, 6));
+    QCOMPARE(card.shadow()->color(), QColor(0, 0, 0, 120));
+
+    auto* layout = qobject_cast<QVBoxLayout*>(card.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(10, 10, 10, 12));
+    QCOMPARE(layout->spacing(), 8);
+    QCOMPARE(layout->itemAt(0)->widget(), card.thumb());
+    QCOMPARE(card.thumb()->height(), 150);
+    QCOMPARE(card.thumb()->maximumHeight(), 150);
+    QCOMPARE(card.thumb()->alignment(), Qt::AlignCenter);
+    QCOMPARE(card.thumb()->styleSheet(),
+             QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
+    QVERIFY(card.thumb()->text().isEmpty());
+    // Not laid out yet: fitted to the width the card is designed around.
+    QCOMPARE(
+        thumbImage(card),
+        fit_card_thumbnail(paint_card_thumbnail(context.poster, false, "1:23", 0.4, "87"), QSize(290, 150))
+            .convertToFormat(QImage::Format_ARGB32));
+
+    // The action row: "Lire" counts twice as much as each of the four small buttons.
+    QPushButton* play = findButton(card, QStringLiteral("Lire"));
+    QVERIFY(play);
+    QCOMPARE(play->objectName(), QStringLiteral("Primary"));
+    auto* actions = qobject_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout());
+    QVERIFY(actions);
+    QCOMPARE(actions->spacing(), 6);
+    QCOMPARE(actions->count(), 5);
+    const QStringList texts{"Lire", "↗", "♥", "✓", "🔒"};
+    for (int i = 0; i < actions->count(); ++i) {
+        auto* button = qobject_cast<QPushButton*>(actions->itemAt(i)->widget());
+        QVERIFY(button);
+        QCOMPARE(button->text(), texts.at(i));
+        QCOMPARE(actions->stretch(i), i == 0 ? 2 : 1);
+    }
+}
+
+void TestVideoCard::badges_data()
+{
+    QTest::addColumn<QVariantMap>("columns");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("badgeStyle");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("protectButton");
+
+    const QString shortStyle = "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; "
+                               "font-size:8pt; font-weight:700;";
+    const QString filmStyle = "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; "
+                              "font-size:8pt; font-weight:700;";
+    const QString otherStyle = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
+                               "font-size:8pt; font-weight:700;";
+    const QVariant null = QVariant::fromValue(nullptr);
+
+    QTest::newRow("short below a minute") << QVariantMap{{"duration", 59.9}, {"media_type", "Film"}}
+                                          << "Short" << shortStyle << QStringList{} << "🔒";
+    QTest::newRow("exactly a minute is a film") << QVariantMap{{"duration", 60.0}, {"media_type", "Film"}}
+                                                << "Film" << filmStyle << QStringList{} << "🔒";
+    QTest::newRow("zero duration") << QVariantMap{{"duration", 0.0}, {"media_type", "Série"}} << "Série"
+                                   << otherStyle << QStringList{} << "🔒";
+    QTest::newRow("no duration") << QVariantMap{{"duration", null}} << "Vidéo" << otherStyle << QStringList{}
+                                 << "🔒";
+    QTest::newRow("unreadable duration") << QVariantMap{{"duration", "bientôt"}, {"media_type", "Film"}}
+                                         << "Film" << filmStyle << QStringList{} << "🔒";
+    QTest::newRow("negative duration")
+        << QVariantMap{{"duration", -4.0}} << "Vidéo" << otherStyle << QStringList{} << "🔒";
+    QTest::newRow("empty media type") << QVariantMap{{"duration", 3600.0}, {"media_type", ""}} << "Vidéo"
+                                      << otherStyle << QStringList{} << "🔒";
+    QTest::newRow("favourite") << QVariantMap{{"favorite", 1}} << "Vidéo" << otherStyle << QStringList{"♥"}
+                               << "🔒";
+    QTest::newRow("watched") << QVariantMap{{"watched", 1}} << "Vidéo" << otherStyle << QStringList{"✓ Vu"}
+                             << "🔒";
+    QTest::newRow("protected") << QVariantMap{{"protected", 1}} << "Vidéo" << otherStyle << QStringList{"🔒"}
+                               << "🔓";
+    QTest::newRow("all flags on a short")
+        << QVariantMap{{"favorite", 1}, {"watched", 1}, {"protected", 1}, {"duration", 12.0}} << "Short"
+        << shortStyle << QStringList{"♥", "✓ Vu", "🔒"} << "🔓";
+}
+
+void TestVideoCard::badges()
+{
+    QFETCH(QVariantMap, columns);
+    QFETCH(QString, badge);
+    QFETCH(QString, badgeStyle);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, protectButton);
+
+    FixedCardContext context;
+    VideoCard card(insertRow(columns), context);
+
+    // Second item of the card's layout: the badge row, ending in a stretch.
+    auto* row = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(1)->layout());
+    QVERIFY(row);
+    QCOMPARE(row->spacing(), 6);
+    QCOMPARE(row->count(), 1 + marks.size() + 1);
+    QVERIFY(row->itemAt(row->count() - 1)->spacerItem());
+    auto* typeBadge = qobject_cast<QLabel*>(row->itemAt(0)->widget());
+    QVERIFY(typeBadge);
+    QCOMPARE(typeBadge->text(), badge);
+    QCOMPARE(typeBadge->styleSheet(), badgeStyle);
+
+    const QMap<QString, QString> markStyles{
+        {"♥", "color:#7a3cff; font-weight:900; font-size:12pt;"},
+        {"✓ Vu", "color:#3ebd6b; font-weight:700; font-size:8pt;"},
+        {"🔒", "color:#c6b0ff; font-weight:900; font-size:10pt;"},
+    };
+    for (int i = 0; i < marks.size(); ++i) {
+        auto* mark = qobject_cast<QLabel*>(row->itemAt(1 + i)->widget());
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), marks.at(i));
+        QCOMPARE(mark->styleSheet(), markStyles.value(marks.at(i)));
+    }
+
+    const bool isShort = badge == QLatin1String("Short");
+    QPushButton* shorts = findButton(card, QStringLiteral("⚡ Short"));
+    QCOMPARE(shorts != nullptr, isShort);
+    if (shorts) {
+        QCOMPARE(shorts->objectName(), QStringLiteral("Purple"));
+        QCOMPARE(shorts->styleSheet(),
+                 QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
+        auto* shortsRow = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(5)->layout());
+        QVERIFY(shortsRow);
+        QCOMPARE(shortsRow->spacing(), 0);
+        QCOMPARE(shortsRow->itemAt(0)->widget(), shorts);
+        QVERIFY(shortsRow->itemAt(1)->spacerItem());
+    }
+    QCOMPARE(card.layout()->count(), isShort ? 7 : 6);
+    QVERIFY(findButton(card, protectButton));
+    QVERIFY(!findButton(card, protectButton == "🔒" ? QStringLiteral("🔓") : QStringLiteral("🔒")));
+}
+
+void TestVideoCard::texts_data()
+{
+    QTest::addColumn<QVariantMap>("columns");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("plays");
+
+    const QVariant null = QVariant::fromValue(nullptr);
+    QTest::newRow("film") << QVariantMap{{"title", "Dune"}, {"year", "2021"}, {"folder", "Films"}} << "Dune"
+                          << "2021 • Films"
+                          << "0 lecture(s)";
+    QTest::newRow("episode") << QVariantMap{{"title", "Lost"}, {"year", ""},       {"season", 1},
+                                            {"episode", 5},    {"folder", "Lost"}, {"play_count", 3}}
+                             << "Lost"
+                             << "S01E05 • Lost"
+                             << "3 lecture(s)";
+    QTest::newRow("three-digit episode")
+        << QVariantMap{{"title", "One"}, {"season", 12}, {"episode", 105}} << "One"
+        << "S12E105"
+        << "0 lecture(s)";
+    QTest::newRow("season without episode")
+        << QVariantMap{{"title", "Lost"}, {"season", 2}, {"episode", null}, {"folder", "Lost"}} << "Lost"
+        << "Lost"
+        << "0 lecture(s)";
+    QTest::newRow("episode without season")
+        << QVariantMap{{"title", "Lost"}, {"season", null}, {"episode", 4}, {"year", "2004"}} << "Lost"
+        << "2004"
+        << "0 lecture(s)";
+    QTest::newRow("nothing known") << QVariantMap{{"title", "Clip"}, {"play_count", null}} << "Clip"
+                                   << "Vidéo locale"
+                                   << "0 lecture(s)";
+    QTest::newRow("empty title") << QVariantMap{{"title", ""}, {"path", "/films/My.Movie.2020.mkv"}}
+                                 << "My.Movie.2020"
+                                 << "Vidéo locale"
+                                 << "0 lecture(s)";
+    QTest::newRow("null title") << QVariantMap{{"title", null}, {"path", "/films/Vacances ete.mp4"}}
+                                << "Vacances ete"
+                                << "Vidéo locale"
+                                << "0 lecture(s)";
+}
+
+void TestVideoCard::texts()
+{
+    QFETCH(QVariantMap, columns);
+    QFETCH(QString, title);
+    QFETCH(QString, details);
+    QFETCH(QString, plays);
+
+    FixedCardContext context;
+    VideoCard card(insertRow(columns), context);
+    auto* layout = card.layout();
+
+    auto* titleLabel = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
+    QVERIFY(titleLabel);
+    QCOMPARE(titleLabel->text(), title);
+    QVERIFY(titleLabel->wordWrap());
+    QCOMPARE(titleLabel->minimumHeight(), 48);
+    QCOMPARE(titleLabel->styleSheet(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"));
+
+    auto* detailsLabel = qobject_cast<QLabel*>(layout->itemAt(3)->widget());
+    QVERIFY(detailsLabel);
+    QCOMPARE(detailsLabel->text(), details);
+    QVERIFY(detailsLabel->wordWrap());
+    QCOMPARE(detailsLabel->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+
+    auto* playsLabel = qobject_cast<QLabel*>(layout->itemAt(4)->widget());
+    QVERIFY(playsLabel);
+    QCOMPARE(playsLabel->text(), plays);
+    QCOMPARE(playsLabel->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+}
+
+void TestVideoCard::placeholder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("placeholder");
+
+    QTest::newRow("no poster") << QString() << true;
+    QTest::newRow("missing file") << m_dir + "/nowhere/poster.jpg" << true;
+    {
+        const QString notImage = m_dir + "/not_an_image.jpg";
+        QFile file(notImage);
+        file.open(QIODevice::WriteOnly);
+        file.write("this is not a picture");
+        QTest::newRow("not an image") << notImage << true;
+    }
+    QTest::newRow("folder") << m_dir << true;
+    QTest::newRow("real poster") << solidImage("poster_placeholder_case.png", QColor(0, 200, 0)) << false;
+}
+
+void TestVideoCard::placeholder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, placeholder);
+
+    const QImage canvas = paint_card_thumbnail(path, false, QString(), 0.0, QString());
+    QCOMPARE(canvas.size(), QSize(320, 180));
+    if (!placeholder) {
+        VERIFY_NEAR(canvas.pixelColor(60, 60), QColor(0, 200, 0), 2);
+        return;
+    }
+    VERIFY_NEAR(canvas.pixelColor(60, 60), QColor(0x11, 0x11, 0x11), 1);
+    // Its 2-pixel outline along the left edge, and the violet "ORVELA VIDEO" line.
+    VERIFY_NEAR(canvas.pixelColor(1, 90), QColor(0x3a, 0x3a, 0x3a), 2);
+    bool violetText = false;
+    for (int y = 14; y <= 28 && !violetText; ++y) {
+        for (int x = 16; x < 140 && !violetText; ++x) {
+            const QColor c = canvas.pixelColor(x, y);
+            violetText = c.blue() > 150 && c.blue() > c.red() + 60;
+        }
+    }
+    QVERIFY(violetText);
+    QCOMPARE(canvas.copy(0, 0, 320, 132), paint_card_placeholder().copy(0, 0, 320, 132));
+}
+
+void TestVideoCard::coverAnchoredTopLeft()
+{
+    // A square poster, red above blue: scaled to 320 x 320, only its top 180 rows show.
+    QImage square(200, 200, QImage::Format_RGB32);
+    square.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            square.setPixelColor(x, y, Qt::red);
+        }
+    }
+    const QString squarePath = m_dir + "/square.png";
+    QVERIFY(square.save(squarePath));
+    QImage canvas = paint_card_thumbnail(squarePath, false, QString(), 0.0, QString());
+    VERIFY_NEAR(canvas.pixelColor(100, 120), QColor(Qt::red), 2);
+    VERIFY_NEAR(canvas.pixelColor(100, 170), banded(Qt::blue), 3);
+
+    // A wide one, red left of blue: scaled to 720 x 180, only its left 320 columns show.
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            wide.setPixelColor(x, y, Qt::red);
+        }
+    }
+    const QString widePath = m_dir + "/wide.png";
+    QVERIFY(wide.save(widePath));
+    canvas = paint_card_thumbnail(widePath, false, QString(), 0.0, QString());
+    VERIFY_NEAR(canvas.pixelColor(300, 60), QColor(Qt::red), 2);
+    VERIFY_NEAR(canvas.pixelColor(5, 60), QColor(Qt::red), 2);
+}
+
+void TestVideoCard::badgesPainted()
+{
+    const QColor green(0, 255, 0);
+    const QString poster = solidImage("poster_green.png", green);
+
+    const QImage bare = paint_card_thumbnail(poster, false, QString(), 0.0, QString());
+    VERIFY_NEAR(bare.pixelColor(160, 100), green, 2);
+    // The bottom 48 rows are darkened.
+    VERIFY_NEAR(bare.pixelColor(160, 131), green, 2);
+    VERIFY_NEAR(bare.pixelColor(160, 133), banded(green), 3);
+    VERIFY_NEAR(bare.pixelColor(13, 158), banded(green), 3);
+    VERIFY_NEAR(bare.pixelColor(306, 158), banded(green), 3);
+
+    const QImage canvas = paint_card_thumbnail(poster, false, "1:23:45", 0.0, "87");
+    // Score badge at the bottom left, violet.
+    VERIFY_NEAR(canvas.pixelColor(13, 158), blend(banded(green), QColor(122, 60, 255), 215), 3);
+    // Duration badge at the bottom right, dark; the 10 pixels right of it are not.
+    VERIFY_NEAR(canvas.pixelColor(306, 158), blend(banded(green), Qt::black, 190), 3);
+    VERIFY_NEAR(canvas.pixelColor(314, 158), banded(green), 3);
+    // Above the badges the poster is untouched, and there is no "PREVIEW" mark.
+    VERIFY_NEAR(canvas.pixelColor(160, 100), green, 2);
+    VERIFY_NEAR(canvas.pixelColor(13, 22), green, 2);
+
+    // The badges' white texts are there.
+    auto hasWhite = [&canvas](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = canvas.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QVERIFY(hasWhite(QRect(19, 150, 60, 16)));
+    QVERIFY(hasWhite(QRect(240, 150, 60, 16)));
+}
+
+void TestVideoCard::progressStrip_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("violetWidth"); // -1: no strip at all
+
+    QTest::newRow("half") << 0.5 << 160;
+    QTest::newRow("rounded down") << 0.2499 << 79;
+    QTest::newRow("tiny") << 0.001 << 0;
+    QTest::newRow("watched") << 1.0 << 320;
+    QTest::newRow("clamped") << 1.7 << 320;
+    QTest::newRow("none") << 0.0 << -1;
+    QTest::newRow("negative") << -0.3 << -1;
+}
+
+void TestVideoCard::progressStrip()
+{
+    QFETCH(double, ratio);
+    QFETCH(int, violetWidth);
+
+    const QColor grey(128, 128, 128);
+    const QString poster = solidImage("poster_grey.png", grey);
+    const QImage canvas = paint_card_thumbnail(poster, false, QString(), ratio, QString());
+    const QColor strip = blend(banded(grey), QColor(70, 70, 70), 180);
+
+    for (int y : {174, 176, 179}) {
+        if (violetWidth < 0) {
+            VERIFY_NEAR(canvas.pixelColor(0, y), banded(grey), 3);
+            VERIFY_NEAR(canvas.pixelColor(319, y), banded(grey), 3);
+            continue;
+        }
+        if (violetWidth > 0) {
+            QCOMPARE(canvas.pixelColor(0, y), VIOLET);
+            QCOMPARE(canvas.pixelColor(violetWidth - 1, y), VIOLET);
+        }
+        if (violetWidth < 320) {
+            VERIFY_NEAR(canvas.pixelColor(violetWidth, y), strip, 3);
+            VERIFY_NEAR(canvas.pixelColor(319, y), strip, 3);
+        }
+    }
+    // Six rows high: the row above is the band alone.
+    VERIFY_NEAR(canvas.pixelColor(0, 173), banded(grey), 3);
+}
+
+void TestVideoCard::previewMark()
+{
+    const QColor green(0, 255, 0);
+    const QString frame = solidImage("frame_green.png", green);
+    const QImage canvas = paint_card_thumbnail(frame, true, QString(), 0.0, QString());
+    VERIFY_NEAR(canvas.pixelColor(13, 22), blend(green, QColor(122, 60, 255), 210), 3);
+    VERIFY_NEAR(canvas.pixelColor(100, 22), green, 2);
+
+    // A frame that cannot be read: the placeholder, still marked.
+    const QImage broken = paint_card_thumbnail(m_dir + "/gone/frame_01.jpg", true, QString(), 0.0, QString());
+    VERIFY_NEAR(broken.pixelColor(13, 22), blend(QColor(0x11, 0x11, 0x11), QColor(122, 60, 255), 210), 3);
+    VERIFY_NEAR(broken.pixelColor(60, 60), QColor(0x11, 0x11, 0x11), 1);
+}
+
+void TestVideoCard::fitKeepsWholeCanvas()
+{
+    const QImage canvas = paint_card_thumbnail(QString(), false, QString(), 1.0, QString());
+    QCOMPARE(fit_card_thumbnail(canvas, QSize(290, 150)).size(), QSize(266, 150));
+    QCOMPARE(fit_card_thumbnail(canvas, QSize(250, 150)).size(), QSize(250, 140));
+    QCOMPARE(fit_card_thumbnail(canvas, QSize(320, 180)), canvas);
+    QVERIFY(fit_card_thumbnail(canvas, QSize(0, 150)).isNull());
+    QVERIFY(fit_card_thumbnail(QImage(), QSize(290, 150)).isNull());
+}
+
+void TestVideoCard::progressVisibleInLabel_data()
+{
+    QTest::addColumn<int>("cardWidth");
+    QTest::newRow("grid card") << 300;
+    QTest::newRow("widest card") << 340;
+    QTest::newRow("narrow home-row card") << 260;
+}
+
+void TestVideoCard::progressVisibleInLabel()
+{
+    QFETCH(int, cardWidth);
+
+    FixedCardContext context;
+    context.poster = solidImage("poster_grey_label.png", QColor(128, 128, 128));
+    context.progress = 0.5;
+    VideoCard card(insertRow({}), context);
+    card.setMinimumWidth(qMin(cardWidth, 270));
+    card.setFixedWidth(cardWidth);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    QLabel* thumb = card.thumb();
+    QCOMPARE(thumb->width(), cardWidth - 20);
+    const QImage shown = thumbImage(card);
+    QVERIFY(!shown.isNull());
+    // The label shows the whole image: nothing of it lies outside the label.
+    QVERIFY2(shown.width() <= thumb->contentsRect().width() &&
+                 shown.height() <= thumb->contentsRect().height(),
+             qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+    QCOMPARE(shown, expectedThumb(card, context.poster, false));
+
+    // The strip occupies the last rows of the image: violet on the left half, grey beyond.
+    const int y = shown.height() - 2;
+    VERIFY_NEAR(shown.pixelColor(3, y), VIOLET, 12);
+    VERIFY_NEAR(shown.pixelColor(shown.width() / 2 - 4, y), VIOLET, 12);
+    const QColor grey = shown.pixelColor(shown.width() - 4, y);
+    VERIFY_NEAR(grey, QColor(70, 70, 70), 12);
+}
+
+void TestVideoCard::hoverStyle()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_hover_style.png", Qt::darkCyan);
+    VideoCard card(insertRow({}), context);
+    card.setStyleSheet("QFrame#Card { color: #010203; } QFrame#CardSelected { color: #0a0b0c; }");
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#010203"));
+
+    sendEnter(&card);
+    QVERIFY(card.hovered());
+    QCOMPARE(card.objectName(), QStringLiteral("CardSelected"));
+    QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#0a0b0c"));
+    QCOMPARE(card.shadow()->blurRadius(), 34.0);
+    QCOMPARE(card.shadow()->offset(), QPointF(0, 12));
+    QCOMPARE(card.shadow()->color(), QColor(122, 60, 255, 170));
+    QVERIFY(card.hover_delay_timer()->isActive());
+
+    sendLeave(&card);
+    QVERIFY(!card.hovered());
+    QCOMPARE(card.objectName(), QStringLiteral("Card"));
+    QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#010203"));
+    QCOMPARE(card.shadow()->blurRadius(), 18.0);
+    QCOMPARE(card.shadow()->offset(), QPointF(0, 6));
+    QCOMPARE(card.shadow()->color(), QColor(0, 0, 0, 120));
+    QVERIFY(!card.hover_delay_timer()->isActive());
+    QVERIFY(!card.preview_timer()->isActive());
+}
+
+void TestVideoCard::quickPassStartsNothing()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_quick.png", Qt::darkYellow);
+    VideoCard card(insertRow({}), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    sendEnter(&card);
+    sendLeave(&card);
+    // The delay timer is the only way to a request, and leaving stopped it; a late call
+    // finds the pointer gone.
+    QVERIFY(!card.hover_delay_timer()->isActive());
+    card.start_hover_preview();
+    QCOMPARE(card.preview_request_id(), 0);
+    QVERIFY(!card.preview_loading());
+    QVERIFY(card.thumb()->text().isEmpty());
+    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+}
+
+void TestVideoCard::hoverSlideshowWithRealFrames()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_slideshow.png", Qt::darkMagenta);
+    context.progress = 0.3;
+    const QString clip = freshClip("slideshow.mp4");
+    VideoCard card(insertRow({{"path", clip}, {"duration", 5.0}}), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    sendEnter(&card);
+    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
+    QVERIFY(card.preview_loading());
+    QCOMPARE(card.preview_request_id(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!card.preview_frames().isEmpty(), 60000);
+    const QStringList frames = card.preview_frames();
+    QVERIFY(frames.size() >= 2);
+    for (const QString& frame : frames) {
+        QVERIFY2(frame.startsWith(HOVER_PREVIEWS_DIR()), qPrintable(frame));
+        QVERIFY(QImage(frame).width() > 0);
+    }
+    QVERIFY(!card.preview_loading());
+    QVERIFY(card.preview_timer()->isActive());
+    QCOMPARE(card.preview_index(), 1);
+    QVERIFY(card.thumb()->text().isEmpty());
+    const QImage first = expectedThumb(card, frames.at(0), true);
+    QCOMPARE(thumbImage(card), first);
+    // The frame carries the "PREVIEW" mark.
+    QVERIFY(first != expectedThumb(card, frames.at(0), false));
+
+    QTRY_COMPARE_WITH_TIMEOUT(card.preview_index(), 2, 5000);
+    const QImage second = expectedThumb(card, frames.at(1), true);
+    QVERIFY(second != first);
+    QCOMPARE(thumbImage(card), second);
+
+    // Cycling: after the last frame the first comes again.
+    const int n = int(frames.size());
+    QTRY_COMPARE_WITH_TIMEOUT(card.preview_index(), n + 1, 5000 * n);
+    QCOMPARE(thumbImage(card), first);
+
+    sendLeave(&card);
+    QVERIFY(!card.preview_timer()->isActive());
+    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+    QCOMPARE(card.preview_frames(), frames);
+
+    // A second rest restarts the slideshow from the first frame without a new request.
+    sendEnter(&card);
+    QTRY_VERIFY_WITH_TIMEOUT(card.preview_timer()->isActive(), 5000);
+    QCOMPARE(card.preview_request_id(), 1);
+    QVERIFY(!card.preview_loading());
+    QCOMPARE(card.preview_index(), 1);
+    QCOMPARE(thumbImage(card), first);
+    sendLeave(&card);
+}
+
+void TestVideoCard::staleAndLateResultsDropped()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_stale.png", Qt::darkRed);
+    const QString frame = solidImage("stale_frame.png", Qt::yellow);
+    // No such file: the builder answers at once with nothing.
+    VideoCard card(insertRow({{"path", m_dir + "/gone/stale.mp4"}}), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    sendEnter(&card);
+    card.start_hover_preview();
+    QCOMPARE(card.preview_request_id(), 1);
+    // Leaving while loading and coming back starts a new request.
+    sendLeave(&card);
+    QVERIFY(!card.preview_loading());
+    sendEnter(&card);
+    card.start_hover_preview();
+    QCOMPARE(card.preview_request_id(), 2);
+    QCOMPARE(card.thumb()->text(), QStringLiteral("Preview..."));
+
+    card.apply_preview_frames(1, {frame});
+    QVERIFY(card.preview_frames().isEmpty());
+    QVERIFY(card.preview_loading());
+    QCOMPARE(card.thumb()->text(), QStringLiteral("Preview..."));
+    QVERIFY(!card.preview_timer()->isActive());
+
+    // Both real workers answer with nothing; only request 2's answer counts.
+    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 10000);
+    drainWorkers();
+    QVERIFY(!card.preview_loading());
+
+    // The newest request, answered after the pointer left: the poster, frames not kept.
+    sendLeave(&card);
+    sendEnter(&card);
+    card.start_hover_preview();
+    QCOMPARE(card.preview_request_id(), 3);
+    sendLeave(&card);
+    card.apply_preview_frames(3, {frame});
+    QVERIFY(card.preview_frames().isEmpty());
+    QVERIFY(!card.preview_timer()->isActive());
+    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+}
+
+void TestVideoCard::noPreviewThenPoster()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_no_preview.png", Qt::darkBlue);
+    const QString broken = m_dir + "/clips/broken.mp4";
+    QDir().mkpath(m_dir + "/clips");
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    VideoCard card(insertRow({{"path", broken}, {"duration", QVariant::fromValue(nullptr)}}), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    sendEnter(&card);
+    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 120000);
+    QVERIFY(!card.preview_loading());
+    QVERIFY(card.preview_frames().isEmpty());
+    QVERIFY(!card.preview_timer()->isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(card.thumb()->text().isEmpty(), 5000);
+    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+}
+
+void TestVideoCard::destroyedCardDropsResults()
+{
+    FixedCardContext context;
+    context.poster = solidImage("poster_destroyed.png", Qt::gray);
+
+    // A worker still grabbing frames when its card goes away.
+    auto* card = new VideoCard(insertRow({{"path", freshClip("destroyed.mp4")}, {"duration", 5.0}}), context);
+    card->move(300, 200);
+    card->show();
+    QVERIFY(QTest::qWaitForWindowExposed(card));
+    sendEnter(card);
+    card->start_hover_preview();
+    QVERIFY(card->preview_loading());
+    delete card;
+    QVERIFY(VideoCard::hover_preview_pool()->activeThreadCount() > 0);
+    drainWorkers();
+
+    // A "Pas de preview" repaint pending when its card goes away.
+    QPointer<VideoCard> second = new VideoCard(insertRow({{"path", m_dir + "/gone/destroyed.mp4"}}), context);
+    sendEnter(second);
+    second->start_hover_preview();
+    second->apply_preview_frames(second->preview_request_id(), {});
+    QCOMPARE(second->thumb()->text(), QStringLiteral("Pas de preview"));
+    delete second;
+    QVERIFY(second.isNull());
+
+    // Outlive the repaint's 900 ms, and deliver what the workers queued.
+    QTimer later;
+    later.setSingleShot(true);
+    QSignalSpy fired(&later, &QTimer::timeout);
+    later.start(1200);
+    QVERIFY(fired.wait(5000));
+    drainWorkers();
+}
+
+void TestVideoCard::pressSelectsDoubleClickPlays()
+{
+    FixedCardContext context;
+    VideoCard card(insertRow({{"path", m_dir + "/gone/press.mp4"}}), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    QStringList order;
+    connect(&card, &VideoCard::select_requested, this,
+            [&order](qint64 id) { order << QStringLiteral("select %1").arg(id); });
+    connect(&card, &VideoCard::play_requested, this,
+            [&order](qint64 id) { order << QStringLiteral("play %1").arg(id); });
+    const QString id = QString::number(card.video_id());
+
+    // On the thumbnail and on the title: labels pass the press on to the card.
+    QTest::mouseClick(card.thumb(), Qt::LeftButton);
+    QCOMPARE(order, QStringList{"select " + id});
+    order.clear();
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(card.width() / 2, 185));
+    QCOMPARE(order, QStringList{"select " + id});
+    order.clear();
+
+    // A double-click as the toolkit delivers it to widgets: press and release, then the
+    // double-click in place of the second press. Selected first, then played, once each.
+    QTest::mouseClick(card.thumb(), Qt::LeftButton);
+    QTest::mouseDClick(card.thumb(), Qt::LeftButton);
+    QCOMPARE(order, (QStringList{"select " + id, "play " + id}));
+}
+
+void TestVideoCard::buttons_data()
+{
+    QTest::addColumn<QVariantMap>("columns");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("signal");
+
+    const QVariantMap plain{{"duration", 600.0}};
+    const QVariantMap shortVideo{{"duration", 30.0}};
+    const QVariantMap protectedVideo{{"protected", 1}};
+    QTest::newRow("play") << plain << "Lire"
+                          << "play";
+    QTest::newRow("external") << plain << "↗"
+                              << "external";
+    QTest::newRow("favourite") << plain << "♥"
+                               << "favorite";
+    QTest::newRow("watched") << plain << "✓"
+                             << "watched";
+    QTest::newRow("protect") << plain << "🔒"
+                             << "protect";
+    QTest::newRow("unprotect") << protectedVideo << "🔓"
+                               << "protect";
+    QTest::newRow("shorts") << shortVideo << "⚡ Short"
+                            << "shorts";
+}
+
+void TestVideoCard::buttons()
+{
+    QFETCH(QVariantMap, columns);
+    QFETCH(QString, button);
+    QFETCH(QString, signal);
+
+    columns.insert("path", m_dir + "/gone/buttons_" + button + ".mp4");
+    FixedCardContext context;
+    VideoCard card(insertRow(columns), context);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    QStringList emitted;
+    auto record = [this, &card, &emitted](void (VideoCard::*sig)(qint64), const QString& name) {
+        connect(&card, sig, this,
+                [&emitted, name](qint64 id) { emitted << name + " " + QString::number(id); });
+    };
+    record(&VideoCard::select_requested, "select");
+    record(&VideoCard::play_requested, "play");
+    record(&VideoCard::shorts_requested, "shorts");
+    record(&VideoCard::external_requested, "external");
+    record(&VideoCard::favorite_requested, "favorite");
+    record(&VideoCard::watched_requested, "watched");
+    record(&VideoCard::protect_requested, "protect");
+
+    QPushButton* target = findButton(card, button);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton);
+    // The button takes the press: no selection.
+    QCOMPARE(emitted, QStringList{signal + " " + QString::number(card.video_id())});
+}
+
+QTEST_MAIN(TestVideoCard)
+#include "tst_video_card.moc"
