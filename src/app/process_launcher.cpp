@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <atomic>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -9,6 +11,8 @@
 namespace orvela {
 
 namespace {
+
+std::atomic<quint64> g_started{0};
 
 void prepareProcess(QProcess& process, const QStringList& command, const ProcessOptions& options)
 {
@@ -63,6 +67,7 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
         return result;
     }
     result.started = true;
+    ++g_started;
     if (!process.waitForFinished(timeoutMs(options.timeoutSeconds))) {
         result.timedOut = process.state() != QProcess::NotRunning;
         result.errorText = result.timedOut
@@ -106,7 +111,13 @@ std::optional<qint64> orvela_subprocess_popen(const QStringList& command, const 
     if (!process.startDetached(&pid)) {
         return std::nullopt;
     }
+    ++g_started;
     return pid;
+}
+
+quint64 orvela_subprocess_started_count()
+{
+    return g_started.load();
 }
 
 } // namespace orvela

@@ -42,4 +42,8 @@ ProcessResult orvela_subprocess_check_call(const QStringList& command, ProcessOp
 // could not be started.
 std::optional<qint64> orvela_subprocess_popen(const QStringList& command, const ProcessOptions& options = {});
 
+// How many children the launchers have started in this process (benchmarks count
+// ffmpeg runs with it).
+quint64 orvela_subprocess_started_count();
+
 } // namespace orvela

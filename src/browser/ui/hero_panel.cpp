@@ -2,11 +2,15 @@
 
 #include <QAudioOutput>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QPixmap>
 #include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -84,6 +88,23 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     hero_preview_player->setAudioOutput(hero_preview_audio);
     hero_preview_player->setVideoOutput(hero_video);
 
+    connect(hero_preview_player, &QMediaPlayer::mediaStatusChanged, this, &HeroPanel::on_hero_preview_status);
+    connect(hero_preview_player, &QMediaPlayer::errorOccurred, this, &HeroPanel::on_hero_preview_error);
+    // A position set before the media can seek is silently dropped by the player, so the
+    // jump waits for both the 900 ms and seekability.
+    connect(hero_preview_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable) {
+            apply_pending_seek();
+        }
+    });
+    m_seekTimer = new QTimer(this);
+    m_seekTimer->setSingleShot(true);
+    m_seekTimer->setInterval(900);
+    connect(m_seekTimer, &QTimer::timeout, this, [this] {
+        m_seekDue = true;
+        apply_pending_seek();
+    });
+
     for (QWidget* target : {static_cast<QWidget*>(hero_preview_box), static_cast<QWidget*>(hero_video),
                             static_cast<QWidget*>(poster)}) {
         target->setCursor(Qt::PointingHandCursor);
@@ -99,6 +120,75 @@ bool HeroPanel::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void HeroPanel::set_poster(const QString& path, bool stop_preview)
+{
+    if (stop_preview) {
+        m_seekTimer->stop();
+        m_pendingSeek.reset();
+        hero_preview_player->stop();
+    }
+    hero_stack->setCurrentWidget(poster);
+    QPixmap image;
+    if (!path.isEmpty() && QFileInfo::exists(path) && image.load(path)) {
+        const QSize box(260, 170);
+        const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        poster->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
+                                     box.width(), box.height()));
+        poster->setText(QString());
+        return;
+    }
+    poster->setPixmap(QPixmap());
+    poster->setText(QStringLiteral("NO POSTER"));
+}
+
+void HeroPanel::start_preview(const QString& videoPath, std::optional<qint64> seekMs)
+{
+    m_seekTimer->stop();
+    m_seekDue = false;
+    m_pendingSeek = seekMs;
+    hero_preview_audio->setVolume(0.0F);
+    hero_preview_audio->setMuted(true);
+    hero_preview_player->setSource(QUrl::fromLocalFile(videoPath));
+    hero_stack->setCurrentWidget(hero_video);
+    hero_preview_player->play();
+    if (m_pendingSeek) {
+        m_seekTimer->start();
+    }
+}
+
+void HeroPanel::apply_pending_seek()
+{
+    if (!m_seekDue || !m_pendingSeek || !hero_preview_player->isSeekable()) {
+        return;
+    }
+    hero_preview_player->setPosition(*m_pendingSeek);
+    m_pendingSeek.reset();
+}
+
+void HeroPanel::set_favorite_tint(bool favorite)
+{
+    const QString accent =
+        favorite ? QStringLiteral("rgba(122,60,255,0.18)") : QStringLiteral("rgba(122,60,255,0.10)");
+    setStyleSheet(QStringLiteral("QFrame#Hero { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 %1, "
+                                 "stop:0.62 #171717, stop:1 rgba(215,162,74,0.08)); "
+                                 "border:1px solid rgba(122,60,255,0.26); border-radius:18px; }")
+                      .arg(accent));
+}
+
+void HeroPanel::on_hero_preview_status(QMediaPlayer::MediaStatus status)
+{
+    // Loops for as long as the selection stays.
+    if (status == QMediaPlayer::EndOfMedia) {
+        hero_preview_player->setPosition(0);
+        hero_preview_player->play();
+    }
+}
+
+void HeroPanel::on_hero_preview_error()
+{
+    hero_stack->setCurrentWidget(poster);
 }
 
 } // namespace orvela

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QFrame>
+#include <QMediaPlayer>
+
+#include <optional>
 
 class QAudioOutput;
 class QLabel;
-class QMediaPlayer;
 class QPushButton;
 class QStackedLayout;
+class QTimer;
 class QVideoWidget;
 
 namespace orvela {
@@ -37,12 +40,38 @@ public:
     QMediaPlayer* hero_preview_player = nullptr;
     QAudioOutput* hero_preview_audio = nullptr;
 
+    // Shows the poster page with the image (cover-scaled to the box), or "NO POSTER" when
+    // the path is empty or does not load; stops the preview unless told otherwise.
+    void set_poster(const QString& path, bool stop_preview = true);
+
+    // Plays the file muted and looping on the video page. When seekMs is given, the
+    // preview jumps there 900 ms after the start, as soon as the media can seek; a pending
+    // jump is dropped when another preview starts.
+    void start_preview(const QString& videoPath, std::optional<qint64> seekMs);
+
+    // Tints the panel's left side by the favourite flag.
+    void set_favorite_tint(bool favorite);
+
+    // The jump still waiting for the media to become seekable, if any.
+    std::optional<qint64> pending_seek_ms() const { return m_pendingSeek; }
+
+public slots:
+    void on_hero_preview_status(QMediaPlayer::MediaStatus status);
+    void on_hero_preview_error();
+
 signals:
     // A mouse press on the preview box, its poster or its video surface.
     void preview_pressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply_pending_seek();
+
+    QTimer* m_seekTimer = nullptr;
+    std::optional<qint64> m_pendingSeek;
+    bool m_seekDue = false;
 };
 
 } // namespace orvela

@@ -9,15 +9,33 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "app/app_paths.h"
+#include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
+#include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/video_card.h"
+#include "browser/video_presentation.h"
+#include "dashboard/hero_pick.h"
+#include "dashboard/library_stats.h"
+#include "dashboard/orvela_score.h"
+#include "dashboard/recommendation_queries.h"
+#include "dashboard/ui/dashboard_row_block.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
+#include "dashboard/video_display_title.h"
 #include "library/database.h"
+#include "library/folder_scan.h"
 #include "library/library_schema.h"
+#include "library/ui/folder_scan_runner.h"
 
 namespace orvela {
 
@@ -50,7 +68,13 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     _search_reload_timer = make_reload_timer(220, this);
     _resize_reload_timer = make_reload_timer(300, this);
 
+    _scanner = new FolderScanRunner(this);
+    connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
+    connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
+
     build_ui();
+    connect_actions();
+    load_videos();
 }
 
 OrvelaVideoRozir::~OrvelaVideoRozir() = default;
@@ -162,6 +186,458 @@ void OrvelaVideoRozir::build_ui()
     letter_buttons = letter_bar->letter_buttons;
 
     update_nav_styles();
+    update_dashboard_stats();
+}
+
+void OrvelaVideoRozir::connect_actions()
+{
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        state.search_text = text;
+        schedule_load_videos(true);
+    });
+    connect(top_bar->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
+    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
+        const QString key = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
+    }
+    connect(side_bar->show_all_button, &QPushButton::clicked, this,
+            [this] { set_filter(QStringLiteral("all"), true); });
+    for (auto it = letter_buttons.cbegin(); it != letter_buttons.cend(); ++it) {
+        const QString label = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
+    }
+}
+
+bool OrvelaVideoRozir::library_open() const
+{
+    return _conn && _conn->isOpen();
+}
+
+bool OrvelaVideoRozir::scan_running() const
+{
+    return _scanner->isRunning();
+}
+
+// ---- Folder scan -------------------------------------------------------------------
+
+void OrvelaVideoRozir::scan_folder()
+{
+    if (_scanner->isRunning()) {
+        status->setText(
+            QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    const QString folder =
+        dialogs.chooseFolder(this, QStringLiteral("Choisir un dossier contenant des vidéos"));
+    if (folder.isEmpty() || !library_open()) {
+        return;
+    }
+    const auto outcome =
+        _scanner->run(*_conn, folder, [this](const QString& text) { status->setText(text); });
+    if (!library_open()) {
+        return; // the window closed during the scan; the scan rolled back
+    }
+    switch (outcome.result) {
+    case FolderScanRunner::Result::NoVideos:
+        dialogs.information(this, QStringLiteral("Scan vidéo"),
+                            QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
+        return;
+    case FolderScanRunner::Result::Cancelled:
+        status->setText(QStringLiteral("Scan annulé : la vidéothèque est inchangée."));
+        return;
+    case FolderScanRunner::Result::Failed:
+        status->setText(QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
+        dialogs.warning(
+            this, QStringLiteral("Scan vidéo"),
+            QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n%1")
+                .arg(outcome.error));
+        return;
+    case FolderScanRunner::Result::Finished:
+        break;
+    }
+    state.active_filter = QStringLiteral("smart");
+    update_nav_styles();
+    load_videos();
+    dialogs.information(this, QStringLiteral("Scan terminé"),
+                        scan_summary_text(outcome.added, outcome.updated));
+}
+
+// ---- Sections, letters, search ------------------------------------------------------
+
+QList<VideoRow> OrvelaVideoRozir::fetch_rows()
+{
+    RecommendationSource source;
+    source.similar_rows = [this] { return fetch_similar_rows(*_conn, state, selected_video_id); };
+    source.next_episode_rows = [this] { return fetch_next_episode_rows(*_conn); };
+    source.saga_rows = [this] { return fetch_saga_rows(*_conn); };
+    return orvela::fetch_rows(*_conn, state, source);
+}
+
+QString OrvelaVideoRozir::current_section_title() const
+{
+    return section_title_for(state);
+}
+
+void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
+{
+    // The protected space opens only with its password, which this build does not ask
+    // for yet: the section stays closed.
+    if (key == QLatin1String("protected")) {
+        return;
+    }
+    state.protected_unlocked = false;
+    state.active_filter = key;
+    state.active_letter.clear();
+    state.display_limit = _base_display_limit;
+    if (clear_search) {
+        search->clear();
+    }
+    update_nav_styles();
+    load_videos();
+}
+
+void OrvelaVideoRozir::set_letter_filter(const QString& label)
+{
+    state.active_letter = label == QLatin1String("Tout") ? QString() : label.toUpper();
+    // A letter always lands on a grid, never on the dashboard.
+    if (state.active_filter == QLatin1String("smart")) {
+        state.active_filter = QStringLiteral("all");
+    }
+    state.display_limit = _base_display_limit;
+    update_nav_styles();
+    load_videos();
+}
+
+void OrvelaVideoRozir::schedule_load_videos(bool reset_limit)
+{
+    if (reset_limit) {
+        state.display_limit = _base_display_limit;
+    }
+    _search_reload_timer->start();
+}
+
+void OrvelaVideoRozir::show_more_videos()
+{
+    state.display_limit += _base_display_limit;
+    load_videos();
+}
+
+// ---- The central view ---------------------------------------------------------------
+
+void OrvelaVideoRozir::load_videos()
+{
+    if (!library_open()) {
+        return;
+    }
+    update_dashboard_stats();
+    section_label->setText(current_section_title());
+    update_letter_styles();
+    if (state.active_filter == QLatin1String("smart") && state.search_text.trimmed().isEmpty()) {
+        load_smart_dashboard();
+        return;
+    }
+
+    // Rows first: a failed query leaves the previous view on screen.
+    QList<VideoRow> rows;
+    try {
+        rows = fetch_rows();
+    } catch (const DatabaseError& e) {
+        status->setText(QStringLiteral("Erreur de la vidéothèque : %1").arg(e.message()));
+        return;
+    }
+    const int limit = effective_display_limit(state.display_limit);
+    const bool more = rows.size() > limit;
+    if (more) {
+        rows = rows.mid(0, limit);
+    }
+    current_display_ids.clear();
+    for (const VideoRow& row : rows) {
+        current_display_ids.append(row.id());
+    }
+    clear_grid();
+    const int n = int(rows.size());
+    count->setText(grid_count_text(n, more));
+    status->setText(grid_status_text(n, more));
+
+    if (rows.isEmpty()) {
+        add_empty_dashboard(
+            QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
+                           "ou change de filtre pour remplir l’espace central."));
+        selected_video_id.reset();
+        now_title->setText(QStringLiteral("Sélectionne une vidéo"));
+        now_details->setText(QStringLiteral("Aucune vidéo dans cette section."));
+        set_poster(QString());
+        return;
+    }
+
+    const int columns = grid_column_count(scroll->viewport()->width());
+    for (int i = 0; i < n; ++i) {
+        grid->addWidget(make_card(rows.at(i)), i / columns, i % columns);
+    }
+    if (more) {
+        auto* button = new QPushButton(
+            QStringLiteral("Afficher plus de vidéos (+%1)").arg(_base_display_limit), cards_root);
+        button->setObjectName(QStringLiteral("Purple"));
+        button->setMinimumHeight(46);
+        connect(button, &QPushButton::clicked, this, &OrvelaVideoRozir::show_more_videos);
+        grid->addWidget(button, (n + columns - 1) / columns, 0, 1, columns);
+    }
+    const bool keep = selected_video_id && current_display_ids.contains(*selected_video_id);
+    select_video(keep ? *selected_video_id : current_display_ids.first());
+}
+
+void OrvelaVideoRozir::clear_grid()
+{
+    // Deferred: a reload is often started by a button of a card that is about to go.
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (grid) {
+        _resize_reload_timer->start();
+    }
+}
+
+QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
+{
+    return orvela::duration_label_for_row(*_conn, row);
+}
+
+double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
+{
+    return orvela::progress_ratio_for_row(row);
+}
+
+VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
+{
+    auto* card = new VideoCard(row, *this, cards_root);
+    connect(card, &VideoCard::select_requested, this, &OrvelaVideoRozir::select_video);
+    return card;
+}
+
+// ---- Selection and hero ---------------------------------------------------------------
+
+void OrvelaVideoRozir::select_video(qint64 id)
+{
+    if (!library_open()) {
+        return;
+    }
+    std::optional<VideoRow> row;
+    try {
+        row = fetch_video_by_id(*_conn, id);
+    } catch (const DatabaseError&) {
+        return;
+    }
+    if (!row) {
+        return;
+    }
+    if (!may_show_video(*row, state)) {
+        // Never selected outside its space; the reload selects the first visible video.
+        selected_video_id.reset();
+        load_videos();
+        return;
+    }
+    selected_video_id = id;
+    hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
+    now_title->setText(video_display_title(*row));
+    now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
+    start_hero_preview(*row);
+}
+
+std::optional<VideoRow> OrvelaVideoRozir::selected_row()
+{
+    if (!selected_video_id || !library_open()) {
+        return std::nullopt;
+    }
+    const auto row = fetch_video_by_id(*_conn, *selected_video_id);
+    if (!row || !may_show_video(*row, state)) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
+{
+    return orvela::ensure_row_poster_path(*_conn, row);
+}
+
+void OrvelaVideoRozir::start_hero_preview(const VideoRow& row)
+{
+    const QString posterPath = ensure_row_poster_path(row);
+    if (!QFileInfo::exists(row.path())) {
+        set_poster(posterPath);
+        return;
+    }
+    // The new poster is in place while the player switches.
+    set_poster(posterPath, false);
+    hero_preview_current_id = row.id();
+    hero_panel->start_preview(row.path(), hero_seek_ms(row.real(QStringLiteral("duration"))));
+}
+
+void OrvelaVideoRozir::set_poster(const QString& path, bool stop_preview)
+{
+    hero_panel->set_poster(path, stop_preview);
+}
+
+// ---- Home dashboard -------------------------------------------------------------------
+
+int OrvelaVideoRozir::orvela_score_for_row(const VideoRow& row)
+{
+    return orvela::orvela_score_for_row(row);
+}
+
+QString OrvelaVideoRozir::orvela_score_label_for_row(const VideoRow& row)
+{
+    return orvela::orvela_score_label_for_row(row);
+}
+
+QList<DashboardSection> OrvelaVideoRozir::fetch_smart_dashboard_sections()
+{
+    return orvela::fetch_smart_dashboard_sections(*_conn, state, selected_video_id);
+}
+
+QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
+                                                      const QString& subtitle, int limit)
+{
+    const QList<VideoRow> shown = rows.mid(0, limit);
+    if (shown.isEmpty()) {
+        return nullptr;
+    }
+    QList<VideoCard*> cards;
+    for (const VideoRow& row : shown) {
+        if (!current_display_ids.contains(row.id())) {
+            current_display_ids.append(row.id());
+        }
+        cards.append(make_card(row));
+    }
+    return new DashboardRowBlock(title, subtitle, cards, cards_root);
+}
+
+void OrvelaVideoRozir::load_smart_dashboard()
+{
+    // Gather first: a failed list leaves the previous view on screen.
+    QList<DashboardSection> sections;
+    try {
+        sections = fetch_smart_dashboard_sections();
+    } catch (const DatabaseError& e) {
+        status->setText(QStringLiteral("Erreur de la vidéothèque : %1").arg(e.message()));
+        return;
+    }
+    clear_grid();
+    current_display_ids.clear();
+    int gridRow = 0;
+    int cardTotal = 0;
+
+    std::optional<VideoRow> hero;
+    try {
+        hero = fetch_hero_candidate_row(*_conn, hero_override_id);
+    } catch (const DatabaseError&) {
+        hero.reset();
+    }
+    std::optional<qint64> fallback;
+    if (hero) {
+        fallback = hero->id();
+    }
+    if (sections.isEmpty() && !hero) {
+        add_empty_dashboard(
+            QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
+                           "remplira ensuite automatiquement les sections intelligentes."));
+        count->setText(QStringLiteral("0 suggestion"));
+        status->setText(QStringLiteral("Aucune suggestion intelligente disponible."));
+        return;
+    }
+    if (hero) {
+        QStringList info;
+        for (const QString& part :
+             {hero->text(QStringLiteral("media_type")), hero->text(QStringLiteral("year")),
+              duration_label_for_row(*hero), orvela_score_label_for_row(*hero),
+              QStringLiteral("%1 lecture(s)").arg(hero->integer(QStringLiteral("play_count")))}) {
+            if (!part.isEmpty()) {
+                info << part;
+            }
+        }
+        auto* banner =
+            new HeroBanner(hero->id(), video_display_title(*hero), info.join(QStringLiteral(" • ")),
+                           ensure_row_poster_path(*hero), cards_root);
+        connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
+        grid->addWidget(banner, gridRow++, 0, 1, 1);
+        select_video(hero->id());
+    }
+    for (const DashboardSection& section : sections) {
+        QFrame* block = create_horizontal_video_row(section.title, section.rows, section.subtitle);
+        if (!block) {
+            continue;
+        }
+        grid->addWidget(block, gridRow++, 0, 1, 1);
+        cardTotal += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
+        if (!fallback) {
+            fallback = section.rows.first().id();
+        }
+    }
+    count->setText(QStringLiteral("%1 suggestion%2")
+                       .arg(cardTotal)
+                       .arg(cardTotal == 1 ? QString() : QStringLiteral("s")));
+    status->setText(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
+    if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
+        select_video(*selected_video_id);
+    } else if (fallback) {
+        select_video(*fallback);
+    }
+}
+
+void OrvelaVideoRozir::choose_other_hero_pick()
+{
+    std::optional<qint64> current;
+    try {
+        std::optional<qint64> pinned = hero_override_id;
+        if (const auto hero = fetch_hero_candidate_row(*_conn, pinned)) {
+            current = hero->id();
+        }
+    } catch (const DatabaseError&) {
+        current.reset();
+    }
+    const std::optional<VideoRow> pick = pick_other_hero_row(*_conn, current);
+    if (!pick) {
+        DialogService::instance().information(
+            this, QStringLiteral("Autre suggestion"),
+            QStringLiteral("Aucune autre vidéo disponible pour le moment."));
+        return;
+    }
+    hero_override_id = pick->id();
+    selected_video_id = pick->id();
+    load_smart_dashboard();
+    select_video(pick->id());
+    status->setText(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+}
+
+// ---- Counters and empty state ---------------------------------------------------------
+
+void OrvelaVideoRozir::update_dashboard_stats()
+{
+    const LibraryStats stats = library_open() ? fetch_library_stats(*_conn) : LibraryStats{};
+    stat_total->setText(QString::number(stats.total));
+    stat_continue->setText(QString::number(stats.cont));
+    stat_favorites->setText(QString::number(stats.fav));
+    stat_series->setText(QString::number(stats.series));
+    stat_shorts->setText(QString::number(stats.shorts));
+}
+
+void OrvelaVideoRozir::add_empty_dashboard(const QString& message)
+{
+    auto* panel = new EmptyDashboardPanel(message, cards_root);
+    connect(panel->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
+    connect(panel->show_all_button, &QPushButton::clicked, this,
+            [this] { set_filter(QStringLiteral("all"), true); });
+    grid->addWidget(panel, 0, 0, 1, 4);
 }
 
 void OrvelaVideoRozir::update_letter_styles()
@@ -199,6 +675,7 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     // The listening thread reads this flag as its run flag and leaves its loop.
     voice_enabled = false;
+    _scanner->cancel();
     _conn->close();
     QMainWindow::closeEvent(event);
 }

@@ -11,6 +11,9 @@
 #include <optional>
 
 #include "browser/browse_state.h"
+#include "browser/ui/card_context.h"
+#include "dashboard/dashboard_sections.h"
+#include "library/video_row.h"
 
 class QAudioOutput;
 class QFrame;
@@ -28,7 +31,9 @@ class QVideoWidget;
 namespace orvela {
 
 class Database;
+class FolderScanRunner;
 class HeroPanel;
+class VideoCard;
 class LetterBar;
 class SideBar;
 class TopBar;
@@ -36,7 +41,7 @@ class TopBar;
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
 // and the scrolling grid.
-class OrvelaVideoRozir : public QMainWindow {
+class OrvelaVideoRozir : public QMainWindow, public CardContext {
     Q_OBJECT
 
 public:
@@ -48,6 +53,45 @@ public:
     void setup_database();
     QString get_setting(const QString& key, const QString& defaultValue = QString());
     void set_setting(const QString& key, const QString& value);
+
+    // Folder scan: asks for a folder and catalogues every video below it.
+    void scan_folder();
+
+    // Sections, letters, search and paging.
+    QList<VideoRow> fetch_rows();
+    QString current_section_title() const;
+    void set_filter(const QString& key, bool clear_search = false);
+    void set_letter_filter(const QString& label);
+    void schedule_load_videos(bool reset_limit = false);
+    void show_more_videos();
+
+    // The central view: the home dashboard, or a page of cards.
+    void load_videos();
+    void clear_grid();
+    QString duration_label_for_row(const VideoRow& row) override;
+    double progress_ratio_for_row(const VideoRow& row) override;
+
+    // Selection and hero panel.
+    void select_video(qint64 id);
+    std::optional<VideoRow> selected_row();
+    QString ensure_row_poster_path(const VideoRow& row) override;
+    void start_hero_preview(const VideoRow& row);
+    void set_poster(const QString& path, bool stop_preview = true);
+
+    // Home dashboard.
+    int orvela_score_for_row(const VideoRow& row);
+    QString orvela_score_label_for_row(const VideoRow& row) override;
+    QList<DashboardSection> fetch_smart_dashboard_sections();
+    QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
+                                        const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
+    void load_smart_dashboard();
+    void choose_other_hero_pick();
+
+    // Counters and the empty state.
+    void update_dashboard_stats();
+    void add_empty_dashboard(const QString& message);
+
+    bool scan_running() const;
 
     // Mark the active section button (NavActive) and the active letter (SideActionPrimary).
     // update_nav_styles does the letters too.
@@ -108,15 +152,20 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_ui();
+    void connect_actions();
+    VideoCard* make_card(const VideoRow& row);
+    bool library_open() const;
 
     std::unique_ptr<Database> _conn;
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
+    FolderScanRunner* _scanner = nullptr;
 };
 
 } // namespace orvela

@@ -196,7 +196,8 @@ void TestMainWindowShell::texts_names_and_styles_data()
     QTest::newRow("voice_install_button") << "voice_install_button" << "Installer vocal" << "SideTiny" << none << none;
     QTest::newRow("voice_status") << "voice_status" << "Vocal inactif · wake word : Orvela" << "VoiceStatus" << none
                                   << none;
-    QTest::newRow("status") << "status" << "Prêt." << none << "color:#aaaaaa; font-size:9pt;" << none;
+    // The first load has already replaced "Prêt." and the header with the home view's own texts.
+    QTest::newRow("status") << "status" << "Aucune suggestion intelligente disponible." << none << "color:#aaaaaa; font-size:9pt;" << none;
     QTest::newRow("now_title") << "now_title" << "Sélectionne une vidéo" << none
                                << "font-size:22pt; font-weight:900;" << none;
     QTest::newRow("now_details") << "now_details" << "Scanne un dossier pour remplir la vidéothèque." << none
@@ -211,9 +212,9 @@ void TestMainWindowShell::texts_names_and_styles_data()
         << "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents.";
     QTest::newRow("poster") << "poster" << "NO POSTER" << none
                             << "background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;" << none;
-    QTest::newRow("section_label") << "section_label" << "Votre vidéothèque" << none
+    QTest::newRow("section_label") << "section_label" << "Accueil" << none
                                    << "font-size:17pt; font-weight:800;" << none;
-    QTest::newRow("count") << "count" << "0 vidéo" << none << "color:#aaaaaa;" << none;
+    QTest::newRow("count") << "count" << "0 suggestion" << none << "color:#aaaaaa;" << none;
     for (const char* stat : {"stat_total", "stat_continue", "stat_favorites", "stat_series", "stat_shorts"}) {
         QTest::newRow(stat) << stat << "0" << none << "font-size:15pt; font-weight:900; color:#ffffff;" << none;
     }

@@ -1,0 +1,180 @@
+#include "browser/video_presentation.h"
+
+#include "library/database.h"
+#include "media/video_duration.h"
+#include "media/video_poster.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace orvela {
+
+namespace {
+
+const char* const kSelectById = "SELECT * FROM videos WHERE id = ?";
+const char* const kStoreDuration = "UPDATE videos SET duration=? WHERE id=?";
+const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CURRENT_TIMESTAMP WHERE id=?";
+
+QString twoDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
+{
+    const auto rows = db.queryRows(QString::fromLatin1(kSelectById), {id});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.first();
+}
+
+bool may_show_video(const VideoRow& row, const BrowseState& state)
+{
+    if (row.integer(QStringLiteral("protected")) == 0) {
+        return true;
+    }
+    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
+}
+
+bool is_short_video(const VideoRow& row)
+{
+    bool ok = false;
+    const double d = row.value(QStringLiteral("duration")).toDouble(&ok);
+    return ok && d > 0 && d < 60;
+}
+
+QString duration_label_for_row(Database& db, const VideoRow& row)
+{
+    double duration = row.has(QStringLiteral("duration")) ? row.real(QStringLiteral("duration")) : 0.0;
+    if (duration <= 0) {
+        duration = get_video_duration_seconds(row.path());
+        if (duration > 0) {
+            try {
+                db.execute(QString::fromLatin1(kStoreDuration), {duration, row.id()});
+            } catch (const DatabaseError&) {
+                // Shown anyway; measured again next time.
+            }
+        }
+    }
+    return format_duration_seconds(duration);
+}
+
+double progress_ratio_for_row(const VideoRow& row)
+{
+    if (row.integer(QStringLiteral("watched")) != 0) {
+        return 1.0;
+    }
+    const double progress = row.real(QStringLiteral("progress"));
+    if (progress != 0.0) {
+        return progress;
+    }
+    if (row.integer(QStringLiteral("play_count")) != 0) {
+        return 0.18;
+    }
+    return 0.0;
+}
+
+QString ensure_row_poster_path(Database& db, const VideoRow& row)
+{
+    if (row.isNull()) {
+        return {};
+    }
+    const QString stored = row.text(QStringLiteral("poster_path"));
+    const QString video = row.path();
+    if (video.isEmpty()) {
+        return stored;
+    }
+    QString current = stored;
+    if (is_generic_or_bad_poster(current, video)) {
+        current.clear();
+    }
+    const QString resolved = resolve_video_visual(video, current);
+    if (resolved != stored) {
+        try {
+            db.execute(QString::fromLatin1(kStorePoster), {resolved, row.id()});
+        } catch (const DatabaseError&) {
+            // The path is still used for display.
+        }
+    }
+    return resolved;
+}
+
+QStringList video_summary_parts(const VideoRow& row)
+{
+    QStringList parts;
+    if (is_short_video(row)) {
+        parts << QStringLiteral("Short");
+    } else if (!row.text(QStringLiteral("media_type")).isEmpty()) {
+        parts << row.text(QStringLiteral("media_type"));
+    } else {
+        parts << QStringLiteral("Vidéo");
+    }
+    if (!row.text(QStringLiteral("year")).isEmpty()) {
+        parts << row.text(QStringLiteral("year"));
+    }
+    if (!row.isNullValue(QStringLiteral("season")) && !row.isNullValue(QStringLiteral("episode"))) {
+        parts << QStringLiteral("S%1E%2").arg(twoDigits(row.integer(QStringLiteral("season"))),
+                                              twoDigits(row.integer(QStringLiteral("episode"))));
+    }
+    if (!row.text(QStringLiteral("folder")).isEmpty()) {
+        parts << row.text(QStringLiteral("folder"));
+    }
+    return parts;
+}
+
+QString hero_details_text(const VideoRow& row, const QString& durationLabel)
+{
+    QString first = video_summary_parts(row).join(QStringLiteral(" • "));
+    if (!durationLabel.isEmpty()) {
+        first += QStringLiteral(" • ") + durationLabel;
+    }
+    if (row.integer(QStringLiteral("protected")) != 0) {
+        first += QStringLiteral(" • protégé");
+    }
+    const double position = row.real(QStringLiteral("progress_position"));
+    if (position != 0.0 && row.real(QStringLiteral("duration")) != 0.0) {
+        first += QStringLiteral(" • repris à ") + format_duration_seconds(position);
+    }
+    const QString second =
+        QStringLiteral("%1 lecture(s) • %2 • %3")
+            .arg(row.integer(QStringLiteral("play_count")))
+            .arg(row.integer(QStringLiteral("watched")) ? QStringLiteral("vu") : QStringLiteral("non vu"),
+                 row.integer(QStringLiteral("favorite")) ? QStringLiteral("favori")
+                                                         : QStringLiteral("normal"));
+    return first + QLatin1Char('\n') + second;
+}
+
+std::optional<qint64> hero_seek_ms(double durationSeconds)
+{
+    if (!(durationSeconds > 45)) {
+        return std::nullopt;
+    }
+    const double point = std::clamp(durationSeconds * 0.18, 18.0, 90.0);
+    return static_cast<qint64>(std::floor(point * 1000.0));
+}
+
+QString grid_count_text(int rows, bool more)
+{
+    return QStringLiteral("%1%2 vidéo%3")
+        .arg(rows)
+        .arg(more ? QStringLiteral("+") : QString())
+        .arg(rows == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString grid_status_text(int rows, bool more)
+{
+    return QStringLiteral("%1 vidéo(s) affichée(s)%2")
+        .arg(rows)
+        .arg(more ? QStringLiteral(" · d'autres vidéos sont disponibles") : QStringLiteral("."));
+}
+
+int grid_column_count(int viewportWidth)
+{
+    return std::clamp(std::max(viewportWidth, 900) / 300, 2, 4);
+}
+
+} // namespace orvela

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "browser/browse_state.h"
+#include "library/video_row.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace orvela {
+
+class Database;
+
+// The record of one video, or no value when the id is unknown.
+std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id);
+
+// A video may be shown when it is not protected, or when the protected section is open
+// and unlocked.
+bool may_show_video(const VideoRow& row, const BrowseState& state);
+
+// 0 < duration < 60 seconds; a value that is not a number is no short.
+bool is_short_video(const VideoRow& row);
+
+// The duration as text; a missing duration is measured and stored (duration only), and
+// left unstored when it cannot be measured, so it is tried again next time.
+QString duration_label_for_row(Database& db, const VideoRow& row);
+
+// Share of the video seen: 1.0 when watched, else the stored progress, else 0.18 for a
+// video played without a recorded position, else 0.
+double progress_ratio_for_row(const VideoRow& row);
+
+// The picture that stands for the video; a resolved path that differs from the stored one
+// is written back (a failed write is ignored).
+QString ensure_row_poster_path(Database& db, const VideoRow& row);
+
+// "Film • 1999 • S01E05 • Films": type word, year, season-episode, folder.
+QStringList video_summary_parts(const VideoRow& row);
+
+// The hero panel's two lines for a selected video.
+QString hero_details_text(const VideoRow& row, const QString& durationLabel);
+
+// Where the muted hero preview jumps 900 ms after it starts, in ms: 18 % of a duration
+// above 45 s, kept between 18 and 90 s. No value for shorter videos.
+std::optional<qint64> hero_seek_ms(double durationSeconds);
+
+// Grid texts and layout.
+QString grid_count_text(int rows, bool more);
+QString grid_status_text(int rows, bool more);
+int grid_column_count(int viewportWidth);
+
+} // namespace orvela

@@ -1,0 +1,41 @@
+#include "dashboard/hero_pick.h"
+
+#include "library/database.h"
+
+#include <QFileInfo>
+
+namespace orvela {
+
+namespace {
+
+const char* const kPreferredPick =
+    "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (? IS NULL OR id<>?) AND "
+    "(COALESCE(favorite,0)=1 OR COALESCE(play_count,0)>0 OR last_opened IS NOT NULL) ORDER BY RANDOM() LIMIT "
+    "1";
+const char* const kAnyPick = "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (? IS NULL OR id<>?) "
+                             "ORDER BY RANDOM() LIMIT 1";
+
+std::optional<VideoRow> pickWith(Database& db, const char* sql, const QVariant& current)
+{
+    try {
+        const auto rows = db.queryRows(QString::fromLatin1(sql), {current, current});
+        if (!rows.isEmpty() && QFileInfo::exists(rows.first().path())) {
+            return rows.first();
+        }
+    } catch (const DatabaseError&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<VideoRow> pick_other_hero_row(Database& db, std::optional<qint64> currentId)
+{
+    const QVariant current = currentId ? QVariant(*currentId) : QVariant();
+    if (auto pick = pickWith(db, kPreferredPick, current)) {
+        return pick;
+    }
+    return pickWith(db, kAnyPick, current);
+}
+
+} // namespace orvela

@@ -1,0 +1,77 @@
+#include "dashboard/ui/empty_dashboard_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvela {
+
+namespace {
+
+QFrame* makeTile(const QString& icon, const QString& name, const QString& text, QWidget* parent)
+{
+    auto* tile = new QFrame(parent);
+    tile->setStyleSheet(QStringLiteral("QFrame { background: rgba(0,0,0,0.24); border: 1px solid "
+                                       "rgba(255,255,255,0.08); border-radius: 16px; } "
+                                       "QLabel { border: none; background: transparent; }"));
+    auto* layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(14, 12, 14, 12);
+    auto* iconLabel = new QLabel(icon, tile);
+    iconLabel->setStyleSheet(QStringLiteral("font-size:20pt;"));
+    auto* nameLabel = new QLabel(name, tile);
+    nameLabel->setStyleSheet(QStringLiteral("font-size:10.5pt; font-weight:900; color:#ffffff;"));
+    auto* textLabel = new QLabel(text, tile);
+    textLabel->setWordWrap(true);
+    textLabel->setStyleSheet(QStringLiteral("font-size:8.5pt; color:#aaa;"));
+    layout->addWidget(iconLabel);
+    layout->addWidget(nameLabel);
+    layout->addWidget(textLabel);
+    return tile;
+}
+
+} // namespace
+
+EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent) : QFrame(parent)
+{
+    setStyleSheet(QStringLiteral(
+        "QFrame { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 rgba(122,60,255,0.16), stop:0.55 "
+        "rgba(31,31,31,0.96), stop:1 rgba(215,162,74,0.10)); border: 1px solid rgba(122,60,255,0.28); "
+        "border-radius: 22px; } QLabel { border: none; background: transparent; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("✨ Orvela Video prépare ta salle de cinéma locale"), this);
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:900; color:#ffffff;"));
+    layout->addWidget(title);
+
+    auto* text = new QLabel(message, this);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("font-size:12pt; color:#cfc6e8;"));
+    layout->addWidget(text);
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(makeTile(QStringLiteral("⭐"), QStringLiteral("À l'affiche"),
+                              QStringLiteral("Favoris, récents et vidéos souvent lancées"), this));
+    tiles->addWidget(makeTile(QStringLiteral("📺"), QStringLiteral("Épisodes suivants"),
+                              QStringLiteral("La suite des séries déjà commencées"), this));
+    tiles->addWidget(makeTile(QStringLiteral("📦"), QStringLiteral("Sagas"),
+                              QStringLiteral("Regroupement par dossier ou titre proche"), this));
+    tiles->addWidget(makeTile(QStringLiteral("🧲"), QStringLiteral("Même univers"),
+                              QStringLiteral("Vidéos proches de la sélection actuelle"), this));
+    layout->addLayout(tiles);
+
+    auto* buttons = new QHBoxLayout;
+    scan_button = new QPushButton(QStringLiteral("Scanner ma vidéothèque"), this);
+    scan_button->setObjectName(QStringLiteral("Primary"));
+    show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
+    buttons->addWidget(scan_button);
+    buttons->addWidget(show_all_button);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
+} // namespace orvela

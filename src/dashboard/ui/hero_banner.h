@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace orvela {
+
+// The featured video at the top of the home view: its title, an information line, three
+// buttons and its picture.
+class HeroBanner : public QFrame {
+    Q_OBJECT
+
+public:
+    // infoLine is already joined; posterPath may be empty or unreadable ("ORVELA PICK").
+    HeroBanner(qint64 videoId, const QString& title, const QString& infoLine, const QString& posterPath,
+               QWidget* parent = nullptr);
+
+    qint64 video_id() const { return m_videoId; }
+
+    QLabel* title_label = nullptr;
+    QLabel* info_label = nullptr;
+    QLabel* picture = nullptr;
+    QPushButton* play_button = nullptr;     // "▶ Lire maintenant"
+    QPushButton* other_button = nullptr;    // "🎲 Autre suggestion"
+    QPushButton* favorite_button = nullptr; // "♥ Favori"
+
+signals:
+    // "▶ Lire maintenant" or a press on the picture: play from the start.
+    void play_requested(qint64 videoId);
+    void other_requested();
+    void favorite_requested(qint64 videoId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    qint64 m_videoId;
+};
+
+} // namespace orvela
