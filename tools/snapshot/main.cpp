@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEnterEvent>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSize>
@@ -18,6 +19,8 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/ui/orvela_video_rozir.h"
+#include "browser/ui/video_card.h"
+#include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 
@@ -60,7 +63,12 @@ int main(int argc, char* argv[])
                                        QStringLiteral("FILE"));
     const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Section to show."),
                                           QStringLiteral("KEY"));
-    parser.addOptions({appDirOption, sizeOption, outOption, filterOption});
+    const QCommandLineOption scanOption(QStringLiteral("scan"),
+                                        QStringLiteral("Folder of videos to scan into the library first."),
+                                        QStringLiteral("FOLDER"));
+    const QCommandLineOption hoverOption(QStringLiteral("hover-first-card"),
+                                         QStringLiteral("Rest the pointer on the first card before the picture."));
+    parser.addOptions({appDirOption, sizeOption, outOption, filterOption, scanOption, hoverOption});
     parser.process(app);
 
     if (!parser.isSet(appDirOption) || !parser.isSet(outOption)) {
@@ -87,6 +95,14 @@ int main(int argc, char* argv[])
         return fail(e.message());
     }
 
+    if (parser.isSet(scanOption)) {
+        FolderScanRunner runner;
+        const auto outcome = runner.run(*conn, parser.value(scanOption), [](const QString&) {});
+        if (outcome.result != FolderScanRunner::Result::Finished) {
+            return fail(QStringLiteral("scan of %1 did not finish: %2").arg(parser.value(scanOption), outcome.error));
+        }
+    }
+
     app.setStyleSheet(STYLE());
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filterOption)) {
@@ -95,11 +111,25 @@ int main(int argc, char* argv[])
     }
     window.resize(size);
     window.show();
+    if (parser.isSet(filterOption)) {
+        window.load_videos();
+    }
 
     // Let the deferred work of the first view (debounced reloads, deleted widgets) finish.
     const QDeadlineTimer settle(1500);
     while (!settle.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    if (parser.isSet(hoverOption)) {
+        if (auto* card = window.findChild<VideoCard*>()) {
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+            QCoreApplication::sendEvent(card, &enter);
+            const QDeadlineTimer hover(4000);
+            while (!hover.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        }
     }
 
     const QString out = parser.value(outOption);

@@ -1,0 +1,243 @@
+// The browser and the home view on a large synthetic library (posters and durations
+// already known, so no ffmpeg runs), against two floors: a bare page of 240 frames with
+// a 320x180 picture each, and one plain read of every row.
+//   bench_browser [rows=100000] [runs=5]
+#include "bench_support.h"
+
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "browser/section_query.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "dashboard/dashboard_sections.h"
+#include "dashboard/recommendation_queries.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+
+#include <cstdio>
+#include <functional>
+
+using namespace orvela;
+
+namespace {
+
+QStringList makePosters(const QString& dir)
+{
+    QDir().mkpath(dir);
+    QStringList posters;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("%1/poster_%2.jpg").arg(dir).arg(i);
+        if (!QFileInfo::exists(path)) {
+            QImage image(640, 360, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 18, 160, 200));
+            QPainter painter(&image);
+            painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+            painter.end();
+            image.save(path, "JPG", 85);
+        }
+        posters << path;
+    }
+    return posters;
+}
+
+void fillLibrary(Database& db, int rows, const QStringList& posters)
+{
+    QRandomGenerator random(42);
+    Transaction transaction(db);
+    Statement insert(
+        db, QStringLiteral(
+                "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, "
+                "poster_path, duration, progress, progress_position, favorite, watched, protected, "
+                "play_count, last_opened, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    static const QStringList words{"Alien",     "Matrix",  "Été",   "Rocky",     "Seigneur", "Dune",
+                                   "Toy Story", "Harry",   "Blade", "Inception", "Office",   "House",
+                                   "Lost",      "Friends", "Dark",  "Zombie"};
+    for (int i = 0; i < rows; ++i) {
+        const bool series = i % 3 == 0;
+        const QString word = words.at(i % words.size());
+        const QString title = series ? QStringLiteral("%1 Show %2").arg(word).arg(i % 400)
+                                     : QStringLiteral("%1 %2").arg(word).arg(i);
+        const int season = i % 5 + 1;
+        const int episode = i % 20 + 1;
+        const QString folder = series ? QStringLiteral("%1 Show %2").arg(word).arg(i % 400)
+                                      : QStringLiteral("Films %1").arg(i % 50);
+        const bool played = random.bounded(10) == 0;
+        insert.reset();
+        insert.bindAll(
+            {QStringLiteral("/library/%1/%2.mkv").arg(folder).arg(i), title, title.toLower(),
+             QString::number(1950 + i % 70), series ? QStringLiteral("Série") : QStringLiteral("Film"),
+             series ? QVariant(season) : QVariant(), series ? QVariant(episode) : QVariant(), folder,
+             posters.at(i % posters.size()), 30.0 + (i % 7000), played ? random.bounded(100) / 100.0 : 0.0,
+             played ? 100.0 : 0.0, random.bounded(20) == 0 ? 1 : 0, played && random.bounded(3) == 0 ? 1 : 0,
+             random.bounded(200) == 0 ? 1 : 0, played ? random.bounded(8) : 0,
+             played ? QVariant(QStringLiteral("2026-%1-10 10:00:00").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
+                    : QVariant(),
+             QStringLiteral("2026-%1-01 08:00:00").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+        insert.step();
+    }
+    transaction.commit();
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(timeMs(work));
+    }
+    return bench::median(times);
+}
+
+void settle(QWidget& window)
+{
+    // Deferred deletions and layout, then one paint of the whole window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    window.grab();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rowCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    app.setStyleSheet(STYLE());
+
+    test::make_app_dir(QStringLiteral("bench-browser"));
+    const QStringList posters = makePosters(bench::data_dir() + QStringLiteral("/posters"));
+    {
+        Database db;
+        db.open(DB_FILE());
+        setup_database(db);
+        fillLibrary(db, rowCount, posters);
+    }
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    Database& db = *conn;
+
+    std::printf("library: %d rows, %d runs per figure (median)\n\n", rowCount, runs);
+
+    // The floor of the lists: one plain read of every row.
+    const double readAll = medianMs(runs, [&] {
+        Statement all(db, QStringLiteral("SELECT * FROM videos"));
+        while (all.step()) {
+            all.row();
+        }
+    });
+    std::printf("floor: SELECT * FROM videos, every row read   %9.1f ms\n\n", readAll);
+
+    std::printf("fetch_rows per section (browser query):\n");
+    double allQuery = 0;
+    for (const SectionDefinition& section : section_definitions()) {
+        BrowseState state;
+        state.active_filter = section.key;
+        RecommendationSource source;
+        source.similar_rows = [&] { return fetch_similar_rows(db, state, std::nullopt); };
+        source.next_episode_rows = [&] { return fetch_next_episode_rows(db); };
+        source.saga_rows = [&] { return fetch_saga_rows(db); };
+        const double ms = medianMs(runs, [&] { fetch_rows(db, state, source); });
+        if (section.key == QLatin1String("all")) {
+            allQuery = ms;
+        }
+        std::printf("  %-14s %9.1f ms\n", qPrintable(section.key), ms);
+    }
+
+    std::printf("\nrecommendation lists:\n");
+    const std::pair<const char*, std::function<void()>> lists[] = {
+        {"continue", [&] { fetch_continue_rows(db, 30); }},
+        {"trending", [&] { fetch_trending_rows(db, 30); }},
+        {"recent", [&] { fetch_recent_rows(db, 30); }},
+        {"recommended", [&] { fetch_recommended_rows(db, 30); }},
+        {"series", [&] { fetch_series_in_progress_rows(db, 30); }},
+        {"next_episode", [&] { fetch_next_episode_rows(db, 30); }},
+        {"similar", [&] { fetch_similar_rows(db, BrowseState{}, std::nullopt); }},
+        {"sagas", [&] { fetch_saga_rows(db, 40); }},
+    };
+    for (const auto& [name, work] : lists) {
+        std::printf("  %-14s %9.1f ms\n", name, medianMs(runs, work));
+    }
+    const double sections =
+        medianMs(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
+    std::printf("  all sections   %9.1f ms  = %.2f x the full read\n\n", sections, sections / readAll);
+
+    // The window: a 240-card page, the step to 480, the home view.
+    OrvelaVideoRozir window(std::move(conn));
+    window.resize(1440, 860);
+    window.show();
+    settle(window);
+    window.state.active_filter = QStringLiteral("all");
+    const double page = medianMs(runs, [&] {
+        window.state.display_limit = 240;
+        window.load_videos();
+        settle(window);
+    });
+    const double more = medianMs(runs,
+                                 [&] {
+                                     window.state.display_limit = 240;
+                                     window.load_videos();
+                                     settle(window);
+                                     window.show_more_videos();
+                                     settle(window);
+                                 }) -
+                        page;
+    window.state.active_filter = QStringLiteral("smart");
+    const double home = medianMs(runs, [&] {
+        window.load_videos();
+        settle(window);
+    });
+
+    // The toolkit floor: 240 plain frames, each a label with a 320x180 picture.
+    QWidget bare;
+    bare.resize(1440, 860);
+    auto* scroll = new QScrollArea(&bare);
+    scroll->resize(1140, 600);
+    scroll->setWidgetResizable(true);
+    bare.show();
+    const double floorPage = medianMs(runs, [&] {
+        auto* root = new QWidget;
+        auto* grid = new QGridLayout(root);
+        for (int i = 0; i < 240; ++i) {
+            auto* frame = new QFrame(root);
+            auto* layout = new QVBoxLayout(frame);
+            auto* label = new QLabel(frame);
+            label->setPixmap(QPixmap(posters.at(i % posters.size())).scaled(320, 180));
+            layout->addWidget(label);
+            grid->addWidget(frame, i / 4, i % 4);
+        }
+        delete scroll->takeWidget();
+        scroll->setWidget(root);
+        settle(bare);
+    });
+
+    std::printf("window (offscreen, built + laid out + painted once):\n");
+    std::printf("  load_videos 'all', 240 cards   %9.1f ms  (query %.1f ms = %.1f %%)\n", page, allQuery,
+                100.0 * allQuery / page);
+    std::printf("  show more: 240 -> 480 cards    %9.1f ms\n", more);
+    std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floorPage,
+                page / floorPage);
+    std::printf("  home view (load_smart_dashboard) %7.1f ms  -> home / page = %.2f\n", home, home / page);
+    std::printf("peak RSS: %.1f MB\n", bench::peak_rss_mb());
+    return 0;
+}
