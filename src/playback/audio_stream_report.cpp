@@ -1,0 +1,153 @@
+#include "playback/audio_stream_report.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "app/process_launcher.h"
+#include "media/ffmpeg_locator.h"
+
+namespace orvela {
+
+namespace {
+
+// ffmpeg only opens the file and prints what it found; a few seconds is plenty even on a
+// slow network share.
+constexpr double kReportTimeoutSeconds = 15.0;
+
+int indentOf(const QString& line)
+{
+    int n = 0;
+    while (n < line.size() && line.at(n).isSpace()) {
+        ++n;
+    }
+    return n;
+}
+
+QString cleanLanguageTag(const QString& tag)
+{
+    const QString code = tag.trimmed().toLower();
+    if (code.isEmpty() || code == QLatin1String("und") || code == QLatin1String("mis") ||
+        code == QLatin1String("zxx") || code == QLatin1String("mul")) {
+        return QString();
+    }
+    return tag.trimmed();
+}
+
+} // namespace
+
+QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const QString& inputName)
+{
+    // "  Stream #0:1(fre): Audio: aac ...", "  Stream #0:1[0x2](eng): Audio: ...",
+    // "  Stream #0:2: Audio: ..." (no language).
+    static const QRegularExpression streamPattern(
+        QStringLiteral("^\\s*Stream #0:(\\d+)(?:\\[[^\\]]*\\])?(?:\\(([^)]*)\\))?:\\s*(\\w+):"));
+    static const QRegularExpression tagPattern(QStringLiteral("^\\s*([^:]+?)\\s*:\\s?(.*)$"));
+    static const QRegularExpression continuationPattern(QStringLiteral("^\\s*:\\s?(.*)$"));
+    static const QRegularExpression otherInputPattern(QStringLiteral("^\\s*(Input|Output) #"));
+
+    QString text = QString::fromUtf8(report);
+    if (!inputName.isEmpty()) {
+        // The report repeats the input's name, which may hold line breaks (or a fake stream
+        // line) of its own: drop that echo, and only that one.
+        text.replace(QStringLiteral("from '%1':").arg(inputName), QStringLiteral("from '':"));
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+
+    QList<AudioStreamInfo> streams;
+    bool inFirstInput = false;
+    bool seenInput = false;
+    // Where the stream being read sits in `streams` (-1: not an audio stream, or none).
+    int current = -1;
+    int streamIndent = 0;
+    bool inTitle = false;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        if (otherInputPattern.match(line).hasMatch()) {
+            // Only input #0 is the file; an output section never follows "-i" alone, but a
+            // second input would list its own streams.
+            inFirstInput = !seenInput && line.trimmed().startsWith(QLatin1String("Input #0"));
+            seenInput = true;
+            current = -1;
+            continue;
+        }
+        if (!inFirstInput) {
+            continue;
+        }
+        const QRegularExpressionMatch stream = streamPattern.match(line);
+        if (stream.hasMatch()) {
+            inTitle = false;
+            current = -1;
+            streamIndent = indentOf(line);
+            if (stream.captured(3) == QLatin1String("Audio")) {
+                AudioStreamInfo info;
+                info.index = stream.captured(1).toInt();
+                info.language = cleanLanguageTag(stream.captured(2));
+                streams << info;
+                current = int(streams.size()) - 1;
+            }
+            continue;
+        }
+        if (current < 0) {
+            continue;
+        }
+        if (line.trimmed().isEmpty() || indentOf(line) <= streamIndent) {
+            // Back at the stream's own level (a chapter list, a new section): its block is over.
+            current = -1;
+            inTitle = false;
+            continue;
+        }
+        if (inTitle) {
+            const QRegularExpressionMatch more = continuationPattern.match(line);
+            if (more.hasMatch()) {
+                // A title over several lines: ffmpeg continues it with an empty key.
+                streams[current].title += QLatin1Char(' ') + more.captured(1).trimmed();
+                continue;
+            }
+            inTitle = false;
+        }
+        const QRegularExpressionMatch tag = tagPattern.match(line);
+        if (tag.hasMatch() && tag.captured(1).compare(QLatin1String("title"), Qt::CaseInsensitive) == 0 &&
+            streams[current].title.isEmpty()) {
+            streams[current].title = tag.captured(2).trimmed();
+            inTitle = true;
+        }
+    }
+    return streams;
+}
+
+QList<AudioStreamInfo> read_audio_stream_report(const QString& path)
+{
+    const QString ffmpeg = get_ffmpeg_exe();
+    if (ffmpeg.isEmpty() || path.isEmpty()) {
+        return {};
+    }
+    ProcessOptions options;
+    options.captureStderr = true;
+    options.timeoutSeconds = kReportTimeoutSeconds;
+    // Without an output ffmpeg exits with an error after printing the report: that is the
+    // expected ending, so the exit status is not checked.
+    const ProcessResult result =
+        orvela_subprocess_run({ffmpeg, QStringLiteral("-hide_banner"), QStringLiteral("-i"), path}, options);
+    if (!result.started || result.timedOut) {
+        return {};
+    }
+    return parse_audio_stream_report(result.stderrData, path);
+}
+
+QString audio_language_name(const QString& code)
+{
+    const QString tag = cleanLanguageTag(code);
+    if (tag.isEmpty()) {
+        return QString();
+    }
+    const QLocale::Language language = QLocale::codeToLanguage(tag.toLower());
+    if (language == QLocale::AnyLanguage || language == QLocale::C) {
+        return tag;
+    }
+    return QLocale::languageToString(language);
+}
+
+} // namespace orvela

@@ -1,0 +1,92 @@
+#include "playback/playback_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browser/browse_state.h"
+
+namespace orvela {
+
+QString format_ms(qint64 ms)
+{
+    const qint64 totalSeconds = std::max<qint64>(0, ms / 1000);
+    const qint64 hours = totalSeconds / 3600;
+    const qint64 minutes = (totalSeconds % 3600) / 60;
+    const qint64 seconds = totalSeconds % 60;
+    const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    if (hours != 0) {
+        return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
+    }
+    return two(minutes) + QLatin1Char(':') + two(seconds);
+}
+
+std::optional<qint64> resume_target_ms(const QVariant& storedSeconds)
+{
+    if (!storedSeconds.isValid() || storedSeconds.isNull()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double seconds = storedSeconds.toDouble(&ok);
+    // Far beyond any video (and beyond what a 64-bit millisecond count holds): not a position.
+    if (!ok || !std::isfinite(seconds) || seconds == 0.0 || std::abs(seconds) > 1.0e12) {
+        return std::nullopt;
+    }
+    const auto ms = static_cast<qint64>(seconds * 1000.0);
+    if (ms <= RESUME_THRESHOLD_MS) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
+std::optional<ProgressSample> progress_sample(qint64 positionMs, qint64 durationMs)
+{
+    if (durationMs <= 0) {
+        return std::nullopt;
+    }
+    ProgressSample sample;
+    sample.ratio = std::clamp(double(positionMs) / double(durationMs), 0.0, 1.0);
+    sample.position_seconds = double(positionMs) / 1000.0;
+    sample.duration_seconds = double(durationMs) / 1000.0;
+    sample.watched = sample.ratio >= WATCHED_RATIO ? 1 : 0;
+    return sample;
+}
+
+int step_playlist_index(int index, int step, int count)
+{
+    if (count <= 0) {
+        return -1;
+    }
+    // The remainder of a negative number is negative in C++: bring it back into range.
+    return ((index + step) % count + count) % count;
+}
+
+int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> videoId)
+{
+    if (!videoId) {
+        return 0;
+    }
+    const auto found = playlist.indexOf(*videoId);
+    return found < 0 ? 0 : int(found);
+}
+
+bool may_play_protected(bool isProtected, const BrowseState& state)
+{
+    return !isProtected || (state.active_filter == QLatin1String("protected") && state.protected_unlocked);
+}
+
+QString audio_track_label(int index, const QStringList& values)
+{
+    QString label = QStringLiteral("Piste %1").arg(index + 1);
+    QStringList kept;
+    for (const QString& value : values) {
+        if (!value.trimmed().isEmpty()) {
+            kept << value.trimmed();
+        }
+    }
+    if (!kept.isEmpty()) {
+        label += QStringLiteral(" • ") + kept.join(QStringLiteral(" / "));
+    }
+    return label;
+}
+
+} // namespace orvela

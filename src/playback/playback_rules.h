@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace orvela {
+
+struct BrowseState;
+
+// Where a saved position is resumed: positions of 5 s or less are not worth resuming.
+constexpr qint64 RESUME_THRESHOLD_MS = 5000;
+// A progress save marks the video watched from this ratio on (90 % exactly counts).
+constexpr double WATCHED_RATIO = 0.9;
+
+// "07:05" below one hour, "01:02:03" from one hour on (hours not limited to two digits).
+// Milliseconds are truncated to whole seconds; a negative time reads as 0.
+QString format_ms(qint64 ms);
+
+// The stored progress_position (seconds, maybe null) as the position in milliseconds to
+// resume at, or no value when the video starts from the beginning.
+std::optional<qint64> resume_target_ms(const QVariant& storedSeconds);
+
+// What one progress save writes.
+struct ProgressSample {
+    double ratio = 0.0;            // position / duration, within 0.0 .. 1.0
+    double position_seconds = 0.0; // as the player reported it, in seconds
+    double duration_seconds = 0.0;
+    int watched = 0; // 1 from WATCHED_RATIO on; a save never lowers the stored flag
+
+    bool operator==(const ProgressSample&) const = default;
+};
+
+// The sample for the player's position and duration in milliseconds; no value when the
+// duration is not known (0 or less): there is nothing to save then.
+std::optional<ProgressSample> progress_sample(qint64 positionMs, qint64 durationMs);
+
+// The playlist entry one step (+1 or -1) from index, wrapping at both ends; -1 for an
+// empty playlist.
+int step_playlist_index(int index, int step, int count);
+
+// Index of the first occurrence of the id, else 0.
+int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> videoId);
+
+// The protected rule: a protected video plays only inside the unlocked protected section.
+bool may_play_protected(bool isProtected, const BrowseState& state);
+
+// The chooser's label of audio track `index` (from 0): "Piste 2", or "Piste 2 • fre / Title"
+// with the values that are not empty, in the order given.
+QString audio_track_label(int index, const QStringList& values);
+
+} // namespace orvela

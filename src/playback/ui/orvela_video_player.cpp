@@ -1,0 +1,773 @@
+#include "playback/ui/orvela_video_player.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+#include <QtConcurrent>
+
+#include "app/ui/dialog_service.h"
+#include "app/ui/window_icon.h"
+#include "library/database.h"
+#include "library/video_row.h"
+#include "playback/playback_rules.h"
+#include "playback/playback_store.h"
+#include "playback/ui/media_seeker.h"
+#include "playback/ui/player_host.h"
+
+namespace orvela {
+
+namespace {
+
+const QString kWindowTitlePrefix = QStringLiteral("ORVELA Player • ");
+
+// Delays after opening or switching. The first audio listing waits for the media to load;
+// seeks are scheduled after it too (and still wait for a seekable media, see MediaSeeker).
+constexpr int kFirstAudioListingMs = 1200;
+constexpr int kOpeningSeekToZeroMs = 650;
+constexpr int kSwitchSeekMs = 700;
+constexpr int kResumeSeekMs = 700;
+// End-of-media reports of the media being left can still arrive just after a switch.
+constexpr int kChangingMediaGuardMs = 900;
+constexpr int kNextVideoDelayMs = 450;
+constexpr qint64 kSkipMs = 10000;
+
+// The track's language as text; "any language" (what GStreamer reports for every track)
+// counts as none.
+QString track_language(const QMediaMetaData& meta)
+{
+    const QVariant value = meta.value(QMediaMetaData::Language);
+    if (!value.isValid() || value.isNull()) {
+        return QString();
+    }
+    if (value.metaType() == QMetaType::fromType<QLocale::Language>()) {
+        const auto language = value.value<QLocale::Language>();
+        if (language == QLocale::AnyLanguage || language == QLocale::C) {
+            return QString();
+        }
+        return QLocale::languageToString(language);
+    }
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("any language"), Qt::CaseInsensitive) == 0 ||
+        text == QLocale::languageToString(QLocale::AnyLanguage)) {
+        return QString();
+    }
+    return audio_language_name(text);
+}
+
+} // namespace
+
+OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
+                                     std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
+                                     bool start_from_zero, QWidget* parent)
+    : QMainWindow(parent), _host(main_window), _video_id(video_id), _path(path),
+      _title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), _playlist_ids(playlist_ids),
+      _playlist_index(initial_playlist_index(playlist_ids, video_id)), _start_from_zero(start_from_zero)
+{
+    if (_host) {
+        _host_alive = _host->lifetime();
+    }
+    setWindowTitle(kWindowTitlePrefix + _title_text);
+    apply_orvela_window_icon(this);
+    resize(1100, 720);
+    setMinimumSize(800, 520);
+
+    player = new QMediaPlayer(this);
+    audio = new QAudioOutput(this);
+    video = new QVideoWidget(this);
+    _seeker = new MediaSeeker(player, this);
+
+    progress_save_timer = new QTimer(this);
+    progress_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
+    connect(progress_save_timer, &QTimer::timeout, this, &OrvelaVideoPlayer::save_progress);
+    hide_controls_timer = new QTimer(this);
+    hide_controls_timer->setInterval(HIDE_CONTROLS_INTERVAL_MS);
+    connect(hide_controls_timer, &QTimer::timeout, this, &OrvelaVideoPlayer::hide_fullscreen_controls);
+
+    player->setAudioOutput(audio);
+    player->setVideoOutput(video);
+    audio->setVolume(0.75f);
+
+    build_ui();
+    connect_player();
+    QTimer::singleShot(kFirstAudioListingMs, this, &OrvelaVideoPlayer::refresh_audio_tracks);
+
+    // Moves over the picture must reach the filter even with no button held.
+    setMouseTracking(true);
+    video->setMouseTracking(true);
+    video->installEventFilter(this);
+    installEventFilter(this);
+
+    _start_seek_pending = true;
+    player->setSource(QUrl::fromLocalFile(_path));
+    player->play();
+    progress_save_timer->start();
+    if (_start_from_zero) {
+        schedule_start_seek(kOpeningSeekToZeroMs, 0);
+    } else {
+        restore_saved_position();
+    }
+}
+
+OrvelaVideoPlayer::~OrvelaVideoPlayer()
+{
+    // The pipeline may still report while it is torn down: nobody here listens any more.
+    disconnect(player, nullptr, nullptr, nullptr);
+}
+
+void OrvelaVideoPlayer::build_ui()
+{
+    auto* central = new QWidget(this);
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    player_topbar = new QFrame(central);
+    player_topbar->setObjectName(QStringLiteral("TopBar"));
+    player_topbar->setFixedHeight(58);
+    auto* top = new QHBoxLayout(player_topbar);
+    top->setContentsMargins(16, 8, 16, 8);
+    title_label = new QLabel(_title_text, player_topbar);
+    title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
+    title_label->setWordWrap(false);
+    top->addWidget(title_label, 1);
+    fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);
+    fullscreen_btn->setObjectName(QStringLiteral("Purple"));
+    connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
+    top->addWidget(fullscreen_btn);
+    root->addWidget(player_topbar);
+
+    video->setParent(central);
+    video->setStyleSheet(QStringLiteral("background:#000000;"));
+    root->addWidget(video, 1);
+
+    controls_frame = new QFrame(central);
+    controls_frame->setStyleSheet(QStringLiteral("background:#181818; border-top:1px solid #2a2a2a;"));
+    auto* controls = new QVBoxLayout(controls_frame);
+    controls->setContentsMargins(14, 10, 14, 12);
+    controls->setSpacing(8);
+
+    position_slider = new QSlider(Qt::Horizontal, controls_frame);
+    position_slider->setRange(0, 0);
+    connect(position_slider, &QSlider::sliderMoved, this, [this](int value) {
+        _seeker->cancel();
+        forget_start_seek();
+        player->setPosition(value);
+    });
+    controls->addWidget(position_slider);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    const auto addButton = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
+        auto* button = new QPushButton(text, controls_frame);
+        connect(button, &QPushButton::clicked, this, slot);
+        row->addWidget(button);
+        return button;
+    };
+    play_btn = addButton(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
+    play_btn->setObjectName(QStringLiteral("Primary"));
+    stop_btn = addButton(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
+    previous_btn = addButton(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
+    next_btn = addButton(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
+    back_btn = new QPushButton(QStringLiteral("−10s"), controls_frame);
+    connect(back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
+    row->addWidget(back_btn);
+    forward_btn = new QPushButton(QStringLiteral("+10s"), controls_frame);
+    connect(forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
+    row->addWidget(forward_btn);
+
+    time_label = new QLabel(QStringLiteral("00:00 / 00:00"), controls_frame);
+    time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    row->addWidget(time_label, 1);
+
+    auto* audioLabel = new QLabel(QStringLiteral("Audio"), controls_frame);
+    audioLabel->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    row->addWidget(audioLabel);
+    audio_combo = new QComboBox(controls_frame);
+    audio_combo->addItem(QStringLiteral("Détection..."));
+    connect(audio_combo, &QComboBox::currentIndexChanged, this, &OrvelaVideoPlayer::change_audio_track);
+    row->addWidget(audio_combo);
+
+    auto* volumeLabel = new QLabel(QStringLiteral("Volume"), controls_frame);
+    volumeLabel->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    row->addWidget(volumeLabel);
+    volume_slider = new QSlider(Qt::Horizontal, controls_frame);
+    volume_slider->setRange(0, 100);
+    volume_slider->setValue(75);
+    volume_slider->setMaximumWidth(150);
+    connect(volume_slider, &QSlider::valueChanged, this,
+            [this](int value) { audio->setVolume(float(value) / 100.0f); });
+    row->addWidget(volume_slider);
+
+    continuous_check = new QCheckBox(QStringLiteral("Suivant auto"), controls_frame);
+    continuous_check->setChecked(true);
+    continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
+    row->addWidget(continuous_check);
+    controls->addLayout(row);
+    root->addWidget(controls_frame);
+
+    // Keys belong to the window (Space, arrows, N/P): a focused button or slider would
+    // swallow them, so the controls take no keyboard focus.
+    for (QWidget* widget : controls_frame->findChildren<QWidget*>()) {
+        widget->setFocusPolicy(Qt::NoFocus);
+    }
+    fullscreen_btn->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+
+    setCentralWidget(central);
+}
+
+void OrvelaVideoPlayer::connect_player()
+{
+    connect(player, &QMediaPlayer::positionChanged, this, &OrvelaVideoPlayer::on_position_changed);
+    connect(player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
+    connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaVideoPlayer::on_state_changed);
+    connect(player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& errorText) { on_error(errorText); });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
+    connect(player, &QMediaPlayer::tracksChanged, this, &OrvelaVideoPlayer::refresh_audio_tracks);
+    connect(_seeker, &MediaSeeker::landed, this, [this] { _start_seek_pending = false; });
+    connect(_seeker, &MediaSeeker::abandoned, this, [this] {
+        _start_seek_pending = false;
+        _scheduled_start_ms.reset();
+    });
+}
+
+bool OrvelaVideoPlayer::start_position_pending() const
+{
+    return _start_seek_pending || _seeker->has_pending();
+}
+
+Database* OrvelaVideoPlayer::library() const
+{
+    if (!_host || _host_alive.expired()) {
+        return nullptr;
+    }
+    Database* db = _host->library();
+    return db && db->isOpen() ? db : nullptr;
+}
+
+void OrvelaVideoPlayer::schedule_for_media(int ms, std::function<void()> step)
+{
+    QTimer::singleShot(ms, this, [this, generation = _media_generation, step = std::move(step)] {
+        if (generation == _media_generation && !_media_released) {
+            step();
+        }
+    });
+}
+
+void OrvelaVideoPlayer::schedule_start_seek(int delayMs, qint64 ms)
+{
+    _start_seek_pending = true;
+    _scheduled_start_ms = ms;
+    schedule_for_media(delayMs, [this] {
+        // A seek or a Stop of the user's own meanwhile has decided where to be instead.
+        if (_start_seek_pending && _scheduled_start_ms) {
+            const qint64 target = *_scheduled_start_ms;
+            _scheduled_start_ms.reset();
+            // _start_seek_pending stays up until the seeker reports the seek applied.
+            _seeker->seek(target);
+        }
+    });
+}
+
+void OrvelaVideoPlayer::forget_start_seek()
+{
+    _start_seek_pending = false;
+    _scheduled_start_ms.reset();
+}
+
+void OrvelaVideoPlayer::restore_saved_position()
+{
+    Database* db = library();
+    if (!db || !_video_id) {
+        forget_start_seek();
+        return;
+    }
+    std::optional<qint64> target;
+    try {
+        target = resume_target_ms(fetch_saved_position(*db, *_video_id));
+    } catch (const std::exception&) {
+        target.reset();
+    }
+    if (!target) {
+        forget_start_seek();
+        return;
+    }
+    schedule_start_seek(kResumeSeekMs, *target);
+}
+
+void OrvelaVideoPlayer::save_progress()
+{
+    Database* db = library();
+    if (!db || !_video_id) {
+        return;
+    }
+    // Before the resume point is reached the player sits at 0:00: saving that would wipe
+    // the very position about to be resumed.
+    if (start_position_pending()) {
+        return;
+    }
+    const std::optional<ProgressSample> sample = progress_sample(player->position(), player->duration());
+    if (!sample) {
+        return;
+    }
+    try {
+        store_progress(*db, *_video_id, *sample);
+    } catch (const std::exception&) {
+        // A failed save never stops playback; the next one comes in 3 s.
+    }
+}
+
+void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
+{
+    Database* db = library();
+    if (!db) {
+        return;
+    }
+    VideoRow row;
+    try {
+        row = fetch_player_row(*db, video_id);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (row.isNull() ||
+        !may_play_protected(row.integer(QStringLiteral("protected")) != 0, _host->browse_state())) {
+        return;
+    }
+    const QString path = row.path();
+    if (!QFileInfo(path).isFile()) {
+        return;
+    }
+
+    save_progress();
+
+    ++_media_generation;
+    _changing_media = true;
+    _seeker->cancel();
+    _error_shown = false;
+    _video_id = video_id;
+    _path = path;
+    set_title(row.title().isEmpty() ? QFileInfo(path).fileName() : row.title());
+    const auto found = _playlist_ids.indexOf(video_id);
+    if (found >= 0) {
+        _playlist_index = int(found);
+    }
+
+    forget_start_seek();
+    _start_seek_pending = true;
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
+
+    try {
+        count_play(*db, video_id);
+        _host->select_video(video_id);
+    } catch (const std::exception&) {
+        // The play goes on even when the library or the browser cannot follow.
+    }
+
+    if (start_from_zero) {
+        schedule_start_seek(kSwitchSeekMs, 0);
+    } else {
+        schedule_for_media(kSwitchSeekMs, [this] {
+            if (_start_seek_pending) {
+                restore_saved_position();
+            }
+        });
+    }
+    schedule_for_media(kChangingMediaGuardMs, [this] { _changing_media = false; });
+}
+
+void OrvelaVideoPlayer::next_video()
+{
+    if (_playlist_ids.isEmpty()) {
+        return;
+    }
+    _playlist_index = step_playlist_index(_playlist_index, +1, int(_playlist_ids.size()));
+    load_video_by_id(_playlist_ids.at(_playlist_index), true);
+}
+
+void OrvelaVideoPlayer::previous_video()
+{
+    if (_playlist_ids.isEmpty()) {
+        return;
+    }
+    _playlist_index = step_playlist_index(_playlist_index, -1, int(_playlist_ids.size()));
+    load_video_by_id(_playlist_ids.at(_playlist_index), true);
+}
+
+void OrvelaVideoPlayer::toggle_play()
+{
+    if (player->playbackState() == QMediaPlayer::PlayingState) {
+        player->pause();
+    } else {
+        player->play();
+    }
+}
+
+void OrvelaVideoPlayer::stop_playback()
+{
+    // A resume still waiting would jump away from the start the user just asked for.
+    _seeker->cancel();
+    forget_start_seek();
+    player->stop();
+}
+
+void OrvelaVideoPlayer::seek_relative(qint64 deltaMs)
+{
+    // Right after opening, "where the player is" is the start point it is about to reach;
+    // the user's seek then replaces that start.
+    qint64 base = player->position();
+    if (_seeker->has_pending()) {
+        base = _seeker->effective_position();
+    } else if (_start_seek_pending && _scheduled_start_ms) {
+        base = *_scheduled_start_ms;
+    }
+    forget_start_seek();
+    _seeker->seek(std::max<qint64>(0, base + deltaMs));
+}
+
+void OrvelaVideoPlayer::voice_play()
+{
+    player->play();
+}
+
+void OrvelaVideoPlayer::voice_pause()
+{
+    player->pause();
+}
+
+void OrvelaVideoPlayer::voice_stop()
+{
+    stop_playback();
+}
+
+void OrvelaVideoPlayer::on_state_changed()
+{
+    play_btn->setText(player->playbackState() == QMediaPlayer::PlayingState ? QStringLiteral("Pause")
+                                                                            : QStringLiteral("Lecture"));
+}
+
+void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
+{
+    position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
+    update_time_label();
+}
+
+void OrvelaVideoPlayer::on_position_changed(qint64 position)
+{
+    if (!position_slider->isSliderDown()) {
+        const QSignalBlocker blocker(position_slider);
+        position_slider->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
+    }
+    update_time_label();
+}
+
+void OrvelaVideoPlayer::update_time_label()
+{
+    time_label->setText(format_ms(player->position()) + QStringLiteral(" / ") +
+                        format_ms(player->duration()));
+}
+
+QString OrvelaVideoPlayer::format_ms(qint64 ms)
+{
+    return orvela::format_ms(ms);
+}
+
+void OrvelaVideoPlayer::on_media_status()
+{
+    if (player->mediaStatus() != QMediaPlayer::EndOfMedia || _changing_media || _media_released) {
+        return;
+    }
+    if (Database* db = library(); db && _video_id) {
+        try {
+            store_finished(*db, *_video_id, double(std::max<qint64>(0, player->duration())) / 1000.0);
+        } catch (const std::exception&) {
+            // Marking it watched is a nicety; the next video still follows.
+        }
+    }
+    if (continuous_check->isChecked() && _playlist_ids.size() > 1) {
+        schedule_for_media(kNextVideoDelayMs, [this] { next_video(); });
+    }
+}
+
+void OrvelaVideoPlayer::on_error(const QString& errorText)
+{
+    // GStreamer follows its first, telling error with generic ones ("Internal data stream
+    // error."): one box per file, with the first text.
+    if (errorText.isEmpty() || _error_shown || _media_released) {
+        return;
+    }
+    _error_shown = true;
+    const QString text = QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
+                                        "Fichier : %1\n\nDétail : %2\n\n"
+                                        "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
+                                        "installés sur Windows.")
+                             .arg(_path, errorText);
+    // Shown from the event loop rather than from inside the backend's notification: the
+    // modal box runs its own loop while the pipeline is still reporting.
+    QTimer::singleShot(0, this, [this, text] {
+        if (!_media_released) {
+            DialogService::instance().warning(this, QStringLiteral("Lecture impossible"), text);
+        }
+    });
+}
+
+void OrvelaVideoPlayer::set_title(const QString& title)
+{
+    _title_text = title;
+    setWindowTitle(kWindowTitlePrefix + title);
+    title_label->setText(title);
+}
+
+void OrvelaVideoPlayer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        player->pause();
+        play_btn->setText(QStringLiteral("Lecture"));
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
+{
+    save_progress();
+    progress_save_timer->stop();
+    hide_controls_timer->stop();
+    player->stop();
+    // The window stays alive, hidden, in the browser's list: it must not keep the decoding
+    // pipeline and the file open meanwhile.
+    ++_media_generation;
+    _seeker->cancel();
+    forget_start_seek();
+    _media_released = true;
+    player->setSource(QUrl());
+    if (library()) {
+        try {
+            _host->load_videos();
+        } catch (const std::exception&) {
+            // The browser keeps its previous view.
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// Fullscreen and the overlay.
+
+void OrvelaVideoPlayer::leave_fullscreen()
+{
+    hide_controls_timer->stop();
+    player_topbar->show();
+    controls_frame->show();
+    setCursor(Qt::ArrowCursor);
+    showNormal();
+}
+
+void OrvelaVideoPlayer::toggle_fullscreen()
+{
+    if (isFullScreen()) {
+        leave_fullscreen();
+        return;
+    }
+    showFullScreen();
+    show_fullscreen_controls();
+}
+
+void OrvelaVideoPlayer::voice_fullscreen()
+{
+    if (!isFullScreen()) {
+        toggle_fullscreen();
+    }
+}
+
+void OrvelaVideoPlayer::voice_exit_fullscreen()
+{
+    if (isFullScreen()) {
+        toggle_fullscreen();
+    }
+}
+
+void OrvelaVideoPlayer::show_fullscreen_controls()
+{
+    if (!isFullScreen()) {
+        return;
+    }
+    player_topbar->show();
+    controls_frame->show();
+    setCursor(Qt::ArrowCursor);
+    hide_controls_timer->start();
+}
+
+void OrvelaVideoPlayer::hide_fullscreen_controls()
+{
+    if (isFullScreen()) {
+        player_topbar->hide();
+        controls_frame->hide();
+        setCursor(Qt::BlankCursor);
+    } else {
+        player_topbar->show();
+        controls_frame->show();
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == video || watched == this) && isFullScreen()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            show_fullscreen_controls();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        toggle_play();
+        break;
+    case Qt::Key_Escape:
+        if (!isFullScreen()) {
+            QMainWindow::keyPressEvent(event);
+            return;
+        }
+        leave_fullscreen();
+        break;
+    case Qt::Key_Left:
+        seek_relative(-kSkipMs);
+        break;
+    case Qt::Key_Right:
+        seek_relative(kSkipMs);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_N:
+        next_video();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_P:
+        previous_video();
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// Audio tracks.
+
+void OrvelaVideoPlayer::refresh_audio_tracks()
+{
+    _audio_tracks_loading = true;
+    {
+        const QSignalBlocker blocker(audio_combo);
+        audio_combo->clear();
+        const QList<QMediaMetaData> tracks = player->audioTracks();
+        if (tracks.isEmpty()) {
+            audio_combo->addItem(QStringLiteral("Piste 1"), 0);
+            audio_combo->setEnabled(false);
+        } else {
+            // The backend may leave out what ffmpeg's report on the file names: fill the gaps
+            // from it when it lists the same number of audio streams (then in the same order).
+            const bool haveReport = _audio_report && _audio_report_path == _path;
+            const bool reportMatches = haveReport && _audio_report->size() == tracks.size();
+            bool gaps = false;
+            for (int i = 0; i < tracks.size(); ++i) {
+                QString language = track_language(tracks.at(i));
+                QString title = tracks.at(i).stringValue(QMediaMetaData::Title).trimmed();
+                const QString description = tracks.at(i).stringValue(QMediaMetaData::Description).trimmed();
+                gaps = gaps || language.isEmpty() || title.isEmpty();
+                if (reportMatches) {
+                    const AudioStreamInfo& stream = _audio_report->at(i);
+                    if (language.isEmpty()) {
+                        language = audio_language_name(stream.language);
+                    }
+                    if (title.isEmpty()) {
+                        title = stream.title;
+                    }
+                }
+                audio_combo->addItem(audio_track_label(i, {language, title, description}), i);
+            }
+            audio_combo->setEnabled(tracks.size() > 1);
+            const int active = player->activeAudioTrack();
+            if (active >= 0 && active < audio_combo->count()) {
+                audio_combo->setCurrentIndex(active);
+            }
+            if (gaps && !haveReport && _audio_report_requested_path != _path) {
+                request_audio_report();
+            }
+        }
+    }
+    _audio_tracks_loading = false;
+    emit audio_tracks_refreshed();
+}
+
+void OrvelaVideoPlayer::request_audio_report()
+{
+    const QString path = _path;
+    const quint64 request = ++_audio_report_request;
+    _audio_report_requested_path = path;
+    // ffmpeg takes a moment on a large file: read its report on a worker thread. The
+    // watcher belongs to the window, so a window destroyed meanwhile receives nothing.
+    auto* watcher = new QFutureWatcher<QList<AudioStreamInfo>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
+        const QList<AudioStreamInfo> streams = watcher->result();
+        watcher->deleteLater();
+        if (request != _audio_report_request || path != _path) {
+            // The player has moved on to another video.
+            return;
+        }
+        _audio_report_path = path;
+        _audio_report = streams;
+        refresh_audio_tracks();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return read_audio_stream_report(path); }));
+}
+
+void OrvelaVideoPlayer::change_audio_track(int index)
+{
+    if (_audio_tracks_loading || index < 0) {
+        return;
+    }
+    const QVariant data = audio_combo->itemData(index);
+    const int track = data.isValid() ? data.toInt() : index;
+    const auto count = player->audioTracks().size();
+    if (track < 0 || track >= count) {
+        DialogService::instance().warning(
+            this, QStringLiteral("Piste audio"),
+            QStringLiteral("Impossible de changer de piste audio avec le backend Qt actuel.\n\nDétail : %1")
+                .arg(QStringLiteral("le fichier n'a pas de piste %1 (%2 piste(s) audio)")
+                         .arg(track + 1)
+                         .arg(count)));
+        return;
+    }
+    player->setActiveAudioTrack(track);
+}
+
+} // namespace orvela

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "playback/audio_stream_report.h"
+
+class QAudioOutput;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QVideoWidget;
+
+namespace orvela {
+
+class Database;
+class MediaSeeker;
+class PlayerHost;
+
+// The window in which one library video plays: it walks a playlist of video ids, saves the
+// position every 3 s, resumes where the video was left, marks it watched from 90 % and at
+// its end, and offers a fullscreen mode whose controls hide themselves, the file's audio
+// tracks and keyboard shortcuts. It reads and writes the library through its host's
+// connection and tells the host which video it shows.
+class OrvelaVideoPlayer : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Progress is saved this often, whatever the playback state.
+    static constexpr int PROGRESS_SAVE_INTERVAL_MS = 3000;
+    // The fullscreen controls hide after this long without mouse or keyboard activity.
+    static constexpr int HIDE_CONTROLS_INTERVAL_MS = 2200;
+
+    // Without a host (or a video id) nothing is read from or written to the library. The
+    // window has no parent window: it stands beside the browser.
+    explicit OrvelaVideoPlayer(const QString& path, const QString& title = QString(),
+                               PlayerHost* main_window = nullptr,
+                               std::optional<qint64> video_id = std::nullopt,
+                               const QList<qint64>& playlist_ids = {}, bool start_from_zero = false,
+                               QWidget* parent = nullptr);
+    ~OrvelaVideoPlayer() override;
+
+    std::optional<qint64> video_id() const { return _video_id; }
+    QString path() const { return _path; }
+    QString title_text() const { return _title_text; }
+    QList<qint64> playlist_ids() const { return _playlist_ids; }
+    int playlist_index() const { return _playlist_index; }
+    bool start_from_zero() const { return _start_from_zero; }
+    bool changing_media() const { return _changing_media; }
+    bool audio_tracks_loading() const { return _audio_tracks_loading; }
+    // True from opening or a switch until the start position (resume point or 0:00) is
+    // reached; progress saves wait for it.
+    bool start_position_pending() const;
+    // True once closed: the media is released and nothing more is scheduled.
+    bool media_released() const { return _media_released; }
+
+    // Playback and playlist.
+    void restore_saved_position();
+    void save_progress();
+    void load_video_by_id(qint64 video_id, bool start_from_zero = false);
+    void next_video();
+    void previous_video();
+    void toggle_play();
+    void stop_playback();
+    // Seeks by deltaMs from where the player is (or is about to be), never below 0.
+    void seek_relative(qint64 deltaMs);
+    void voice_play();
+    void voice_pause();
+    void voice_stop();
+    void update_time_label();
+    static QString format_ms(qint64 ms);
+
+    // Fullscreen and its self-hiding controls.
+    void toggle_fullscreen();
+    void voice_fullscreen();
+    void voice_exit_fullscreen();
+    void show_fullscreen_controls();
+    void hide_fullscreen_controls();
+
+    // The audio-track chooser.
+    void refresh_audio_tracks();
+    void change_audio_track(int index);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The pipeline and the widgets, owned by the window.
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* audio = nullptr;
+    QVideoWidget* video = nullptr;
+    QTimer* progress_save_timer = nullptr;
+    QTimer* hide_controls_timer = nullptr;
+    QFrame* player_topbar = nullptr;
+    QLabel* title_label = nullptr;
+    QPushButton* fullscreen_btn = nullptr;
+    QFrame* controls_frame = nullptr;
+    QSlider* position_slider = nullptr;
+    QPushButton* play_btn = nullptr;
+    QPushButton* stop_btn = nullptr;
+    QPushButton* previous_btn = nullptr;
+    QPushButton* next_btn = nullptr;
+    QPushButton* back_btn = nullptr;
+    QPushButton* forward_btn = nullptr;
+    QLabel* time_label = nullptr;
+    QComboBox* audio_combo = nullptr;
+    QSlider* volume_slider = nullptr;
+    QCheckBox* continuous_check = nullptr;
+
+signals:
+    // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
+    // arrives).
+    void audio_tracks_refreshed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build_ui();
+    void connect_player();
+    void on_state_changed();
+    void on_duration_changed(qint64 duration);
+    void on_position_changed(qint64 position);
+    void on_media_status();
+    void on_error(const QString& errorText);
+    void set_title(const QString& title);
+    // The library, or nullptr without a host, once the host is gone or its connection closed.
+    Database* library() const;
+    // Runs step after ms unless the media changed (or the window closed) meanwhile.
+    void schedule_for_media(int ms, std::function<void()> step);
+    // The start position (resume point or 0:00) after a delay; saves wait until it is reached.
+    void schedule_start_seek(int delayMs, qint64 ms);
+    void forget_start_seek();
+    void leave_fullscreen();
+    void request_audio_report();
+
+    PlayerHost* _host = nullptr;
+    std::weak_ptr<const void> _host_alive;
+    std::optional<qint64> _video_id;
+    QString _path;
+    QString _title_text;
+    const QList<qint64> _playlist_ids;
+    int _playlist_index = 0;
+    const bool _start_from_zero = false;
+    bool _changing_media = false;
+    bool _audio_tracks_loading = false;
+
+    MediaSeeker* _seeker = nullptr;
+    // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
+    quint64 _media_generation = 0;
+    bool _start_seek_pending = false;
+    std::optional<qint64> _scheduled_start_ms;
+    bool _error_shown = false;
+    bool _media_released = false;
+
+    // ffmpeg's description of the current file's audio streams, read once per file.
+    QString _audio_report_path;
+    std::optional<QList<AudioStreamInfo>> _audio_report;
+    QString _audio_report_requested_path;
+    quint64 _audio_report_request = 0;
+};
+
+} // namespace orvela

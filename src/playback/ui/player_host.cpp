@@ -1,0 +1,11 @@
+#include "playback/ui/player_host.h"
+
+namespace orvela {
+
+PlayerHost::PlayerHost() : _alive(std::make_shared<const int>(0))
+{
+}
+
+PlayerHost::~PlayerHost() = default;
+
+} // namespace orvela

@@ -1,0 +1,176 @@
+#include <QtTest>
+
+#include "browser/browse_state.h"
+#include "playback/playback_rules.h"
+
+using namespace orvela;
+
+using OptionalMs = std::optional<qint64>;
+Q_DECLARE_METATYPE(OptionalMs)
+
+class TestPlaybackRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formats_time_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "00:00";
+        QTest::newRow("below a second") << qint64(999) << "00:00";
+        QTest::newRow("minutes and seconds") << qint64(425000) << "07:05";
+        QTest::newRow("just below an hour") << qint64(3599999) << "59:59";
+        QTest::newRow("one hour") << qint64(3600000) << "01:00:00";
+        QTest::newRow("hours minutes seconds") << qint64(3723000) << "01:02:03";
+        QTest::newRow("hours beyond two digits") << qint64(100) * 3600000 << "100:00:00";
+        QTest::newRow("negative reads as zero") << qint64(-5000) << "00:00";
+    }
+
+    void formats_time()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, expected);
+        QCOMPARE(format_ms(ms), expected);
+    }
+
+    void resume_target_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<OptionalMs>("expected");
+        QTest::newRow("no row") << QVariant() << OptionalMs();
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << OptionalMs();
+        QTest::newRow("zero") << QVariant(0.0) << OptionalMs();
+        QTest::newRow("exactly 5 s is not resumed") << QVariant(5.0) << OptionalMs();
+        QTest::newRow("5.001 s is resumed") << QVariant(5.001) << OptionalMs(5001);
+        QTest::newRow("fraction truncated") << QVariant(42.5678) << OptionalMs(42567);
+        QTest::newRow("integer column") << QVariant(qint64(30)) << OptionalMs(30000);
+        QTest::newRow("text column") << QVariant(QStringLiteral("12.5")) << OptionalMs(12500);
+        QTest::newRow("garbage text") << QVariant(QStringLiteral("soon")) << OptionalMs();
+        QTest::newRow("negative") << QVariant(-20.0) << OptionalMs();
+        QTest::newRow("far beyond any video") << QVariant(1.0e300) << OptionalMs();
+    }
+
+    void resume_target()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(OptionalMs, expected);
+        QCOMPARE(resume_target_ms(stored), expected);
+    }
+
+    void progress_samples_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("watched");
+        QTest::newRow("no duration") << qint64(1000) << qint64(0) << false << 0.0 << 0;
+        QTest::newRow("negative duration") << qint64(1000) << qint64(-1) << false << 0.0 << 0;
+        QTest::newRow("start") << qint64(0) << qint64(70000) << true << 0.0 << 0;
+        QTest::newRow("middle") << qint64(35000) << qint64(70000) << true << 0.5 << 0;
+        QTest::newRow("just below 90 %") << qint64(8999) << qint64(10000) << true << 0.8999 << 0;
+        QTest::newRow("90 % exactly") << qint64(9000) << qint64(10000) << true << 0.9 << 1;
+        QTest::newRow("end") << qint64(10000) << qint64(10000) << true << 1.0 << 1;
+        QTest::newRow("past the end clamps") << qint64(12000) << qint64(10000) << true << 1.0 << 1;
+    }
+
+    void progress_samples()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, duration);
+        QFETCH(bool, saved);
+        QFETCH(double, ratio);
+        QFETCH(int, watched);
+        const std::optional<ProgressSample> sample = progress_sample(position, duration);
+        QCOMPARE(sample.has_value(), saved);
+        if (sample) {
+            QCOMPARE(sample->ratio, ratio);
+            QCOMPARE(sample->watched, watched);
+            QCOMPARE(sample->position_seconds, double(position) / 1000.0);
+            QCOMPARE(sample->duration_seconds, double(duration) / 1000.0);
+        }
+    }
+
+    void playlist_steps_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next") << 0 << 1 << 3 << 1;
+        QTest::newRow("next wraps to the first") << 2 << 1 << 3 << 0;
+        QTest::newRow("previous") << 2 << -1 << 3 << 1;
+        QTest::newRow("previous wraps to the last") << 0 << -1 << 3 << 2;
+        QTest::newRow("one entry forward") << 0 << 1 << 1 << 0;
+        QTest::newRow("one entry back") << 0 << -1 << 1 << 0;
+        QTest::newRow("empty playlist") << 0 << 1 << 0 << -1;
+    }
+
+    void playlist_steps()
+    {
+        QFETCH(int, index);
+        QFETCH(int, step);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        QCOMPARE(step_playlist_index(index, step, count), expected);
+    }
+
+    void initial_index()
+    {
+        const QList<qint64> playlist{7, 3, 9, 3};
+        QCOMPARE(initial_playlist_index(playlist, 9), 2);
+        QCOMPARE(initial_playlist_index(playlist, 3), 1); // first occurrence
+        QCOMPARE(initial_playlist_index(playlist, 42), 0);
+        QCOMPARE(initial_playlist_index(playlist, std::nullopt), 0);
+        QCOMPARE(initial_playlist_index({}, 3), 0);
+    }
+
+    void protected_rule_data()
+    {
+        QTest::addColumn<bool>("isProtected");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("ordinary video") << false << "all" << false << true;
+        QTest::newRow("protected, elsewhere") << true << "all" << true << false;
+        QTest::newRow("protected, section locked") << true << "protected" << false << false;
+        QTest::newRow("protected, section unlocked") << true << "protected" << true << true;
+    }
+
+    void protected_rule()
+    {
+        QFETCH(bool, isProtected);
+        QFETCH(QString, filter);
+        QFETCH(bool, unlocked);
+        QFETCH(bool, expected);
+        BrowseState state;
+        state.active_filter = filter;
+        state.protected_unlocked = unlocked;
+        QCOMPARE(may_play_protected(isProtected, state), expected);
+    }
+
+    void track_labels_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing known") << 0 << QStringList{"", "", ""} << "Piste 1";
+        QTest::newRow("language and title")
+            << 1 << QStringList{"French", "Français", ""} << "Piste 2 • French / Français";
+        QTest::newRow("title only") << 2 << QStringList{"", "Commentaire", ""} << "Piste 3 • Commentaire";
+        QTest::newRow("all three") << 0 << QStringList{"English", "Main", "Stereo"}
+                                   << "Piste 1 • English / Main / Stereo";
+        QTest::newRow("blank values skipped") << 0 << QStringList{"  ", "Main"} << "Piste 1 • Main";
+    }
+
+    void track_labels()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, values);
+        QFETCH(QString, expected);
+        QCOMPARE(audio_track_label(index, values), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackRules)
+#include "tst_playback_rules.moc"

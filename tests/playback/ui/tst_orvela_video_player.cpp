@@ -1,0 +1,883 @@
+#include <QtTest>
+
+#include <memory>
+
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSlider>
+#include <QVideoWidget>
+
+#include "app/app_paths.h"
+#include "app/ui/dialog_service.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "playback/ui/orvela_video_player.h"
+#include "playback/ui/player_host.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+// Real media work is slow on a loaded two-core machine; these bound the waits, they are
+// not what is measured.
+constexpr int kLoadTimeoutMs = 15000;
+constexpr int kPlayTimeoutMs = 20000;
+
+// What the browser window does for a player, over a real library file.
+struct HostCalls {
+    int library = 0;
+    int loads = 0;
+    QList<qint64> selected;
+};
+
+class TestHost : public PlayerHost {
+public:
+    explicit TestHost(std::shared_ptr<HostCalls> calls) : calls(std::move(calls))
+    {
+        db = std::make_unique<Database>();
+        db->open(DB_FILE());
+        setup_database(*db);
+    }
+
+    Database* library() override
+    {
+        ++calls->library;
+        return db->isOpen() ? db.get() : nullptr;
+    }
+    BrowseState browse_state() const override { return state; }
+    void select_video(qint64 videoId) override
+    {
+        selected_video_id = videoId;
+        calls->selected << videoId;
+    }
+    void load_videos() override
+    {
+        // The browser rebuilds its view from the library.
+        db->queryValue(QStringLiteral("SELECT COUNT(*) FROM videos"));
+        ++calls->loads;
+    }
+
+    qint64 add(const QString& path, const QString& title = QString(), double position = 0.0,
+               bool isProtected = false)
+    {
+        db->execute(QStringLiteral("INSERT INTO videos (path, title, progress_position, protected) "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {path, title, position, isProtected ? 1 : 0});
+        return db->lastInsertId();
+    }
+    QVariant column(qint64 id, const QString& name)
+    {
+        return db->queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
+    }
+
+    std::shared_ptr<HostCalls> calls;
+    std::unique_ptr<Database> db;
+    BrowseState state;
+    std::optional<qint64> selected_video_id;
+};
+
+// Message boxes land here instead of on a screen.
+class RecordingDialogs : public DialogService {
+public:
+    struct Box {
+        QString kind;
+        QString title;
+        QString text;
+    };
+    QList<Box> boxes;
+
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return QString(); }
+    void information(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes << Box{QStringLiteral("information"), title, text};
+    }
+    void warning(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes << Box{QStringLiteral("warning"), title, text};
+    }
+    void critical(QWidget*, const QString& title, const QString& text) override
+    {
+        boxes << Box{QStringLiteral("critical"), title, text};
+    }
+    Answer question(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    QString password(QWidget*, const QString&, const QString&, bool* ok) override
+    {
+        *ok = false;
+        return QString();
+    }
+};
+
+// Whether this process holds the file open (Linux: the links under /proc/self/fd).
+bool file_is_open(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QFileInfoList links = QDir(QStringLiteral("/proc/self/fd"))
+                                    .entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& link : links) {
+        if (link.symLinkTarget() == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void send_mouse_move(QWidget* widget)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), widget->mapToGlobal(QPointF(20, 20)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+void send_mouse_press(QWidget* widget)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), widget->mapToGlobal(QPointF(20, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+} // namespace
+
+class TestOrvelaVideoPlayer : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingDialogs m_dialogs;
+    std::shared_ptr<HostCalls> m_calls;
+    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<OrvelaVideoPlayer> m_player;
+    QString m_videos;
+
+    // A private copy of a clip, so that tests can delete or spoil it.
+    QString copy(Clip clip, const QString& name)
+    {
+        const QString path = QDir(m_videos).filePath(name);
+        if (!test::copy_clip(clip, path)) {
+            qFatal("cannot copy a test clip");
+        }
+        return path;
+    }
+
+    OrvelaVideoPlayer* open(const QString& path, std::optional<qint64> id, const QList<qint64>& playlist,
+                            bool startFromZero = false, const QString& title = QString())
+    {
+        m_player =
+            std::make_unique<OrvelaVideoPlayer>(path, title, m_host.get(), id, playlist, startFromZero);
+        m_player->show();
+        return m_player.get();
+    }
+
+    // Playing, with its start position reached.
+    static bool settled(OrvelaVideoPlayer* p)
+    {
+        return p->player->playbackState() == QMediaPlayer::PlayingState && p->player->duration() > 0 &&
+               !p->start_position_pending();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DialogService::setInstance(&m_dialogs);
+        // Before anything else: can this machine play a clip without a display?
+        QMediaPlayer probe;
+        QAudioOutput sound;
+        probe.setAudioOutput(&sound);
+        probe.setSource(QUrl::fromLocalFile(test::clip_path(Clip::Mp4_5s)));
+        probe.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(probe.position() > 300, "headless playback does not advance",
+                                  kPlayTimeoutMs);
+        QCOMPARE(probe.error(), QMediaPlayer::NoError);
+        probe.stop();
+    }
+
+    void init()
+    {
+        test::make_app_dir(QStringLiteral("player"));
+        m_videos = test::sandbox_root() + QStringLiteral("/player-videos");
+        QDir(m_videos).removeRecursively();
+        QDir().mkpath(m_videos);
+        m_dialogs.boxes.clear();
+        m_calls = std::make_shared<HostCalls>();
+        m_host = std::make_unique<TestHost>(m_calls);
+    }
+
+    void cleanup()
+    {
+        m_player.reset();
+        m_host.reset();
+    }
+
+    void builds_the_window()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("Le Film.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Le Film"));
+        OrvelaVideoPlayer* p = open(path, id, {id}, false, QStringLiteral("Le Film"));
+
+        QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • Le Film"));
+        QCOMPARE(p->title_label->text(), QStringLiteral("Le Film"));
+        QCOMPARE(p->size(), QSize(1100, 720));
+        QCOMPARE(p->minimumSize(), QSize(800, 520));
+        QCOMPARE(p->player_topbar->objectName(), QStringLiteral("TopBar"));
+        QCOMPARE(p->player_topbar->height(), 58);
+        QCOMPARE(p->fullscreen_btn->text(), QStringLiteral("Plein écran"));
+        QCOMPARE(p->fullscreen_btn->objectName(), QStringLiteral("Purple"));
+        QCOMPARE(p->play_btn->objectName(), QStringLiteral("Primary"));
+        QCOMPARE(p->back_btn->text(), QString(QChar(0x2212)) + QStringLiteral("10s"));
+        QCOMPARE(p->forward_btn->text(), QStringLiteral("+10s"));
+        QCOMPARE(p->previous_btn->text(), QStringLiteral("◀ Vidéo"));
+        QCOMPARE(p->next_btn->text(), QStringLiteral("Vidéo ▶"));
+        QCOMPARE(p->audio_combo->count(), 1);
+        QCOMPARE(p->audio_combo->itemText(0), QStringLiteral("Détection..."));
+        QCOMPARE(p->volume_slider->value(), 75);
+        QCOMPARE(p->audio->volume(), 0.75f);
+        QVERIFY(p->continuous_check->isChecked());
+        QCOMPARE(p->continuous_check->text(), QStringLiteral("Suivant auto"));
+        QVERIFY(p->progress_save_timer->isActive());
+        QCOMPARE(p->progress_save_timer->interval(), 3000);
+        QVERIFY(!p->hide_controls_timer->isActive());
+        QVERIFY(!p->hide_controls_timer->isSingleShot());
+        QCOMPARE(p->hide_controls_timer->interval(), 2200);
+        QVERIFY(p->parentWidget() == nullptr);
+
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->duration() > 4000, kLoadTimeoutMs);
+        QCOMPARE(p->position_slider->minimum(), 0);
+        QCOMPARE(p->position_slider->maximum(), int(p->player->duration()));
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->time_label->text().endsWith(QStringLiteral(" / 00:05")), kLoadTimeoutMs);
+
+        p->volume_slider->setValue(30);
+        QCOMPARE(p->audio->volume(), 0.3f);
+        p->toggle_play();
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
+        // The constructor does not count a play: the play dispatch does.
+        QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 0);
+    }
+
+    void title_falls_back_to_the_file_name()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("sans titre.mp4"));
+        OrvelaVideoPlayer* p = open(path, std::nullopt, {});
+        QCOMPARE(p->title_text(), QStringLiteral("sans titre.mp4"));
+        QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • sans titre.mp4"));
+        QCOMPARE(p->playlist_index(), 0);
+    }
+
+    void resumes_saved_position_data()
+    {
+        QTest::addColumn<double>("saved");
+        QTest::addColumn<bool>("startFromZero");
+        QTest::addColumn<qint64>("expectedStart");
+        QTest::newRow("5 s is not resumed") << 5.0 << false << qint64(0);
+        QTest::newRow("5.001 s is resumed") << 5.001 << false << qint64(5001);
+        QTest::newRow("half way") << 35.0 << false << qint64(35000);
+        QTest::newRow("start from zero ignores it") << 35.0 << true << qint64(0);
+    }
+
+    void resumes_saved_position()
+    {
+        QFETCH(double, saved);
+        QFETCH(bool, startFromZero);
+        QFETCH(qint64, expectedStart);
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Long"), saved);
+        OrvelaVideoPlayer* p = open(path, id, {id}, startFromZero);
+
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        // The seek really landed: playback goes on from there.
+        const qint64 landed = p->player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > landed + 500, kPlayTimeoutMs);
+        QVERIFY2(p->player->position() >= expectedStart,
+                 qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
+        QVERIFY2(p->player->position() < expectedStart + 4500,
+                 qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
+    }
+
+    void save_waits_for_the_resume_point()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Long"), 40.0);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->duration() > 0, kLoadTimeoutMs);
+        // Loaded, still at 0:00, the resume not yet applied: a save now would erase it.
+        if (p->start_position_pending()) {
+            p->save_progress();
+            QCOMPARE(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 40.0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->save_progress();
+        QVERIFY(m_host->column(id, QStringLiteral("progress_position")).toDouble() >= 40.0);
+    }
+
+    void saves_progress_and_watched_from_90_percent()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Long"));
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->player->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+
+        p->player->setPosition(66500);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(66500), kLoadTimeoutMs);
+        p->save_progress();
+        const double duration = double(p->player->duration()) / 1000.0;
+        QCOMPARE(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 66.5);
+        QCOMPARE(m_host->column(id, QStringLiteral("duration")).toDouble(), duration);
+        QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 66.5 / duration);
+        QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
+
+        p->player->setPosition(7000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(7000), kLoadTimeoutMs);
+        // The close sequence saves too, and never lowers the flag.
+        p->close();
+        QCOMPARE(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 7.0);
+        QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
+        QCOMPARE(m_calls->loads, 1);
+    }
+
+    void stop_then_timer_stores_zero()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Long"));
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 1500, kPlayTimeoutMs);
+        p->save_progress();
+        QVERIFY(m_host->column(id, QStringLiteral("progress_position")).toDouble() > 1.0);
+
+        QTest::mouseClick(p->stop_btn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
+        // The repeating save keeps running while stopped: the next one stores 0.
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 0.0,
+                                  kLoadTimeoutMs);
+        QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 0.0);
+        QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 0);
+    }
+
+    void end_of_media_marks_watched_and_moves_on()
+    {
+        const QString first = copy(Clip::Mp4_5s, QStringLiteral("first.mp4"));
+        const QString second = copy(Clip::Mp4_70s, QStringLiteral("second.mp4"));
+        const qint64 a = m_host->add(first, QStringLiteral("Premier"));
+        const qint64 b = m_host->add(second, QStringLiteral("Second"), 30.0);
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+
+        QSignalSpy statuses(p->player, &QMediaPlayer::mediaStatusChanged);
+        p->player->setPosition(p->player->duration() - 300);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            statuses.contains(QVariantList{QVariant::fromValue(QMediaPlayer::EndOfMedia)}), kPlayTimeoutMs);
+        // Marked at once; the next video comes a moment later.
+        QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
+        QCOMPARE(m_host->column(a, QStringLiteral("progress")).toDouble(), 1.0);
+        QCOMPARE(m_host->column(a, QStringLiteral("progress_position")).toDouble(),
+                 double(p->player->duration()) / 1000.0);
+        QCOMPARE(p->video_id(), std::optional<qint64>(a));
+
+        QTRY_COMPARE_WITH_TIMEOUT(p->video_id(), std::optional<qint64>(b), kLoadTimeoutMs);
+        QCOMPARE(p->playlist_index(), 1);
+        QCOMPARE(p->title_text(), QStringLiteral("Second"));
+        QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • Second"));
+        QCOMPARE(m_host->column(b, QStringLiteral("play_count")).toInt(), 1);
+        QVERIFY(!m_host->column(b, QStringLiteral("last_opened")).isNull());
+        QCOMPARE(m_host->selected_video_id, std::optional<qint64>(b));
+        // A playlist step starts from 0:00 even with a saved position.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 500, kPlayTimeoutMs);
+        QVERIFY(p->player->position() < 10000);
+    }
+
+    void end_of_media_right_after_a_switch_is_ignored()
+    {
+        const QString first = copy(Clip::Mp4_70s, QStringLiteral("first.mp4"));
+        const QString second = copy(Clip::Mp4_5s, QStringLiteral("second.mp4"));
+        const qint64 a = m_host->add(first, QStringLiteral("Premier"));
+        const qint64 b = m_host->add(second, QStringLiteral("Second"));
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+
+        p->load_video_by_id(b, true);
+        QVERIFY(p->changing_media());
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->isSeekable(), kLoadTimeoutMs);
+        if (!p->changing_media()) {
+            QSKIP("the clip took longer than the guard to load; nothing to check here");
+        }
+        QSignalSpy statuses(p->player, &QMediaPlayer::mediaStatusChanged);
+        p->player->setPosition(p->player->duration());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            statuses.contains(QVariantList{QVariant::fromValue(QMediaPlayer::EndOfMedia)}), kLoadTimeoutMs);
+        QVERIFY(p->changing_media());
+        QTRY_VERIFY_WITH_TIMEOUT(!p->changing_media(), kLoadTimeoutMs);
+        QCOMPARE(m_host->column(b, QStringLiteral("watched")).toInt(), 0);
+        QCOMPARE(p->video_id(), std::optional<qint64>(b));
+        QCOMPARE(p->playlist_index(), 1);
+    }
+
+    void one_entry_playlist()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("only.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Seul"));
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->player->setPosition(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() >= 2500, kLoadTimeoutMs);
+
+        // "Vidéo ▶" reloads the same video from 0:00.
+        QTest::mouseClick(p->next_btn, Qt::LeftButton);
+        QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 1);
+        QCOMPARE(p->playlist_index(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && !p->changing_media(), kPlayTimeoutMs);
+        QVERIFY(p->player->position() < 2500);
+
+        // At its end nothing follows, even with "Suivant auto".
+        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        p->player->setPosition(p->player->duration() - 200);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
+        QVERIFY(!sources.wait(1500));
+        QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 1);
+    }
+
+    void unticked_continuation_stops_at_the_end()
+    {
+        const QString first = copy(Clip::Mp4_5s, QStringLiteral("first.mp4"));
+        const QString second = copy(Clip::Mp4_NoAudio, QStringLiteral("second.mp4"));
+        const qint64 a = m_host->add(first);
+        const qint64 b = m_host->add(second);
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->continuous_check->setChecked(false);
+        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        p->player->setPosition(p->player->duration() - 200);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
+        QVERIFY(!sources.wait(1500));
+        QCOMPARE(p->video_id(), std::optional<qint64>(a));
+    }
+
+    void playlist_wraps_both_ways()
+    {
+        QList<qint64> ids;
+        for (const QString& name :
+             {QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")}) {
+            ids << m_host->add(copy(Clip::Mp4_5s, name));
+        }
+        const QString outside = copy(Clip::Mp4_NoAudio, QStringLiteral("outside.mp4"));
+        const qint64 outsideId = m_host->add(outside);
+        // A video outside the playlist starts at index 0: "Vidéo ▶" goes to the second entry.
+        OrvelaVideoPlayer* p = open(outside, outsideId, ids);
+        QCOMPARE(p->playlist_index(), 0);
+        p->next_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(ids[1]));
+        p->previous_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(ids[0]));
+        // From the first entry back to the last, and from the last on to the first.
+        p->previous_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(ids[2]));
+        QCOMPARE(p->playlist_index(), 2);
+        p->next_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(ids[0]));
+        QCOMPARE(p->playlist_index(), 0);
+        QCOMPARE(m_calls->selected, (QList<qint64>{ids[1], ids[0], ids[2], ids[0]}));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        QCOMPARE(p->player->source(), QUrl::fromLocalFile(m_host->column(ids[0], "path").toString()));
+    }
+
+    void refused_entries_keep_the_current_video()
+    {
+        const QString a = copy(Clip::Mp4_5s, QStringLiteral("a.mp4"));
+        const qint64 idA = m_host->add(a, QStringLiteral("A"));
+        const qint64 missing = m_host->add(m_videos + QStringLiteral("/gone.mp4"), QStringLiteral("Parti"));
+        const qint64 locked =
+            m_host->add(copy(Clip::Mp4_5s, QStringLiteral("p.mp4")), QStringLiteral("P"), 0.0, true);
+        OrvelaVideoPlayer* p = open(a, idA, {idA, missing, locked});
+
+        // The index moves before the switch is tried; the refused entry leaves A playing.
+        p->next_video();
+        QCOMPARE(p->playlist_index(), 1);
+        QCOMPARE(p->video_id(), std::optional<qint64>(idA));
+        p->next_video();
+        QCOMPARE(p->playlist_index(), 2);
+        QCOMPARE(p->video_id(), std::optional<qint64>(idA));
+        QCOMPARE(m_host->column(locked, QStringLiteral("play_count")).toInt(), 0);
+        QVERIFY(m_calls->selected.isEmpty());
+
+        // Inside the unlocked protected section the protected video plays.
+        m_host->state.active_filter = QStringLiteral("protected");
+        m_host->state.protected_unlocked = true;
+        p->load_video_by_id(locked, true);
+        QCOMPARE(p->video_id(), std::optional<qint64>(locked));
+        QCOMPARE(p->playlist_index(), 2);
+        QVERIFY(m_dialogs.boxes.isEmpty());
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("fullscreen");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Space") << int(Qt::Key_Space) << false << "toggle";
+        QTest::newRow("Left at 4 s") << int(Qt::Key_Left) << false << "left";
+        QTest::newRow("Right") << int(Qt::Key_Right) << false << "right";
+        QTest::newRow("Down") << int(Qt::Key_Down) << false << "next";
+        QTest::newRow("N") << int(Qt::Key_N) << false << "next";
+        QTest::newRow("Up") << int(Qt::Key_Up) << false << "previous";
+        QTest::newRow("P") << int(Qt::Key_P) << false << "previous";
+        QTest::newRow("Escape in fullscreen") << int(Qt::Key_Escape) << true << "leave";
+        QTest::newRow("Escape outside fullscreen") << int(Qt::Key_Escape) << false << "nothing";
+        QTest::newRow("another key") << int(Qt::Key_F) << false << "nothing";
+    }
+
+    void keyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, fullscreen);
+        QFETCH(QString, effect);
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 a = m_host->add(path, QStringLiteral("A"));
+        const qint64 b = m_host->add(copy(Clip::Mp4_5s, QStringLiteral("b.mp4")), QStringLiteral("B"));
+        const qint64 c = m_host->add(copy(Clip::Mp4_NoAudio, QStringLiteral("c.mp4")), QStringLiteral("C"));
+        OrvelaVideoPlayer* p = open(path, a, {a, b, c});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->player->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        p->player->setPosition(4000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(4000), kLoadTimeoutMs);
+        if (fullscreen) {
+            p->toggle_fullscreen();
+            QVERIFY(p->isFullScreen());
+        }
+
+        QTest::keyClick(p, Qt::Key(key));
+
+        if (effect == QLatin1String("toggle")) {
+            QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
+            QTest::keyClick(p, Qt::Key(key));
+            QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        } else if (effect == QLatin1String("left")) {
+            QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(0), kLoadTimeoutMs);
+        } else if (effect == QLatin1String("right")) {
+            QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(14000), kLoadTimeoutMs);
+        } else if (effect == QLatin1String("next")) {
+            QCOMPARE(p->video_id(), std::optional<qint64>(b));
+        } else if (effect == QLatin1String("previous")) {
+            QCOMPARE(p->video_id(), std::optional<qint64>(c));
+        } else if (effect == QLatin1String("leave")) {
+            QVERIFY(!p->isFullScreen());
+            QVERIFY(!p->hide_controls_timer->isActive());
+            QVERIFY(p->player_topbar->isVisible());
+            QVERIFY(p->controls_frame->isVisible());
+            QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
+        } else {
+            QCOMPARE(p->video_id(), std::optional<qint64>(a));
+            QCOMPARE(p->player->position(), qint64(4000));
+            QCOMPARE(p->player->playbackState(), QMediaPlayer::PausedState);
+            QVERIFY(!p->isFullScreen());
+        }
+    }
+
+    void seek_buttons_right_after_opening_land()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Long"), 30.0);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        // Before the media can seek, "+10s" counts from the resume point about to be reached.
+        QVERIFY(!p->player->isSeekable());
+        QTest::mouseClick(p->forward_btn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        const qint64 landed = p->player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > landed + 500, kPlayTimeoutMs);
+        QVERIFY2(p->player->position() >= 40000 && p->player->position() < 45000,
+                 qPrintable(QString::number(p->player->position())));
+    }
+
+    void fullscreen_overlay_hides_and_shows()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QVERIFY(p->hasMouseTracking());
+        QVERIFY(p->video->hasMouseTracking());
+
+        // Outside fullscreen activity changes nothing and a timeout keeps the bars shown.
+        send_mouse_move(p->video);
+        QVERIFY(!p->hide_controls_timer->isActive());
+        p->hide_fullscreen_controls();
+        QVERIFY(p->player_topbar->isVisible());
+        QVERIFY(p->controls_frame->isVisible());
+
+        QTest::mouseClick(p->fullscreen_btn, Qt::LeftButton);
+        QVERIFY(p->isFullScreen());
+        QVERIFY(p->player_topbar->isVisible());
+        QVERIFY(p->hide_controls_timer->isActive());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+        QVERIFY(!p->player_topbar->isVisible());
+        QCOMPARE(p->cursor().shape(), Qt::BlankCursor);
+        QVERIFY(p->hide_controls_timer->isActive()); // repeating
+
+        const auto activities = {&send_mouse_move, &send_mouse_press};
+        for (auto activity : activities) {
+            activity(p->video);
+            QVERIFY(p->controls_frame->isVisible());
+            QVERIFY(p->player_topbar->isVisible());
+            QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
+            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+        }
+        // A key delivered to the window counts too (and still does its own work).
+        QTest::keyClick(p, Qt::Key_F);
+        QVERIFY(p->controls_frame->isVisible());
+
+        p->voice_fullscreen(); // already fullscreen: nothing
+        QVERIFY(p->isFullScreen());
+        p->voice_exit_fullscreen();
+        QVERIFY(!p->isFullScreen());
+        QVERIFY(!p->hide_controls_timer->isActive());
+        QVERIFY(p->controls_frame->isVisible());
+        QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
+        p->voice_exit_fullscreen(); // already normal: nothing
+        QVERIFY(!p->isFullScreen());
+        p->voice_fullscreen();
+        QVERIFY(p->isFullScreen());
+        QVERIFY(p->hide_controls_timer->isActive());
+        p->toggle_fullscreen();
+        QVERIFY(!p->isFullScreen());
+    }
+
+    void audio_chooser_lists_and_switches_tracks()
+    {
+        const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->count(), 2, kLoadTimeoutMs);
+        // Language and title, from the player or, where it gives none, from ffmpeg's report.
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0), QStringLiteral("Piste 1 • French / Français"),
+                                  kLoadTimeoutMs);
+        QCOMPARE(p->audio_combo->itemText(1), QStringLiteral("Piste 2 • English / English"));
+        QCOMPARE(p->audio_combo->itemData(1).toInt(), 1);
+        QVERIFY(p->audio_combo->isEnabled());
+        QCOMPARE(p->audio_combo->currentIndex(), 0);
+
+        p->audio_combo->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->activeAudioTrack(), 1, kLoadTimeoutMs);
+        // Rebuilding follows the active track and never switches it.
+        p->refresh_audio_tracks();
+        QCOMPARE(p->audio_combo->currentIndex(), 1);
+        QCOMPARE(p->player->activeAudioTrack(), 1);
+        QVERIFY(!p->audio_tracks_loading());
+        QVERIFY(m_dialogs.boxes.isEmpty());
+    }
+
+    void audio_chooser_single_and_no_track_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::newRow("one track") << int(Clip::Mp4_5s);
+        QTest::newRow("no audio") << int(Clip::Mp4_NoAudio);
+    }
+
+    void audio_chooser_single_and_no_track()
+    {
+        QFETCH(int, clip);
+        const QString path = copy(Clip(clip), QStringLiteral("one.mp4"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        QTRY_VERIFY_WITH_TIMEOUT(p->audio_combo->itemText(0).startsWith(QStringLiteral("Piste 1")),
+                                 kLoadTimeoutMs);
+        QCOMPARE(p->audio_combo->count(), 1);
+        QVERIFY(!p->audio_combo->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+    }
+
+    void minimising_pauses()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->showMinimized();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        QCOMPARE(p->play_btn->text(), QStringLiteral("Lecture"));
+        p->showNormal();
+        QCOMPARE(p->player->playbackState(), QMediaPlayer::PausedState);
+    }
+
+    void closing_releases_the_media()
+    {
+        const QString first = copy(Clip::Mp4_5s, QStringLiteral("first.mp4"));
+        const qint64 a = m_host->add(first);
+        const qint64 b = m_host->add(copy(Clip::Mp4_70s, QStringLiteral("second.mp4")));
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        QVERIFY(file_is_open(first));
+
+        // Closed between the end and the step to the next video: the hidden window stays quiet.
+        p->player->setPosition(p->player->duration() - 100);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QVERIFY(p->close());
+        QVERIFY(!p->isVisible());
+        QVERIFY(p->media_released());
+        QVERIFY(p->player->source().isEmpty());
+        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::NoMedia);
+        QVERIFY(!p->progress_save_timer->isActive());
+        QVERIFY(!p->hide_controls_timer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!file_is_open(first), kLoadTimeoutMs);
+        QCOMPARE(m_calls->loads, 1);
+
+        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QVERIFY(!sources.wait(1500));
+        QCOMPARE(p->video_id(), std::optional<qint64>(a));
+        QCOMPARE(m_host->column(b, QStringLiteral("play_count")).toInt(), 0);
+    }
+
+    void closed_host_is_left_alone()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 a = m_host->add(path);
+        const qint64 b = m_host->add(copy(Clip::Mp4_5s, QStringLiteral("b.mp4")));
+        OrvelaVideoPlayer* p = open(path, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 1000, kPlayTimeoutMs);
+
+        // The browser closes first: its connection is gone.
+        m_host->db->close();
+        p->save_progress();
+        p->next_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(a));
+        p->close();
+        QCOMPARE(m_calls->loads, 0);
+        QVERIFY(m_calls->selected.isEmpty());
+
+        Database check;
+        check.open(DB_FILE(), true);
+        QCOMPARE(check.queryValue(QStringLiteral("SELECT progress_position FROM videos WHERE id=?"), {a})
+                     .toDouble(),
+                 0.0);
+    }
+
+    void destroyed_host_is_never_called()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 a = m_host->add(path);
+        const qint64 b = m_host->add(copy(Clip::Mp4_5s, QStringLiteral("b.mp4")));
+        OrvelaVideoPlayer* p = open(path, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+
+        m_host.reset();
+        const int calls = m_calls->library;
+        p->save_progress();
+        p->next_video();
+        p->restore_saved_position();
+        p->player->setPosition(p->player->duration() - 100);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        p->close();
+        QCOMPARE(m_calls->library, calls);
+        QCOMPARE(m_calls->loads, 0);
+    }
+
+    void undecodable_file_shows_the_first_error_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray noise(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(20240611);
+        for (char& byte : noise) {
+            byte = char(generator.bounded(256));
+        }
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void undecodable_file_shows_the_first_error()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_videos + QStringLiteral("/broken.mp4");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QSignalSpy errors(p->player, &QMediaPlayer::errorOccurred);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, kLoadTimeoutMs);
+        QVERIFY(errors.size() >= 1);
+        const QString firstError = errors.first().at(1).toString();
+        QVERIFY(!firstError.isEmpty());
+        const RecordingDialogs::Box box = m_dialogs.boxes.first();
+        QCOMPARE(box.kind, QStringLiteral("warning"));
+        QCOMPARE(box.title, QStringLiteral("Lecture impossible"));
+        QCOMPARE(box.text, QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
+                                          "Fichier : %1\n\nDétail : %2\n\n"
+                                          "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
+                                          "installés sur Windows.")
+                               .arg(path, firstError));
+        // Later generic errors add no second box; the window stays open and usable.
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::InvalidMedia, kLoadTimeoutMs);
+        QCOMPARE(m_dialogs.boxes.size(), 1);
+        QVERIFY(p->isVisible());
+        p->save_progress();
+        QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 0.0);
+        QVERIFY(p->close());
+    }
+
+    void file_deleted_while_playing()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("doomed.mp4"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        QVERIFY(QFile::remove(path));
+        // Plays on from what is open (or reports), but neither hangs nor crashes.
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->mediaStatus() == QMediaPlayer::EndOfMedia ||
+                                     p->player->mediaStatus() == QMediaPlayer::InvalidMedia,
+                                 kPlayTimeoutMs);
+        // The same entry again: the file is gone, the switch is refused.
+        p->next_video();
+        QCOMPARE(p->video_id(), std::optional<qint64>(id));
+        QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 0);
+        QVERIFY(p->close());
+    }
+
+    void playlist_of_missing_files()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < 3; ++i) {
+            ids << m_host->add(m_videos + QStringLiteral("/missing-%1.mp4").arg(i));
+        }
+        OrvelaVideoPlayer* p = open(m_videos + QStringLiteral("/missing-0.mp4"), ids[0], ids);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, kLoadTimeoutMs);
+        QCOMPARE(m_dialogs.boxes.first().title, QStringLiteral("Lecture impossible"));
+        for (int step = 1; step <= 4; ++step) {
+            p->next_video();
+            QCOMPARE(p->playlist_index(), step % 3);
+            QCOMPARE(p->video_id(), std::optional<qint64>(ids[0]));
+        }
+        p->previous_video();
+        QCOMPARE(p->playlist_index(), 0);
+        QVERIFY(m_calls->selected.isEmpty());
+        QCOMPARE(m_dialogs.boxes.size(), 1);
+        QVERIFY(p->close());
+    }
+
+    void saved_position_beyond_the_end()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("short.mp4"));
+        const qint64 id = m_host->add(path, QStringLiteral("Court"), 999.0);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        // Resumed at its end: the end of media marks it watched.
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QCOMPARE(p->player->position(), p->player->duration());
+        QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
+        QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 1.0);
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QVERIFY(!p->start_position_pending());
+    }
+};
+
+QTEST_MAIN(TestOrvelaVideoPlayer)
+#include "tst_orvela_video_player.moc"
