@@ -9,11 +9,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/app_paths.h"
+#include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
 #include "browser/section_query.h"
@@ -36,6 +39,8 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "playback/playback_store.h"
+#include "playback/ui/orvela_video_player.h"
 
 namespace orvela {
 
@@ -77,7 +82,13 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     load_videos();
 }
 
-OrvelaVideoRozir::~OrvelaVideoRozir() = default;
+OrvelaVideoRozir::~OrvelaVideoRozir()
+{
+    // Player windows have no parent; the browser keeps them, closed ones included.
+    for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
+        delete window.data();
+    }
+}
 
 void OrvelaVideoRozir::setup_database()
 {
@@ -196,6 +207,15 @@ void OrvelaVideoRozir::connect_actions()
         schedule_load_videos(true);
     });
     connect(top_bar->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
+    connect(top_bar->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
+    connect(hero_panel->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
+    connect(hero_panel->external_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_external_selected);
+    connect(hero_panel->surprise_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_surprise_pick);
+    connect(hero_panel, &HeroPanel::preview_pressed, this, &OrvelaVideoRozir::open_hero_preview_from_start);
+    connect(side_bar->external_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_external_selected);
+    connect(side_bar->folder_button, &QPushButton::clicked, this, &OrvelaVideoRozir::open_current_folder);
     for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
         const QString key = it.key();
         connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
@@ -421,6 +441,8 @@ VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
 {
     auto* card = new VideoCard(row, *this, cards_root);
     connect(card, &VideoCard::select_requested, this, &OrvelaVideoRozir::select_video);
+    connect(card, &VideoCard::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
+    connect(card, &VideoCard::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
     return card;
 }
 
@@ -458,7 +480,12 @@ std::optional<VideoRow> OrvelaVideoRozir::selected_row()
     if (!selected_video_id || !library_open()) {
         return std::nullopt;
     }
-    const auto row = fetch_video_by_id(*_conn, *selected_video_id);
+    std::optional<VideoRow> row;
+    try {
+        row = fetch_video_by_id(*_conn, *selected_video_id);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
     if (!row || !may_show_video(*row, state)) {
         return std::nullopt;
     }
@@ -569,6 +596,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
             new HeroBanner(hero->id(), video_display_title(*hero), info.join(QStringLiteral(" • ")),
                            ensure_row_poster_path(*hero), cards_root);
         connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
+        connect(banner, &HeroBanner::play_requested, this, [this](qint64 id) { play_video_by_id(id, true); });
         grid->addWidget(banner, gridRow++, 0, 1, 1);
         select_video(hero->id());
     }
@@ -617,6 +645,187 @@ void OrvelaVideoRozir::choose_other_hero_pick()
     load_smart_dashboard();
     select_video(pick->id());
     status->setText(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+}
+
+void OrvelaVideoRozir::play_surprise_pick()
+{
+    std::optional<VideoRow> hero;
+    if (library_open()) {
+        try {
+            hero = fetch_hero_candidate_row(*_conn, hero_override_id);
+        } catch (const DatabaseError&) {
+            hero.reset();
+        }
+    }
+    if (!hero) {
+        DialogService::instance().information(this, QStringLiteral("Surprise"),
+                                              QStringLiteral("Aucune vidéo disponible pour le moment."));
+        return;
+    }
+    // Not from zero: the player's usual resume applies.
+    play_video_by_id(hero->id());
+}
+
+// ---- Playback dispatch ----------------------------------------------------------------
+
+Database* OrvelaVideoRozir::library()
+{
+    return library_open() ? _conn.get() : nullptr;
+}
+
+void OrvelaVideoRozir::play_selected()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        DialogService::instance().information(this, QStringLiteral("Lecture"),
+                                              QStringLiteral("Sélectionne une vidéo."));
+        return;
+    }
+    play_video_by_id(row->id());
+}
+
+void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
+{
+    if (!library_open()) {
+        return;
+    }
+    std::optional<VideoRow> row;
+    try {
+        row = fetch_video_by_id(*_conn, id);
+    } catch (const DatabaseError&) {
+        return;
+    }
+    if (!row) {
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    if (!may_show_video(*row, state)) {
+        dialogs.warning(
+            this, QStringLiteral("Protégé"),
+            QStringLiteral("Cette vidéo est protégée. Ouvre la section Protégé avec le mot de passe."));
+        selected_video_id.reset();
+        load_videos();
+        return;
+    }
+    if (!QFileInfo::exists(row->path())) {
+        dialogs.warning(this, QStringLiteral("Lecture"), QStringLiteral("Le fichier vidéo est introuvable."));
+        return;
+    }
+    try {
+        const QString title = video_display_title(*row);
+        auto* player =
+            new OrvelaVideoPlayer(row->path(), title, this, id, current_playlist_ids(), start_from_zero);
+        player->showFullScreen();
+        player_windows.append(player);
+        count_play(*_conn, id);
+        selected_video_id = id;
+        load_videos();
+        status->setText(
+            (start_from_zero ? QStringLiteral("Lecture depuis le début : ") : QStringLiteral("Lecture : ")) +
+            title);
+    } catch (const std::exception& e) {
+        dialogs.warning(
+            this, QStringLiteral("Lecture interne impossible"),
+            QStringLiteral("Impossible d'ouvrir la vidéo dans le lecteur intégré : %1\n\nTu peux ajouter "
+                           "un fallback VLC/lecteur externe dans la prochaine version.")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QList<qint64> OrvelaVideoRozir::current_playlist_ids()
+{
+    if (state.active_filter == QLatin1String("smart") && !current_display_ids.isEmpty()) {
+        return current_display_ids;
+    }
+    QList<qint64> ids;
+    try {
+        for (const VideoRow& row : fetch_rows()) {
+            ids.append(row.id());
+        }
+    } catch (const DatabaseError&) {
+        ids.clear();
+    }
+    return ids;
+}
+
+namespace {
+
+// Hands a file or folder to the desktop's own application, without waiting for it.
+bool open_with_desktop(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#else
+    return orvela_subprocess_popen({QStringLiteral("xdg-open"), path}).has_value();
+#endif
+}
+
+} // namespace
+
+void OrvelaVideoRozir::open_external_selected()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        DialogService::instance().information(this, QStringLiteral("Lecteur externe"),
+                                              QStringLiteral("Sélectionne une vidéo."));
+        return;
+    }
+    open_external_by_id(row->id());
+}
+
+void OrvelaVideoRozir::open_external_by_id(qint64 id)
+{
+    if (!library_open()) {
+        return;
+    }
+    std::optional<VideoRow> row;
+    try {
+        row = fetch_video_by_id(*_conn, id);
+    } catch (const DatabaseError&) {
+        return;
+    }
+    if (!row) {
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    if (!may_show_video(*row, state)) {
+        dialogs.warning(this, QStringLiteral("Protégé"), QStringLiteral("Cette vidéo est protégée."));
+        return;
+    }
+    if (!QFileInfo::exists(row->path())) {
+        dialogs.warning(this, QStringLiteral("Lecteur externe"),
+                        QStringLiteral("Le fichier vidéo est introuvable."));
+        return;
+    }
+    try {
+        if (!open_with_desktop(row->path())) {
+            throw std::runtime_error("l'application du bureau n'a pas pu être lancée (xdg-open)");
+        }
+        count_play(*_conn, id);
+        status->setText(QStringLiteral("Ouvert avec le lecteur externe."));
+        load_videos();
+    } catch (const std::exception& e) {
+        dialogs.warning(this, QStringLiteral("Lecteur externe"),
+                        QStringLiteral("Impossible d'ouvrir la vidéo : %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void OrvelaVideoRozir::open_current_folder()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        return;
+    }
+    open_with_desktop(QFileInfo(row->path()).absolutePath());
+}
+
+void OrvelaVideoRozir::open_hero_preview_from_start()
+{
+    // Follows the selection; the last preview only when nothing is selected.
+    const std::optional<qint64> id = selected_video_id ? selected_video_id : hero_preview_current_id;
+    if (id) {
+        play_video_by_id(*id, true);
+    }
 }
 
 // ---- Counters and empty state ---------------------------------------------------------

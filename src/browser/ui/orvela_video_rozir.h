@@ -14,6 +14,7 @@
 #include "browser/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
+#include "playback/ui/player_host.h"
 
 class QAudioOutput;
 class QFrame;
@@ -41,7 +42,7 @@ class TopBar;
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
 // and the scrolling grid.
-class OrvelaVideoRozir : public QMainWindow, public CardContext {
+class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost {
     Q_OBJECT
 
 public:
@@ -66,13 +67,13 @@ public:
     void show_more_videos();
 
     // The central view: the home dashboard, or a page of cards.
-    void load_videos();
+    void load_videos() override;
     void clear_grid();
     QString duration_label_for_row(const VideoRow& row) override;
     double progress_ratio_for_row(const VideoRow& row) override;
 
     // Selection and hero panel.
-    void select_video(qint64 id);
+    void select_video(qint64 id) override;
     std::optional<VideoRow> selected_row();
     QString ensure_row_poster_path(const VideoRow& row) override;
     void start_hero_preview(const VideoRow& row);
@@ -86,6 +87,21 @@ public:
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
     void load_smart_dashboard();
     void choose_other_hero_pick();
+
+    void play_surprise_pick();
+
+    // Playback: players on a playlist taken from the view, the desktop's own opener.
+    void play_selected();
+    void play_video_by_id(qint64 id, bool start_from_zero = false);
+    QList<qint64> current_playlist_ids();
+    void open_external_selected();
+    void open_external_by_id(qint64 id);
+    void open_current_folder();
+    void open_hero_preview_from_start();
+
+    // What the player windows ask of the browser.
+    Database* library() override;
+    BrowseState browse_state() const override { return state; }
 
     // Counters and the empty state.
     void update_dashboard_stats();
