@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "library/video_row.h"
+
+namespace orvela {
+
+class Database;
+
+// The statement of the Shorts window, in its parts: the conditions are joined by " AND ".
+namespace short_sql {
+inline constexpr char SELECT[] = "SELECT * FROM videos WHERE ";
+inline constexpr char NOT_PROTECTED[] = "COALESCE(protected, 0) = 0";
+inline constexpr char LONGER_THAN_ZERO[] = "COALESCE(duration, 0) > 0";
+inline constexpr char SHORTER_THAN_A_MINUTE[] = "COALESCE(duration, 0) < 60";
+// Four columns only, each matched against "%" + text + "%".
+inline constexpr char SEARCH[] = "(title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type LIKE ?)";
+inline constexpr int SEARCH_BINDINGS = 4;
+inline constexpr char ORDER[] = " ORDER BY title COLLATE NOCASE ASC, id ASC";
+} // namespace short_sql
+
+// The videos the Shorts window plays: measured, under one minute, never protected (not even
+// while the protected space is open), matching the search text when its trimmed form is not
+// empty, by title (SQLite's NOCASE) then id. Throws DatabaseError like the connection does;
+// a search text too long for a LIKE pattern finds nothing.
+QList<VideoRow> fetch_short_rows(Database& db, const QString& searchText);
+
+} // namespace orvela
