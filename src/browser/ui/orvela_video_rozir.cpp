@@ -40,6 +40,8 @@
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
 #include "playback/playback_store.h"
+#include "playback/short_rows.h"
+#include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
 
 namespace orvela {
@@ -216,6 +218,10 @@ void OrvelaVideoRozir::connect_actions()
     connect(side_bar->external_button, &QPushButton::clicked, this,
             &OrvelaVideoRozir::open_external_selected);
     connect(side_bar->folder_button, &QPushButton::clicked, this, &OrvelaVideoRozir::open_current_folder);
+    connect(side_bar->shorts_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_shorts_mode_selected);
+    connect(hero_panel->shorts_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_shorts_mode_selected);
     for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
         const QString key = it.key();
         connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
@@ -443,6 +449,7 @@ VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
     connect(card, &VideoCard::select_requested, this, &OrvelaVideoRozir::select_video);
     connect(card, &VideoCard::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
     connect(card, &VideoCard::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
+    connect(card, &VideoCard::shorts_requested, this, [this](qint64 id) { open_shorts_mode_by_id(id); });
     return card;
 }
 
@@ -826,6 +833,43 @@ void OrvelaVideoRozir::open_hero_preview_from_start()
     if (id) {
         play_video_by_id(*id, true);
     }
+}
+
+QList<VideoRow> OrvelaVideoRozir::fetch_short_rows()
+{
+    return orvela::fetch_short_rows(*_conn, search->text());
+}
+
+void OrvelaVideoRozir::open_shorts_mode_selected()
+{
+    std::optional<qint64> start;
+    if (const std::optional<VideoRow> row = selected_row(); row && is_short_video(*row)) {
+        start = row->id();
+    }
+    open_shorts_mode_by_id(start);
+}
+
+void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
+{
+    if (!library_open()) {
+        return;
+    }
+    QList<VideoRow> rows;
+    try {
+        rows = fetch_short_rows();
+    } catch (const DatabaseError&) {
+        rows.clear();
+    }
+    if (rows.isEmpty()) {
+        DialogService::instance().information(
+            this, QStringLiteral("Shorts"),
+            QStringLiteral("Aucune vidéo de moins d'une minute trouvée.\n\nSi tu viens d'ajouter des vidéos, "
+                           "relance un scan pour calculer les durées."));
+        return;
+    }
+    auto* shorts = new OrvelaShortsPlayer(rows, start_id, this, this);
+    shorts->show();
+    player_windows.append(shorts);
 }
 
 // ---- Counters and empty state ---------------------------------------------------------

@@ -99,6 +99,11 @@ public:
     void open_current_folder();
     void open_hero_preview_from_start();
 
+    // Shorts: videos under one minute, one after another in a tall window.
+    QList<VideoRow> fetch_short_rows();
+    void open_shorts_mode_selected();
+    void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
+
     // What the player windows ask of the browser.
     Database* library() override;
     BrowseState browse_state() const override { return state; }
