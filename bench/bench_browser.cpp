@@ -193,6 +193,11 @@ int main(int argc, char** argv)
         window.load_videos();
         settle(window);
     });
+    const double buildOnly = medianMs(runs, [&] {
+        window.state.display_limit = 240;
+        window.load_videos();
+    });
+    settle(window);
     const double more = medianMs(runs,
                                  [&] {
                                      window.state.display_limit = 240;
@@ -234,6 +239,7 @@ int main(int argc, char** argv)
     std::printf("window (offscreen, built + laid out + painted once):\n");
     std::printf("  load_videos 'all', 240 cards   %9.1f ms  (query %.1f ms = %.1f %%)\n", page, allQuery,
                 100.0 * allQuery / page);
+    std::printf("    of which building the cards   %9.1f ms (the rest: layout and paint)\n", buildOnly);
     std::printf("  show more: 240 -> 480 cards    %9.1f ms\n", more);
     std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floorPage,
                 page / floorPage);

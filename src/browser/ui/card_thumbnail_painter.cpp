@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -31,7 +32,15 @@ QImage load_source(const QString& path)
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return {};
     }
-    return QImage(path);
+    // Decoded straight at the size that covers the canvas: a JPEG poster is then scaled
+    // down by the decoder itself, far cheaper than decoding it whole and scaling after.
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > CARD_THUMB_WIDTH && full.height() > CARD_THUMB_HEIGHT) {
+        reader.setScaledSize(
+            full.scaled(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, Qt::KeepAspectRatioByExpanding));
+    }
+    return reader.read();
 }
 
 // A rounded badge with its text centred in white.
