@@ -150,7 +150,15 @@ void HeroPanel::start_preview(const QString& videoPath, std::optional<qint64> se
     m_pendingSeek = seekMs;
     hero_preview_audio->setVolume(0.0F);
     hero_preview_audio->setMuted(true);
-    hero_preview_player->setSource(QUrl::fromLocalFile(videoPath));
+    const QUrl source = QUrl::fromLocalFile(videoPath);
+    if (source == hero_preview_player->source() && hero_preview_player->error() == QMediaPlayer::NoError) {
+        // The same video again (a home rebuild selects its hero twice): rewinding is enough.
+        // Setting the source again stops the pipeline first, and with GStreamer that stop
+        // blocks the window for up to a second while the previous start is still pending.
+        hero_preview_player->setPosition(0);
+    } else {
+        hero_preview_player->setSource(source);
+    }
     hero_stack->setCurrentWidget(hero_video);
     hero_preview_player->play();
     if (m_pendingSeek) {

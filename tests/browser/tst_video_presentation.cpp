@@ -1,0 +1,253 @@
+#include "app/app_paths.h"
+#include "browser/video_presentation.h"
+#include "dashboard/library_fixture.h"
+#include "library/database.h"
+#include "library/video_row.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <optional>
+
+using namespace orvela;
+
+namespace {
+
+// A row as the browser reads it back from the library.
+VideoRow stored(test::LibraryFixture& library, const QVariantMap& values)
+{
+    const std::optional<VideoRow> row = fetch_video_by_id(library.db(), library.add(values));
+    Q_ASSERT(row);
+    return *row;
+}
+
+QVariant column(test::LibraryFixture& library, qint64 id, const QString& name)
+{
+    return library.db().queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id = ?").arg(name), {id});
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestVideoPresentation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void grid_texts_data();
+    void grid_texts();
+    void grid_column_count_data();
+    void grid_column_count();
+    void hero_seek_data();
+    void hero_seek();
+    void hero_details_data();
+    void hero_details();
+    void progress_ratio_data();
+    void progress_ratio();
+    void duration_label_data();
+    void duration_label();
+    void poster_path_data();
+    void poster_path();
+};
+
+void TestVideoPresentation::grid_texts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("more");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("empty") << 0 << false << "0 vidéos"
+                           << "0 vidéo(s) affichée(s).";
+    QTest::newRow("one") << 1 << false << "1 vidéo"
+                         << "1 vidéo(s) affichée(s).";
+    QTest::newRow("full page") << 240 << false << "240 vidéos"
+                               << "240 vidéo(s) affichée(s).";
+    QTest::newRow("241 found") << 240 << true << "240+ vidéos"
+                               << "240 vidéo(s) affichée(s) · d'autres vidéos sont disponibles";
+}
+
+void TestVideoPresentation::grid_texts()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, more);
+    QTEST(grid_count_text(rows, more), "count");
+    QTEST(grid_status_text(rows, more), "status");
+}
+
+void TestVideoPresentation::grid_column_count_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("700 counts as 900") << 700 << 3;
+    QTest::newRow("1199") << 1199 << 3;
+    QTest::newRow("1200") << 1200 << 4;
+    QTest::newRow("very wide") << 4000 << 4;
+}
+
+void TestVideoPresentation::grid_column_count()
+{
+    QFETCH(int, width);
+    QTEST(orvela::grid_column_count(width), "columns");
+}
+
+void TestVideoPresentation::hero_seek_data()
+{
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<qint64>("seek"); // -1: plays from its start
+    QTest::newRow("unknown") << 0.0 << qint64(-1);
+    QTest::newRow("30 s") << 30.0 << qint64(-1);
+    QTest::newRow("exactly 45 s") << 45.0 << qint64(-1);
+    QTest::newRow("50 s: floor of 18 s") << 50.0 << qint64(18000);
+    QTest::newRow("5 min: 18 %") << 300.0 << qint64(54000);
+    QTest::newRow("10 min: 108 s, above the ceiling") << 600.0 << qint64(90000);
+    QTest::newRow("2 h: ceiling of 90 s") << 7200.0 << qint64(90000);
+}
+
+void TestVideoPresentation::hero_seek()
+{
+    QFETCH(double, duration);
+    QFETCH(qint64, seek);
+    QCOMPARE(hero_seek_ms(duration).value_or(-1), seek);
+}
+
+void TestVideoPresentation::hero_details_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QString>("durationLabel");
+    QTest::addColumn<QString>("details");
+    const QVariantMap film{{"title", "Heat"},   {"media_type", "Film"}, {"year", "1999"},
+                           {"folder", "Films"}, {"duration", 8168},     {"progress_position", 2712},
+                           {"play_count", 3},   {"favorite", 1},        {"watched", 0}};
+    QTest::newRow("worked example") << film << "2:16:08"
+                                    << "Film • 1999 • Films • 2:16:08 • repris à 45:12\n"
+                                       "3 lecture(s) • non vu • favori";
+    QVariantMap noDuration = film;
+    noDuration["duration"] = 0;
+    QTest::newRow("position without stored duration")
+        << noDuration << ""
+        << "Film • 1999 • Films\n3 lecture(s) • non vu • favori";
+    QTest::newRow("protected short episode")
+        << QVariantMap{{"media_type", "Série"},   {"season", 1},    {"episode", 5},
+                       {"duration", 42},          {"protected", 1}, {"watched", 1},
+                       {"play_count", QVariant()}}
+        << "0:42"
+        << "Short • S01E05 • 0:42 • protégé\n0 lecture(s) • vu • normal";
+    QTest::newRow("nothing known") << QVariantMap{{"media_type", QVariant()}, {"season", 2}} << ""
+                                   << "Vidéo\n0 lecture(s) • non vu • normal";
+}
+
+void TestVideoPresentation::hero_details()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QString, durationLabel);
+    test::LibraryFixture library(QString::fromLatin1(QTest::currentDataTag()));
+    QTEST(hero_details_text(stored(library, values), durationLabel), "details");
+}
+
+void TestVideoPresentation::progress_ratio_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("watched") << QVariantMap{{"watched", 1}, {"progress", 0.4}} << 1.0;
+    QTest::newRow("in progress") << QVariantMap{{"progress", 0.4}, {"play_count", 2}} << 0.4;
+    QTest::newRow("two plays, no progress") << QVariantMap{{"play_count", 2}} << 0.18;
+    QTest::newRow("two plays, null progress")
+        << QVariantMap{{"play_count", 2}, {"progress", QVariant()}} << 0.18;
+    QTest::newRow("untouched") << QVariantMap{} << 0.0;
+}
+
+void TestVideoPresentation::progress_ratio()
+{
+    QFETCH(QVariantMap, values);
+    test::LibraryFixture library(QStringLiteral("progress"));
+    QTEST(progress_ratio_for_row(stored(library, values)), "ratio");
+}
+
+void TestVideoPresentation::duration_label_data()
+{
+    QTest::addColumn<QString>("file"); // clip, junk or missing
+    QTest::addColumn<double>("storedBefore");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("storedAfter"); // -1: about the clip's 5 s
+    QTest::newRow("measured and stored") << "clip" << 0.0 << "0:05" << -1.0;
+    QTest::newRow("unreadable file: not stored") << "junk" << 0.0 << "" << 0.0;
+    QTest::newRow("missing file: not stored") << "missing" << 0.0 << "" << 0.0;
+    QTest::newRow("stored value is used") << "junk" << 125.0 << "2:05" << 125.0;
+}
+
+void TestVideoPresentation::duration_label()
+{
+    QFETCH(QString, file);
+    QFETCH(double, storedBefore);
+    QFETCH(double, storedAfter);
+    test::LibraryFixture library(QStringLiteral("duration"));
+    const QString path = APP_DIR() + QStringLiteral("/videos/film.mp4");
+    if (file == QLatin1String("clip")) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, path));
+    } else if (file == QLatin1String("junk")) {
+        writeFile(path, QByteArray(4096, 'x'));
+    }
+    const VideoRow row = stored(library, {{"path", path}, {"duration", storedBefore}});
+
+    QTEST(duration_label_for_row(library.db(), row), "label");
+    const double after = column(library, row.id(), QStringLiteral("duration")).toDouble();
+    if (storedAfter < 0) {
+        QVERIFY2(after > 4.9 && after < 5.5, qPrintable(QString::number(after)));
+    } else {
+        QCOMPARE(after, storedAfter);
+    }
+}
+
+void TestVideoPresentation::poster_path_data()
+{
+    QTest::addColumn<QString>("storedPoster"); // relative to the video's folder, or empty
+    QTest::addColumn<bool>("localPoster");     // a poster.jpg beside the video
+    QTest::addColumn<QString>("expected");     // relative to the video's folder, or empty
+    QTest::addColumn<bool>("written");
+    QTest::newRow("generic poster replaced") << "../icons/placeholder.jpg" << true << "poster.jpg" << true;
+    QTest::newRow("missing poster replaced") << "gone.jpg" << true << "poster.jpg" << true;
+    QTest::newRow("good poster kept") << "../art/affiche.jpg" << true << "../art/affiche.jpg" << false;
+    QTest::newRow("nothing to show, already empty") << "" << false << "" << false;
+}
+
+void TestVideoPresentation::poster_path()
+{
+    QFETCH(QString, storedPoster);
+    QFETCH(bool, localPoster);
+    QFETCH(QString, expected);
+    QFETCH(bool, written);
+    test::LibraryFixture library(QStringLiteral("poster"));
+    const QDir folder(APP_DIR() + QStringLiteral("/videos"));
+    const QString video = folder.filePath(QStringLiteral("film.mkv"));
+    writeFile(video, "not really a video");
+    writeFile(folder.filePath(QStringLiteral("../icons/placeholder.jpg")), "jpg");
+    writeFile(folder.filePath(QStringLiteral("../art/affiche.jpg")), "jpg");
+    if (localPoster) {
+        writeFile(folder.filePath(QStringLiteral("poster.jpg")), "jpg");
+    }
+    const QString oldStamp = QStringLiteral("2001-01-01 00:00:00");
+    const VideoRow row =
+        stored(library, {{"path", video},
+                         {"poster_path", storedPoster.isEmpty()
+                                             ? QVariant()
+                                             : QVariant(QDir::cleanPath(folder.filePath(storedPoster)))},
+                         {"updated_at", oldStamp}});
+
+    const QString want = expected.isEmpty() ? QString() : QDir::cleanPath(folder.filePath(expected));
+    QCOMPARE(ensure_row_poster_path(library.db(), row), want);
+    const QString inLibrary = column(library, row.id(), QStringLiteral("poster_path")).toString();
+    QCOMPARE(inLibrary, written ? want : row.text(QStringLiteral("poster_path")));
+    QCOMPARE(column(library, row.id(), QStringLiteral("updated_at")).toString() != oldStamp, written);
+}
+
+QTEST_GUILESS_MAIN(TestVideoPresentation)
+#include "tst_video_presentation.moc"

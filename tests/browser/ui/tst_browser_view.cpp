@@ -1,0 +1,867 @@
+#include <QApplication>
+#include <QAudioOutput>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTimer>
+#include <QVideoWidget>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/app_paths.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/video_card.h"
+#include "browser/video_presentation.h"
+#include "dashboard/library_fixture.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/hero_banner.h"
+#include "library/database.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_clips.h"
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+constexpr int kMediaTimeoutMs = 20000;
+
+template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
+{
+    QList<T*> found;
+    for (int i = 0; i < w.grid->count(); ++i) {
+        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
+            found << widget;
+        }
+    }
+    return found;
+}
+
+QStringList card_titles(const OrvelaVideoRozir& w)
+{
+    QStringList titles;
+    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
+        titles << VideoCard::display_title(card->row());
+    }
+    return titles;
+}
+
+QList<qint64> card_ids(const OrvelaVideoRozir& w)
+{
+    QList<qint64> ids;
+    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
+        ids << card->video_id();
+    }
+    return ids;
+}
+
+QPushButton* show_more_button(const OrvelaVideoRozir& w)
+{
+    for (QPushButton* button : grid_widgets<QPushButton>(w)) {
+        if (button->text().startsWith(QStringLiteral("Afficher plus"))) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QString active_name(const QMap<QString, QPushButton*>& buttons, const QString& activeName)
+{
+    QStringList active;
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+        if (it.value()->objectName() == activeName) {
+            active << it.key();
+        }
+    }
+    return active.join(QLatin1Char(','));
+}
+
+void write_poster(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QVERIFY(image.save(path));
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestBrowserView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogService::setInstance(&dialogs); }
+    void init();
+    void cleanup();
+
+    void sections_letters_and_search_data();
+    void sections_letters_and_search();
+    void protected_section_is_refused();
+    void search_typing_reloads_once();
+    void search_on_home_is_global();
+    void show_all_clears_search_data();
+    void show_all_clears_search();
+    void grid_pages_data();
+    void grid_pages();
+    void empty_section_resets_hero();
+    void selection_survives_reload();
+    void select_video_fills_hero_data();
+    void select_video_fills_hero();
+    void protected_video_is_never_selected_outside_its_space();
+    void hero_preview_plays_muted_and_loops();
+    void hero_preview_seek_lands();
+    void pending_seek_is_dropped_for_another_preview();
+    void reselecting_rewinds_without_stopping();
+    void counters_data();
+    void counters();
+    void replaced_cards_outlive_their_click();
+    void resizing_reloads_once();
+    void scan_without_change_data();
+    void scan_without_change();
+    void scan_catalogues_and_shows_home_data();
+    void scan_catalogues_and_shows_home();
+    void scan_database_error_leaves_library_unchanged();
+
+private:
+    OrvelaVideoRozir& w() { return *window; }
+    qint64 add(const QVariantMap& values) { return library->add(values); }
+    void add_numbered(int count);
+    void add_sample_library();
+    QString clip_copy(Clip clip, const QString& relativePath);
+    qint64 row_count()
+    {
+        return library->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM videos")).toLongLong();
+    }
+
+    test::RecordingDialogService dialogs;
+    std::unique_ptr<test::LibraryFixture> library;
+    std::unique_ptr<OrvelaVideoRozir> window;
+};
+
+void TestBrowserView::init()
+{
+    dialogs.reset();
+    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Showing is a resize; the reload it asks for would land in the middle of a test.
+    window->resize_reload_timer()->stop();
+}
+
+void TestBrowserView::cleanup()
+{
+    window.reset();
+    library.reset();
+}
+
+void TestBrowserView::add_numbered(int count)
+{
+    Transaction transaction(library->db());
+    for (int i = 1; i <= count; ++i) {
+        add({{"title", QStringLiteral("Vidéo %1").arg(i, 3, 10, QLatin1Char('0'))}, {"media_type", "Film"}});
+    }
+    transaction.commit();
+}
+
+// Default order: films, then series, each by title.
+void TestBrowserView::add_sample_library()
+{
+    add({{"title", "Alien"}, {"media_type", "Film"}, {"year", "1979"}, {"favorite", 1}});
+    add({{"title", "Aliens"}, {"media_type", "Film"}, {"progress", 0.5}});
+    add({{"title", "42 Street"}, {"media_type", "Film"}});
+    add({{"title", "Court métrage"}, {"media_type", "Film"}, {"duration", 30}});
+    add({{"title", "Breaking Bad"}, {"media_type", "Série"}, {"season", 1}, {"episode", 1}});
+    add({{"title", "Alien secret"}, {"media_type", "Film"}, {"favorite", 1}, {"protected", 1}});
+}
+
+QString TestBrowserView::clip_copy(Clip clip, const QString& relativePath)
+{
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + relativePath;
+    if (!test::copy_clip(clip, path)) {
+        qFatal("cannot copy a test clip");
+    }
+    // A poster beside the clip spares the thumbnail grab.
+    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+    return path;
+}
+
+void TestBrowserView::sections_letters_and_search_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("activeSection");
+    QTest::addColumn<QString>("activeLetter");
+    QTest::addColumn<QStringList>("cards");
+    const QStringList all{"42 Street", "Alien", "Aliens", "Court métrage", "Breaking Bad"};
+    QTest::newRow("all") << "all"
+                         << ""
+                         << ""
+                         << "Toutes les vidéos"
+                         << "all"
+                         << "Tout" << all;
+    QTest::newRow("favourites") << "favorites"
+                                << ""
+                                << ""
+                                << "Favoris"
+                                << "favorites"
+                                << "Tout" << QStringList{"Alien"};
+    QTest::newRow("continue") << "continue"
+                              << ""
+                              << ""
+                              << "Continuer à regarder"
+                              << "continue"
+                              << "Tout" << QStringList{"Aliens"};
+    QTest::newRow("shorts") << "shorts"
+                            << ""
+                            << ""
+                            << "Shorts"
+                            << "shorts"
+                            << "Tout" << QStringList{"Court métrage"};
+    QTest::newRow("series") << "series"
+                            << ""
+                            << ""
+                            << "Séries"
+                            << "series"
+                            << "Tout" << QStringList{"Breaking Bad"};
+    QTest::newRow("search in favourites is global") << "favorites"
+                                                    << ""
+                                                    << "bad"
+                                                    << "Recherche globale · bad"
+                                                    << "favorites"
+                                                    << "Tout" << QStringList{"Breaking Bad"};
+    QTest::newRow("letter on home goes to all") << "smart"
+                                                << "A"
+                                                << ""
+                                                << "Toutes les vidéos · A"
+                                                << "all"
+                                                << "A" << QStringList{"Alien", "Aliens"};
+    QTest::newRow("Tout on home goes to all") << "smart"
+                                              << "Tout"
+                                              << ""
+                                              << "Toutes les vidéos"
+                                              << "all"
+                                              << "Tout" << all;
+    QTest::newRow("not a letter") << "all"
+                                  << "#"
+                                  << ""
+                                  << "Toutes les vidéos · #"
+                                  << "all"
+                                  << "#" << QStringList{"42 Street"};
+    QTest::newRow("letter kept while searching") << "favorites"
+                                                 << "A"
+                                                 << "ens"
+                                                 << "Recherche globale · ens"
+                                                 << "favorites"
+                                                 << "A" << QStringList{"Aliens"};
+}
+
+void TestBrowserView::sections_letters_and_search()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, letter);
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+    QFETCH(QStringList, cards);
+    add_sample_library();
+
+    w().set_filter(filter);
+    if (!letter.isEmpty()) {
+        w().letter_buttons.value(letter)->click();
+    }
+    w().search->setText(search);
+    QTRY_COMPARE(w().section_label->text(), title);
+
+    QCOMPARE(card_titles(w()), cards);
+    QCOMPARE(w().current_display_ids, card_ids(w()));
+    QTEST(active_name(w().nav_buttons, QStringLiteral("NavActive")), "activeSection");
+    QTEST(active_name(w().letter_buttons, QStringLiteral("SideActionPrimary")), "activeLetter");
+    QCOMPARE(w().count->text(), grid_count_text(int(cards.size()), false));
+    QCOMPARE(w().state.display_limit, 240);
+}
+
+void TestBrowserView::protected_section_is_refused()
+{
+    add_sample_library();
+    w().set_filter(QStringLiteral("favorites"));
+    w().set_letter_filter(QStringLiteral("A"));
+    const QList<qint64> shown = w().current_display_ids;
+
+    w().nav_buttons.value(QStringLiteral("protected"))->click();
+    QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().state.active_letter, QStringLiteral("A"));
+    QCOMPARE(w().state.protected_unlocked, false);
+    QCOMPARE(w().current_display_ids, shown);
+    QCOMPARE(active_name(w().nav_buttons, QStringLiteral("NavActive")), QStringLiteral("favorites"));
+}
+
+void TestBrowserView::search_typing_reloads_once()
+{
+    add_sample_library();
+    w().set_filter(QStringLiteral("all"));
+    w().state.display_limit = 480; // as after one press of the show-more button
+    QSignalSpy reloads(w().search_reload_timer(), &QTimer::timeout);
+
+    QTest::keyClicks(w().search, QStringLiteral("ab"));
+    QCOMPARE(w().state.display_limit, 240);
+    QVERIFY(w().search_reload_timer()->isActive());
+    QCOMPARE(w().section_label->text(), QStringLiteral("Toutes les vidéos"));
+
+    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Recherche globale · ab"));
+    QCOMPARE(reloads.count(), 1);
+    QVERIFY(!w().search_reload_timer()->isActive());
+    QCOMPARE(w().search_reload_timer()->interval(), 220);
+}
+
+void TestBrowserView::search_on_home_is_global()
+{
+    add_sample_library();
+    w().load_videos();
+    QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
+
+    w().search->setText(QStringLiteral("alien"));
+    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Recherche globale · alien"));
+    QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
+    QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+
+    w().search->clear();
+    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Accueil"));
+    QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
+}
+
+void TestBrowserView::show_all_clears_search_data()
+{
+    QTest::addColumn<bool>("fromEmptyState");
+    QTest::newRow("side bar") << false;
+    QTest::newRow("empty state") << true;
+}
+
+void TestBrowserView::show_all_clears_search()
+{
+    QFETCH(bool, fromEmptyState);
+    add_sample_library();
+    w().set_filter(QStringLiteral("favorites"));
+    w().set_letter_filter(QStringLiteral("A"));
+    w().search->setText(fromEmptyState ? QStringLiteral("nothing like this") : QStringLiteral("ali"));
+    QTRY_VERIFY(w().section_label->text().startsWith(QStringLiteral("Recherche globale")));
+
+    const auto panels = grid_widgets<EmptyDashboardPanel>(w());
+    QCOMPARE(panels.size(), fromEmptyState ? 1 : 0);
+    (fromEmptyState ? panels.first()->show_all_button : w().side_bar->show_all_button)->click();
+
+    QCOMPARE(w().search->text(), QString());
+    QCOMPARE(w().state.search_text, QString());
+    QCOMPARE(w().state.active_filter, QStringLiteral("all"));
+    QCOMPARE(w().state.active_letter, QString());
+    QCOMPARE(w().section_label->text(), QStringLiteral("Toutes les vidéos"));
+    QCOMPARE(card_titles(w()).size(), 5);
+}
+
+void TestBrowserView::grid_pages_data()
+{
+    QTest::addColumn<int>("videos");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("showMore");
+    QTest::newRow("241") << 241 << 240 << "240+ vidéos"
+                         << "240 vidéo(s) affichée(s) · d'autres vidéos sont disponibles" << true;
+    QTest::newRow("240") << 240 << 240 << "240 vidéos"
+                         << "240 vidéo(s) affichée(s)." << false;
+    QTest::newRow("1") << 1 << 1 << "1 vidéo"
+                       << "1 vidéo(s) affichée(s)." << false;
+    QTest::newRow("0") << 0 << 0 << "0 vidéos"
+                       << "0 vidéo(s) affichée(s)." << false;
+}
+
+void TestBrowserView::grid_pages()
+{
+    QFETCH(int, videos);
+    QFETCH(int, cards);
+    QFETCH(bool, showMore);
+    add_numbered(videos);
+    w().set_filter(QStringLiteral("all"));
+
+    QTEST(w().count->text(), "count");
+    QTEST(w().status->text(), "status");
+    const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
+    QCOMPARE(shown.size(), cards);
+    QCOMPARE(w().current_display_ids.size(), cards);
+    QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
+    const int columns = grid_column_count(w().scroll->viewport()->width());
+    for (int i = 0; i < shown.size(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        w().grid->getItemPosition(w().grid->indexOf(shown[i]), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QPoint(column, row), QPoint(i % columns, i / columns));
+    }
+
+    QPushButton* more = show_more_button(w());
+    QCOMPARE(more != nullptr, showMore);
+    if (!more) {
+        return;
+    }
+    QCOMPARE(more->text(), QStringLiteral("Afficher plus de vidéos (+240)"));
+    QCOMPARE(more->objectName(), QStringLiteral("Purple"));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    w().grid->getItemPosition(w().grid->indexOf(more), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}),
+             QList<int>({(cards + columns - 1) / columns, 0, 1, columns}));
+
+    more->click();
+    QCOMPARE(w().state.display_limit, 480);
+    QCOMPARE(grid_widgets<VideoCard>(w()).size(), videos);
+    QCOMPARE(w().count->text(), grid_count_text(videos, false));
+    QVERIFY(!show_more_button(w()));
+}
+
+void TestBrowserView::empty_section_resets_hero()
+{
+    const qint64 id =
+        add({{"title", "Seul"}, {"path", clip_copy(Clip::Mp4_5s, "Seul.mp4")}, {"duration", 5}});
+    w().set_filter(QStringLiteral("all"));
+    QCOMPARE(w().selected_video_id.value_or(-1), id);
+    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
+    QCOMPARE(w().hero_preview_player->playbackState(), QMediaPlayer::PlayingState);
+
+    w().set_filter(QStringLiteral("favorites"));
+    QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
+    QCOMPARE(w().count->text(), QStringLiteral("0 vidéos"));
+    QVERIFY(!w().selected_video_id);
+    QVERIFY(w().current_display_ids.isEmpty());
+    QCOMPARE(w().now_title->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(w().now_details->text(), QStringLiteral("Aucune vidéo dans cette section."));
+    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().poster));
+    QCOMPARE(w().poster->text(), QStringLiteral("NO POSTER"));
+    QCOMPARE(w().hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
+}
+
+void TestBrowserView::selection_survives_reload()
+{
+    add_sample_library();
+    w().set_filter(QStringLiteral("all"));
+    const QList<qint64> ids = w().current_display_ids;
+    QCOMPARE(w().selected_video_id.value_or(-1), ids.first());
+
+    const qint64 aliens = ids.at(2);
+    QTest::mouseClick(grid_widgets<VideoCard>(w()).at(2), Qt::LeftButton);
+    QCOMPARE(w().selected_video_id.value_or(-1), aliens);
+    w().load_videos();
+    QCOMPARE(w().selected_video_id.value_or(-1), aliens);
+    QCOMPARE(w().now_title->text(), QStringLiteral("Aliens"));
+
+    // Not on the new page: the first card takes the selection.
+    w().set_filter(QStringLiteral("favorites"));
+    QCOMPARE(w().selected_video_id.value_or(-1), w().current_display_ids.first());
+    QCOMPARE(w().now_title->text(), QStringLiteral("Alien"));
+}
+
+void TestBrowserView::select_video_fills_hero_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("accent");
+    QTest::newRow("favourite, worked example")
+        << QVariantMap{{"title", "Heat"},   {"media_type", "Film"}, {"year", "1999"},
+                       {"folder", "Films"}, {"duration", 8168},     {"progress_position", 2712},
+                       {"play_count", 3},   {"favorite", 1}}
+        << "Heat"
+        << "Film • 1999 • Films • 2:16:08 • repris à 45:12\n3 lecture(s) • non vu • favori"
+        << "stop:0 rgba(122,60,255,0.18)";
+    QTest::newRow("no title, watched")
+        << QVariantMap{{"path", "/nowhere/Le Voyage.2010.mkv"}, {"title", ""}, {"watched", 1}}
+        << "Le Voyage.2010"
+        << "Vidéo\n0 lecture(s) • vu • normal"
+        << "stop:0 rgba(122,60,255,0.10)";
+}
+
+void TestBrowserView::select_video_fills_hero()
+{
+    QFETCH(QVariantMap, values);
+    // Selected first, with the other tint.
+    const qint64 other = add({{"title", "Autre"}, {"favorite", values.value("favorite").toInt() ? 0 : 1}});
+    const qint64 id = add(values);
+    w().set_filter(QStringLiteral("all"));
+    w().select_video(other);
+
+    w().select_video(id);
+    QCOMPARE(w().selected_video_id.value_or(-1), id);
+    QTEST(w().now_title->text(), "title");
+    QTEST(w().now_details->text(), "details");
+    QFETCH(QString, accent);
+    QVERIFY2(w().hero_panel->styleSheet().contains(accent), qPrintable(w().hero_panel->styleSheet()));
+    // The file is missing: the poster page, no preview.
+    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().poster));
+
+    // An unknown id changes nothing.
+    w().select_video(id + 1000);
+    QCOMPARE(w().selected_video_id.value_or(-1), id);
+    QTEST(w().now_title->text(), "title");
+}
+
+void TestBrowserView::protected_video_is_never_selected_outside_its_space()
+{
+    const qint64 visible = add({{"title", "Visible"}});
+    const qint64 hidden = add({{"title", "Caché"}, {"protected", 1}});
+    w().set_filter(QStringLiteral("all"));
+
+    w().select_video(hidden);
+    QCOMPARE(w().selected_video_id.value_or(-1), visible); // the reload took the first card
+    QCOMPARE(w().now_title->text(), QStringLiteral("Visible"));
+
+    w().set_filter(QStringLiteral("favorites"));
+    w().select_video(hidden);
+    QVERIFY(!w().selected_video_id);
+    QCOMPARE(w().now_title->text(), QStringLiteral("Sélectionne une vidéo"));
+
+    w().selected_video_id = hidden;
+    QVERIFY(!w().selected_row());
+    w().selected_video_id = visible;
+    QCOMPARE(w().selected_row()->id(), visible);
+}
+
+void TestBrowserView::hero_preview_plays_muted_and_loops()
+{
+    const qint64 id =
+        add({{"title", "Boucle"}, {"path", clip_copy(Clip::Mp4_5s, "Boucle.mp4")}, {"duration", 5}});
+    QMediaPlayer* player = w().hero_preview_player;
+    QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
+    w().set_filter(QStringLiteral("all"));
+
+    QCOMPARE(w().hero_preview_current_id.value_or(-1), id);
+    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
+    QCOMPARE(player->audioOutput(), w().hero_preview_audio);
+    QVERIFY(w().hero_preview_audio->isMuted());
+    QCOMPARE(w().hero_preview_audio->volume(), 0.0F);
+    QVERIFY(!w().hero_panel->pending_seek_ms()); // 5 s: plays from its start
+    QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 300, "headless playback does not advance",
+                              kMediaTimeoutMs);
+    QCOMPARE(player->error(), QMediaPlayer::NoError);
+
+    const auto reachedEnd = [&statuses] {
+        return std::any_of(statuses.cbegin(), statuses.cend(), [](const QList<QVariant>& args) {
+            return args.at(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reachedEnd(), kMediaTimeoutMs);
+    // Back to the start and playing again, still silent.
+    QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
+                                 player->position() > 300 && player->position() < 4000,
+                             kMediaTimeoutMs);
+    QVERIFY(w().hero_preview_audio->isMuted());
+    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
+}
+
+void TestBrowserView::hero_preview_seek_lands()
+{
+    add({{"title", "Long"}, {"path", clip_copy(Clip::Mp4_70s, "Long.mp4")}, {"duration", 70}});
+    w().set_filter(QStringLiteral("all"));
+    QMediaPlayer* player = w().hero_preview_player;
+    QCOMPARE(w().hero_panel->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
+
+    // Played from the start, the clip would need 18 s to get there.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 18000, 10000);
+    QVERIFY(!w().hero_panel->pending_seek_ms());
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+}
+
+void TestBrowserView::pending_seek_is_dropped_for_another_preview()
+{
+    const qint64 longer =
+        add({{"title", "A"}, {"path", clip_copy(Clip::Mp4_70s, "a/Long.mp4")}, {"duration", 70}});
+    const QString shortPath = clip_copy(Clip::Mp4_70s, "b/Court.mp4");
+    const qint64 shorter = add({{"title", "B"}, {"path", shortPath}, {"duration", 40}});
+    w().set_filter(QStringLiteral("all"));
+    QCOMPARE(w().hero_preview_current_id.value_or(-1), longer);
+    QVERIFY(w().hero_panel->pending_seek_ms());
+
+    w().select_video(shorter);
+    QCOMPARE(w().hero_preview_current_id.value_or(-1), shorter);
+    QVERIFY(!w().hero_panel->pending_seek_ms());
+    QMediaPlayer* player = w().hero_preview_player;
+    QCOMPARE(player->source(), QUrl::fromLocalFile(shortPath));
+    // Well past the 900 ms: a seek taken over from the first video would have landed by now.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
+    QVERIFY2(player->position() < 18000, qPrintable(QString::number(player->position())));
+}
+
+void TestBrowserView::reselecting_rewinds_without_stopping()
+{
+    const qint64 id =
+        add({{"title", "Encore"}, {"path", clip_copy(Clip::Mp4_70s, "Encore.mp4")}, {"duration", 40}});
+    w().set_filter(QStringLiteral("all"));
+    QMediaPlayer* player = w().hero_preview_player;
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2000, kMediaTimeoutMs);
+    QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
+
+    // As a home rebuild does with its hero: the same video again starts over from 0:00,
+    // without tearing the running preview down.
+    w().select_video(id);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() < 1500, kMediaTimeoutMs);
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QVERIFY2(states.isEmpty(), "the preview was stopped");
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, kMediaTimeoutMs);
+}
+
+void TestBrowserView::counters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("home") << "smart";
+    QTest::newRow("grid") << "favorites";
+}
+
+void TestBrowserView::counters()
+{
+    QFETCH(QString, filter);
+    QCOMPARE(w().stat_total->text(), QStringLiteral("0"));
+    const QList<QVariantMap> videos{
+        {{"progress", 0.5}},
+        {{"progress", 0.02}},
+        {{"favorite", 1}},
+        {{"favorite", 1}, {"media_type", "Série"}},
+        {{"media_type", "Série"}, {"duration", 30}},
+        {{"duration", 60}},
+        {{"duration", 59.9}},
+        {{"protected", 1}, {"progress", 0.5}, {"favorite", 1}},
+        {{"protected", 1}, {"media_type", "Série"}, {"duration", 30}},
+        {{"protected", 1}, {"favorite", 1}, {"media_type", "Série"}},
+    };
+    for (const QVariantMap& values : videos) {
+        add(values);
+    }
+
+    w().set_filter(filter);
+    const QStringList shown{w().stat_total->text(), w().stat_continue->text(), w().stat_favorites->text(),
+                            w().stat_series->text(), w().stat_shorts->text()};
+    QCOMPARE(shown, (QStringList{"10", "1", "2", "2", "2"}));
+}
+
+void TestBrowserView::replaced_cards_outlive_their_click()
+{
+    add_sample_library();
+    w().set_filter(QStringLiteral("all"));
+    QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
+    QPushButton* favorite = nullptr;
+    for (QPushButton* button : card->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("♥")) {
+            favorite = button;
+        }
+    }
+    QVERIFY(favorite);
+    bool aliveAfterReload = false;
+    // As the favourite toggle will: the reload runs inside the card's own click handler.
+    connect(card, &VideoCard::favorite_requested, this, [&] {
+        w().load_videos();
+        aliveAfterReload = !card.isNull() && !grid_widgets<VideoCard>(w()).contains(card.data());
+    });
+
+    favorite->click();
+    QVERIFY(aliveAfterReload);
+    QVERIFY(!card.isNull()); // until the event loop runs
+    QTRY_VERIFY(card.isNull());
+    QCOMPARE(grid_widgets<VideoCard>(w()).size(), 5);
+}
+
+void TestBrowserView::resizing_reloads_once()
+{
+    add_sample_library();
+    w().set_filter(QStringLiteral("all"));
+    QSignalSpy reloads(w().resize_reload_timer(), &QTimer::timeout);
+    QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
+
+    for (const QSize& size : {QSize(1300, 800), QSize(1250, 820), QSize(1250, 900)}) {
+        w().resize(size);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(w().resize_reload_timer()->isActive());
+    QTRY_COMPARE(reloads.count(), 1);
+    QTRY_VERIFY(card.isNull()); // the view was rebuilt
+    QCOMPARE(card_titles(w()).size(), 5);
+    QVERIFY(!w().resize_reload_timer()->isActive());
+    QCOMPARE(w().resize_reload_timer()->interval(), 300);
+}
+
+void TestBrowserView::scan_without_change_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("boxes"); // kind, title and text of the boxes after the chooser
+    QTest::newRow("chooser cancelled") << true << QStringList{};
+    QTest::newRow("audio and text only")
+        << false << QStringList{"information", "Scan vidéo", "Aucun fichier vidéo trouvé dans ce dossier."};
+}
+
+void TestBrowserView::scan_without_change()
+{
+    QFETCH(bool, cancel);
+    add_sample_library();
+    w().set_filter(QStringLiteral("favorites"));
+    const QString status = w().status->text();
+    const QString folder = APP_DIR() + QStringLiteral("/audio");
+    write_file(folder + QStringLiteral("/song.mp3"), "mp3");
+    write_file(folder + QStringLiteral("/deep/notes.txt"), "txt");
+    if (!cancel) {
+        dialogs.folders << folder;
+    }
+
+    w().scan_folder();
+    QVERIFY(!dialogs.boxes.isEmpty());
+    QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("folder"));
+    QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Choisir un dossier contenant des vidéos"));
+    QStringList after;
+    for (const auto& box : dialogs.boxes.mid(1)) {
+        after << box.kind << box.title << box.text;
+    }
+    QTEST(after, "boxes");
+    QCOMPARE(row_count(), 6);
+    QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().status->text(), status);
+    QVERIFY(!w().scan_running());
+}
+
+void TestBrowserView::scan_catalogues_and_shows_home_data()
+{
+    // When the second request arrives: while the folder chooser is open, or during the walk.
+    QTest::addColumn<bool>("askWhileChoosing");
+    QTest::newRow("second scan asked from the chooser") << true;
+    QTest::newRow("second scan asked during the walk") << false;
+}
+
+void TestBrowserView::scan_catalogues_and_shows_home()
+{
+    QFETCH(bool, askWhileChoosing);
+    const QString root = APP_DIR() + QStringLiteral("/scan");
+    QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/The.Matrix.1999.mp4")));
+    QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Dr.House/S3/Dr.House.3x07.MKV")));
+    write_file(root + QStringLiteral("/notes.txt"), "txt");
+    w().set_filter(QStringLiteral("favorites"));
+    dialogs.folders << root;
+
+    QString refusal;
+    bool askedAgain = false;
+    const auto askAgain = [&] {
+        if (std::exchange(askedAgain, true)) {
+            return; // a scan let through would ask for its folder again
+        }
+        w().scan_folder();
+        refusal = w().status->text();
+    };
+    dialogs.on_choose_folder = [&] {
+        if (askWhileChoosing) {
+            askAgain();
+        } else {
+            // Runs once the walk is under way, from the events it lets through.
+            QTimer::singleShot(0, window.get(), askAgain);
+        }
+    };
+    struct AtBox {
+        QString filter;
+        int banners = -1;
+        int shownIds = -1;
+        QString total;
+        QString activeSection;
+    } atBox;
+    dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
+        atBox = {w().state.active_filter, int(grid_widgets<HeroBanner>(w()).size()),
+                 int(w().current_display_ids.size()), w().stat_total->text(),
+                 active_name(w().nav_buttons, QStringLiteral("NavActive"))};
+    };
+
+    w().scan_folder();
+    QCOMPARE(refusal,
+             QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
+    QCOMPARE(dialogs.of_kind(QStringLiteral("folder")).size(), 1);
+    const auto infos = dialogs.of_kind(QStringLiteral("information"));
+    QCOMPARE(infos.size(), 1);
+    QCOMPARE(infos.first().title, QStringLiteral("Scan terminé"));
+    QCOMPARE(infos.first().text, QStringLiteral("2 vidéo(s) ajoutée(s)\n0 vidéo(s) mise(s) à jour\n\n"
+                                                "Les vidéos de moins d\u2019une minute apparaîtront dans "
+                                                "\u26A1 Shorts."));
+    QCOMPARE(dialogs.boxes.size(), 2);
+
+    // The home view was already rebuilt when the box appeared.
+    QCOMPARE(atBox.filter, QStringLiteral("smart"));
+    QCOMPARE(atBox.activeSection, QStringLiteral("smart"));
+    QCOMPARE(atBox.banners, 1);
+    QCOMPARE(atBox.shownIds, 2);
+    QCOMPARE(atBox.total, QStringLiteral("2"));
+    QCOMPARE(row_count(), 2);
+    QVERIFY(!w().scan_running());
+}
+
+void TestBrowserView::scan_database_error_leaves_library_unchanged()
+{
+    const QString root = APP_DIR() + QStringLiteral("/scan");
+    write_poster(root + QStringLiteral("/poster.jpg"));
+    const QString oldStamp = QStringLiteral("2001-01-01 00:00:00");
+    for (const QString& name :
+         {QStringLiteral("Known.mkv"), QStringLiteral("New.mkv"), QStringLiteral("Other.mkv")}) {
+        write_file(root + QLatin1Char('/') + name, "not really a video");
+    }
+    for (const QString& name : {QStringLiteral("Known.mkv"), QStringLiteral("Other.mkv")}) {
+        add({{"path", QDir::toNativeSeparators(root + QLatin1Char('/') + name)},
+             {"title", "Ancien titre"},
+             {"poster_path", QDir::toNativeSeparators(root + QStringLiteral("/poster.jpg"))},
+             {"updated_at", oldStamp}});
+    }
+    // The second write of the scan fails, whatever order the walk yields: one row has then
+    // been refreshed in the scan's transaction already.
+    library->db().execute(QStringLiteral("CREATE TRIGGER full_disk_update BEFORE UPDATE ON videos "
+                                         "WHEN EXISTS (SELECT 1 FROM videos WHERE updated_at <> '%1') "
+                                         "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
+                              .arg(oldStamp));
+    library->db().execute(QStringLiteral("CREATE TRIGGER full_disk_insert BEFORE INSERT ON videos "
+                                         "WHEN EXISTS (SELECT 1 FROM videos WHERE updated_at <> '%1') "
+                                         "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
+                              .arg(oldStamp));
+    w().set_filter(QStringLiteral("all"));
+    const QList<qint64> shown = w().current_display_ids;
+    dialogs.folders << root;
+
+    w().scan_folder();
+    const auto warnings = dialogs.of_kind(QStringLiteral("warning"));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first().title, QStringLiteral("Scan vidéo"));
+    QVERIFY2(warnings.first().text.contains(QStringLiteral("disque plein")),
+             qPrintable(warnings.first().text));
+    QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
+    QCOMPARE(w().status->text(), QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
+    QCOMPARE(w().state.active_filter, QStringLiteral("all"));
+    QCOMPARE(w().current_display_ids, shown);
+    QCOMPARE(library->db()
+                 .queryValue(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
+                                            "updated_at = ?"),
+                             {oldStamp})
+                 .toInt(),
+             2);
+    QCOMPARE(row_count(), 2);
+    QVERIFY(!w().scan_running());
+}
+
+QTEST_MAIN(TestBrowserView)
+#include "tst_browser_view.moc"

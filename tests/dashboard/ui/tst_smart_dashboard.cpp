@@ -1,0 +1,396 @@
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "browser/ui/video_card.h"
+#include "dashboard/library_fixture.h"
+#include "dashboard/ui/dashboard_row_block.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/hero_banner.h"
+#include "library/database.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_clips.h"
+
+using namespace orvela;
+
+namespace {
+
+const QString kEmptyMessage =
+    QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela remplira ensuite "
+                   "automatiquement les sections intelligentes.");
+const QString kReadyStatus =
+    QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud.");
+
+// Every row of the home view, in display order, with its subtitle.
+const QList<QPair<QString, QString>> kSections{
+    {"▶ Continuer à regarder", "Reprends les vidéos commencées, sans chercher dans les dossiers."},
+    {"🔥 Tendance Orvela", "Les vidéos qui ressortent naturellement selon tes lectures et favoris."},
+    {"✨ Ajouts récents", "Ce qui vient d'arriver dans ta vidéothèque locale."},
+    {"💜 Recommandé pour vous", "Score Orvela local : favoris, progression, lectures et fraîcheur."},
+    {"📺 Séries en cours", "Les épisodes et séries déjà entamés."},
+    {"📺 Épisodes suivants", "Orvela tente de retrouver la suite logique des séries."},
+    {"🧲 Dans le même univers", "Titres proches, sagas et dossiers similaires."},
+    {"📦 Sagas et collections", "Regroupements locaux détectés sans cloud."},
+};
+
+template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
+{
+    QList<T*> found;
+    for (int i = 0; i < w.grid->count(); ++i) {
+        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
+            found << widget;
+        }
+    }
+    return found;
+}
+
+HeroBanner* banner(const OrvelaVideoRozir& w)
+{
+    const auto banners = grid_widgets<HeroBanner>(w);
+    return banners.size() == 1 ? banners.first() : nullptr;
+}
+
+QStringList block_titles(const OrvelaVideoRozir& w)
+{
+    QStringList titles;
+    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w)) {
+        titles << block->title_label->text();
+    }
+    return titles;
+}
+
+QList<VideoCard*> cards_of(const QWidget* block)
+{
+    return block->findChildren<VideoCard*>();
+}
+
+} // namespace
+
+class TestSmartDashboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogService::setInstance(&dialogs); }
+    void init();
+    void cleanup();
+
+    void sections_in_order_data();
+    void sections_in_order();
+    void row_block_cap_and_badge_data();
+    void row_block_cap_and_badge();
+    void rows_hold_at_most_18_cards();
+    void repeated_video_counts_each_time_but_is_listed_once();
+    void empty_state_data();
+    void empty_state();
+    void hero_is_the_selection();
+    void other_suggestion_with_a_single_video();
+    void pinned_pick_survives_section_change();
+    void failed_list_keeps_previous_view();
+
+private:
+    OrvelaVideoRozir& w() { return *window; }
+    qint64 add(const QVariantMap& values) { return library->add(values); }
+    void add_films(int count);
+    // A real clip with a poster beside it, so that no thumbnail has to be grabbed.
+    QString clip_copy(const QString& name);
+
+    test::RecordingDialogService dialogs;
+    std::unique_ptr<test::LibraryFixture> library;
+    std::unique_ptr<OrvelaVideoRozir> window;
+};
+
+void TestSmartDashboard::init()
+{
+    dialogs.reset();
+    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+}
+
+void TestSmartDashboard::cleanup()
+{
+    window.reset();
+    library.reset();
+}
+
+// Films with nothing in common: no shared folder, title word or saga.
+void TestSmartDashboard::add_films(int count)
+{
+    static const QStringList names{"Amélie",     "Brazil",    "Casino",   "Dune",      "Excalibur",
+                                   "Fargo",      "Gattaca",   "Heat",     "Inception", "Jaws",
+                                   "Kagemusha",  "Labyrinth", "Memento",  "Nosferatu", "Oldboy",
+                                   "Psycho",     "Quills",    "Rashomon", "Solaris",   "Tootsie",
+                                   "Unforgiven", "Vertigo",   "Wall-E",   "Xanadu",    "Zodiac"};
+    for (int i = 0; i < count; ++i) {
+        add({{"title", names.at(i)}, {"folder", names.at(i)}, {"media_type", "Film"}});
+    }
+}
+
+QString TestSmartDashboard::clip_copy(const QString& name)
+{
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + name;
+    if (!test::copy_clip(test::Clip::Mp4_5s, path)) {
+        qFatal("cannot copy a test clip");
+    }
+    QImage poster(48, 27, QImage::Format_RGB32);
+    poster.fill(Qt::darkCyan);
+    poster.save(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+    return path;
+}
+
+void TestSmartDashboard::sections_in_order_data()
+{
+    QTest::addColumn<bool>("seriesUnderWay");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("three unrelated films")
+        << false << QStringList{"🔥 Tendance Orvela", "✨ Ajouts récents", "💜 Recommandé pour vous"};
+    QStringList all;
+    for (const auto& section : kSections) {
+        all << section.first;
+    }
+    QTest::newRow("a series under way") << true << all;
+}
+
+void TestSmartDashboard::sections_in_order()
+{
+    QFETCH(bool, seriesUnderWay);
+    add_films(3);
+    if (seriesUnderWay) {
+        add({{"title", "Dark"},
+             {"folder", "Dark"},
+             {"media_type", "Série"},
+             {"season", 1},
+             {"episode", 1},
+             {"progress", 0.5},
+             {"play_count", 1},
+             {"last_opened", "2024-05-01 20:00:00"}});
+        add({{"title", "Dark"}, {"folder", "Dark"}, {"media_type", "Série"}, {"season", 1}, {"episode", 2}});
+    }
+    w().load_videos();
+
+    QTEST(block_titles(w()), "rows");
+    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w())) {
+        for (const auto& section : kSections) {
+            if (section.first == block->title_label->text()) {
+                QCOMPARE(block->subtitle_label->text(), section.second);
+            }
+        }
+    }
+    // The banner first, then one row per block, all in column 0.
+    QVERIFY(banner(w()));
+    for (int i = 0; i < w().grid->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        w().grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
+    }
+    QCOMPARE(w().status->text(), kReadyStatus);
+    QCOMPARE(w().section_label->text(), QStringLiteral("Accueil"));
+}
+
+void TestSmartDashboard::row_block_cap_and_badge_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<QString>("badge"); // empty: no block
+    QTest::newRow("no row") << 0 << 18 << 0 << "";
+    QTest::newRow("one") << 1 << 18 << 1 << "1 sélection";
+    QTest::newRow("two") << 2 << 18 << 2 << "2 sélections";
+    QTest::newRow("cut to 18") << 25 << 18 << 18 << "18 sélections";
+    QTest::newRow("own limit") << 25 << 4 << 4 << "4 sélections";
+}
+
+void TestSmartDashboard::row_block_cap_and_badge()
+{
+    QFETCH(int, rows);
+    QFETCH(int, limit);
+    QFETCH(int, cards);
+    QFETCH(QString, badge);
+    add_films(rows);
+    const QList<VideoRow> videos = w().conn().queryRows(QStringLiteral("SELECT * FROM videos ORDER BY id"));
+    w().current_display_ids = {videos.isEmpty() ? -1 : videos.first().id()};
+
+    std::unique_ptr<QFrame> block(w().create_horizontal_video_row(QStringLiteral("Titre"), videos,
+                                                                  QStringLiteral("Sous-titre"), limit));
+    QCOMPARE(block != nullptr, !badge.isEmpty());
+    if (!block) {
+        return;
+    }
+    auto* rowBlock = qobject_cast<DashboardRowBlock*>(block.get());
+    QVERIFY(rowBlock);
+    QCOMPARE(rowBlock->badge->text(), badge);
+    QCOMPARE(rowBlock->title_label->text(), QStringLiteral("Titre"));
+    QCOMPARE(rowBlock->subtitle_label->text(), QStringLiteral("Sous-titre"));
+    const QList<VideoCard*> shown = cards_of(rowBlock);
+    QCOMPARE(shown.size(), cards);
+    for (const VideoCard* card : shown) {
+        QCOMPARE(QSize(card->minimumWidth(), card->maximumWidth()), QSize(260, 300));
+    }
+    // Ids are appended once, in card order, after those already listed.
+    QList<qint64> expected;
+    for (const VideoRow& row : videos.mid(0, cards)) {
+        expected << row.id();
+    }
+    QCOMPARE(w().current_display_ids, expected);
+}
+
+void TestSmartDashboard::rows_hold_at_most_18_cards()
+{
+    add_films(25);
+    w().load_videos();
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    QCOMPARE(blocks.size(), 3);
+    int total = 0;
+    for (const DashboardRowBlock* block : blocks) {
+        QCOMPARE(cards_of(block).size(), 18);
+        QCOMPARE(block->badge->text(), QStringLiteral("18 sélections"));
+        total += 18;
+    }
+    QCOMPARE(w().count->text(), QStringLiteral("%1 suggestions").arg(total));
+}
+
+void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
+{
+    const qint64 id = add({{"title", "Seul"}, {"media_type", "Film"}});
+    w().load_videos();
+    // Trending, recent and recommended all hold it.
+    QCOMPARE(block_titles(w()).size(), 3);
+    QCOMPARE(w().count->text(), QStringLiteral("3 suggestions"));
+    QCOMPARE(w().current_display_ids, QList<qint64>{id});
+    QCOMPARE(w().selected_video_id.value_or(-1), id);
+}
+
+void TestSmartDashboard::empty_state_data()
+{
+    QTest::addColumn<int>("protectedVideos");
+    QTest::newRow("empty library") << 0;
+    QTest::newRow("only protected videos") << 2;
+}
+
+void TestSmartDashboard::empty_state()
+{
+    QFETCH(int, protectedVideos);
+    for (int i = 0; i < protectedVideos; ++i) {
+        add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
+    }
+    const QString heroTitle = w().now_title->text();
+    w().load_videos();
+
+    const auto panels = grid_widgets<EmptyDashboardPanel>(w());
+    QCOMPARE(panels.size(), 1);
+    QCOMPARE(w().grid->count(), 1);
+    QStringList texts;
+    for (const QLabel* label : panels.first()->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY(texts.contains(kEmptyMessage));
+    QCOMPARE(w().count->text(), QStringLiteral("0 suggestion"));
+    QCOMPARE(w().status->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
+    QVERIFY(w().current_display_ids.isEmpty());
+    QVERIFY(!w().selected_video_id);
+    QCOMPARE(w().now_title->text(), heroTitle);
+    QCOMPARE(w().stat_total->text(), QString::number(protectedVideos));
+}
+
+void TestSmartDashboard::hero_is_the_selection()
+{
+    add_films(2);
+    const qint64 hero = add({{"title", "Brazil II"},
+                             {"media_type", "Film"},
+                             {"year", "1985"},
+                             {"duration", 8520},
+                             {"progress", 0.5},
+                             {"play_count", 1}});
+    w().load_videos();
+    const qint64 other = w().current_display_ids.constLast() == hero ? w().current_display_ids.first()
+                                                                     : w().current_display_ids.constLast();
+    w().select_video(other); // a card pressed on the home view
+
+    w().load_videos();
+    HeroBanner* pick = banner(w());
+    QVERIFY(pick);
+    QCOMPARE(pick->video_id(), hero);
+    QCOMPARE(w().selected_video_id.value_or(-1), hero);
+    QCOMPARE(w().now_title->text(), QStringLiteral("Brazil II"));
+    QCOMPARE(pick->title_label->text(), QStringLiteral("Brazil II"));
+    // 48 + 4 for one play + 12 in progress.
+    QCOMPARE(pick->info_label->text(), QStringLiteral("Film • 1985 • 2:22:00 • 💜 64% • 1 lecture(s)"));
+    QCOMPARE(pick->picture->text(), QStringLiteral("ORVELA PICK"));
+}
+
+void TestSmartDashboard::other_suggestion_with_a_single_video()
+{
+    const qint64 id = add({{"title", "Unique"}, {"path", clip_copy("Unique.mp4")}, {"duration", 5}});
+    w().load_videos();
+    QVERIFY(banner(w()));
+
+    banner(w())->other_button->click();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
+    QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Autre suggestion"));
+    QCOMPARE(dialogs.boxes.first().text, QStringLiteral("Aucune autre vidéo disponible pour le moment."));
+    QVERIFY(!w().hero_override_id);
+    QCOMPARE(banner(w())->video_id(), id);
+}
+
+void TestSmartDashboard::pinned_pick_survives_section_change()
+{
+    const qint64 first =
+        add({{"title", "Premier"}, {"path", clip_copy("a/Premier.mp4")}, {"duration", 5}, {"favorite", 1}});
+    const qint64 second = add({{"title", "Second"}, {"path", clip_copy("b/Second.mp4")}, {"duration", 5}});
+    w().load_videos();
+    QCOMPARE(banner(w())->video_id(), first);
+
+    banner(w())->other_button->click();
+    QVERIFY(dialogs.boxes.isEmpty());
+    QCOMPARE(w().hero_override_id.value_or(-1), second);
+    QCOMPARE(w().selected_video_id.value_or(-1), second);
+    QCOMPARE(w().status->text(), QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+    QCOMPARE(banner(w())->video_id(), second);
+
+    w().set_filter(QStringLiteral("all"));
+    w().set_filter(QStringLiteral("smart"));
+    QCOMPARE(banner(w())->video_id(), second);
+    QCOMPARE(w().selected_video_id.value_or(-1), second);
+    QCOMPARE(w().now_title->text(), QStringLiteral("Second"));
+}
+
+void TestSmartDashboard::failed_list_keeps_previous_view()
+{
+    add_films(3);
+    w().load_videos();
+    QList<QWidget*> before;
+    for (int i = 0; i < w().grid->count(); ++i) {
+        before << w().grid->itemAt(i)->widget();
+    }
+    const QList<qint64> shown = w().current_display_ids;
+    const QString count = w().count->text();
+    const qint64 selected = w().selected_video_id.value_or(-1);
+
+    library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
+    w().set_filter(QStringLiteral("smart"));
+    library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
+
+    QList<QWidget*> after;
+    for (int i = 0; i < w().grid->count(); ++i) {
+        after << w().grid->itemAt(i)->widget();
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(w().current_display_ids, shown);
+    QCOMPARE(w().count->text(), count);
+    QCOMPARE(w().selected_video_id.value_or(-1), selected);
+    QVERIFY2(w().status->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
+             qPrintable(w().status->text()));
+}
+
+QTEST_MAIN(TestSmartDashboard)
+#include "tst_smart_dashboard.moc"

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "app/ui/dialog_service.h"
+
+namespace orvela::test {
+
+// Stands in for the modal dialogs of widget tests: records every box, answers the folder
+// chooser from a queue (cancel when empty) and lets a test act while a dialog would be open.
+class RecordingDialogService : public DialogService {
+public:
+    struct Box {
+        QString kind; // "information", "warning", "critical", "question", "password", "folder"
+        QString title;
+        QString text;
+    };
+
+    QList<Box> boxes;
+    QStringList folders;
+    // Called while the folder chooser or a box "is open", after the call is recorded.
+    std::function<void()> on_choose_folder;
+    std::function<void(const Box&)> on_box;
+
+    void reset()
+    {
+        boxes.clear();
+        folders.clear();
+        on_choose_folder = nullptr;
+        on_box = nullptr;
+    }
+
+    QList<Box> of_kind(const QString& kind) const
+    {
+        QList<Box> found;
+        for (const Box& box : boxes) {
+            if (box.kind == kind) {
+                found << box;
+            }
+        }
+        return found;
+    }
+
+    QString chooseFolder(QWidget*, const QString& title, const QString&) override
+    {
+        record(QStringLiteral("folder"), title, QString());
+        if (on_choose_folder) {
+            on_choose_folder();
+        }
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    void information(QWidget*, const QString& title, const QString& text) override
+    {
+        record(QStringLiteral("information"), title, text);
+    }
+    void warning(QWidget*, const QString& title, const QString& text) override
+    {
+        record(QStringLiteral("warning"), title, text);
+    }
+    void critical(QWidget*, const QString& title, const QString& text) override
+    {
+        record(QStringLiteral("critical"), title, text);
+    }
+    Answer question(QWidget*, const QString& title, const QString& text) override
+    {
+        record(QStringLiteral("question"), title, text);
+        return Answer::No;
+    }
+    QString password(QWidget*, const QString& title, const QString& label, bool* ok) override
+    {
+        record(QStringLiteral("password"), title, label);
+        *ok = false;
+        return QString();
+    }
+
+private:
+    void record(const QString& kind, const QString& title, const QString& text)
+    {
+        boxes << Box{kind, title, text};
+        if (on_box && kind != QLatin1String("folder")) {
+            on_box(boxes.last());
+        }
+    }
+};
+
+} // namespace orvela::test
