@@ -241,21 +241,25 @@ bool OrvelaVideoRozir::library_open() const
 
 bool OrvelaVideoRozir::scan_running() const
 {
-    return _scanner->isRunning();
+    return _scan_folder_asked || _scanner->isRunning();
 }
 
 // ---- Folder scan -------------------------------------------------------------------
 
 void OrvelaVideoRozir::scan_folder()
 {
-    if (_scanner->isRunning()) {
+    if (scan_running()) {
         status->setText(
             QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
         return;
     }
     DialogService& dialogs = DialogService::instance();
+    // The chooser runs its own event loop: a request arriving meanwhile (a voice command, a
+    // timer) is refused like one arriving during the walk.
+    _scan_folder_asked = true;
     const QString folder =
         dialogs.chooseFolder(this, QStringLiteral("Choisir un dossier contenant des vidéos"));
+    _scan_folder_asked = false;
     if (folder.isEmpty() || !library_open()) {
         return;
     }
@@ -809,8 +813,9 @@ void OrvelaVideoRozir::open_external_by_id(qint64 id)
             throw std::runtime_error("l'application du bureau n'a pas pu être lancée (xdg-open)");
         }
         count_play(*_conn, id);
-        status->setText(QStringLiteral("Ouvert avec le lecteur externe."));
+        // After the reload, which writes its own status line.
         load_videos();
+        status->setText(QStringLiteral("Ouvert avec le lecteur externe."));
     } catch (const std::exception& e) {
         dialogs.warning(this, QStringLiteral("Lecteur externe"),
                         QStringLiteral("Impossible d'ouvrir la vidéo : %1").arg(QString::fromUtf8(e.what())));
@@ -929,6 +934,13 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     // The listening thread reads this flag as its run flag and leaves its loop.
     voice_enabled = false;
     _scanner->cancel();
+    // Open players stay open, but their position so far goes in while the connection is
+    // still there; later saves have nowhere to go and are skipped.
+    for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
+        if (auto* player = qobject_cast<OrvelaVideoPlayer*>(window.data()); player && player->isVisible()) {
+            player->save_progress();
+        }
+    }
     _conn->close();
     QMainWindow::closeEvent(event);
 }

@@ -112,6 +112,7 @@ public:
     void update_dashboard_stats();
     void add_empty_dashboard(const QString& message);
 
+    // From the folder question to the end of the walk; a second scan is refused meanwhile.
     bool scan_running() const;
 
     // Mark the active section button (NavActive) and the active letter (SideActionPrimary).
@@ -187,6 +188,7 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* _scanner = nullptr;
+    bool _scan_folder_asked = false; // the folder chooser of a scan is open
 };
 
 } // namespace orvela

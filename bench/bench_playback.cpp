@@ -1,0 +1,307 @@
+// The play dispatch on generated clips, offscreen:
+//  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
+//    QVideoWidget opening the same file (the floor);
+//  - how far from the saved position the resume lands;
+//  - memory after opening and closing 30 players in a row (closed players stay, hidden).
+//   bench_playback [runs=7]
+#include "bench_support.h"
+
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "playback/ui/orvela_video_player.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <malloc.h>
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+constexpr int kWaitLimitMs = 30000;
+// On the 10 fps grid, and between two frames (as most saved positions are).
+constexpr double kSavedPositionsSeconds[] = {40.0, 40.37};
+
+// Spins the event loop until done() or the limit; false on the limit.
+bool wait_until(const std::function<bool()>& done, int limitMs = kWaitLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // As the application's event loop would: the view's replaced cards go now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Milliseconds from the start of clock to the first valid frame the sink receives; the
+// sink may be fed from the decoder's thread, hence the direct connection and the atomic.
+class FirstFrame {
+public:
+    FirstFrame(QVideoSink* sink, const QElapsedTimer& clock)
+    {
+        if (sink->videoFrame().isValid()) {
+            _ms = double(clock.nsecsElapsed()) / 1e6;
+        }
+        _connection = QObject::connect(
+            sink, &QVideoSink::videoFrameChanged, sink,
+            [this, &clock](const QVideoFrame& frame) {
+                double none = -1;
+                if (frame.isValid()) {
+                    _ms.compare_exchange_strong(none, double(clock.nsecsElapsed()) / 1e6);
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ~FirstFrame() { QObject::disconnect(_connection); }
+    double wait()
+    {
+        wait_until([this] { return _ms.load() >= 0; });
+        return _ms.load();
+    }
+
+private:
+    std::atomic<double> _ms{-1};
+    QMetaObject::Connection _connection;
+};
+
+double time_ms(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+OrvelaVideoPlayer* last_player(OrvelaVideoRozir& window)
+{
+    return window.player_windows.isEmpty()
+               ? nullptr
+               : qobject_cast<OrvelaVideoPlayer*>(window.player_windows.last().data());
+}
+
+// One dispatch: the time to the first frame, and the time play_video_by_id itself took.
+struct DispatchTiming {
+    double first_frame_ms = -1;
+    double call_ms = -1;
+};
+
+DispatchTiming dispatch_once(OrvelaVideoRozir& window, qint64 id)
+{
+    QElapsedTimer clock;
+    clock.start();
+    window.play_video_by_id(id);
+    DispatchTiming timing;
+    timing.call_ms = double(clock.nsecsElapsed()) / 1e6;
+    OrvelaVideoPlayer* player = last_player(window);
+    if (!player) {
+        return timing;
+    }
+    FirstFrame frame(player->video->videoSink(), clock);
+    timing.first_frame_ms = frame.wait();
+    player->close();
+    QCoreApplication::processEvents();
+    return timing;
+}
+
+double bare_once(const QString& path)
+{
+    QWidget holder;
+    auto* player = new QMediaPlayer(&holder);
+    auto* audio = new QAudioOutput(&holder);
+    auto* video = new QVideoWidget(&holder);
+    player->setAudioOutput(audio);
+    player->setVideoOutput(video);
+    QElapsedTimer clock;
+    clock.start();
+    video->showFullScreen();
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
+    FirstFrame frame(video->videoSink(), clock);
+    const double ms = frame.wait();
+    player->stop();
+    delete video;
+    return ms;
+}
+
+struct ResumeLanding {
+    double frame_ms = -1;    // timestamp of the first frame shown after the resume seek
+    double position_ms = -1; // the player's position at that frame
+};
+
+ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double savedSeconds)
+{
+    window.conn().execute(QStringLiteral("UPDATE videos SET progress=?, progress_position=? WHERE id=?"),
+                          {savedSeconds / 70.0, savedSeconds, id});
+    window.play_video_by_id(id);
+    ResumeLanding landing;
+    OrvelaVideoPlayer* player = last_player(window);
+    if (!player) {
+        return landing;
+    }
+    // Frames of the opening (before the seek) are all well under 2 s.
+    std::atomic<qint64> frameUs{-1};
+    const auto connection = QObject::connect(
+        player->video->videoSink(), &QVideoSink::videoFrameChanged, player->video->videoSink(),
+        [&frameUs](const QVideoFrame& frame) {
+            if (frame.isValid() && frame.startTime() > 2000000) {
+                qint64 none = -1;
+                frameUs.compare_exchange_strong(none, frame.startTime());
+            }
+        },
+        Qt::DirectConnection);
+    const bool landed =
+        wait_until([&] { return !player->start_position_pending() && frameUs.load() >= 0; }, kWaitLimitMs);
+    QObject::disconnect(connection);
+    if (landed) {
+        landing.frame_ms = double(frameUs.load()) / 1000.0;
+        landing.position_ms = double(player->player->position());
+    }
+    player->close();
+    QCoreApplication::processEvents();
+    return landing;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
+    app.setStyleSheet(STYLE());
+
+    const QString shortClip = test::clip_path(Clip::Mp4_5s);
+    const QString longClip = test::clip_path(Clip::Mp4_70s);
+    test::make_app_dir(QStringLiteral("bench-playback"));
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    setup_database(*conn);
+    conn->execute(QStringLiteral("INSERT INTO videos (path, title, duration) VALUES (?, ?, 5)"),
+                  {shortClip, QStringLiteral("Clip 5 s")});
+    const qint64 shortId = conn->lastInsertId();
+    conn->execute(QStringLiteral("INSERT INTO videos (path, title, duration) VALUES (?, ?, 70)"),
+                  {longClip, QStringLiteral("Clip 70 s")});
+    const qint64 longId = conn->lastInsertId();
+
+    OrvelaVideoRozir window(std::move(conn));
+    window.resize(1440, 860);
+    window.show();
+    QCoreApplication::processEvents();
+    const double rssBefore = bench::current_rss_mb();
+
+    std::printf("clips: %s (5 s, 320x180), %s (70 s, 160x90); %d runs per figure (median)\n\n",
+                qPrintable(QFileInfo(shortClip).fileName()), qPrintable(QFileInfo(longClip).fileName()),
+                runs);
+
+    // Memory first: the first player also loads the media framework once.
+    dispatch_once(window, shortId);
+    const double rssOne = bench::current_rss_mb();
+    for (int i = 1; i < 30; ++i) {
+        dispatch_once(window, shortId);
+    }
+    const double rssThirty = bench::current_rss_mb();
+    const double peakThirty = bench::peak_rss_mb();
+
+    // First frame: the dispatch and the floor, interleaved so that both see the same machine.
+    std::vector<double> dispatchMs;
+    std::vector<double> callMs;
+    std::vector<double> bareMs;
+    for (int i = 0; i < runs; ++i) {
+        const DispatchTiming timing = dispatch_once(window, shortId);
+        dispatchMs.push_back(timing.first_frame_ms);
+        callMs.push_back(timing.call_ms);
+        bareMs.push_back(bare_once(shortClip));
+    }
+    const double dispatch = bench::median(dispatchMs);
+    const double bare = bench::median(bareMs);
+    std::printf("first decoded frame after the request:\n");
+    std::printf("  play_video_by_id -> first frame       %8.1f ms\n", dispatch);
+    std::printf("    of which the call itself            %8.1f ms (player built, counted, view reloaded)\n",
+                bench::median(callMs));
+    std::printf("  floor: bare QMediaPlayer+QVideoWidget %8.1f ms\n", bare);
+    std::printf("  ratio                                 %8.2f x\n", bare > 0 ? dispatch / bare : 0.0);
+
+    // What the call spends its time on, each part alone.
+    std::vector<double> reloadMs;
+    std::vector<double> playlistMs;
+    std::vector<double> playerMs;
+    for (int i = 0; i < runs; ++i) {
+        reloadMs.push_back(time_ms([&] { window.load_videos(); }));
+        playlistMs.push_back(time_ms([&] { window.current_playlist_ids(); }));
+        playerMs.push_back(time_ms([&] {
+            OrvelaVideoPlayer player(shortClip, QStringLiteral("Clip 5 s"));
+            player.showFullScreen();
+        }));
+    }
+    std::printf("    load_videos (home view) alone       %8.1f ms\n", bench::median(reloadMs));
+    std::printf("    current_playlist_ids alone          %8.1f ms\n", bench::median(playlistMs));
+    std::printf("    a player built, shown, destroyed    %8.1f ms\n\n", bench::median(playerMs));
+
+    std::printf("resume (70 s clip, 10 fps, a frame every 100 ms), |landed - saved|:\n");
+    for (const double saved : kSavedPositionsSeconds) {
+        std::vector<double> frameErr;
+        std::vector<double> positionErr;
+        int missed = 0;
+        for (int i = 0; i < runs; ++i) {
+            const ResumeLanding landing = resume_once(window, longId, saved);
+            if (landing.frame_ms < 0) {
+                ++missed;
+                continue;
+            }
+            frameErr.push_back(std::abs(landing.frame_ms - saved * 1000.0));
+            positionErr.push_back(std::abs(landing.position_ms - saved * 1000.0));
+        }
+        std::printf("  saved %6.2f s: first frame shown %7.1f ms, player position %7.1f ms", saved,
+                    bench::median(frameErr), bench::median(positionErr));
+        if (missed > 0) {
+            std::printf("  (%d runs never showed a frame past 2 s)", missed);
+        }
+        std::printf("\n");
+    }
+
+    std::printf("\nmemory (resident, MB):\n");
+    std::printf("  browser alone                          %8.1f\n", rssBefore);
+    std::printf("  after 1 player opened and closed       %8.1f\n", rssOne);
+    std::printf("  after 30 players opened and closed     %8.1f  (+%.2f per further player), peak %.1f\n",
+                rssThirty, (rssThirty - rssOne) / 29.0, peakThirty);
+    std::printf("  now (after %d more players), peak      %8.1f, %.1f\n", runs * 3, bench::current_rss_mb(),
+                bench::peak_rss_mb());
+    std::printf("  player windows kept                    %8lld\n", qlonglong(window.player_windows.size()));
+    // What the kept (closed, hidden) windows hold: the heap handed back once they are gone.
+    malloc_trim(0);
+    const double trimmed = bench::current_rss_mb();
+    for (const QPointer<QWidget>& kept : std::as_const(window.player_windows)) {
+        delete kept.data();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    std::printf("  with the heap trimmed                  %8.1f\n", trimmed);
+    std::printf("  kept windows deleted, heap trimmed     %8.1f\n", bench::current_rss_mb());
+    return 0;
+}

@@ -1,0 +1,630 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/process_launcher.h"
+#include "browser/ui/orvela_video_rozir.h"
+#include "dashboard/library_fixture.h"
+#include "library/database.h"
+#include "playback/ui/orvela_shorts_player.h"
+#include "playback/ui/orvela_video_player.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+// Real media work is slow on a loaded two-core machine; this bounds the waits, it is not
+// what is measured.
+constexpr int kMediaTimeoutMs = 20000;
+
+const QString kProtectedPlayText =
+    QStringLiteral("Cette vidéo est protégée. Ouvre la section Protégé avec le mot de passe.");
+const QString kNoShortText =
+    QStringLiteral("Aucune vidéo de moins d'une minute trouvée.\n\nSi tu viens "
+                   "d'ajouter des vidéos, relance un scan pour calculer les durées.");
+// Written into the status line before a request, to tell whether the view was reloaded.
+const QString kStatusMark = QStringLiteral("(avant)");
+
+void write_poster(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path));
+}
+
+QString read_file(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestPlayDispatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refused_requests_data();
+    void refused_requests();
+    void plays_in_a_fullscreen_player_data();
+    void plays_in_a_fullscreen_player();
+    void every_request_opens_a_new_player();
+    void playlist_follows_the_view_data();
+    void playlist_follows_the_view();
+    void desktop_opener_data();
+    void desktop_opener();
+    void shorts_opening_data();
+    void shorts_opening();
+    void closing_the_browser_leaves_its_players_alone();
+
+private:
+    OrvelaVideoRozir& w() { return *window; }
+    qint64 add(const QVariantMap& values) { return library->add(values); }
+    // The browser on the library as filled so far, shown like at start-up.
+    void open_browser();
+    // A copy of a generated clip under the application folder, with a poster beside it so
+    // that no thumbnail grab runs.
+    QString clip_copy(Clip clip, const QString& relativePath);
+    QVariant column(qint64 id, const QString& name)
+    {
+        return library->db().queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
+    }
+    void use_opener(bool present);
+
+    test::RecordingDialogService dialogs;
+    std::unique_ptr<test::LibraryFixture> library;
+    std::unique_ptr<OrvelaVideoRozir> window;
+    QByteArray original_path;
+    QString opener_dir;
+    QString no_opener_dir;
+    QString opener_log;
+};
+
+void TestPlayDispatch::initTestCase()
+{
+    DialogService::setInstance(&dialogs);
+    original_path = qgetenv("PATH");
+
+    // A stand-in desktop opener: it records how many arguments it got and what they were.
+    const QString root = test::sandbox_root();
+    opener_dir = root + QStringLiteral("/opener-bin");
+    no_opener_dir = root + QStringLiteral("/empty-bin");
+    opener_log = root + QStringLiteral("/opener.log");
+    QVERIFY(QDir().mkpath(opener_dir));
+    QVERIFY(QDir().mkpath(no_opener_dir));
+    QFile script(opener_dir + QStringLiteral("/xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#:$*\" >> '%1'\n").arg(opener_log).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestPlayDispatch::init()
+{
+    dialogs.reset();
+    QFile::remove(opener_log);
+    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+void TestPlayDispatch::cleanup()
+{
+    window.reset();
+    library.reset();
+    qputenv("PATH", original_path);
+}
+
+void TestPlayDispatch::open_browser()
+{
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Showing is a resize; the reload it asks for would land in the middle of a test.
+    window->resize_reload_timer()->stop();
+}
+
+QString TestPlayDispatch::clip_copy(Clip clip, const QString& relativePath)
+{
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + relativePath;
+    if (!test::copy_clip(clip, path)) {
+        qFatal("cannot copy a test clip");
+    }
+    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+    return path;
+}
+
+void TestPlayDispatch::use_opener(bool present)
+{
+    qputenv("PATH", QFile::encodeName(present ? opener_dir : no_opener_dir) + ':' + original_path);
+    if (!present) {
+        // Nothing of that name may be reachable through the rest of PATH either.
+        qputenv("PATH", QFile::encodeName(no_opener_dir));
+    }
+}
+
+// Requests that must not open anything: the box they show, what happens to the selection
+// and whether the view is rebuilt.
+void TestPlayDispatch::refused_requests_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("selectedBefore");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reloads");
+    QTest::addColumn<QString>("selectedAfter");
+
+    const QString none;
+    // clang-format off
+    // A refused play drops the selection before the reload: the grid then selects its first
+    // card ("Absent") rather than keeping "Visible".
+    QTest::newRow("play protected") << "play" << "protected" << "visible"
+        << "warning" << "Protégé" << kProtectedPlayText << true << "absent";
+    QTest::newRow("play missing file") << "play" << "absent" << "visible"
+        << "warning" << "Lecture" << "Le fichier vidéo est introuvable." << false << "visible";
+    QTest::newRow("play unknown id") << "play" << "unknown" << "visible"
+        << none << none << none << false << "visible";
+    QTest::newRow("play selection, nothing selected") << "play_selected" << none << "none"
+        << "information" << "Lecture" << "Sélectionne une vidéo." << false << "none";
+    QTest::newRow("play selection, protected selected") << "play_selected" << none << "protected"
+        << "information" << "Lecture" << "Sélectionne une vidéo." << false << "protected";
+    // The external request only warns: selection and view stay.
+    QTest::newRow("external protected") << "external" << "protected" << "visible"
+        << "warning" << "Protégé" << "Cette vidéo est protégée." << false << "visible";
+    QTest::newRow("external missing file") << "external" << "absent" << "visible"
+        << "warning" << "Lecteur externe" << "Le fichier vidéo est introuvable." << false << "visible";
+    QTest::newRow("external selection, nothing selected") << "external_selected" << none << "none"
+        << "information" << "Lecteur externe" << "Sélectionne une vidéo." << false << "none";
+    QTest::newRow("folder, nothing selected") << "folder" << none << "none"
+        << none << none << none << false << "none";
+    // clang-format on
+}
+
+void TestPlayDispatch::refused_requests()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, target);
+    QFETCH(QString, selectedBefore);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, reloads);
+    QFETCH(QString, selectedAfter);
+
+    // The protected video's file exists: protection is checked before the file.
+    const QString clip = clip_copy(Clip::Mp4_5s, QStringLiteral("secret/secret.mp4"));
+    const QHash<QString, qint64> ids{
+        {"absent", add({{"title", "Absent"}, {"media_type", "Film"}, {"duration", 600}})},
+        {"visible", add({{"title", "Visible"}, {"media_type", "Film"}, {"duration", 600}})},
+        {"protected", add({{"title", "Secret"}, {"path", clip}, {"media_type", "Film"}, {"duration", 5}})},
+        {"unknown", 9999},
+    };
+    library->db().execute(QStringLiteral("UPDATE videos SET protected=1 WHERE id=?"), {ids["protected"]});
+    open_browser();
+    w().set_filter(QStringLiteral("all"));
+    QCOMPARE(w().current_display_ids, (QList<qint64>{ids["absent"], ids["visible"]}));
+    if (selectedBefore == QLatin1String("none")) {
+        w().selected_video_id.reset();
+    } else {
+        w().selected_video_id = ids[selectedBefore];
+    }
+    w().status->setText(kStatusMark);
+    const quint64 childrenBefore = orvela_subprocess_started_count();
+
+    if (op == QLatin1String("play")) {
+        w().play_video_by_id(ids[target]);
+    } else if (op == QLatin1String("play_selected")) {
+        w().play_selected();
+    } else if (op == QLatin1String("external")) {
+        w().open_external_by_id(ids[target]);
+    } else if (op == QLatin1String("external_selected")) {
+        w().open_external_selected();
+    } else {
+        w().open_current_folder();
+    }
+
+    if (kind.isEmpty()) {
+        QVERIFY(dialogs.boxes.isEmpty());
+    } else {
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().kind, kind);
+        QCOMPARE(dialogs.boxes.first().title, title);
+        QCOMPARE(dialogs.boxes.first().text, text);
+    }
+    QCOMPARE(w().status->text() != kStatusMark, reloads);
+    if (selectedAfter == QLatin1String("none")) {
+        QVERIFY(!w().selected_video_id.has_value());
+    } else {
+        QCOMPARE(w().selected_video_id, std::optional<qint64>(ids[selectedAfter]));
+    }
+    QVERIFY(w().player_windows.isEmpty());
+    QCOMPARE(orvela_subprocess_started_count(), childrenBefore);
+    QCOMPARE(library->db().queryValue(QStringLiteral("SELECT SUM(play_count) FROM videos")).toInt(), 0);
+    QCOMPARE(library->db().queryValue(QStringLiteral("SELECT COUNT(last_opened) FROM videos")).toInt(), 0);
+}
+
+void TestPlayDispatch::plays_in_a_fullscreen_player_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QVariant>("storedTitle");
+    QTest::addColumn<bool>("fromZero");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::addColumn<QString>("expectedStatus");
+
+    const QVariant film = QStringLiteral("Mon film");
+    // The file is "Une soirée d'été.mp4": without a title the player shows its name
+    // without the extension.
+    const QString stem = QStringLiteral("Une soirée d'été");
+    // clang-format off
+    QTest::newRow("by id") << "play" << film << false << "Mon film" << "Lecture : Mon film";
+    QTest::newRow("by id from the start") << "play_from_zero" << film << true << "Mon film"
+                                          << "Lecture depuis le début : Mon film";
+    QTest::newRow("empty title") << "play" << QVariant(QString()) << false << stem << "Lecture : " + stem;
+    QTest::newRow("null title") << "play" << QVariant() << false << stem << "Lecture : " + stem;
+    QTest::newRow("selection") << "play_selected" << film << false << "Mon film" << "Lecture : Mon film";
+    QTest::newRow("hero preview click") << "hero" << film << true << "Mon film"
+                                        << "Lecture depuis le début : Mon film";
+    QTest::newRow("hero preview click, nothing selected") << "hero_last_preview" << film << true << "Mon film"
+                                                          << "Lecture depuis le début : Mon film";
+    QTest::newRow("surprise pick") << "surprise" << film << false << "Mon film" << "Lecture : Mon film";
+    // clang-format on
+}
+
+void TestPlayDispatch::plays_in_a_fullscreen_player()
+{
+    QFETCH(QString, op);
+    QFETCH(QVariant, storedTitle);
+    QFETCH(bool, fromZero);
+    QFETCH(QString, expectedTitle);
+    QFETCH(QString, expectedStatus);
+
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("soirée/Une soirée d'été.mp4"));
+    const qint64 id = add({{"path", path}, {"title", storedTitle}, {"media_type", "Film"}, {"duration", 5}});
+    open_browser();
+    w().select_video(id);
+    QCOMPARE(w().hero_preview_current_id, std::optional<qint64>(id));
+
+    if (op == QLatin1String("play")) {
+        w().play_video_by_id(id);
+    } else if (op == QLatin1String("play_from_zero")) {
+        w().play_video_by_id(id, true);
+    } else if (op == QLatin1String("play_selected")) {
+        w().play_selected();
+    } else if (op == QLatin1String("hero")) {
+        w().open_hero_preview_from_start();
+    } else if (op == QLatin1String("hero_last_preview")) {
+        w().selected_video_id.reset();
+        w().open_hero_preview_from_start();
+    } else {
+        w().play_surprise_pick();
+    }
+
+    QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QVERIFY(player);
+    QVERIFY(player->isVisible());
+    QVERIFY(player->isFullScreen());
+    QVERIFY(!player->parentWidget());
+    QCOMPARE(player->video_id(), std::optional<qint64>(id));
+    QCOMPARE(player->path(), path);
+    QCOMPARE(player->start_from_zero(), fromZero);
+    QCOMPARE(player->title_text(), expectedTitle);
+    QCOMPARE(player->windowTitle(), QStringLiteral("ORVELA Player • ") + expectedTitle);
+
+    QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
+    QVERIFY(!column(id, QStringLiteral("last_opened")).isNull());
+    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
+    QCOMPARE(w().status->text(), expectedStatus);
+
+    QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
+}
+
+void TestPlayDispatch::every_request_opens_a_new_player()
+{
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("deux/deux fois.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Deux fois"}, {"duration", 5}});
+    open_browser();
+
+    w().play_video_by_id(id);
+    w().play_video_by_id(id);
+
+    QCOMPARE(w().player_windows.size(), 2);
+    QVERIFY(w().player_windows.at(0) != w().player_windows.at(1));
+    for (const QPointer<QWidget>& window : std::as_const(w().player_windows)) {
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(window.data());
+        QVERIFY(player);
+        QVERIFY(player->isVisible());
+        QCOMPARE(player->video_id(), std::optional<qint64>(id));
+    }
+    QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 2);
+}
+
+// The playlist is what the browser shows: the home view's cards (or the grid of a search
+// made from it), else the section query with its look-ahead row.
+void TestPlayDispatch::playlist_follows_the_view_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("fillers");
+    QTest::addColumn<bool>("fromDisplay");
+
+    QTest::newRow("home dashboard") << "smart" << QString() << 6 << true;
+    QTest::newRow("search from home") << "smart" << QStringLiteral("Film") << 70 << true;
+    QTest::newRow("grid section, with the look-ahead row") << "all" << QString() << 70 << false;
+}
+
+void TestPlayDispatch::playlist_follows_the_view()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, search);
+    QFETCH(int, fillers);
+    QFETCH(bool, fromDisplay);
+
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("liste/liste.mp4"));
+    const qint64 id =
+        add({{"path", path}, {"title", "A comme liste"}, {"media_type", "Film"}, {"duration", 5}});
+    library->db().exec(QStringLiteral("BEGIN"));
+    for (int i = 1; i <= fillers; ++i) {
+        add({{"title", QStringLiteral("Film %1").arg(i, 3, 10, QLatin1Char('0'))},
+             {"media_type", "Film"},
+             {"duration", 600},
+             {"play_count", i % 3}});
+    }
+    library->db().exec(QStringLiteral("COMMIT"));
+    open_browser();
+    if (filter != QLatin1String("smart")) {
+        w().set_filter(filter);
+    }
+    // The smallest page, so that the look-ahead row exists without hundreds of cards.
+    w().state.display_limit = 60;
+    if (!search.isEmpty()) {
+        w().search->setText(search);
+        w().search_reload_timer()->stop();
+    }
+    w().load_videos();
+    QVERIFY(!w().current_display_ids.isEmpty());
+
+    const QList<qint64> shown = w().current_display_ids;
+    const QList<qint64> expected = fromDisplay ? shown : test::ids_of(w().fetch_rows());
+    if (!fromDisplay) {
+        QCOMPARE(expected.size(), shown.size() + 1);
+        QCOMPARE(expected.mid(0, shown.size()), shown);
+    }
+    QCOMPARE(w().current_playlist_ids(), expected);
+
+    w().play_video_by_id(id);
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QVERIFY(player);
+    QCOMPARE(player->playlist_ids(), expected);
+    QCOMPARE(player->playlist_index(), int(std::max<qsizetype>(0, expected.indexOf(id))));
+}
+
+void TestPlayDispatch::desktop_opener_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("opener");
+    QTest::addColumn<bool>("opensFolder");
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<QString>("boxTextStart");
+    QTest::addColumn<QString>("status");
+
+    const QString none;
+    const QString opened = QStringLiteral("Ouvert avec le lecteur externe.");
+    // clang-format off
+    QTest::newRow("file") << "file" << true << false << 1 << none << opened;
+    QTest::newRow("file of the selection") << "file_selected" << true << false << 1 << none << opened;
+    QTest::newRow("folder") << "folder" << true << true << 0 << none << kStatusMark;
+    QTest::newRow("file, no opener") << "file" << false << false << 0
+                                     << "Impossible d'ouvrir la vidéo : " << kStatusMark;
+    // A folder that cannot be handed over is not reported.
+    QTest::newRow("folder, no opener") << "folder" << false << true << 0 << none << kStatusMark;
+    // clang-format on
+}
+
+void TestPlayDispatch::desktop_opener()
+{
+    QFETCH(QString, op);
+    QFETCH(bool, opener);
+    QFETCH(bool, opensFolder);
+    QFETCH(int, plays);
+    QFETCH(QString, boxTextStart);
+    QFETCH(QString, status);
+
+    // Spaces and accents: the path must reach the opener as one argument, unchanged.
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("Mon dossier/Été 1999.mp4"));
+    const qint64 other = add({{"title", "Autre"}, {"duration", 600}});
+    const qint64 id = add({{"path", path}, {"title", "Été 1999"}, {"duration", 5}});
+    open_browser();
+    w().select_video(id);
+    w().status->setText(kStatusMark);
+    use_opener(opener);
+
+    if (op == QLatin1String("file")) {
+        w().open_external_by_id(id);
+    } else if (op == QLatin1String("file_selected")) {
+        w().open_external_selected();
+    } else {
+        w().open_current_folder();
+    }
+
+    if (boxTextStart.isEmpty()) {
+        QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
+    } else {
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Lecteur externe"));
+        QVERIFY2(dialogs.boxes.first().text.startsWith(boxTextStart), qPrintable(dialogs.boxes.first().text));
+    }
+    if (opener) {
+        const QString handed = opensFolder ? QFileInfo(path).absolutePath() : path;
+        QTRY_COMPARE_WITH_TIMEOUT(read_file(opener_log), QStringLiteral("1:%1\n").arg(handed),
+                                  kMediaTimeoutMs);
+    } else {
+        QVERIFY(!QFile::exists(opener_log));
+    }
+    QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), plays);
+    QCOMPARE(column(id, QStringLiteral("last_opened")).isNull(), plays == 0);
+    QCOMPARE(column(other, QStringLiteral("play_count")).toInt(), 0);
+    QCOMPARE(w().status->text(), status);
+    // The desktop's player leaves the selection where it was; no window of ours opens.
+    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
+    QVERIFY(w().player_windows.isEmpty());
+}
+
+void TestPlayDispatch::shorts_opening_data()
+{
+    QTest::addColumn<bool>("shortsInLibrary");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("start");
+
+    const QStringList all{"Alpha court", "beta court", "Zeta court"};
+    const QString none;
+    // clang-format off
+    QTest::newRow("no short in the library") << false << none << "selected" << none << QStringList() << none;
+    QTest::newRow("no short matches the search") << true << "introuvable" << "selected" << none << QStringList() << none;
+    QTest::newRow("nothing selected") << true << none << "selected" << none << all << "Alpha court";
+    QTest::newRow("selected short") << true << none << "selected" << "beta court" << all << "beta court";
+    QTest::newRow("selected video of exactly 60 s") << true << none << "selected" << "Pile une minute" << all
+                                                    << "Alpha court";
+    QTest::newRow("card") << true << none << "card" << "Zeta court" << all << "Zeta court";
+    QTest::newRow("card outside the search") << true << "beta" << "card" << "Zeta court"
+                                             << QStringList{"beta court"} << "beta court";
+    // clang-format on
+}
+
+void TestPlayDispatch::shorts_opening()
+{
+    QFETCH(bool, shortsInLibrary);
+    QFETCH(QString, search);
+    QFETCH(QString, op);
+    QFETCH(QString, from);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, start);
+
+    QHash<QString, qint64> ids;
+    if (shortsInLibrary) {
+        // Inserted out of title order: the window takes them by title.
+        const QList<QPair<QString, int>> shorts{{"Zeta court", 45}, {"beta court", 30}, {"Alpha court", 20}};
+        for (const auto& [title, seconds] : shorts) {
+            ids.insert(title, add({{"title", title}, {"duration", seconds}}));
+        }
+    }
+    ids.insert("Pile une minute", add({{"title", "Pile une minute"}, {"duration", 60}}));
+    add({{"title", "Long métrage"}, {"duration", 5400}});
+    add({{"title", "Sans durée"}, {"duration", QVariant()}});
+    add({{"title", "Secret court"}, {"duration", 10}, {"protected", 1}});
+    open_browser();
+    if (!search.isEmpty()) {
+        w().search->setText(search);
+        w().search_reload_timer()->stop();
+    }
+    if (op == QLatin1String("card")) {
+        w().open_shorts_mode_by_id(ids.value(from));
+    } else {
+        w().selected_video_id.reset();
+        if (!from.isEmpty()) {
+            w().select_video(ids.value(from));
+            QCOMPARE(w().selected_video_id, std::optional<qint64>(ids.value(from)));
+        }
+        w().open_shorts_mode_selected();
+    }
+
+    if (rows.isEmpty()) {
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Shorts"));
+        QCOMPARE(dialogs.boxes.first().text, kNoShortText);
+        QVERIFY(w().player_windows.isEmpty());
+        return;
+    }
+    QVERIFY(dialogs.boxes.isEmpty());
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.first().data());
+    QVERIFY(shorts);
+    QCOMPARE(test::titles_of(shorts->rows()), rows);
+    QCOMPARE(shorts->current_row().title(), start);
+    QVERIFY(shorts->isVisible());
+    QVERIFY(shorts->isWindow());
+    QVERIFY(!shorts->isFullScreen());
+    QCOMPARE(shorts->parentWidget(), &w());
+}
+
+// Closing the browser closes its connection: its players save their last position first,
+// and nothing they do afterwards reaches the library.
+void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
+{
+    const QString longPath = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
+    const QString shortPath = clip_copy(Clip::Mp4_5s, QStringLiteral("court/court.mp4"));
+    const qint64 longId = add({{"path", longPath}, {"title", "Long"}, {"duration", 70}});
+    const qint64 shortId = add({{"path", shortPath}, {"title", "Court"}, {"duration", 5}});
+    open_browser();
+
+    w().play_video_by_id(longId);
+    w().open_shorts_mode_by_id(shortId);
+    QCOMPARE(w().player_windows.size(), 2);
+    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.at(0).data());
+    QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.at(1).data());
+    QVERIFY(player && shorts);
+    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 1500 && !player->start_position_pending(),
+                             kMediaTimeoutMs);
+    const int longPlays = column(longId, QStringLiteral("play_count")).toInt();
+    const int shortPlays = column(shortId, QStringLiteral("play_count")).toInt();
+
+    QVERIFY(w().close());
+    QVERIFY(!w().conn().isOpen());
+    QVERIFY(w().library() == nullptr);
+    QVERIFY(player && shorts);
+    // Open players are not closed with the browser: they play on.
+    QVERIFY(player->isVisible());
+    QVERIFY(!player->media_released());
+    QVERIFY(shorts->isVisible());
+    QCOMPARE(player->player->playbackState(), QMediaPlayer::PlayingState);
+    // The position so far went in while the connection was still open.
+    QVERIFY(column(longId, QStringLiteral("progress_position")).toDouble() >= 1.0);
+
+    // Whatever the windows do now stays away from the closed connection.
+    library->db().execute(QStringLiteral("UPDATE videos SET progress_position=12.5 WHERE id=?"), {longId});
+    player->save_progress();
+    player->next_video();
+    player->close();
+    shorts->next_short();
+    shorts->close();
+    QCOMPARE(column(longId, QStringLiteral("progress_position")).toDouble(), 12.5);
+    QCOMPARE(column(longId, QStringLiteral("play_count")).toInt(), longPlays);
+    QCOMPARE(column(shortId, QStringLiteral("play_count")).toInt(), shortPlays);
+
+    window.reset();
+    QVERIFY(!player);
+    QVERIFY(!shorts);
+}
+
+QTEST_MAIN(TestPlayDispatch)
+#include "tst_play_dispatch.moc"
