@@ -180,7 +180,9 @@ int main(int argc, char** argv)
     }
     const double sections =
         medianMs(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
-    std::printf("  all sections   %9.1f ms  = %.2f x the full read\n\n", sections, sections / readAll);
+    std::printf("  all sections   %9.1f ms  = %.2f x the full read\n", sections, sections / readAll);
+    std::printf("  RSS after the queries: %.1f MB (peak %.1f MB)\n\n", bench::current_rss_mb(),
+                bench::peak_rss_mb());
 
     // The window: a 240-card page, the step to 480, the home view.
     OrvelaVideoRozir window(std::move(conn));
@@ -244,6 +246,6 @@ int main(int argc, char** argv)
     std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floorPage,
                 page / floorPage);
     std::printf("  home view (load_smart_dashboard) %7.1f ms  -> home / page = %.2f\n", home, home / page);
-    std::printf("peak RSS: %.1f MB\n", bench::peak_rss_mb());
+    std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;
 }

@@ -241,23 +241,38 @@ QThreadPool* VideoCard::hover_preview_pool()
 
 void VideoCard::set_thumbnail(const QString& path, bool preview_mode)
 {
-    m_canvas = paint_card_thumbnail(path, preview_mode, m_duration_text, m_progress_ratio, m_score_text);
+    m_canvas_path = path;
+    m_canvas_preview = preview_mode;
+    m_has_canvas = true;
+    m_fitted_size = QSize();
     show_canvas();
 }
 
 void VideoCard::show_canvas()
 {
-    if (m_canvas.isNull()) {
+    if (!m_has_canvas) {
         return;
     }
     const int width = m_thumb_width > 0 ? m_thumb_width : DEFAULT_THUMB_WIDTH;
+    const QSize box(width, THUMB_HEIGHT);
+    // Most resizes leave the fitted size as it was (the height decides): nothing to redo.
+    const QSize target = QSize(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT).scaled(box, Qt::KeepAspectRatio);
+    if (target == m_fitted_size) {
+        return;
+    }
+    // Painted afresh rather than kept: a page of cards holding their full canvases as well
+    // as their pictures costs a few hundred megabytes.
+    const QImage canvas = paint_card_thumbnail(m_canvas_path, m_canvas_preview, m_duration_text,
+                                               m_progress_ratio, m_score_text);
     // Fitted, not cropped, so the progress strip along the bottom edge stays in view.
-    m_thumb->setPixmap(QPixmap::fromImage(fit_card_thumbnail(m_canvas, QSize(width, THUMB_HEIGHT))));
+    m_thumb->setPixmap(QPixmap::fromImage(fit_card_thumbnail(canvas, box)));
+    m_fitted_size = target;
 }
 
 void VideoCard::show_thumb_text(const QString& text)
 {
-    m_canvas = QImage();
+    m_has_canvas = false;
+    m_fitted_size = QSize();
     m_thumb->setText(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -115,9 +116,13 @@ private:
     QTimer* m_hover_delay_timer = nullptr;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
     QLabel* m_thumb = nullptr;
-    // The last composed thumbnail, refitted whenever the label changes size; null while
-    // the label shows a text.
-    QImage m_canvas;
+    // What the thumbnail shows (an image file, with or without the preview mark), painted
+    // again only when the label's size changes the fitted size; no canvas while the label
+    // shows a text.
+    QString m_canvas_path;
+    bool m_canvas_preview = false;
+    bool m_has_canvas = false;
+    QSize m_fitted_size;
     // The label's width as last laid out; 0 until its first resize event.
     int m_thumb_width = 0;
 };
