@@ -239,6 +239,18 @@ bool OrvelaVideoRozir::library_open() const
     return _conn && _conn->isOpen();
 }
 
+std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
+{
+    if (!library_open()) {
+        return std::nullopt;
+    }
+    try {
+        return fetch_video_by_id(*_conn, id);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
 bool OrvelaVideoRozir::scan_running() const
 {
     return _scan_folder_asked || _scanner->isRunning();
@@ -461,15 +473,7 @@ VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
 
 void OrvelaVideoRozir::select_video(qint64 id)
 {
-    if (!library_open()) {
-        return;
-    }
-    std::optional<VideoRow> row;
-    try {
-        row = fetch_video_by_id(*_conn, id);
-    } catch (const DatabaseError&) {
-        return;
-    }
+    const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
     }
@@ -488,15 +492,10 @@ void OrvelaVideoRozir::select_video(qint64 id)
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()
 {
-    if (!selected_video_id || !library_open()) {
+    if (!selected_video_id) {
         return std::nullopt;
     }
-    std::optional<VideoRow> row;
-    try {
-        row = fetch_video_by_id(*_conn, *selected_video_id);
-    } catch (const DatabaseError&) {
-        return std::nullopt;
-    }
+    const std::optional<VideoRow> row = read_video(*selected_video_id);
     if (!row || !may_show_video(*row, state)) {
         return std::nullopt;
     }
@@ -697,15 +696,7 @@ void OrvelaVideoRozir::play_selected()
 
 void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
 {
-    if (!library_open()) {
-        return;
-    }
-    std::optional<VideoRow> row;
-    try {
-        row = fetch_video_by_id(*_conn, id);
-    } catch (const DatabaseError&) {
-        return;
-    }
+    const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
     }
@@ -786,15 +777,7 @@ void OrvelaVideoRozir::open_external_selected()
 
 void OrvelaVideoRozir::open_external_by_id(qint64 id)
 {
-    if (!library_open()) {
-        return;
-    }
-    std::optional<VideoRow> row;
-    try {
-        row = fetch_video_by_id(*_conn, id);
-    } catch (const DatabaseError&) {
-        return;
-    }
+    const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
     }

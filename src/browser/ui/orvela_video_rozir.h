@@ -182,6 +182,8 @@ private:
     void connect_actions();
     VideoCard* make_card(const VideoRow& row);
     bool library_open() const;
+    // The video's record; no value when it is unknown, or the library is closed or fails.
+    std::optional<VideoRow> read_video(qint64 id);
 
     std::unique_ptr<Database> _conn;
     const int _base_display_limit = 240;
