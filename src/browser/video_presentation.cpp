@@ -88,11 +88,8 @@ QString ensure_row_poster_path(Database& db, const VideoRow& row)
     if (video.isEmpty()) {
         return stored;
     }
-    QString current = stored;
-    if (is_generic_or_bad_poster(current, video)) {
-        current.clear();
-    }
-    const QString resolved = resolve_video_visual(video, current);
+    // The resolution itself drops a stored poster that is generic or bad.
+    const QString resolved = resolve_video_visual(video, stored);
     if (resolved != stored) {
         try {
             db.execute(QString::fromLatin1(kStorePoster), {resolved, row.id()});
@@ -113,6 +110,12 @@ QStringList video_summary_parts(const VideoRow& row)
     } else {
         parts << QStringLiteral("Vidéo");
     }
+    return parts + video_detail_parts(row);
+}
+
+QStringList video_detail_parts(const VideoRow& row)
+{
+    QStringList parts;
     if (!row.text(QStringLiteral("year")).isEmpty()) {
         parts << row.text(QStringLiteral("year"));
     }

@@ -33,7 +33,10 @@ double progress_ratio_for_row(const VideoRow& row);
 // is written back (a failed write is ignored).
 QString ensure_row_poster_path(Database& db, const VideoRow& row);
 
-// "Film • 1999 • S01E05 • Films": type word, year, season-episode, folder.
+// Year, "S01E05" (only with both season and episode) and folder, those that are set.
+QStringList video_detail_parts(const VideoRow& row);
+
+// "Film • 1999 • S01E05 • Films": the type word, then the detail parts.
 QStringList video_summary_parts(const VideoRow& row);
 
 // The hero panel's two lines for a selected video.

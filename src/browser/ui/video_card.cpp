@@ -23,6 +23,8 @@
 #include "app/ui/style_names.h"
 #include "browser/ui/card_context.h"
 #include "browser/ui/card_thumbnail_painter.h"
+#include "browser/video_presentation.h"
+#include "dashboard/video_display_title.h"
 #include "media/hover_preview_frames.h"
 
 namespace orvela {
@@ -191,37 +193,17 @@ void VideoCard::build_layout()
 
 bool VideoCard::is_short(const VideoRow& row)
 {
-    const QVariant value = row.value(QStringLiteral("duration"));
-    if (value.isNull()) {
-        return false;
-    }
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    return ok && seconds > 0.0 && seconds < 60.0;
+    return is_short_video(row);
 }
 
 QString VideoCard::display_title(const VideoRow& row)
 {
-    const QString title = row.title();
-    return title.isEmpty() ? QFileInfo(row.path()).completeBaseName() : title;
+    return video_display_title(row);
 }
 
 QString VideoCard::details_text(const VideoRow& row)
 {
-    QStringList parts;
-    const QString year = row.text(QStringLiteral("year"));
-    if (!year.isEmpty()) {
-        parts << year;
-    }
-    if (!row.isNullValue(QStringLiteral("season")) && !row.isNullValue(QStringLiteral("episode"))) {
-        parts << QStringLiteral("S%1E%2")
-                     .arg(row.integer(QStringLiteral("season")), 2, 10, QLatin1Char('0'))
-                     .arg(row.integer(QStringLiteral("episode")), 2, 10, QLatin1Char('0'));
-    }
-    const QString folder = row.text(QStringLiteral("folder"));
-    if (!folder.isEmpty()) {
-        parts << folder;
-    }
+    const QStringList parts = video_detail_parts(row);
     return parts.isEmpty() ? QStringLiteral("Vidéo locale") : parts.join(QStringLiteral(" • "));
 }
 
