@@ -7,7 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "playback/ui/orvela_video_player.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "library/video_row.h"
 
 #include <QString>

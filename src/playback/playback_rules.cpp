@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 
 namespace orvela {
 

@@ -1,5 +1,5 @@
 #include "app/app_paths.h"
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "browser/section_query.h"
 #include "library/database.h"
 #include "library/library_schema.h"

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/library_fixture.h"
 #include "library/database.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/app_paths.h"
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "dashboard/library_fixture.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"

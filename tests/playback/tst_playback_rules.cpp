@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "playback/playback_rules.h"
 
 using namespace orvela;

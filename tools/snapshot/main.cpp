@@ -18,7 +18,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 
 namespace orvela {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "dashboard/library_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"

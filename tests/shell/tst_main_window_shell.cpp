@@ -19,7 +19,7 @@
 #include "app/ui/app_style.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "library/database.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "browser/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"

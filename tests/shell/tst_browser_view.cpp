@@ -22,7 +22,7 @@
 
 #include "app/app_paths.h"
 #include "browser/ui/hero_panel.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"

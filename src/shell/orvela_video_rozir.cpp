@@ -1,4 +1,4 @@
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
