@@ -15,7 +15,7 @@
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
 #include "shell/orvela_video_rozir.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
