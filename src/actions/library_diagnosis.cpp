@@ -41,7 +41,7 @@ bool file_exists(const QString& path)
 LibraryDiagnosis diagnose_library(Database& db)
 {
     LibraryDiagnosis d;
-    const QList<VideoRow> rows = db.queryRows(kSelectAll);
+    const QList<VideoRow> rows = db.query_rows(kSelectAll);
     for (const VideoRow& row : rows) {
         ++d.total;
         // Each test on its own: an unreadable value counts as a problem where something
@@ -88,7 +88,7 @@ int repair_generic_posters(Database& db)
 {
     try {
         Transaction transaction(db);
-        const QList<VideoRow> rows = db.queryRows(kSelectStoredPosters);
+        const QList<VideoRow> rows = db.query_rows(kSelectStoredPosters);
         int cleared = 0;
         for (const VideoRow& row : rows) {
             if (!is_generic_or_bad_poster(row.text(QStringLiteral("poster_path")), row.path())) {

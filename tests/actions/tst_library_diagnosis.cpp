@@ -23,7 +23,7 @@ QString make_file(const QString& relative)
 
 QString poster_of(Database& db, qint64 id)
 {
-    return db.queryValue(QStringLiteral("SELECT poster_path FROM videos WHERE id=?"), {id}).toString();
+    return db.query_value(QStringLiteral("SELECT poster_path FROM videos WHERE id=?"), {id}).toString();
 }
 
 } // namespace
@@ -116,9 +116,10 @@ private slots:
         QCOMPARE(poster_of(db, generic), QString());
         QCOMPARE(poster_of(db, deleted), QString());
         QCOMPARE(poster_of(db, good), goodPoster);
-        QCOMPARE(db.queryValue(QStringLiteral("SELECT updated_at FROM videos WHERE id=?"), {none}).toString(),
-                 QStringLiteral("2001-01-01"));
-        QVERIFY(!db.inTransaction());
+        QCOMPARE(
+            db.query_value(QStringLiteral("SELECT updated_at FROM videos WHERE id=?"), {none}).toString(),
+            QStringLiteral("2001-01-01"));
+        QVERIFY(!db.in_transaction());
 
         QCOMPARE(diagnose_library(db).without_poster, 3);
         QCOMPARE(repair_generic_posters(db), 0); // nothing left to do
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(repair_generic_posters(db), 1);
         QCOMPARE(poster_of(db, first), QStringLiteral("/gone/1.jpg"));
         QCOMPARE(poster_of(db, second), QString());
-        QVERIFY(!db.inTransaction());
+        QVERIFY(!db.in_transaction());
     }
 
     // A library that cannot be read: no count, nothing changed, nothing thrown.
@@ -149,7 +150,7 @@ private slots:
         db.exec(QStringLiteral("ALTER TABLE videos RENAME TO old_videos"));
         QCOMPARE(repair_generic_posters(db), 0);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, diagnose_library(db));
-        QVERIFY(!db.inTransaction());
+        QVERIFY(!db.in_transaction());
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 VideoRow row_of(Database& db, qint64 id)
 {
-    const QList<VideoRow> rows = db.queryRows(QStringLiteral("SELECT * FROM videos WHERE id=?"), {id});
+    const QList<VideoRow> rows = db.query_rows(QStringLiteral("SELECT * FROM videos WHERE id=?"), {id});
     return rows.isEmpty() ? VideoRow() : rows.first();
 }
 
@@ -107,9 +107,10 @@ private slots:
         QVERIFY(!toggle_favorite_by_id(db, id + 1).changed);
         QVERIFY(!toggle_watched_by_id(db, id + 1).changed);
         QCOMPARE(next_protected_value(db, id + 1), std::nullopt);
-        QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM videos WHERE updated_at != '2001-01-01'"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            db.query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE updated_at != '2001-01-01'"))
+                .toInt(),
+            0);
     }
 
     void failed_write_changes_nothing()
