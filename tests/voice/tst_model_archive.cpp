@@ -74,10 +74,7 @@ QList<Entry> model_entries()
 {
     return {
         {QStringLiteral("vosk-model-small-fr-0.22/"), {}, Entry::Type::Dir, {}},
-        {QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl"),
-         noise(300000),
-         Entry::Type::File,
-         {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl"), noise(300000), Entry::Type::File, {}},
         {QStringLiteral("vosk-model-small-fr-0.22/conf/model.conf"),
          "--sample-frequency=16000\n",
          Entry::Type::File,
