@@ -79,6 +79,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
 
     build_ui();
     connect_actions();
+    // Once per start, before the first view: stored posters that are placeholders or gone.
+    repair_generic_posters();
     load_videos();
 }
 
@@ -196,6 +198,8 @@ void OrvelaVideoRozir::build_ui()
 
 void OrvelaVideoRozir::connect_actions()
 {
+    connect_library_actions();
+    connect_card_actions();
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
         state.search_text = text;
         schedule_load_videos(true);
@@ -325,12 +329,15 @@ QString OrvelaVideoRozir::current_section_title() const
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
 {
-    // The protected space opens only with its password, which this build does not ask
-    // for yet: the section stays closed.
+    // The protected space opens only with its password; a refusal leaves everything as it was.
     if (key == QLatin1String("protected")) {
-        return;
+        if (!ensure_protected_unlocked()) {
+            return;
+        }
+        state.protected_unlocked = true;
+    } else {
+        state.protected_unlocked = false;
     }
-    state.protected_unlocked = false;
     state.active_filter = key;
     state.active_letter.clear();
     state.display_limit = _base_display_limit;

@@ -40,6 +40,9 @@ VideoCard* VideoGrid::make_card(const VideoRow& row)
     connect(card, &VideoCard::play_requested, this, &VideoGrid::play_requested);
     connect(card, &VideoCard::external_requested, this, &VideoGrid::external_requested);
     connect(card, &VideoCard::shorts_requested, this, &VideoGrid::shorts_requested);
+    connect(card, &VideoCard::favorite_requested, this, &VideoGrid::favorite_requested);
+    connect(card, &VideoCard::watched_requested, this, &VideoGrid::watched_requested);
+    connect(card, &VideoCard::protect_requested, this, &VideoGrid::protect_requested);
     return card;
 }
 

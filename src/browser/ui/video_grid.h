@@ -42,6 +42,9 @@ signals:
     void play_requested(qint64 id);
     void external_requested(qint64 id);
     void shorts_requested(qint64 id);
+    void favorite_requested(qint64 id);
+    void watched_requested(qint64 id);
+    void protect_requested(qint64 id);
     void show_more_requested();
 
 private:

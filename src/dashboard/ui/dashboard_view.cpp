@@ -17,6 +17,7 @@ void DashboardView::add_hero(const VideoRow& hero, const QString& title, const Q
     auto* banner = new HeroBanner(hero.id(), title, info_line, poster_path, m_grid.cards_root());
     connect(banner, &HeroBanner::other_requested, this, &DashboardView::other_requested);
     connect(banner, &HeroBanner::play_requested, this, &DashboardView::play_from_start_requested);
+    connect(banner, &HeroBanner::favorite_requested, this, &DashboardView::favorite_requested);
     m_grid.append_row(banner);
 }
 

@@ -43,6 +43,7 @@ public:
 signals:
     void other_requested();
     void play_from_start_requested(qint64 id);
+    void favorite_requested(qint64 id);
 
 private:
     VideoGrid& m_grid;
