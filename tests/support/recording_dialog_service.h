@@ -22,6 +22,8 @@ public:
 
     QList<Box> boxes;
     QStringList folders;
+    // Answers to the next questions, in order; No once used up.
+    QList<Answer> answers;
     // Called while the folder chooser or a box "is open", after the call is recorded.
     std::function<void()> on_choose_folder;
     std::function<void(const Box&)> on_box;
@@ -30,6 +32,7 @@ public:
     {
         boxes.clear();
         folders.clear();
+        answers.clear();
         on_choose_folder = nullptr;
         on_box = nullptr;
     }
@@ -68,7 +71,7 @@ public:
     Answer question(QWidget*, const QString& title, const QString& text) override
     {
         record(QStringLiteral("question"), title, text);
-        return Answer::No;
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     QString password(QWidget*, const QString& title, const QString& label, bool* ok) override
     {
