@@ -32,6 +32,7 @@ class QVideoWidget;
 
 namespace orvela {
 
+struct ActionOutcome;
 class Database;
 class FolderScanRunner;
 class HeroPanel;
@@ -105,6 +106,19 @@ public:
     void open_shorts_mode_selected() override;
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
 
+    // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
+    // watched flags, the diagnosis and the start-up poster repair.
+    bool ensure_protected_password();
+    bool ensure_protected_unlocked();
+    void toggle_protected_selected();
+    void toggle_protected_by_id(qint64 id);
+    void toggle_favorite_selected();
+    void toggle_favorite_by_id(qint64 id);
+    void toggle_watched_selected();
+    void toggle_watched_by_id(qint64 id);
+    void diagnose_library() override;
+    int repair_generic_posters();
+
     // What the player windows ask of the browser.
     Database* library() override;
     BrowseState browse_state() const override { return state; }
@@ -151,7 +165,6 @@ public:
     // What voice commands ask of the window.
     QList<QPointer<QWidget>> voice_player_windows() const override { return player_windows; }
     void drive_player(QWidget* player, VoiceAction::Kind command) override;
-    void diagnose_library() override;
 
     // The sections of the window.
     TopBar* top_bar = nullptr;
@@ -197,6 +210,10 @@ private:
     void build_ui();
     void connect_actions();
     VideoCard* make_card(const VideoRow& row);
+    void connect_library_actions();
+    void connect_card_actions(VideoCard* card);
+    // Puts a finished action on screen: state, selection, a fresh view, then its status.
+    void apply_action_outcome(const ActionOutcome& outcome);
     bool library_open() const;
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);

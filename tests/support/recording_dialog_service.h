@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "app/ui/dialog_service.h"
 
@@ -24,6 +25,8 @@ public:
     QStringList folders;
     // Answers to the next questions, in order; No once used up.
     QList<Answer> answers;
+    // Answers to the password questions, in order; no value (or none left) cancels.
+    QList<std::optional<QString>> passwords;
     // Called while the folder chooser or a box "is open", after the call is recorded.
     std::function<void()> on_choose_folder;
     std::function<void(const Box&)> on_box;
@@ -33,6 +36,7 @@ public:
         boxes.clear();
         folders.clear();
         answers.clear();
+        passwords.clear();
         on_choose_folder = nullptr;
         on_box = nullptr;
     }
@@ -76,8 +80,9 @@ public:
     QString password(QWidget*, const QString& title, const QString& label, bool* ok) override
     {
         record(QStringLiteral("password"), title, label);
-        *ok = false;
-        return QString();
+        const std::optional<QString> answer = passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        *ok = answer.has_value();
+        return answer.value_or(QString());
     }
 
 private:
