@@ -212,6 +212,7 @@ void TestVoiceMode::commands_on_the_window_data()
     QTest::newRow("pause, no player") << "orvela pause" << "Orvela : pause" << same << "avant" << "smart" << same;
     QTest::newRow("plein écran, no player") << "orvela plein écran" << "Orvela : plein écran" << same << "avant" << "smart" << same;
     QTest::newRow("lecture, no player, nothing selected") << "orvela lecture" << "Orvela : lecture" << same << "avant" << "smart" << "Lecture";
+    QTest::newRow("diagnostic") << "orvela diagnostic" << "Orvela : diagnostic" << same << "avant" << "smart" << "Diagnostic bibliothèque";
     QTest::newRow("externe, nothing selected") << "orvela lecteur externe" << "Orvela : lecteur externe" << same << "avant" << "smart" << "Lecteur externe";
     // clang-format on
 }
