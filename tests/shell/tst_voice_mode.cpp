@@ -97,6 +97,7 @@ private slots:
     void refused_download_leaves_no_models_folder();
     void present_model_is_not_downloaded_again();
     void second_download_is_refused();
+    void closing_the_window_cancels_a_download();
     void switch_on_downloads_and_loads_the_model_in_one_click();
 
 private:
@@ -730,6 +731,26 @@ void TestVoiceMode::second_download_is_refused()
     QCOMPARE(dialogs.boxes.size(), 2);
     QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Délai")), qPrintable(dialogs.boxes[1].text));
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestVoiceMode::closing_the_window_cancels_a_download()
+{
+    open_browser();
+    test::LocalHttpServer server;
+    server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
+    w().voice->model_url = server.url(kModelPath.toUtf8());
+    dialogs.answers = {Answer::Yes};
+
+    QTimer::singleShot(300, this, [&] {
+        QVERIFY(w().voice->download_running());
+        w().close();
+    });
+    // No time-out: only the close can end this download.
+    w().voice->download_timeout_ms = 0;
+    QCOMPARE(w().download_vosk_model(), false);
+    // No box pops up over a closed window.
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QVERIFY(!QFileInfo::exists(model_dir()));
 }
 
 void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
