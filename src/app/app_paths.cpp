@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <string>
+#endif
+
 namespace orvela {
 
 const QString APP_TITLE = QStringLiteral("ORVELA \u2022 Video Rozir");
@@ -32,12 +38,35 @@ const QSet<QString>& VIDEO_EXTENSIONS()
     return extensions;
 }
 
+namespace {
+
+// The running executable's path before the application object exists: the module file name
+// on Windows, the kernel's link elsewhere.
+QString executable_path_without_app()
+{
+#ifdef Q_OS_WIN
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0) {
+            return QString();
+        }
+        if (length < buffer.size()) {
+            return QDir::fromNativeSeparators(QString::fromWCharArray(buffer.data(), int(length)));
+        }
+        buffer.resize(buffer.size() * 2); // a long path was cut: ask again with more room
+    }
+#else
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+#endif
+}
+
+} // namespace
+
 QString executable_dir()
 {
-    // Before the application object exists the kernel's link names the executable.
-    const QString exe = QCoreApplication::instance()
-                            ? QCoreApplication::applicationFilePath()
-                            : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                     : executable_path_without_app();
     if (exe.isEmpty()) {
         return QDir::currentPath();
     }
@@ -79,13 +108,13 @@ QString MODELS_DIR()
     return QDir(APP_DIR()).filePath(QStringLiteral("models"));
 }
 
-bool is_video_file_name(const QString& fileName)
+bool is_video_file_name(const QString& file_name)
 {
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const int dot = file_name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) {
         return false;
     }
-    return VIDEO_EXTENSIONS().contains(fileName.mid(dot).toLower());
+    return VIDEO_EXTENSIONS().contains(file_name.mid(dot).toLower());
 }
 
 bool create_data_folders(QString* error)

@@ -24,7 +24,7 @@ QString MODELS_DIR();
 QString executable_dir();
 
 // True when the file name's last suffix, in lower case, is one of VIDEO_EXTENSIONS.
-bool is_video_file_name(const QString& fileName);
+bool is_video_file_name(const QString& file_name);
 
 // Creates THUMBS_DIR then HOVER_PREVIEWS_DIR when missing. On failure returns false and
 // puts a sentence naming the folder and the reason into *error.

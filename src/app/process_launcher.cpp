@@ -18,8 +18,8 @@ void prepare_process(QProcess& process, const QStringList& command, const Proces
 {
     process.setProgram(command.first());
     process.setArguments(command.mid(1));
-    if (!options.workingDirectory.isEmpty()) {
-        process.setWorkingDirectory(options.workingDirectory);
+    if (!options.working_directory.isEmpty()) {
+        process.setWorkingDirectory(options.working_directory);
     }
     process.setStandardInputFile(QProcess::nullDevice());
     if (!options.capture_stdout) {

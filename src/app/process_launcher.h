@@ -15,7 +15,7 @@ struct ProcessOptions {
     double timeout_seconds = 60.0;
     // When true a non-zero exit status counts as a failure of the call.
     bool check = false;
-    QString workingDirectory;
+    QString working_directory;
 };
 
 struct ProcessResult {

@@ -62,7 +62,7 @@ double progress_ratio_for_row(const VideoRow& row)
 
 QString ensure_row_poster_path(Database& db, const VideoRow& row)
 {
-    if (row.isNull()) {
+    if (row.is_null()) {
         return {};
     }
     const QString stored = row.text(QStringLiteral("poster_path"));

@@ -41,7 +41,7 @@ std::optional<double> read_number(const VideoRow& row, const QString& name)
 
 int orvela_score_for_row(const VideoRow& row)
 {
-    if (row.isNull()) {
+    if (row.is_null()) {
         return kUnreadable;
     }
     const std::optional<double> play_count = read_number(row, QStringLiteral("play_count"));
@@ -73,7 +73,7 @@ int orvela_score_for_row(const VideoRow& row)
 
 QString orvela_score_label_for_row(const VideoRow& row)
 {
-    if (row.isNull()) {
+    if (row.is_null()) {
         return {};
     }
     return QStringLiteral("💜 %1%").arg(orvela_score_for_row(row));

@@ -16,7 +16,7 @@ public:
     VideoRow() = default;
     VideoRow(std::shared_ptr<const QStringList> names, QVector<QVariant> values);
 
-    bool isNull() const { return !m_names; }
+    bool is_null() const { return !m_names; }
     QStringList names() const;
     bool has(const QString& name) const;
     // The column's value; an invalid QVariant when the row has no such column, a null

@@ -12,9 +12,9 @@ namespace {
 
 std::atomic_bool g_voiceAvailable{false};
 
-bool loadable(const QString& fileName)
+bool loadable(const QString& file_name)
 {
-    QLibrary library(fileName);
+    QLibrary library(file_name);
     if (!library.load()) {
         return false;
     }

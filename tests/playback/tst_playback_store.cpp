@@ -38,7 +38,7 @@ private slots:
     void reads_row_and_position()
     {
         QCOMPARE(row().path(), QStringLiteral("/films/a.mkv"));
-        QVERIFY(fetch_player_row(*m_db, m_id + 100).isNull());
+        QVERIFY(fetch_player_row(*m_db, m_id + 100).is_null());
 
         QCOMPARE(fetch_saved_position(*m_db, m_id).toDouble(), 0.0);
         QVERIFY(!fetch_saved_position(*m_db, m_id + 100).isValid());

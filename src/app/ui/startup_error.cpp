@@ -13,9 +13,14 @@ namespace orvela {
 int report_startup_error(int& argc, char** argv, const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    const bool has_display = !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                            qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("windows");
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // A desktop session always has a screen there, and a GUI-subsystem program has no
+    // console to print to: the box is the only message the user sees.
+    const bool has_display = true;
+#else
+    const bool has_display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
     if (has_display && !offscreen) {
         QApplication app(argc, argv);

@@ -5,12 +5,12 @@
 
 namespace orvela {
 
-void set_style_name(QWidget* widget, const QString& objectName)
+void set_style_name(QWidget* widget, const QString& object_name)
 {
-    if (!widget || widget->objectName() == objectName) {
+    if (!widget || widget->objectName() == object_name) {
         return;
     }
-    widget->setObjectName(objectName);
+    widget->setObjectName(object_name);
     // The style sheet matched the widget against its old name when it was polished.
     QStyle* style = widget->style();
     style->unpolish(widget);

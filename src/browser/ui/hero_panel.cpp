@@ -40,21 +40,21 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     text->addWidget(now_details);
 
     auto* buttons = new QHBoxLayout;
-    const auto addButton = [this, buttons](const QString& label, const QString& objectName = QString()) {
+    const auto add_button = [this, buttons](const QString& label, const QString& object_name = QString()) {
         auto* button = new QPushButton(label, this);
-        if (!objectName.isEmpty()) {
-            button->setObjectName(objectName);
+        if (!object_name.isEmpty()) {
+            button->setObjectName(object_name);
         }
         buttons->addWidget(button);
         return button;
     };
-    play_button = addButton(QStringLiteral("▶ Lire"), QStringLiteral("Primary"));
-    external_button = addButton(QStringLiteral("↗ Externe"));
-    favorite_button = addButton(QStringLiteral("♥ Favori"));
-    watched_button = addButton(QStringLiteral("✓ Vu / non vu"));
-    protect_button = addButton(QStringLiteral("🔒 Protéger"));
-    shorts_button = addButton(QStringLiteral("⚡ Shorts"), QStringLiteral("Purple"));
-    surprise_button = addButton(QStringLiteral("🎲 Surprise"));
+    play_button = add_button(QStringLiteral("▶ Lire"), QStringLiteral("Primary"));
+    external_button = add_button(QStringLiteral("↗ Externe"));
+    favorite_button = add_button(QStringLiteral("♥ Favori"));
+    watched_button = add_button(QStringLiteral("✓ Vu / non vu"));
+    protect_button = add_button(QStringLiteral("🔒 Protéger"));
+    shorts_button = add_button(QStringLiteral("⚡ Shorts"), QStringLiteral("Purple"));
+    surprise_button = add_button(QStringLiteral("🎲 Surprise"));
     surprise_button->setToolTip(QStringLiteral(
         "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents."));
     buttons->addStretch(1);

@@ -161,7 +161,7 @@ VideoRow OrvelaShortsPlayer::current_row() const
 void OrvelaShortsPlayer::load_current()
 {
     const VideoRow row = current_row();
-    if (row.isNull()) {
+    if (row.is_null()) {
         return;
     }
     ++m_media_generation;

@@ -350,8 +350,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
     } catch (const std::exception&) {
         return;
     }
-    if (row.isNull() ||
-        !may_show_video(row, m_host->browse_state())) {
+    if (row.is_null() || !may_show_video(row, m_host->browse_state())) {
         return;
     }
     const QString path = row.path();

@@ -23,6 +23,8 @@
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/player_host.h"
+#include "support/fake_player_host.h"
+#include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -39,36 +41,10 @@ constexpr int kLoadTimeoutMs = 15000;
 // A 5 s clip played to its end, then the step to the next one.
 constexpr int kToTheEndTimeoutMs = 40000;
 
-// What the browser window does for the Shorts window, over a real library file.
-struct HostCalls {
-    int library = 0;
-    int loads = 0;
-    IdList selected;
-};
-
 // Stands for the browser window: a window of its own, and the Shorts window's parent.
-class TestHost : public QMainWindow, public PlayerHost {
+class TestHost : public QMainWindow, public test::FakePlayerHost {
 public:
-    explicit TestHost(std::shared_ptr<HostCalls> calls) : calls(std::move(calls))
-    {
-        db = std::make_unique<Database>();
-        db->open(DB_FILE());
-        setup_database(*db);
-    }
-
-    Database* library() override
-    {
-        ++calls->library;
-        return db->is_open() ? db.get() : nullptr;
-    }
-    BrowseState browse_state() const override { return BrowseState(); }
-    void select_video(qint64 video_id) override { calls->selected << video_id; }
-    void load_videos() override
-    {
-        // The browser rebuilds its view from the library.
-        db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos"));
-        ++calls->loads;
-    }
+    using FakePlayerHost::FakePlayerHost;
 
     qint64 add(const QString& path, const QString& title, double duration = 5.0)
     {
@@ -76,54 +52,9 @@ public:
                     {path, title, duration});
         return db->last_insert_id();
     }
-    int play_count(qint64 id)
-    {
-        return db->query_value(QStringLiteral("SELECT play_count FROM videos WHERE id=?"), {id}).toInt();
-    }
-    QVariant last_opened(qint64 id)
-    {
-        return db->query_value(QStringLiteral("SELECT last_opened FROM videos WHERE id=?"), {id});
-    }
-
-    std::shared_ptr<HostCalls> calls;
-    std::unique_ptr<Database> db;
+    int play_count(qint64 id) { return column(id, QStringLiteral("play_count")).toInt(); }
+    QVariant last_opened(qint64 id) { return column(id, QStringLiteral("last_opened")); }
 };
-
-// Message boxes land here instead of on a screen; the Shorts window should show none.
-class RecordingDialogs : public DialogService {
-public:
-    int boxes = 0;
-
-    QString choose_folder(QWidget*, const QString&, const QString&) override { return QString(); }
-    void information(QWidget*, const QString&, const QString&) override { ++boxes; }
-    void warning(QWidget*, const QString&, const QString&) override { ++boxes; }
-    void critical(QWidget*, const QString&, const QString&) override { ++boxes; }
-    Answer question(QWidget*, const QString&, const QString&) override
-    {
-        ++boxes;
-        return Answer::No;
-    }
-    QString password(QWidget*, const QString&, const QString&, bool* ok) override
-    {
-        ++boxes;
-        *ok = false;
-        return QString();
-    }
-};
-
-// Whether this process holds the file open (Linux: the links under /proc/self/fd).
-bool file_is_open(const QString& path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QFileInfoList links = QDir(QStringLiteral("/proc/self/fd"))
-                                    .entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo& link : links) {
-        if (link.symLinkTarget() == target) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool playing(const OrvelaShortsPlayer* p)
 {
@@ -136,8 +67,8 @@ class TestOrvelaShortsPlayer : public QObject {
     Q_OBJECT
 
 private:
-    RecordingDialogs m_dialogs;
-    std::shared_ptr<HostCalls> m_calls;
+    test::RecordingDialogService m_dialogs;
+    std::shared_ptr<test::HostCalls> m_calls;
     std::unique_ptr<TestHost> m_host;
     QPointer<OrvelaShortsPlayer> m_window;
     QString m_videos;
@@ -198,8 +129,8 @@ private slots:
         m_videos = test::sandbox_root() + QStringLiteral("/shorts-videos");
         QDir(m_videos).removeRecursively();
         QDir().mkpath(m_videos);
-        m_dialogs.boxes = 0;
-        m_calls = std::make_shared<HostCalls>();
+        m_dialogs.reset();
+        m_calls = std::make_shared<test::HostCalls>();
         m_host = std::make_unique<TestHost>(m_calls);
         m_ids.clear();
         m_paths.clear();
@@ -209,7 +140,7 @@ private slots:
     {
         delete m_window.data();
         m_host.reset();
-        QCOMPARE(m_dialogs.boxes, 0);
+        QCOMPARE(m_dialogs.boxes.size(), 0);
     }
 
     void builds_the_window()
@@ -423,7 +354,7 @@ private slots:
         QCOMPARE(p->player->playbackState(), QMediaPlayer::PlayingState);
         QCOMPARE(m_host->play_count(gone), 0);
         QCOMPARE(m_calls->selected, IdList{m_ids.at(2)});
-        QCOMPARE(m_dialogs.boxes, 0);
+        QCOMPARE(m_dialogs.boxes.size(), 0);
 
         // The short still playing ends: the chain walks on from the missing one.
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
@@ -535,7 +466,7 @@ private slots:
         add_three();
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        QVERIFY(file_is_open(m_paths.at(0)));
+        QVERIFY(test::file_is_open(m_paths.at(0)));
 
         // Closed between the end and the step to the next short: the hidden window stays quiet.
         p->player->setPosition(p->player->duration() - 300);
@@ -547,7 +478,7 @@ private slots:
         QVERIFY(p->player->source().isEmpty());
         QCOMPARE(p->player->mediaStatus(), QMediaPlayer::NoMedia);
         QCOMPARE(p->player->playbackState(), QMediaPlayer::StoppedState);
-        QTRY_VERIFY_WITH_TIMEOUT(!file_is_open(m_paths.at(0)), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(m_paths.at(0)), kLoadTimeoutMs);
         QCOMPARE(m_calls->loads, 1);
 
         QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
@@ -608,7 +539,7 @@ private slots:
         m_host.reset();
         QVERIFY(m_window.isNull());
         QCOMPARE(m_calls->loads, loads);
-        QTRY_VERIFY_WITH_TIMEOUT(!file_is_open(m_paths.at(0)), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(m_paths.at(0)), kLoadTimeoutMs);
     }
 };
 

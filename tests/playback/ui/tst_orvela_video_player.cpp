@@ -22,6 +22,8 @@
 #include "library/library_schema.h"
 #include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_host.h"
+#include "support/fake_player_host.h"
+#include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -35,39 +37,10 @@ namespace {
 constexpr int kLoadTimeoutMs = 15000;
 constexpr int kPlayTimeoutMs = 20000;
 
-// What the browser window does for a player, over a real library file.
-struct HostCalls {
-    int library = 0;
-    int loads = 0;
-    QList<qint64> selected;
-};
-
-class TestHost : public PlayerHost {
+// The browser window for a player, with the rows the tests need.
+class TestHost : public test::FakePlayerHost {
 public:
-    explicit TestHost(std::shared_ptr<HostCalls> calls) : calls(std::move(calls))
-    {
-        db = std::make_unique<Database>();
-        db->open(DB_FILE());
-        setup_database(*db);
-    }
-
-    Database* library() override
-    {
-        ++calls->library;
-        return db->is_open() ? db.get() : nullptr;
-    }
-    BrowseState browse_state() const override { return state; }
-    void select_video(qint64 video_id) override
-    {
-        selected_video_id = video_id;
-        calls->selected << video_id;
-    }
-    void load_videos() override
-    {
-        // The browser rebuilds its view from the library.
-        db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos"));
-        ++calls->loads;
-    }
+    using FakePlayerHost::FakePlayerHost;
 
     qint64 add(const QString& path, const QString& title = QString(), double position = 0.0,
                bool is_protected = false)
@@ -77,61 +50,7 @@ public:
                     {path, title, position, is_protected ? 1 : 0});
         return db->last_insert_id();
     }
-    QVariant column(qint64 id, const QString& name)
-    {
-        return db->query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
-    }
-
-    std::shared_ptr<HostCalls> calls;
-    std::unique_ptr<Database> db;
-    BrowseState state;
-    std::optional<qint64> selected_video_id;
 };
-
-// Message boxes land here instead of on a screen.
-class RecordingDialogs : public DialogService {
-public:
-    struct Box {
-        QString kind;
-        QString title;
-        QString text;
-    };
-    QList<Box> boxes;
-
-    QString choose_folder(QWidget*, const QString&, const QString&) override { return QString(); }
-    void information(QWidget*, const QString& title, const QString& text) override
-    {
-        boxes << Box{QStringLiteral("information"), title, text};
-    }
-    void warning(QWidget*, const QString& title, const QString& text) override
-    {
-        boxes << Box{QStringLiteral("warning"), title, text};
-    }
-    void critical(QWidget*, const QString& title, const QString& text) override
-    {
-        boxes << Box{QStringLiteral("critical"), title, text};
-    }
-    Answer question(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    QString password(QWidget*, const QString&, const QString&, bool* ok) override
-    {
-        *ok = false;
-        return QString();
-    }
-};
-
-// Whether this process holds the file open (Linux: the links under /proc/self/fd).
-bool file_is_open(const QString& path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QFileInfoList links = QDir(QStringLiteral("/proc/self/fd"))
-                                    .entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo& link : links) {
-        if (link.symLinkTarget() == target) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void send_mouse_move(QWidget* widget)
 {
@@ -153,8 +72,8 @@ class TestOrvelaVideoPlayer : public QObject {
     Q_OBJECT
 
 private:
-    RecordingDialogs m_dialogs;
-    std::shared_ptr<HostCalls> m_calls;
+    test::RecordingDialogService m_dialogs;
+    std::shared_ptr<test::HostCalls> m_calls;
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<OrvelaVideoPlayer> m_player;
     QString m_videos;
@@ -208,7 +127,7 @@ private slots:
         QDir(m_videos).removeRecursively();
         QDir().mkpath(m_videos);
         m_dialogs.boxes.clear();
-        m_calls = std::make_shared<HostCalls>();
+        m_calls = std::make_shared<test::HostCalls>();
         m_host = std::make_unique<TestHost>(m_calls);
     }
 
@@ -715,7 +634,7 @@ private slots:
         const qint64 b = m_host->add(copy(Clip::Mp4_70s, QStringLiteral("second.mp4")));
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        QVERIFY(file_is_open(first));
+        QVERIFY(test::file_is_open(first));
 
         // Closed between the end and the step to the next video: the hidden window stays quiet.
         p->player->setPosition(p->player->duration() - 100);
@@ -727,7 +646,7 @@ private slots:
         QCOMPARE(p->player->mediaStatus(), QMediaPlayer::NoMedia);
         QVERIFY(!p->progress_save_timer->isActive());
         QVERIFY(!p->hide_controls_timer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!file_is_open(first), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(first), kLoadTimeoutMs);
         QCOMPARE(m_calls->loads, 1);
 
         QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
@@ -808,7 +727,7 @@ private slots:
         QVERIFY(errors.size() >= 1);
         const QString first_error = errors.first().at(1).toString();
         QVERIFY(!first_error.isEmpty());
-        const RecordingDialogs::Box box = m_dialogs.boxes.first();
+        const test::RecordingDialogService::Box box = m_dialogs.boxes.first();
         QCOMPARE(box.kind, QStringLiteral("warning"));
         QCOMPARE(box.title, QStringLiteral("Lecture impossible"));
         QCOMPARE(box.text, QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
