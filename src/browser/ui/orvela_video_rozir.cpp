@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
+#include "browser/missing_media_resolver.h"
 #include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
@@ -39,6 +41,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "media/video_duration.h"
 #include "playback/playback_store.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
@@ -76,6 +79,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     _resize_reload_timer = make_reload_timer(300, this);
 
     _scanner = new FolderScanRunner(this);
+    _media_resolver = new MissingMediaResolver(*_conn, this);
+    connect(_media_resolver, &MissingMediaResolver::media_resolved, this,
+            &OrvelaVideoRozir::show_resolved_media);
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
@@ -451,7 +457,9 @@ void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
 
 QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
 {
-    return orvela::duration_label_for_row(*_conn, row);
+    // The stored duration only: a missing one is measured on a worker and shown when found.
+    _media_resolver->request(row);
+    return format_duration_seconds(MissingMediaResolver::stored_duration(row));
 }
 
 double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
@@ -504,7 +512,39 @@ std::optional<VideoRow> OrvelaVideoRozir::selected_row()
 
 QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 {
-    return orvela::ensure_row_poster_path(*_conn, row);
+    // The stored poster when it is still good; anything else is resolved on a worker (a
+    // thumbnail grab costs up to four ffmpeg runs) and shown when found.
+    _media_resolver->request(row);
+    return MissingMediaResolver::stored_poster(row);
+}
+
+void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, double duration)
+{
+    const QString duration_text = format_duration_seconds(duration);
+    for (VideoCard* card : cards_root->findChildren<VideoCard*>()) {
+        if (card->video_id() == id) {
+            card->update_media(poster, duration_text);
+        }
+    }
+    const std::optional<VideoRow> row = read_video(id);
+    if (!row) {
+        return;
+    }
+    for (HeroBanner* banner : cards_root->findChildren<HeroBanner*>()) {
+        if (banner->video_id() == id) {
+            banner->info_label->setText(banner_info_line(*row));
+            if (!poster.isEmpty()) {
+                banner->set_picture(poster);
+            }
+        }
+    }
+    if (selected_video_id == id) {
+        now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
+        // Only while the poster page shows: a running preview is left alone.
+        if (!poster.isEmpty() && hero_stack->currentWidget() == this->poster) {
+            set_poster(poster, false);
+        }
+    }
 }
 
 void OrvelaVideoRozir::start_hero_preview(const VideoRow& row)
@@ -593,18 +633,8 @@ void OrvelaVideoRozir::load_smart_dashboard()
         return;
     }
     if (hero) {
-        QStringList info;
-        for (const QString& part :
-             {hero->text(QStringLiteral("media_type")), hero->text(QStringLiteral("year")),
-              duration_label_for_row(*hero), orvela_score_label_for_row(*hero),
-              QStringLiteral("%1 lecture(s)").arg(hero->integer(QStringLiteral("play_count")))}) {
-            if (!part.isEmpty()) {
-                info << part;
-            }
-        }
-        auto* banner =
-            new HeroBanner(hero->id(), video_display_title(*hero), info.join(QStringLiteral(" • ")),
-                           ensure_row_poster_path(*hero), cards_root);
+        auto* banner = new HeroBanner(hero->id(), video_display_title(*hero), banner_info_line(*hero),
+                                      ensure_row_poster_path(*hero), cards_root);
         connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
         connect(banner, &HeroBanner::play_requested, this, [this](qint64 id) { play_video_by_id(id, true); });
         grid->addWidget(banner, gridRow++, 0, 1, 1);
@@ -630,6 +660,20 @@ void OrvelaVideoRozir::load_smart_dashboard()
     } else if (fallback) {
         select_video(*fallback);
     }
+}
+
+QString OrvelaVideoRozir::banner_info_line(const VideoRow& row)
+{
+    QStringList info;
+    for (const QString& part :
+         {row.text(QStringLiteral("media_type")), row.text(QStringLiteral("year")),
+          duration_label_for_row(row), orvela_score_label_for_row(row),
+          QStringLiteral("%1 lecture(s)").arg(row.integer(QStringLiteral("play_count")))}) {
+        if (!part.isEmpty()) {
+            info << part;
+        }
+    }
+    return info.join(QStringLiteral(" • "));
 }
 
 void OrvelaVideoRozir::choose_other_hero_pick()

@@ -33,6 +33,7 @@ namespace orvela {
 
 class Database;
 class FolderScanRunner;
+class MissingMediaResolver;
 class HeroPanel;
 class VideoCard;
 class LetterBar;
@@ -121,6 +122,7 @@ public:
     void update_letter_styles();
 
     QTimer* search_reload_timer() const { return _search_reload_timer; }
+    MissingMediaResolver* media_resolver() const { return _media_resolver; }
     QTimer* resize_reload_timer() const { return _resize_reload_timer; }
     int base_display_limit() const { return _base_display_limit; }
 
@@ -181,6 +183,9 @@ private:
     void build_ui();
     void connect_actions();
     VideoCard* make_card(const VideoRow& row);
+    // Puts a duration or poster found on a worker on every widget that shows the video.
+    void show_resolved_media(qint64 id, const QString& poster, double duration);
+    QString banner_info_line(const VideoRow& row);
     bool library_open() const;
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
@@ -190,6 +195,7 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* _scanner = nullptr;
+    MissingMediaResolver* _media_resolver = nullptr;
     bool _scan_folder_asked = false; // the folder chooser of a scan is open
 };
 
