@@ -112,7 +112,7 @@ void MissingMediaResolver::apply(const QString& path, qint64 id, int request_id,
     if (wanted_duration && !(outcome.duration > 0)) {
         m_failed_durations.insert(path);
     }
-    if (m_db.isOpen()) {
+    if (m_db.is_open()) {
         // A failed write is not fatal: the values are still shown, and looked up again in
         // a later run.
         try {

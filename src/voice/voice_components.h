@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvela {
 
@@ -10,12 +11,19 @@ class VoiceComponents {
 public:
     // Tries to load both libraries; Vosk is looked up by full path beside the executable
     // (it is not on the system's library path), PortAudio by its soname.
-    static bool probe(const QString& appDir);
+    static bool probe(const QString& app_dir);
 
     // The result of the last probe: VOICE_AVAILABLE.
     static bool available();
 
-    static QString voskLibraryPath(const QString& appDir);
+    static QString vosk_library_path(const QString& app_dir);
+
+    // The component installer, placed beside the executable by the build.
+    static QString installer_path(const QString& app_dir);
+    // Its command line (an argument list, run without a shell); it installs into app_dir.
+    static QStringList installer_command(const QString& app_dir);
+    // The same, as the user would type it.
+    static QString manual_install_command(const QString& app_dir);
 };
 
 bool VOICE_AVAILABLE();
