@@ -8,6 +8,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVBoxLayout>
 
 #include <QDesktopServices>
@@ -769,20 +772,101 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
         const QString title = video_display_title(*row);
         auto* player =
             new OrvelaVideoPlayer(row->path(), title, this, id, current_playlist_ids(), start_from_zero);
+        adopt_player_window(player);
         player->showFullScreen();
         player_windows.append(player);
         count_play(*m_conn, id);
         selected_video_id = id;
-        load_videos();
-        status->setText(
+        const QString message =
             (start_from_zero ? QStringLiteral("Lecture depuis le début : ") : QStringLiteral("Lecture : ")) +
-            title);
+            title;
+        status->setText(message);
+        reload_after_first_frame(player, message);
     } catch (const std::exception& e) {
         dialogs.warning(
             this, QStringLiteral("Lecture interne impossible"),
             QStringLiteral("Impossible d'ouvrir la vidéo dans le lecteur intégré : %1\n\nTu peux ajouter "
                            "un fallback VLC/lecteur externe dans la prochaine version.")
                 .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void OrvelaVideoRozir::reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text)
+{
+    // A file with no picture at all still gets its reload after this long.
+    constexpr int FIRST_FRAME_WAIT_MS = 3000;
+    struct Pending {
+        bool done = false;
+        QList<QMetaObject::Connection> connections;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const auto reload = [this, pending, status_text] {
+        if (pending->done) {
+            return;
+        }
+        pending->done = true;
+        for (const QMetaObject::Connection& connection : std::as_const(pending->connections)) {
+            disconnect(connection);
+        }
+        // On the next turn of the event loop, never inside the player's own signal.
+        QTimer::singleShot(0, this, [this, status_text] {
+            load_videos();
+            status->setText(status_text);
+        });
+    };
+    // Frames may be announced from the decoder's thread: queued to this one.
+    pending->connections << connect(
+        player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+        [reload](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                reload();
+            }
+        },
+        Qt::QueuedConnection);
+    pending->connections << connect(player->player, &QMediaPlayer::errorOccurred, this, reload);
+    pending->connections << connect(player, &QObject::destroyed, this, reload);
+    QTimer::singleShot(FIRST_FRAME_WAIT_MS, this, reload);
+}
+
+void OrvelaVideoRozir::adopt_player_window(QWidget* window)
+{
+    // Closing releases the window and its media stack; player_windows keeps a null entry.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, &OrvelaVideoRozir::update_hero_pause, Qt::QueuedConnection);
+}
+
+void OrvelaVideoRozir::update_hero_pause()
+{
+    bool covered = false;
+    for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
+        if (window && window->isVisible() && window->isFullScreen() && !window->isMinimized()) {
+            covered = true;
+        }
+    }
+    hero_panel->set_paused(isMinimized() || covered);
+}
+
+bool OrvelaVideoRozir::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        // After the window has taken its new state.
+        QMetaObject::invokeMethod(this, &OrvelaVideoRozir::update_hero_pause, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void OrvelaVideoRozir::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && hero_panel) {
+        update_hero_pause();
     }
 }
 
@@ -908,6 +992,7 @@ void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
         return;
     }
     auto* shorts = new OrvelaShortsPlayer(rows, start_id, this, this);
+    adopt_player_window(shorts);
     shorts->show();
     player_windows.append(shorts);
 }

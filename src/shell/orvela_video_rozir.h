@@ -35,6 +35,7 @@ struct ActionOutcome;
 class Database;
 class FolderScanRunner;
 class MissingMediaResolver;
+class OrvelaVideoPlayer;
 class HeroPanel;
 class VideoCard;
 class LetterBar;
@@ -192,12 +193,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ui();
     void connect_actions();
     VideoCard* make_card(const VideoRow& row);
     // Puts a duration or poster found on a worker on every widget that shows the video.
+    // The hero preview plays only while it can be seen: not minimised, not covered by a
+    // fullscreen player.
+    void update_hero_pause();
+    // Player and Shorts windows are deleted when closed and watched for the hero's pause.
+    void adopt_player_window(QWidget* window);
+    // The view is rebuilt once the player shows its first picture, so that the rebuild
+    // does not delay it; also after an error, or after a while without any picture.
+    void reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text);
     void show_resolved_media(qint64 id, const QString& poster, double duration);
     QString banner_info_line(const VideoRow& row);
     void connect_library_actions();
