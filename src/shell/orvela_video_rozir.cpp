@@ -11,6 +11,7 @@
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QVideoWidget>
 #include <QVBoxLayout>
 
 #include <QDesktopServices>
