@@ -33,15 +33,16 @@ class QVideoWidget;
 namespace orvela {
 
 struct ActionOutcome;
+class DashboardView;
 class Database;
 class FolderScanRunner;
 class MissingMediaResolver;
 class OrvelaVideoPlayer;
 class HeroPanel;
-class VideoCard;
 class LetterBar;
 class SideBar;
 class TopBar;
+class VideoGrid;
 
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
@@ -214,8 +215,6 @@ protected:
 private:
     void build_ui();
     void connect_actions();
-    VideoCard* make_card(const VideoRow& row);
-    // Puts a duration or poster found on a worker on every widget that shows the video.
     // The hero preview plays only while it can be seen: not minimised, not covered by a
     // fullscreen player.
     void update_hero_pause();
@@ -224,12 +223,15 @@ private:
     // The view is rebuilt once the player shows its first picture, so that the rebuild
     // does not delay it; also after an error, or after a while without any picture.
     void reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text);
+    // Puts a duration or poster found on a worker on every widget that shows the video.
     void show_resolved_media(qint64 id, const QString& poster, double duration);
-    QString banner_info_line(const VideoRow& row);
     void connect_library_actions();
-    void connect_card_actions(VideoCard* card);
+    void connect_card_actions();
     // Puts a finished action on screen: state, selection, a fresh view, then its status.
     void apply_action_outcome(const ActionOutcome& outcome);
+    // Counts one play of an opened video; the text to add to the status line when the count
+    // could not be written, else empty.
+    QString record_play(qint64 id);
     bool library_open() const;
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
@@ -240,6 +242,8 @@ private:
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* m_scanner = nullptr;
     MissingMediaResolver* m_media_resolver = nullptr;
+    VideoGrid* m_video_grid = nullptr;
+    DashboardView* m_dashboard_view = nullptr;
     bool m_scan_folder_asked = false; // the folder chooser of a scan is open
 };
 

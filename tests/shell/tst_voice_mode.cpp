@@ -91,6 +91,8 @@ private slots:
     void installer_runs_data();
     void installer_runs();
     void model_that_cannot_be_loaded();
+    void installer_with_components_present_only_checks_the_model();
+    void models_folder_that_cannot_be_made();
 
     void model_downloads_data();
     void model_downloads();
@@ -556,6 +558,51 @@ void TestVoiceMode::model_that_cannot_be_loaded()
     QVERIFY(!w().voice->voice_thread);
     QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
     QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+}
+
+void TestVoiceMode::installer_with_components_present_only_checks_the_model()
+{
+    open_browser();
+    make_model_folder();
+    w().voice->voice_available = true;
+    w().voice_install_button->click();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
+    QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
+    QCOMPARE(w().install_voice_stack(), true);
+}
+
+void TestVoiceMode::models_folder_that_cannot_be_made()
+{
+    open_browser();
+    w().voice->voice_available = true;
+    // A file where the models folder should be.
+    QFile blocker(MODELS_DIR());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    dialogs.answers = {Answer::Yes};
+    QCOMPARE(w().install_voice_stack(), false);
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
+    QVERIFY2(dialogs.boxes[1].text.startsWith(QStringLiteral("Impossible d'installer les modules vocaux.")),
+             qPrintable(dialogs.boxes[1].text));
+    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Détail : Impossible de créer le dossier")),
+             qPrintable(dialogs.boxes[1].text));
+
+    // From the switch-on path the download's own box says it, then the status line.
+    dialogs.reset();
+    dialogs.answers = {Answer::Yes};
+    w().toggle_voice_mode();
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
+    QVERIFY2(
+        dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
+        qPrintable(dialogs.boxes[1].text));
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    QVERIFY(!w().voice_enabled);
 }
 
 void TestVoiceMode::model_downloads_data()
