@@ -61,7 +61,7 @@ QThreadPool* MissingMediaResolver::pool()
 void MissingMediaResolver::request(const VideoRow& row)
 {
     const QString path = row.path();
-    if (row.isNull() || path.isEmpty() || m_pending.contains(path)) {
+    if (row.is_null() || path.isEmpty() || m_pending.contains(path)) {
         return;
     }
     const QString stored = row.text(QStringLiteral("poster_path"));
