@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "app/app_paths.h"
 #include "app/process_launcher.h"
 
 namespace orvela {
@@ -56,7 +59,45 @@ bool replace_file(const QString& from, const QString& target)
     return !error;
 }
 
+bool is_older_than(const QFileInfo& info, const QDateTime& limit)
+{
+    return info.lastModified() < limit;
+}
+
+int remove_stale_partials(const QString& folder, const QDateTime& limit)
+{
+    int removed = 0;
+    const QFileInfoList partials = QDir(folder).entryInfoList({QStringLiteral(".*.part-*.jpg")},
+                                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& partial : partials) {
+        if (is_older_than(partial, limit) && QFile::remove(partial.absoluteFilePath())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 } // namespace
+
+int remove_stale_media_temporaries(int min_age_seconds)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-min_age_seconds);
+    int removed = remove_stale_partials(THUMBS_DIR(), limit);
+    QDirIterator frame_folders(HOVER_PREVIEWS_DIR(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (frame_folders.hasNext()) {
+        removed += remove_stale_partials(frame_folders.next(), limit);
+    }
+    // Probe folders hold one link each; a killed probe leaves its folder behind.
+    const QFileInfoList probes = QDir::temp().entryInfoList(
+        {QStringLiteral("orvela-probe-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& probe : probes) {
+        if (probe.isDir() && probe.isWritable() && is_older_than(probe, limit) &&
+            QDir(probe.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 QString ffmpeg_input_argument(const QString& video_path)
 {

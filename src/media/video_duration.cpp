@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "app/process_launcher.h"
 #include "media/ffmpeg_locator.h"
@@ -35,31 +38,78 @@ double to_seconds(const QVariant& value)
     return ok && std::isfinite(seconds) ? seconds : 0.0;
 }
 
+// The name ffmpeg is given: a link with a plain name in a private folder, so that the
+// name it echoes in its report holds no line break and no text of the file's choosing.
+// The suffix is kept when it is plain too: a few formats are recognised by it.
+QString plain_probe_name(const QString& video_path)
+{
+    const QString suffix = QFileInfo(video_path).suffix().toLower();
+    const bool plain =
+        !suffix.isEmpty() && suffix.size() <= 8 && std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                   (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        });
+    return plain ? QStringLiteral("probe.") + suffix : QStringLiteral("probe");
+}
+
+double to_duration(const QRegularExpressionMatch& match)
+{
+    const double hours = match.captured(1).toDouble();
+    const double minutes = match.captured(2).toDouble();
+    const double seconds = match.captured(3).toDouble();
+    const double total = hours * 3600.0 + minutes * 60.0 + seconds;
+    return std::isfinite(total) ? total : 0.0;
+}
+
 } // namespace
 
 double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name)
 {
-    // Only the line ffmpeg writes for the container counts: a file name or a title tag
-    // that itself reads "Duration: 99:00:00" must not be taken for the length.
+    // ffmpeg describes the first input in a block that opens with "Input #0" and whose
+    // lines are indented; the container's length is the block's line indented by exactly
+    // two spaces. Tags are indented by four or more (their continuation lines too), so
+    // neither a tag named or valued "Duration" nor a stream line can stand in for it.
     // Built per call: hover workers probe at the same time as the main thread.
-    const QRegularExpression duration_pattern(
-        QStringLiteral("^[ \\t]*Duration:\\s*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"),
-        QRegularExpression::MultilineOption);
+    const QRegularExpression own_line(
+        QStringLiteral("^  Duration:[ \\t]*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"));
     // Bytes that are not UTF-8 (a file name in another encoding) do not matter here.
     QString text = QString::fromUtf8(report).remove(QChar::ReplacementCharacter);
     if (!input_name.isEmpty()) {
         // The report repeats the input's name, which may hold line breaks of its own.
         text.remove(input_name);
     }
-    const QRegularExpressionMatch match = duration_pattern.match(text);
-    if (!match.hasMatch()) {
-        return 0.0;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool has_inputs = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.startsWith(QLatin1String("Input #"));
+    });
+    if (!has_inputs) {
+        // A bare fragment of a report, without any input header: its first line that
+        // opens with the field counts.
+        const QRegularExpression bare_line(
+            QStringLiteral("^[ \\t]*Duration:\\s*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = bare_line.match(text);
+        return match.hasMatch() ? to_duration(match) : 0.0;
     }
-    const double hours = match.captured(1).toDouble();
-    const double minutes = match.captured(2).toDouble();
-    const double seconds = match.captured(3).toDouble();
-    const double total = hours * 3600.0 + minutes * 60.0 + seconds;
-    return std::isfinite(total) ? total : 0.0;
+    bool in_first_input = false;
+    for (const QString& line : lines) {
+        if (!in_first_input) {
+            in_first_input = line.startsWith(QLatin1String("Input #0,")) || line == QLatin1String("Input #0");
+            continue;
+        }
+        if (line.startsWith(QLatin1String("Input #")) || line.startsWith(QLatin1String("Output #"))) {
+            break; // the block has ended
+        }
+        const QRegularExpressionMatch match = own_line.match(line);
+        if (match.hasMatch()) {
+            return to_duration(match);
+        }
+        if (line.startsWith(QLatin1String("  Duration:"))) {
+            return 0.0; // "N/A": the input has no length
+        }
+    }
+    return 0.0;
 }
 
 double get_video_duration_seconds(const QString& video_path)
@@ -74,10 +124,17 @@ double get_video_duration_seconds(const QString& video_path)
     ProcessOptions options;
     options.capture_stderr = true;
     options.timeout_seconds = kProbeTimeoutSeconds;
+    QString input = ffmpeg_input_argument(video_path);
+    QTemporaryDir private_dir(QDir::temp().filePath(QStringLiteral("orvela-probe-XXXXXX")));
+    if (private_dir.isValid()) {
+        const QString link = private_dir.filePath(plain_probe_name(video_path));
+        if (QFile::link(input, link)) {
+            input = link;
+        }
+    }
     // ffmpeg ends with an error status here (no output is named); only its report counts.
-    const QString input = ffmpeg_input_argument(video_path);
     const ProcessResult result = orvela_subprocess_run({exe, QStringLiteral("-i"), input}, options);
-    if (!result.started || result.timed_out) {
+    if (!result.started || result.timed_out || result.cancelled) {
         return 0.0;
     }
     return parse_ffmpeg_duration_report(result.stderr_data, input);
