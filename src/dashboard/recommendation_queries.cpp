@@ -13,7 +13,7 @@
 #include <QSet>
 
 #include "dashboard/title_key_memo.h"
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 #include "library/database.h"
 
 namespace orvela {

@@ -34,7 +34,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
