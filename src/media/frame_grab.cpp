@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QCoreApplication>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <signal.h>
+#endif
+
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
 
@@ -31,7 +38,11 @@ QString partial_path_for(const QString& target)
     const QFileInfo info(target);
     const QString random = QString::number(QRandomGenerator::global()->generate64(), 16);
     // Hidden and never named frame_*.jpg or like a poster: nothing reads it as a picture.
-    return info.dir().filePath(QStringLiteral(".%1.part-%2.jpg").arg(info.fileName(), random));
+    // The writer's process id tells a later start whether the writer is still alive.
+    return info.dir().filePath(QStringLiteral(".%1.part-%2-%3.jpg")
+                                   .arg(info.fileName())
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(random));
 }
 
 // ffmpeg writes a JPEG from its start-of-image to its end-of-image marker; a file cut
@@ -59,9 +70,33 @@ bool replace_file(const QString& from, const QString& target)
     return !error;
 }
 
-bool is_older_than(const QFileInfo& info, const QDateTime& limit)
+// The process id after "marker" in name ("...part-<pid>-..."), or 0.
+qint64 writer_pid(const QString& name, QLatin1String marker)
 {
-    return info.lastModified() < limit;
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at < 0) {
+        return 0;
+    }
+    const qsizetype begin = at + marker.size();
+    const qsizetype end = name.indexOf(QLatin1Char('-'), begin);
+    return end > begin ? name.mid(begin, end - begin).toLongLong() : 0;
+}
+
+bool process_is_gone(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+// Left by a process that has ended (its children died with it), or old enough that no
+// run can still be writing it.
+bool is_stale(const QFileInfo& info, QLatin1String marker, const QDateTime& limit)
+{
+    return process_is_gone(writer_pid(info.fileName(), marker)) || info.lastModified() < limit;
 }
 
 int remove_stale_partials(const QString& folder, const QDateTime& limit)
@@ -70,7 +105,7 @@ int remove_stale_partials(const QString& folder, const QDateTime& limit)
     const QFileInfoList partials = QDir(folder).entryInfoList({QStringLiteral(".*.part-*.jpg")},
                                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& partial : partials) {
-        if (is_older_than(partial, limit) && QFile::remove(partial.absoluteFilePath())) {
+        if (is_stale(partial, QLatin1String(".part-"), limit) && QFile::remove(partial.absoluteFilePath())) {
             ++removed;
         }
     }
@@ -91,7 +126,7 @@ int remove_stale_media_temporaries(int min_age_seconds)
     const QFileInfoList probes = QDir::temp().entryInfoList(
         {QStringLiteral("orvela-probe-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& probe : probes) {
-        if (probe.isDir() && probe.isWritable() && is_older_than(probe, limit) &&
+        if (probe.isDir() && probe.isWritable() && is_stale(probe, QLatin1String("orvela-probe-"), limit) &&
             QDir(probe.absoluteFilePath()).removeRecursively()) {
             ++removed;
         }

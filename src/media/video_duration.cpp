@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,18 +66,27 @@ double to_duration(const QRegularExpressionMatch& match)
 
 double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name)
 {
-    // ffmpeg describes the first input in a block that opens with "Input #0" and whose
-    // lines are indented; the container's length is the block's line indented by exactly
-    // two spaces. Tags are indented by four or more (their continuation lines too), so
-    // neither a tag named or valued "Duration" nor a stream line can stand in for it.
+    // ffmpeg describes the first input in a block that opens with "Input #0"; the
+    // container's length is the block's one line that begins with exactly two spaces and
+    // "Duration:". Tag values are continued on lines indented further, so a value cannot
+    // start such a line; a tag's name is printed as it is, so a name holding a line break
+    // can, and then the block has two such lines: which is ffmpeg's own cannot be told,
+    // and the length counts as unknown (0) rather than as whatever the file claims.
     // Built per call: hover workers probe at the same time as the main thread.
     const QRegularExpression own_line(
         QStringLiteral("^  Duration:[ \\t]*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"));
     // Bytes that are not UTF-8 (a file name in another encoding) do not matter here.
     QString text = QString::fromUtf8(report).remove(QChar::ReplacementCharacter);
     if (!input_name.isEmpty()) {
-        // The report repeats the input's name, which may hold line breaks of its own.
-        text.remove(input_name);
+        // The input's header repeats its name, which may hold line breaks of its own; only
+        // that one place is cut, so a name such as "5" leaves the figures alone.
+        QString name = input_name;
+        name.remove(QChar::ReplacementCharacter); // as in the text
+        const QString quoted = QStringLiteral(" from '%1':").arg(name);
+        const qsizetype at = text.indexOf(quoted);
+        if (at >= 0) {
+            text.remove(at, quoted.size());
+        }
     }
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -93,6 +103,7 @@ double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inp
         return match.hasMatch() ? to_duration(match) : 0.0;
     }
     bool in_first_input = false;
+    QStringList candidates;
     for (const QString& line : lines) {
         if (!in_first_input) {
             in_first_input = line.startsWith(QLatin1String("Input #0,")) || line == QLatin1String("Input #0");
@@ -101,15 +112,16 @@ double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inp
         if (line.startsWith(QLatin1String("Input #")) || line.startsWith(QLatin1String("Output #"))) {
             break; // the block has ended
         }
-        const QRegularExpressionMatch match = own_line.match(line);
-        if (match.hasMatch()) {
-            return to_duration(match);
-        }
         if (line.startsWith(QLatin1String("  Duration:"))) {
-            return 0.0; // "N/A": the input has no length
+            candidates.append(line);
         }
     }
-    return 0.0;
+    if (candidates.size() != 1) {
+        return 0.0;
+    }
+    // "N/A" when the input has no length.
+    const QRegularExpressionMatch match = own_line.match(candidates.first());
+    return match.hasMatch() ? to_duration(match) : 0.0;
 }
 
 double get_video_duration_seconds(const QString& video_path)
@@ -125,7 +137,9 @@ double get_video_duration_seconds(const QString& video_path)
     options.capture_stderr = true;
     options.timeout_seconds = kProbeTimeoutSeconds;
     QString input = ffmpeg_input_argument(video_path);
-    QTemporaryDir private_dir(QDir::temp().filePath(QStringLiteral("orvela-probe-XXXXXX")));
+    // The process id in the name lets a later start remove what a killed run left.
+    QTemporaryDir private_dir(
+        QDir::temp().filePath(QStringLiteral("orvela-probe-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     if (private_dir.isValid()) {
         const QString link = private_dir.filePath(plain_probe_name(video_path));
         if (QFile::link(input, link)) {

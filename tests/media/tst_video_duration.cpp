@@ -120,6 +120,17 @@ private slots:
         QTest::newRow("a log line inside the block")
             << header + "[matroska @ 0x1] Duration: 09:00:00.00\n  Duration: 00:00:03.00, start: 0\n"
             << 3.0;
+        QTest::newRow("tag name with a line break before the line")
+            << header + "  Metadata:\n"
+                        "    x\n  Duration: 99:00:00.00, start: 0.000000, bitrate: 1 kb/s\n: v\n"
+                        "  Duration: 00:00:15.00, start: 0.000000, bitrate: 9 kb/s\n"
+            << 0.0;
+        QTest::newRow("stream tag name with a line break after the line")
+            << header + "  Duration: 00:00:15.00, start: 0.000000, bitrate: 9 kb/s\n"
+                        "  Stream #0:0: Video: h264\n"
+                        "    Metadata:\n"
+                        "      y\n  Duration: 99:00:00.00, start: 0.000000, bitrate: 1 kb/s\n: v\n"
+            << 0.0;
         QTest::newRow("carriage returns") << header + "\r  Duration: 00:00:02.00, start: 0\r" << 2.0;
     }
 

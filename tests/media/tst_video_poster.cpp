@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -460,7 +461,16 @@ private slots:
         QDir().mkpath(frames);
         const QString old_thumb_part = write_file(THUMBS_DIR() + QStringLiteral("/.a_1.jpg.part-9f.jpg"), 10);
         const QString old_frame_part = write_file(frames + QStringLiteral("/.frame_02.jpg.part-1a.jpg"), 10);
-        const QString young_part = write_file(THUMBS_DIR() + QStringLiteral("/.b_2.jpg.part-77.jpg"), 10);
+        const QString young_part =
+            write_file(THUMBS_DIR() + QStringLiteral("/.b_2.jpg.part-%1-77.jpg").arg(QCoreApplication::applicationPid()), 10);
+        // A writer that has ended: its partial goes however young it is.
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+        QVERIFY(ended.waitForStarted());
+        const qint64 ended_pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString orphan_part =
+            write_file(THUMBS_DIR() + QStringLiteral("/.c_3.jpg.part-%1-5e.jpg").arg(ended_pid), 10);
         const QString old_thumb = write_file(THUMBS_DIR() + QStringLiteral("/a_1.jpg"), 10);
         const QString old_frame = write_file(frames + QStringLiteral("/frame_01.jpg"), 10);
         for (const QString& path : {old_thumb_part, old_frame_part, old_thumb, old_frame}) {
@@ -469,6 +479,7 @@ private slots:
         remove_stale_media_temporaries();
         QVERIFY(!QFile::exists(old_thumb_part));
         QVERIFY(!QFile::exists(old_frame_part));
+        QVERIFY(!QFile::exists(orphan_part));
         QVERIFY(QFile::exists(young_part)); // perhaps being written right now
         QVERIFY(QFile::exists(old_thumb));
         QVERIFY(QFile::exists(old_frame));
