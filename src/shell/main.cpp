@@ -2,6 +2,7 @@
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
+#include "playback/ui/orvela_video_cinema_splash.h"
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -42,6 +43,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     apply_orvela_window_icon();
     app.setStyleSheet(STYLE());
+    // Blocks until the intro has ended (16 s at most); returns at once when none is installed.
+    run_video_cinema_splash_if_available();
 
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();
