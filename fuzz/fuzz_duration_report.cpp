@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!tags.isEmpty() && !stream_tags_first) {
         report += "  Metadata:\n" + tags;
     }
-    report += "  Duration: " + QByteArray(has_length ? length : "N/A") + ", start: 0.000000, bitrate: 204 kb/s\n";
+    report +=
+        "  Duration: " + QByteArray(has_length ? length : "N/A") + ", start: 0.000000, bitrate: 204 kb/s\n";
     report += "  Stream #0:0: Video: h264 (Constrained Baseline), yuv420p, 320x180, 25 fps\n";
     if (!tags.isEmpty() && stream_tags_first) {
         QByteArray deeper;
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     report += "At least one output file must be specified\n";
 
     const double truth = has_length ? hours * 3600.0 + minutes * 60.0 + seconds + hundredths / 100.0 : 0.0;
-    const double parsed = orvela::parse_ffmpeg_duration_report(sanitized(report), pass_name ? name : QString());
+    const double parsed =
+        orvela::parse_ffmpeg_duration_report(sanitized(report), pass_name ? name : QString());
     const bool right = std::fabs(parsed - truth) < 1e-6;
     if (!right && !(ambiguous && parsed == 0.0)) {
         std::fprintf(stderr, "wrong duration %.6f instead of %.6f\n", parsed, truth);

@@ -85,7 +85,8 @@ qint64 writer_pid(const QString& name, QLatin1String marker)
 bool process_is_gone(qint64 pid)
 {
 #ifdef Q_OS_UNIX
-    return pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 &&
+           errno == ESRCH;
 #else
     Q_UNUSED(pid);
     return false;

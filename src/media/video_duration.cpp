@@ -138,8 +138,8 @@ double get_video_duration_seconds(const QString& video_path)
     options.timeout_seconds = kProbeTimeoutSeconds;
     QString input = ffmpeg_input_argument(video_path);
     // The process id in the name lets a later start remove what a killed run left.
-    QTemporaryDir private_dir(
-        QDir::temp().filePath(QStringLiteral("orvela-probe-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+    QTemporaryDir private_dir(QDir::temp().filePath(
+        QStringLiteral("orvela-probe-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     if (private_dir.isValid()) {
         const QString link = private_dir.filePath(plain_probe_name(video_path));
         if (QFile::link(input, link)) {

@@ -461,8 +461,9 @@ private slots:
         QDir().mkpath(frames);
         const QString old_thumb_part = write_file(THUMBS_DIR() + QStringLiteral("/.a_1.jpg.part-9f.jpg"), 10);
         const QString old_frame_part = write_file(frames + QStringLiteral("/.frame_02.jpg.part-1a.jpg"), 10);
-        const QString young_part =
-            write_file(THUMBS_DIR() + QStringLiteral("/.b_2.jpg.part-%1-77.jpg").arg(QCoreApplication::applicationPid()), 10);
+        const QString young_part = write_file(
+            THUMBS_DIR() + QStringLiteral("/.b_2.jpg.part-%1-77.jpg").arg(QCoreApplication::applicationPid()),
+            10);
         // A writer that has ended: its partial goes however young it is.
         QProcess ended;
         ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});

@@ -82,9 +82,10 @@ int scan(Database& db, const QString& folder, bool once)
 
 void mark(Database& db)
 {
-    db.exec(QStringLiteral("UPDATE videos SET favorite = id % 2, watched = id % 3 = 0, protected = id % 5 = 0, "
-                           "play_count = id * 7, progress = 0.25, progress_position = id * 1.5, "
-                           "created_at = '2024-01-02 03:04:05'"));
+    db.exec(
+        QStringLiteral("UPDATE videos SET favorite = id % 2, watched = id % 3 = 0, protected = id % 5 = 0, "
+                       "play_count = id * 7, progress = 0.25, progress_position = id * 1.5, "
+                       "created_at = '2024-01-02 03:04:05'"));
 }
 
 int check(Database& db, int left_behind)
