@@ -26,7 +26,7 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"

@@ -351,7 +351,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
         return;
     }
     if (row.isNull() ||
-        !may_play_protected(row.integer(QStringLiteral("protected")) != 0, m_host->browse_state())) {
+        !may_show_video(row, m_host->browse_state())) {
         return;
     }
     const QString path = row.path();
