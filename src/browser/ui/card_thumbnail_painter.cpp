@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include <QColor>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+
+#include "browser/ui/card_image_cache.h"
 
 namespace orvela {
 
@@ -25,22 +25,6 @@ QFont card_font(int pointSize)
     font.setPointSize(pointSize);
     font.setBold(true);
     return font;
-}
-
-QImage load_source(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return {};
-    }
-    // Decoded straight at the size that covers the canvas: a JPEG poster is then scaled
-    // down by the decoder itself, far cheaper than decoding it whole and scaling after.
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid() && full.width() > CARD_THUMB_WIDTH && full.height() > CARD_THUMB_HEIGHT) {
-        reader.setScaledSize(
-            full.scaled(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, Qt::KeepAspectRatioByExpanding));
-    }
-    return reader.read();
 }
 
 // A rounded badge with its text centred in white.
@@ -77,7 +61,7 @@ QImage paint_card_placeholder()
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
                             const QString& score)
 {
-    QImage source = load_source(path);
+    QImage source = cached_card_source(path);
     if (source.isNull()) {
         source = paint_card_placeholder();
     }

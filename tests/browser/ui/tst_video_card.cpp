@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -159,6 +160,7 @@ private slots:
     void progress_strip();
     void preview_mark();
     void fit_keeps_whole_canvas();
+    void replaced_poster_is_painted_afresh();
     void progress_visible_in_label_data();
     void progress_visible_in_label();
 
@@ -318,11 +320,11 @@ void TestVideoCard::badges_data()
     QTest::addColumn<QString>("protect_button");
 
     const QString short_style = "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; "
-                               "font-size:8pt; font-weight:700;";
+                                "font-size:8pt; font-weight:700;";
     const QString film_style = "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; "
-                              "font-size:8pt; font-weight:700;";
-    const QString other_style = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
                                "font-size:8pt; font-weight:700;";
+    const QString other_style = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
+                                "font-size:8pt; font-weight:700;";
     const QVariant null = QVariant::fromValue(nullptr);
 
     QTest::newRow("short below a minute") << QVariantMap{{"duration", 59.9}, {"media_type", "Film"}}
@@ -880,7 +882,8 @@ void TestVideoCard::destroyed_card_drops_results()
     context.poster = solid_image("poster_destroyed.png", Qt::gray);
 
     // A worker still grabbing frames when its card goes away.
-    auto* card = new VideoCard(insertRow({{"path", fresh_clip("destroyed.mp4")}, {"duration", 5.0}}), context);
+    auto* card =
+        new VideoCard(insertRow({{"path", fresh_clip("destroyed.mp4")}, {"duration", 5.0}}), context);
     card->move(300, 200);
     card->show();
     QVERIFY(QTest::qWaitForWindowExposed(card));
@@ -995,6 +998,36 @@ void TestVideoCard::buttons()
     QTest::mouseClick(target, Qt::LeftButton);
     // The button takes the press: no selection.
     QCOMPARE(emitted, QStringList{signal + " " + QString::number(card.video_id())});
+}
+
+// Decoded posters are kept between paints; a file replaced under the same name, with
+// another size or another modification time, is read again.
+void TestVideoCard::replaced_poster_is_painted_afresh()
+{
+    const QString path = m_dir + QStringLiteral("/replaced.png");
+    const auto paint_centre = [&path] {
+        return paint_card_thumbnail(path, false, QString(), 0.0, QString())
+            .pixelColor(CARD_THUMB_WIDTH / 2, 60);
+    };
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(path));
+    VERIFY_NEAR(paint_centre(), QColor(Qt::red), 3);
+    VERIFY_NEAR(paint_centre(), QColor(Qt::red), 3);
+
+    image = QImage(800, 450, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(path));
+    VERIFY_NEAR(paint_centre(), QColor(Qt::blue), 3);
+
+    // Same dimensions and, for a flat colour, very likely the same byte count: the time tells.
+    image.fill(Qt::green);
+    QVERIFY(image.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    file.close();
+    VERIFY_NEAR(paint_centre(), QColor(Qt::green), 3);
 }
 
 QTEST_MAIN(TestVideoCard)
