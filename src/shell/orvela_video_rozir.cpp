@@ -303,8 +303,12 @@ void OrvelaVideoRozir::scan_folder()
     if (!library_open()) {
         return; // the window closed during the scan; the scan rolled back
     }
+    const QString ignored = FolderScanRunner::ignored_text(int(outcome.unreadable.size()));
     switch (outcome.result) {
     case FolderScanRunner::Result::NoVideos:
+        if (!ignored.isEmpty()) {
+            status->setText(ignored);
+        }
         dialogs.information(this, QStringLiteral("Scan vidéo"),
                             QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
         return;
@@ -324,6 +328,9 @@ void OrvelaVideoRozir::scan_folder()
     state.active_filter = QStringLiteral("smart");
     update_nav_styles();
     load_videos();
+    if (!ignored.isEmpty()) {
+        status->setText(ignored);
+    }
     dialogs.information(this, QStringLiteral("Scan terminé"),
                         scan_summary_text(outcome.added, outcome.updated));
 }
