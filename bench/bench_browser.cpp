@@ -7,7 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
@@ -34,7 +34,7 @@ using namespace orvela;
 
 namespace {
 
-QStringList makePosters(const QString& dir)
+QStringList make_posters(const QString& dir)
 {
     QDir().mkpath(dir);
     QStringList posters;
@@ -53,7 +53,7 @@ QStringList makePosters(const QString& dir)
     return posters;
 }
 
-void fillLibrary(Database& db, int rows, const QStringList& posters)
+void fill_library(Database& db, int rows, const QStringList& posters)
 {
     QRandomGenerator random(42);
     Transaction transaction(db);
@@ -76,7 +76,7 @@ void fillLibrary(Database& db, int rows, const QStringList& posters)
                                       : QStringLiteral("Films %1").arg(i % 50);
         const bool played = random.bounded(10) == 0;
         insert.reset();
-        insert.bindAll(
+        insert.bind_all(
             {QStringLiteral("/library/%1/%2.mkv").arg(folder).arg(i), title, title.toLower(),
              QString::number(1950 + i % 70), series ? QStringLiteral("Série") : QStringLiteral("Film"),
              series ? QVariant(season) : QVariant(), series ? QVariant(episode) : QVariant(), folder,
@@ -91,7 +91,7 @@ void fillLibrary(Database& db, int rows, const QStringList& posters)
     transaction.commit();
 }
 
-double timeMs(const std::function<void()>& work)
+double time_ms(const std::function<void()>& work)
 {
     QElapsedTimer clock;
     clock.start();
@@ -99,11 +99,11 @@ double timeMs(const std::function<void()>& work)
     return clock.nsecsElapsed() / 1e6;
 }
 
-double medianMs(int runs, const std::function<void()>& work)
+double median_ms(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        times.push_back(timeMs(work));
+        times.push_back(time_ms(work));
     }
     return bench::median(times);
 }
@@ -126,12 +126,12 @@ int main(int argc, char** argv)
     app.setStyleSheet(STYLE());
 
     test::make_app_dir(QStringLiteral("bench-browser"));
-    const QStringList posters = makePosters(bench::data_dir() + QStringLiteral("/posters"));
+    const QStringList posters = make_posters(bench::data_dir() + QStringLiteral("/posters"));
     {
         Database db;
         db.open(DB_FILE());
         setup_database(db);
-        fillLibrary(db, rowCount, posters);
+        fill_library(db, rowCount, posters);
     }
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     std::printf("library: %d rows, %d runs per figure (median)\n\n", rowCount, runs);
 
     // The floor of the lists: one plain read of every row.
-    const double readAll = medianMs(runs, [&] {
+    const double readAll = median_ms(runs, [&] {
         Statement all(db, QStringLiteral("SELECT * FROM videos"));
         while (all.step()) {
             all.row();
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     std::printf("floor: SELECT * FROM videos, every row read   %9.1f ms\n\n", readAll);
 
     std::printf("fetch_rows per section (browser query):\n");
-    double allQuery = 0;
+    double all_query = 0;
     for (const SectionDefinition& section : section_definitions()) {
         BrowseState state;
         state.active_filter = section.key;
@@ -157,9 +157,9 @@ int main(int argc, char** argv)
         source.similar_rows = [&] { return fetch_similar_rows(db, state, std::nullopt); };
         source.next_episode_rows = [&] { return fetch_next_episode_rows(db); };
         source.saga_rows = [&] { return fetch_saga_rows(db); };
-        const double ms = medianMs(runs, [&] { fetch_rows(db, state, source); });
+        const double ms = median_ms(runs, [&] { fetch_rows(db, state, source); });
         if (section.key == QLatin1String("all")) {
-            allQuery = ms;
+            all_query = ms;
         }
         std::printf("  %-14s %9.1f ms\n", qPrintable(section.key), ms);
     }
@@ -176,10 +176,10 @@ int main(int argc, char** argv)
         {"sagas", [&] { fetch_saga_rows(db, 40); }},
     };
     for (const auto& [name, work] : lists) {
-        std::printf("  %-14s %9.1f ms\n", name, medianMs(runs, work));
+        std::printf("  %-14s %9.1f ms\n", name, median_ms(runs, work));
     }
     const double sections =
-        medianMs(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
+        median_ms(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
     std::printf("  all sections   %9.1f ms  = %.2f x the full read\n", sections, sections / readAll);
     std::printf("  RSS after the queries: %.1f MB (peak %.1f MB)\n\n", bench::current_rss_mb(),
                 bench::peak_rss_mb());
@@ -190,17 +190,17 @@ int main(int argc, char** argv)
     window.show();
     settle(window);
     window.state.active_filter = QStringLiteral("all");
-    const double page = medianMs(runs, [&] {
+    const double page = median_ms(runs, [&] {
         window.state.display_limit = 240;
         window.load_videos();
         settle(window);
     });
-    const double buildOnly = medianMs(runs, [&] {
+    const double build_only = median_ms(runs, [&] {
         window.state.display_limit = 240;
         window.load_videos();
     });
     settle(window);
-    const double more = medianMs(runs,
+    const double more = median_ms(runs,
                                  [&] {
                                      window.state.display_limit = 240;
                                      window.load_videos();
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
                                  }) -
                         page;
     window.state.active_filter = QStringLiteral("smart");
-    const double home = medianMs(runs, [&] {
+    const double home = median_ms(runs, [&] {
         window.load_videos();
         settle(window);
     });
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     scroll->resize(1140, 600);
     scroll->setWidgetResizable(true);
     bare.show();
-    const double floorPage = medianMs(runs, [&] {
+    const double floor_page = median_ms(runs, [&] {
         auto* root = new QWidget;
         auto* grid = new QGridLayout(root);
         for (int i = 0; i < 240; ++i) {
@@ -239,12 +239,12 @@ int main(int argc, char** argv)
     });
 
     std::printf("window (offscreen, built + laid out + painted once):\n");
-    std::printf("  load_videos 'all', 240 cards   %9.1f ms  (query %.1f ms = %.1f %%)\n", page, allQuery,
-                100.0 * allQuery / page);
-    std::printf("    of which building the cards   %9.1f ms (the rest: layout and paint)\n", buildOnly);
+    std::printf("  load_videos 'all', 240 cards   %9.1f ms  (query %.1f ms = %.1f %%)\n", page, all_query,
+                100.0 * all_query / page);
+    std::printf("    of which building the cards   %9.1f ms (the rest: layout and paint)\n", build_only);
     std::printf("  show more: 240 -> 480 cards    %9.1f ms\n", more);
-    std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floorPage,
-                page / floorPage);
+    std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floor_page,
+                page / floor_page);
     std::printf("  home view (load_smart_dashboard) %7.1f ms  -> home / page = %.2f\n", home, home / page);
     std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;

@@ -24,7 +24,7 @@ using namespace orvela;
 
 namespace {
 
-QString prepareClips(int count)
+QString prepare_clips(int count)
 {
     const QString dir = bench::data_dir() + QStringLiteral("/scan-clips-%1").arg(count);
     if (QDir(dir).entryList(QDir::Files).size() == count) {
@@ -47,10 +47,10 @@ QString prepareClips(int count)
 
 struct ScanFigures {
     double seconds = 0;
-    double runsPerFile = 0;
+    double runs_per_file = 0;
 };
 
-ScanFigures timedScan(Database& db, const QString& folder, QLabel& status, int files)
+ScanFigures timed_scan(Database& db, const QString& folder, QLabel& status, int files)
 {
     FolderScanRunner runner;
     const quint64 before = orvela_subprocess_started_count();
@@ -64,7 +64,7 @@ ScanFigures timedScan(Database& db, const QString& folder, QLabel& status, int f
     });
     ScanFigures figures;
     figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.runsPerFile = double(orvela_subprocess_started_count() - before) / files;
+    figures.runs_per_file = double(orvela_subprocess_started_count() - before) / files;
     if (outcome.result != FolderScanRunner::Result::Finished || repaints != files) {
         std::fprintf(stderr, "scan did not finish cleanly (%d repaints)\n", repaints);
     }
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
-    const QString clips = prepareClips(count);
+    const QString clips = prepare_clips(count);
     const int files = int(collect_video_files(clips).size());
     QLabel status;
     status.resize(255, 40);
@@ -96,15 +96,15 @@ int main(int argc, char** argv)
     Database db;
     db.open(DB_FILE());
     setup_database(db);
-    const ScanFigures first = timedScan(db, clips, status, files);
-    const ScanFigures again = timedScan(db, clips, status, files);
+    const ScanFigures first = timed_scan(db, clips, status, files);
+    const ScanFigures again = timed_scan(db, clips, status, files);
 
     std::printf("files: %d, worker threads: %d\n", files, QThread::idealThreadCount());
     std::printf("serial floor:   %7.2f s  (%6.1f files/s)\n", floor, files / floor);
     std::printf("first scan:     %7.2f s  (%6.1f files/s)  ffmpeg runs/file %.2f  ratio scan/floor %.2f\n",
-                first.seconds, files / first.seconds, first.runsPerFile, first.seconds / floor);
+                first.seconds, files / first.seconds, first.runs_per_file, first.seconds / floor);
     std::printf("rescan:         %7.2f s  (%6.1f files/s)  ffmpeg runs/file %.2f\n", again.seconds,
-                files / again.seconds, again.runsPerFile);
+                files / again.seconds, again.runs_per_file);
     std::printf("peak RSS:       %7.1f MB\n", bench::peak_rss_mb());
     return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "playback/ui/orvela_video_player.h"
@@ -44,12 +44,12 @@ constexpr int kWaitLimitMs = 30000;
 constexpr double kSavedPositionsSeconds[] = {40.0, 40.37};
 
 // Spins the event loop until done() or the limit; false on the limit.
-bool wait_until(const std::function<bool()>& done, int limitMs = kWaitLimitMs)
+bool wait_until(const std::function<bool()>& done, int limit_ms = kWaitLimitMs)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > limitMs) {
+        if (clock.elapsed() > limit_ms) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -66,28 +66,28 @@ public:
     FirstFrame(QVideoSink* sink, const QElapsedTimer& clock)
     {
         if (sink->videoFrame().isValid()) {
-            _ms = double(clock.nsecsElapsed()) / 1e6;
+            m_ms = double(clock.nsecsElapsed()) / 1e6;
         }
-        _connection = QObject::connect(
+        m_connection = QObject::connect(
             sink, &QVideoSink::videoFrameChanged, sink,
             [this, &clock](const QVideoFrame& frame) {
                 double none = -1;
                 if (frame.isValid()) {
-                    _ms.compare_exchange_strong(none, double(clock.nsecsElapsed()) / 1e6);
+                    m_ms.compare_exchange_strong(none, double(clock.nsecsElapsed()) / 1e6);
                 }
             },
             Qt::DirectConnection);
     }
-    ~FirstFrame() { QObject::disconnect(_connection); }
+    ~FirstFrame() { QObject::disconnect(m_connection); }
     double wait()
     {
-        wait_until([this] { return _ms.load() >= 0; });
-        return _ms.load();
+        wait_until([this] { return m_ms.load() >= 0; });
+        return m_ms.load();
     }
 
 private:
-    std::atomic<double> _ms{-1};
-    QMetaObject::Connection _connection;
+    std::atomic<double> m_ms{-1};
+    QMetaObject::Connection m_connection;
 };
 
 double time_ms(const std::function<void()>& work)
@@ -154,10 +154,10 @@ struct ResumeLanding {
     double position_ms = -1; // the player's position at that frame
 };
 
-ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double savedSeconds)
+ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double saved_seconds)
 {
     window.conn().execute(QStringLiteral("UPDATE videos SET progress=?, progress_position=? WHERE id=?"),
-                          {savedSeconds / 70.0, savedSeconds, id});
+                          {saved_seconds / 70.0, saved_seconds, id});
     window.play_video_by_id(id);
     ResumeLanding landing;
     OrvelaVideoPlayer* player = last_player(window);
@@ -165,21 +165,21 @@ ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double savedSecon
         return landing;
     }
     // Frames of the opening (before the seek) are all well under 2 s.
-    std::atomic<qint64> frameUs{-1};
+    std::atomic<qint64> frame_us{-1};
     const auto connection = QObject::connect(
         player->video->videoSink(), &QVideoSink::videoFrameChanged, player->video->videoSink(),
-        [&frameUs](const QVideoFrame& frame) {
+        [&frame_us](const QVideoFrame& frame) {
             if (frame.isValid() && frame.startTime() > 2000000) {
                 qint64 none = -1;
-                frameUs.compare_exchange_strong(none, frame.startTime());
+                frame_us.compare_exchange_strong(none, frame.startTime());
             }
         },
         Qt::DirectConnection);
     const bool landed =
-        wait_until([&] { return !player->start_position_pending() && frameUs.load() >= 0; }, kWaitLimitMs);
+        wait_until([&] { return !player->start_position_pending() && frame_us.load() >= 0; }, kWaitLimitMs);
     QObject::disconnect(connection);
     if (landed) {
-        landing.frame_ms = double(frameUs.load()) / 1000.0;
+        landing.frame_ms = double(frame_us.load()) / 1000.0;
         landing.position_ms = double(player->player->position());
     }
     player->close();
@@ -195,89 +195,89 @@ int main(int argc, char** argv)
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
     app.setStyleSheet(STYLE());
 
-    const QString shortClip = test::clip_path(Clip::Mp4_5s);
-    const QString longClip = test::clip_path(Clip::Mp4_70s);
+    const QString short_clip = test::clip_path(Clip::Mp4_5s);
+    const QString long_clip = test::clip_path(Clip::Mp4_70s);
     test::make_app_dir(QStringLiteral("bench-playback"));
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());
     setup_database(*conn);
     conn->execute(QStringLiteral("INSERT INTO videos (path, title, duration) VALUES (?, ?, 5)"),
-                  {shortClip, QStringLiteral("Clip 5 s")});
-    const qint64 shortId = conn->lastInsertId();
+                  {short_clip, QStringLiteral("Clip 5 s")});
+    const qint64 short_id = conn->last_insert_id();
     conn->execute(QStringLiteral("INSERT INTO videos (path, title, duration) VALUES (?, ?, 70)"),
-                  {longClip, QStringLiteral("Clip 70 s")});
-    const qint64 longId = conn->lastInsertId();
+                  {long_clip, QStringLiteral("Clip 70 s")});
+    const qint64 long_id = conn->last_insert_id();
 
     OrvelaVideoRozir window(std::move(conn));
     window.resize(1440, 860);
     window.show();
     QCoreApplication::processEvents();
-    const double rssBefore = bench::current_rss_mb();
+    const double rss_before = bench::current_rss_mb();
 
     std::printf("clips: %s (5 s, 320x180), %s (70 s, 160x90); %d runs per figure (median)\n\n",
-                qPrintable(QFileInfo(shortClip).fileName()), qPrintable(QFileInfo(longClip).fileName()),
+                qPrintable(QFileInfo(short_clip).fileName()), qPrintable(QFileInfo(long_clip).fileName()),
                 runs);
 
     // Memory first: the first player also loads the media framework once.
-    dispatch_once(window, shortId);
-    const double rssOne = bench::current_rss_mb();
+    dispatch_once(window, short_id);
+    const double rss_one = bench::current_rss_mb();
     for (int i = 1; i < 30; ++i) {
-        dispatch_once(window, shortId);
+        dispatch_once(window, short_id);
     }
-    const double rssThirty = bench::current_rss_mb();
-    const double peakThirty = bench::peak_rss_mb();
+    const double rss_thirty = bench::current_rss_mb();
+    const double peak_thirty = bench::peak_rss_mb();
 
     // First frame: the dispatch and the floor, interleaved so that both see the same machine.
-    std::vector<double> dispatchMs;
-    std::vector<double> callMs;
-    std::vector<double> bareMs;
+    std::vector<double> dispatch_ms;
+    std::vector<double> call_ms;
+    std::vector<double> bare_ms;
     for (int i = 0; i < runs; ++i) {
-        const DispatchTiming timing = dispatch_once(window, shortId);
-        dispatchMs.push_back(timing.first_frame_ms);
-        callMs.push_back(timing.call_ms);
-        bareMs.push_back(bare_once(shortClip));
+        const DispatchTiming timing = dispatch_once(window, short_id);
+        dispatch_ms.push_back(timing.first_frame_ms);
+        call_ms.push_back(timing.call_ms);
+        bare_ms.push_back(bare_once(short_clip));
     }
-    const double dispatch = bench::median(dispatchMs);
-    const double bare = bench::median(bareMs);
+    const double dispatch = bench::median(dispatch_ms);
+    const double bare = bench::median(bare_ms);
     std::printf("first decoded frame after the request:\n");
     std::printf("  play_video_by_id -> first frame       %8.1f ms\n", dispatch);
     std::printf("    of which the call itself            %8.1f ms (player built, counted, view reloaded)\n",
-                bench::median(callMs));
+                bench::median(call_ms));
     std::printf("  floor: bare QMediaPlayer+QVideoWidget %8.1f ms\n", bare);
     std::printf("  ratio                                 %8.2f x\n", bare > 0 ? dispatch / bare : 0.0);
 
     // What the call spends its time on, each part alone.
-    std::vector<double> reloadMs;
-    std::vector<double> playlistMs;
-    std::vector<double> playerMs;
+    std::vector<double> reload_ms;
+    std::vector<double> playlist_ms;
+    std::vector<double> player_ms;
     for (int i = 0; i < runs; ++i) {
-        reloadMs.push_back(time_ms([&] { window.load_videos(); }));
-        playlistMs.push_back(time_ms([&] { window.current_playlist_ids(); }));
-        playerMs.push_back(time_ms([&] {
-            OrvelaVideoPlayer player(shortClip, QStringLiteral("Clip 5 s"));
+        reload_ms.push_back(time_ms([&] { window.load_videos(); }));
+        playlist_ms.push_back(time_ms([&] { window.current_playlist_ids(); }));
+        player_ms.push_back(time_ms([&] {
+            OrvelaVideoPlayer player(short_clip, QStringLiteral("Clip 5 s"));
             player.showFullScreen();
         }));
     }
-    std::printf("    load_videos (home view) alone       %8.1f ms\n", bench::median(reloadMs));
-    std::printf("    current_playlist_ids alone          %8.1f ms\n", bench::median(playlistMs));
-    std::printf("    a player built, shown, destroyed    %8.1f ms\n\n", bench::median(playerMs));
+    std::printf("    load_videos (home view) alone       %8.1f ms\n", bench::median(reload_ms));
+    std::printf("    current_playlist_ids alone          %8.1f ms\n", bench::median(playlist_ms));
+    std::printf("    a player built, shown, destroyed    %8.1f ms\n\n", bench::median(player_ms));
 
     std::printf("resume (70 s clip, 10 fps, a frame every 100 ms), |landed - saved|:\n");
     for (const double saved : kSavedPositionsSeconds) {
-        std::vector<double> frameErr;
-        std::vector<double> positionErr;
+        std::vector<double> frame_err;
+        std::vector<double> position_err;
         int missed = 0;
         for (int i = 0; i < runs; ++i) {
-            const ResumeLanding landing = resume_once(window, longId, saved);
+            const ResumeLanding landing = resume_once(window, long_id, saved);
             if (landing.frame_ms < 0) {
                 ++missed;
                 continue;
             }
-            frameErr.push_back(std::abs(landing.frame_ms - saved * 1000.0));
-            positionErr.push_back(std::abs(landing.position_ms - saved * 1000.0));
+            frame_err.push_back(std::abs(landing.frame_ms - saved * 1000.0));
+            position_err.push_back(std::abs(landing.position_ms - saved * 1000.0));
         }
         std::printf("  saved %6.2f s: first frame shown %7.1f ms, player position %7.1f ms", saved,
-                    bench::median(frameErr), bench::median(positionErr));
+                    bench::median(frame_err), bench::median(position_err));
         if (missed > 0) {
             std::printf("  (%d runs never showed a frame past 2 s)", missed);
         }
@@ -285,10 +285,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nmemory (resident, MB):\n");
-    std::printf("  browser alone                          %8.1f\n", rssBefore);
-    std::printf("  after 1 player opened and closed       %8.1f\n", rssOne);
+    std::printf("  browser alone                          %8.1f\n", rss_before);
+    std::printf("  after 1 player opened and closed       %8.1f\n", rss_one);
     std::printf("  after 30 players opened and closed     %8.1f  (+%.2f per further player), peak %.1f\n",
-                rssThirty, (rssThirty - rssOne) / 29.0, peakThirty);
+                rss_thirty, (rss_thirty - rss_one) / 29.0, peak_thirty);
     std::printf("  now (after %d more players), peak      %8.1f, %.1f\n", runs * 3, bench::current_rss_mb(),
                 bench::peak_rss_mb());
     std::printf("  player windows kept                    %8lld\n", qlonglong(window.player_windows.size()));

@@ -13,7 +13,7 @@ const QString VOSK_FR_MODEL_URL =
 
 namespace {
 
-QString& appDirStorage()
+QString& app_dir_storage()
 {
     static QString dir;
     return dir;
@@ -48,15 +48,15 @@ QString executable_dir()
 void set_app_dir(const QString& dir)
 {
     const QString canonical = QFileInfo(dir).canonicalFilePath();
-    appDirStorage() = QDir::cleanPath(canonical.isEmpty() ? QFileInfo(dir).absoluteFilePath() : canonical);
+    app_dir_storage() = QDir::cleanPath(canonical.isEmpty() ? QFileInfo(dir).absoluteFilePath() : canonical);
 }
 
 QString APP_DIR()
 {
-    if (appDirStorage().isEmpty()) {
+    if (app_dir_storage().isEmpty()) {
         set_app_dir(executable_dir());
     }
-    return appDirStorage();
+    return app_dir_storage();
 }
 
 QString DB_FILE()
@@ -117,10 +117,10 @@ QString find_app_icon_file()
     static const QStringList names{
         QStringLiteral("app_icon.ico"), QStringLiteral("orvela_video_icon_premium_v3.ico"),
         QStringLiteral("orvela_video_icon_premium_v3_minimal.ico"), QStringLiteral("orvela_video_icon.ico")};
-    const QString appDir = APP_DIR();
-    const QString parent = QFileInfo(appDir).absolutePath();
+    const QString app_dir = APP_DIR();
+    const QString parent = QFileInfo(app_dir).absolutePath();
     const QString cwd = QDir::currentPath();
-    const QStringList folders{appDir, QDir(appDir).filePath(QStringLiteral("assets")),
+    const QStringList folders{app_dir, QDir(app_dir).filePath(QStringLiteral("assets")),
                               parent, QDir(parent).filePath(QStringLiteral("assets")),
                               cwd,    QDir(cwd).filePath(QStringLiteral("assets"))};
     for (const QString& folder : folders) {

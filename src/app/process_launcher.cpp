@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<quint64> g_started{0};
 
-void prepareProcess(QProcess& process, const QStringList& command, const ProcessOptions& options)
+void prepare_process(QProcess& process, const QStringList& command, const ProcessOptions& options)
 {
     process.setProgram(command.first());
     process.setArguments(command.mid(1));
@@ -22,10 +22,10 @@ void prepareProcess(QProcess& process, const QStringList& command, const Process
         process.setWorkingDirectory(options.workingDirectory);
     }
     process.setStandardInputFile(QProcess::nullDevice());
-    if (!options.captureStdout) {
+    if (!options.capture_stdout) {
         process.setStandardOutputFile(QProcess::nullDevice());
     }
-    if (!options.captureStderr) {
+    if (!options.capture_stderr) {
         process.setStandardErrorFile(QProcess::nullDevice());
     }
 #ifdef Q_OS_WIN
@@ -40,7 +40,7 @@ void prepareProcess(QProcess& process, const QStringList& command, const Process
 #endif
 }
 
-int timeoutMs(double seconds)
+int timeout_ms(double seconds)
 {
     if (seconds <= 0) {
         return 60'000;
@@ -54,43 +54,43 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
 {
     ProcessResult result;
     if (command.isEmpty() || command.first().isEmpty()) {
-        result.errorText = QStringLiteral("no program given");
+        result.error_text = QStringLiteral("no program given");
         return result;
     }
     QProcess process;
-    prepareProcess(process, command, options);
+    prepare_process(process, command, options);
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMs(options.timeoutSeconds))) {
-        result.errorText = process.errorString();
+    if (!process.waitForStarted(timeout_ms(options.timeout_seconds))) {
+        result.error_text = process.errorString();
         process.kill();
         process.waitForFinished(2000);
         return result;
     }
     result.started = true;
     ++g_started;
-    if (!process.waitForFinished(timeoutMs(options.timeoutSeconds))) {
-        result.timedOut = process.state() != QProcess::NotRunning;
-        result.errorText = result.timedOut
-                               ? QStringLiteral("time limit of %1 s passed").arg(options.timeoutSeconds)
+    if (!process.waitForFinished(timeout_ms(options.timeout_seconds))) {
+        result.timed_out = process.state() != QProcess::NotRunning;
+        result.error_text = result.timed_out
+                               ? QStringLiteral("time limit of %1 s passed").arg(options.timeout_seconds)
                                : process.errorString();
         process.kill();
         process.waitForFinished(5000);
         return result;
     }
-    if (options.captureStdout) {
-        result.stdoutData = process.readAllStandardOutput();
+    if (options.capture_stdout) {
+        result.stdout_data = process.readAllStandardOutput();
     }
-    if (options.captureStderr) {
-        result.stderrData = process.readAllStandardError();
+    if (options.capture_stderr) {
+        result.stderr_data = process.readAllStandardError();
     }
     result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
+    result.exit_code = process.exitCode();
     if (result.crashed) {
-        result.errorText = process.errorString();
-    } else if (options.check && result.exitCode != 0) {
-        result.errorText = QStringLiteral("exit status %1").arg(result.exitCode);
+        result.error_text = process.errorString();
+    } else if (options.check && result.exit_code != 0) {
+        result.error_text = QStringLiteral("exit status %1").arg(result.exit_code);
     }
-    result.ok = !result.crashed && (!options.check || result.exitCode == 0);
+    result.ok = !result.crashed && (!options.check || result.exit_code == 0);
     return result;
 }
 
@@ -106,7 +106,7 @@ std::optional<qint64> orvela_subprocess_popen(const QStringList& command, const 
         return std::nullopt;
     }
     QProcess process;
-    prepareProcess(process, command, options);
+    prepare_process(process, command, options);
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         return std::nullopt;

@@ -9,10 +9,10 @@
 namespace orvela {
 
 struct ProcessOptions {
-    bool captureStdout = false;
-    bool captureStderr = false;
+    bool capture_stdout = false;
+    bool capture_stderr = false;
     // Every wait is bounded: a child still running after this many seconds is killed.
-    double timeoutSeconds = 60.0;
+    double timeout_seconds = 60.0;
     // When true a non-zero exit status counts as a failure of the call.
     bool check = false;
     QString workingDirectory;
@@ -20,12 +20,12 @@ struct ProcessOptions {
 
 struct ProcessResult {
     bool started = false;
-    bool timedOut = false;
+    bool timed_out = false;
     bool crashed = false;
-    int exitCode = -1;
-    QByteArray stdoutData;
-    QByteArray stderrData;
-    QString errorText;
+    int exit_code = -1;
+    QByteArray stdout_data;
+    QByteArray stderr_data;
+    QString error_text;
 
     // The child ran to its end within the limit (and, for a checked call, exited with 0).
     bool ok = false;

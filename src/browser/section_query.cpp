@@ -228,7 +228,7 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
     }
 
     const SectionQuery query = build_section_query(state);
-    QList<VideoRow> rows = db.queryRows(query.sql, query.params);
+    QList<VideoRow> rows = db.query_rows(query.sql, query.params);
 
     // Only the page that the limited query returned is examined, so a large library is not
     // walked on disk at every reload.

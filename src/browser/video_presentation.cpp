@@ -16,7 +16,7 @@ const char* const kSelectById = "SELECT * FROM videos WHERE id = ?";
 const char* const kStoreDuration = "UPDATE videos SET duration=? WHERE id=?";
 const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CURRENT_TIMESTAMP WHERE id=?";
 
-QString twoDigits(qint64 n)
+QString two_digits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -25,7 +25,7 @@ QString twoDigits(qint64 n)
 
 std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
 {
-    const auto rows = db.queryRows(QString::fromLatin1(kSelectById), {id});
+    const auto rows = db.query_rows(QString::fromLatin1(kSelectById), {id});
     if (rows.isEmpty()) {
         return std::nullopt;
     }
@@ -119,9 +119,9 @@ QStringList video_detail_parts(const VideoRow& row)
     if (!row.text(QStringLiteral("year")).isEmpty()) {
         parts << row.text(QStringLiteral("year"));
     }
-    if (!row.isNullValue(QStringLiteral("season")) && !row.isNullValue(QStringLiteral("episode"))) {
-        parts << QStringLiteral("S%1E%2").arg(twoDigits(row.integer(QStringLiteral("season"))),
-                                              twoDigits(row.integer(QStringLiteral("episode"))));
+    if (!row.is_null_value(QStringLiteral("season")) && !row.is_null_value(QStringLiteral("episode"))) {
+        parts << QStringLiteral("S%1E%2").arg(two_digits(row.integer(QStringLiteral("season"))),
+                                              two_digits(row.integer(QStringLiteral("episode"))));
     }
     if (!row.text(QStringLiteral("folder")).isEmpty()) {
         parts << row.text(QStringLiteral("folder"));
@@ -129,11 +129,11 @@ QStringList video_detail_parts(const VideoRow& row)
     return parts;
 }
 
-QString hero_details_text(const VideoRow& row, const QString& durationLabel)
+QString hero_details_text(const VideoRow& row, const QString& duration_label)
 {
     QString first = video_summary_parts(row).join(QStringLiteral(" • "));
-    if (!durationLabel.isEmpty()) {
-        first += QStringLiteral(" • ") + durationLabel;
+    if (!duration_label.isEmpty()) {
+        first += QStringLiteral(" • ") + duration_label;
     }
     if (row.integer(QStringLiteral("protected")) != 0) {
         first += QStringLiteral(" • protégé");
@@ -151,12 +151,12 @@ QString hero_details_text(const VideoRow& row, const QString& durationLabel)
     return first + QLatin1Char('\n') + second;
 }
 
-std::optional<qint64> hero_seek_ms(double durationSeconds)
+std::optional<qint64> hero_seek_ms(double duration_seconds)
 {
-    if (!(durationSeconds > 45)) {
+    if (!(duration_seconds > 45)) {
         return std::nullopt;
     }
-    const double point = std::clamp(durationSeconds * 0.18, 18.0, 90.0);
+    const double point = std::clamp(duration_seconds * 0.18, 18.0, 90.0);
     return static_cast<qint64>(std::floor(point * 1000.0));
 }
 
@@ -175,9 +175,9 @@ QString grid_status_text(int rows, bool more)
         .arg(more ? QStringLiteral(" · d'autres vidéos sont disponibles") : QStringLiteral("."));
 }
 
-int grid_column_count(int viewportWidth)
+int grid_column_count(int viewport_width)
 {
-    return std::clamp(std::max(viewportWidth, 900) / 300, 2, 4);
+    return std::clamp(std::max(viewport_width, 900) / 300, 2, 4);
 }
 
 } // namespace orvela

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "library/video_row.h"
 
 #include <QString>
@@ -40,15 +40,15 @@ QStringList video_detail_parts(const VideoRow& row);
 QStringList video_summary_parts(const VideoRow& row);
 
 // The hero panel's two lines for a selected video.
-QString hero_details_text(const VideoRow& row, const QString& durationLabel);
+QString hero_details_text(const VideoRow& row, const QString& duration_label);
 
 // Where the muted hero preview jumps 900 ms after it starts, in ms: 18 % of a duration
 // above 45 s, kept between 18 and 90 s. No value for shorter videos.
-std::optional<qint64> hero_seek_ms(double durationSeconds);
+std::optional<qint64> hero_seek_ms(double duration_seconds);
 
 // Grid texts and layout.
 QString grid_count_text(int rows, bool more);
 QString grid_status_text(int rows, bool more);
-int grid_column_count(int viewportWidth);
+int grid_column_count(int viewport_width);
 
 } // namespace orvela

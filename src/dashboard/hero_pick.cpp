@@ -15,10 +15,10 @@ const char* const kPreferredPick =
 const char* const kAnyPick = "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (? IS NULL OR id<>?) "
                              "ORDER BY RANDOM() LIMIT 1";
 
-std::optional<VideoRow> pickWith(Database& db, const char* sql, const QVariant& current)
+std::optional<VideoRow> pick_with(Database& db, const char* sql, const QVariant& current)
 {
     try {
-        const auto rows = db.queryRows(QString::fromLatin1(sql), {current, current});
+        const auto rows = db.query_rows(QString::fromLatin1(sql), {current, current});
         if (!rows.isEmpty() && QFileInfo::exists(rows.first().path())) {
             return rows.first();
         }
@@ -29,13 +29,13 @@ std::optional<VideoRow> pickWith(Database& db, const char* sql, const QVariant& 
 
 } // namespace
 
-std::optional<VideoRow> pick_other_hero_row(Database& db, std::optional<qint64> currentId)
+std::optional<VideoRow> pick_other_hero_row(Database& db, std::optional<qint64> current_id)
 {
-    const QVariant current = currentId ? QVariant(*currentId) : QVariant();
-    if (auto pick = pickWith(db, kPreferredPick, current)) {
+    const QVariant current = current_id ? QVariant(*current_id) : QVariant();
+    if (auto pick = pick_with(db, kPreferredPick, current)) {
         return pick;
     }
-    return pickWith(db, kAnyPick, current);
+    return pick_with(db, kAnyPick, current);
 }
 
 } // namespace orvela

@@ -43,16 +43,16 @@ int orvela_score_for_row(const VideoRow& row)
     if (row.isNull()) {
         return kUnreadable;
     }
-    const std::optional<double> playCount = read_number(row, QStringLiteral("play_count"));
+    const std::optional<double> play_count = read_number(row, QStringLiteral("play_count"));
     const std::optional<double> favorite = read_number(row, QStringLiteral("favorite"));
     const std::optional<double> progress = read_number(row, QStringLiteral("progress"));
     const std::optional<double> watched = read_number(row, QStringLiteral("watched"));
-    if (!playCount || !favorite || !progress || !watched) {
+    if (!play_count || !favorite || !progress || !watched) {
         return kUnreadable;
     }
 
     // The play count is a whole number of plays; the clamp also keeps a huge one from overflowing.
-    const qint64 plays = static_cast<qint64>(std::clamp(*playCount, -1.0e9, 1.0e9));
+    const qint64 plays = static_cast<qint64>(std::clamp(*play_count, -1.0e9, 1.0e9));
     qint64 score = kBase + std::min(plays * kPointsPerPlay, kPlayPointsCap);
     if (*favorite != 0.0) {
         score += kFavoritePoints;
@@ -63,8 +63,8 @@ int orvela_score_for_row(const VideoRow& row)
     if (*watched != 0.0) {
         score += kWatchedPoints;
     }
-    const QVariant lastOpened = row.value(QStringLiteral("last_opened"));
-    if (!lastOpened.isNull() && !lastOpened.toString().isEmpty()) {
+    const QVariant last_opened = row.value(QStringLiteral("last_opened"));
+    if (!last_opened.isNull() && !last_opened.toString().isEmpty()) {
         score += kOpenedPoints;
     }
     return int(std::clamp<qint64>(score, 1, 99));

@@ -13,7 +13,7 @@
 #include <QSet>
 
 #include "dashboard/title_key_memo.h"
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 #include "library/database.h"
 
 namespace orvela {
@@ -159,7 +159,7 @@ int clamp_limit(int limit)
 
 QList<VideoRow> query_limited(Database& db, const QString& sql, int limit)
 {
-    return db.queryRows(sql, {clamp_limit(limit)});
+    return db.query_rows(sql, {clamp_limit(limit)});
 }
 
 QList<VideoRow> query_limited_or_empty(Database& db, const QString& sql, int limit)
@@ -174,7 +174,7 @@ QList<VideoRow> query_limited_or_empty(Database& db, const QString& sql, int lim
 std::optional<VideoRow> first_row(Database& db, const QString& sql, const QVariantList& params = {})
 {
     Statement statement(db, sql);
-    statement.bindAll(params);
+    statement.bind_all(params);
     if (!statement.step()) {
         return std::nullopt;
     }
@@ -214,10 +214,10 @@ QList<VideoRow> rows_by_ids(Database& db, const QList<qint64>& ids)
     return rows;
 }
 
-bool is_generic_folder(const QString& normalizedFolder)
+bool is_generic_folder(const QString& normalized_folder)
 {
-    return normalizedFolder == QLatin1String("films") || normalizedFolder == QLatin1String("movies") ||
-           normalizedFolder == QLatin1String("videos") || normalizedFolder == QLatin1String("video");
+    return normalized_folder == QLatin1String("films") || normalized_folder == QLatin1String("movies") ||
+           normalized_folder == QLatin1String("videos") || normalized_folder == QLatin1String("video");
 }
 
 } // namespace
@@ -244,24 +244,24 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
     if (!reference) {
         return {};
     }
-    TitleKeyMemo ownMemo;
-    TitleKeyMemo& keys = memo ? *memo : ownMemo;
+    TitleKeyMemo own_memo;
+    TitleKeyMemo& keys = memo ? *memo : own_memo;
 
-    const QString referenceTitle = video_display_title(*reference);
-    const QString referenceKey = keys.key(referenceTitle);
-    const QSet<QString> referenceWords = keys.commonWords(referenceTitle);
-    const QString referenceFolder = reference->text(QStringLiteral("folder")).toLower().trimmed();
+    const QString reference_title = video_display_title(*reference);
+    const QString reference_key = keys.key(reference_title);
+    const QSet<QString> reference_words = keys.common_words(reference_title);
+    const QString reference_folder = reference->text(QStringLiteral("folder")).toLower().trimmed();
     const QString search = state.search_text.trimmed().toLower();
 
     // Every word of a key or of the common words is a piece of the lower-cased title (the
     // keys only blank characters out), so a title that does not contain the word cannot
     // match it: most rows of a large library are then scored without computing their keys.
-    const QString keyProbe = referenceKey.section(QLatin1Char(' '), 0, 0);
+    const QString key_probe = reference_key.section(QLatin1Char(' '), 0, 0);
 
     struct Scored {
         qint64 id;
         int score;
-        QString lowerTitle;
+        QString lower_title;
     };
     std::vector<Scored> kept;
 
@@ -270,25 +270,25 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
     while (scan.step()) {
         const QString display =
             video_display_title(text_or_empty(scan.value(1)), text_or_empty(scan.value(2)));
-        const QString lowerTitle = display.toLower();
+        const QString lower_title = display.toLower();
         const QString folder = text_or_empty(scan.value(3)).toLower().trimmed();
-        if (!search.isEmpty() && !lowerTitle.contains(search) && !folder.contains(search)) {
+        if (!search.isEmpty() && !lower_title.contains(search) && !folder.contains(search)) {
             continue;
         }
 
         int score = 0;
-        if (!referenceFolder.isEmpty() && referenceFolder == folder) {
+        if (!reference_folder.isEmpty() && reference_folder == folder) {
             score += kSimilarFolderPoints;
         }
-        if (!referenceKey.isEmpty() && lowerTitle.contains(keyProbe) && keys.key(display) == referenceKey) {
+        if (!reference_key.isEmpty() && lower_title.contains(key_probe) && keys.key(display) == reference_key) {
             score += kSimilarKeyPoints;
         }
-        if (!referenceWords.isEmpty()) {
-            const bool mayShare = std::any_of(referenceWords.cbegin(), referenceWords.cend(),
-                                              [&](const QString& word) { return lowerTitle.contains(word); });
-            if (mayShare) {
-                const QSet<QString> words = keys.commonWords(display);
-                for (const QString& word : referenceWords) {
+        if (!reference_words.isEmpty()) {
+            const bool may_share = std::any_of(reference_words.cbegin(), reference_words.cend(),
+                                              [&](const QString& word) { return lower_title.contains(word); });
+            if (may_share) {
+                const QSet<QString> words = keys.common_words(display);
+                for (const QString& word : reference_words) {
                     if (words.contains(word)) {
                         score += kSimilarWordPoints;
                     }
@@ -298,15 +298,15 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         if (number_or_zero(scan.value(4)) != 0.0) {
             score += kSimilarFavoritePoints;
         }
-        const qint64 playCount = integer_or_zero(scan.value(5));
-        if (playCount != 0) {
-            score += int(std::clamp(playCount, qint64(-1000000), kSimilarPlayCountCap));
+        const qint64 play_count = integer_or_zero(scan.value(5));
+        if (play_count != 0) {
+            score += int(std::clamp(play_count, qint64(-1000000), kSimilarPlayCountCap));
         }
         if (number_or_zero(scan.value(6)) != 0.0) {
             score -= kSimilarWatchedPenalty;
         }
         if (score > 0) {
-            kept.push_back({scan.value(0).toLongLong(), score, lowerTitle});
+            kept.push_back({scan.value(0).toLongLong(), score, lower_title});
         }
     }
 
@@ -315,7 +315,7 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         if (a.score != b.score) {
             return a.score > b.score;
         }
-        return compare_code_points(a.lowerTitle, b.lowerTitle) < 0;
+        return compare_code_points(a.lower_title, b.lower_title) < 0;
     });
 
     QList<qint64> ids;
@@ -354,8 +354,8 @@ QList<VideoRow> fetch_series_in_progress_rows(Database& db, int limit)
 
 QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* memo)
 {
-    TitleKeyMemo ownMemo;
-    TitleKeyMemo& keys = memo ? *memo : ownMemo;
+    TitleKeyMemo own_memo;
+    TitleKeyMemo& keys = memo ? *memo : own_memo;
 
     struct Episode {
         qint64 id;
@@ -365,7 +365,7 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
         bool seen;
     };
     // One series per folder (lower-cased, not trimmed) and saga key, in order of first appearance.
-    QHash<QPair<QString, QString>, qsizetype> groupIndex;
+    QHash<QPair<QString, QString>, qsizetype> group_index;
     std::vector<std::vector<Episode>> groups;
 
     Statement scan(db, kNextEpisodeScanSql);
@@ -377,9 +377,9 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
                         number_or_zero(scan.value(6)) != 0.0 || number_or_zero(scan.value(7)) != 0.0 ||
                             number_or_zero(scan.value(8)) > kSeenProgress};
         const QPair<QString, QString> series(episode.folder.toLower(), keys.key(display));
-        auto it = groupIndex.constFind(series);
-        if (it == groupIndex.constEnd()) {
-            it = groupIndex.insert(series, qsizetype(groups.size()));
+        auto it = group_index.constFind(series);
+        if (it == group_index.constEnd()) {
+            it = group_index.insert(series, qsizetype(groups.size()));
             groups.emplace_back();
         }
         groups[std::size_t(it.value())].push_back(std::move(episode));
@@ -396,22 +396,22 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
             }
             return a.id < b.id;
         });
-        std::ptrdiff_t lastSeen = -1;
+        std::ptrdiff_t last_seen = -1;
         for (std::size_t i = 0; i < episodes.size(); ++i) {
             if (episodes[i].seen) {
-                lastSeen = std::ptrdiff_t(i);
+                last_seen = std::ptrdiff_t(i);
             }
         }
-        const std::size_t next = std::size_t(lastSeen + 1);
+        const std::size_t next = std::size_t(last_seen + 1);
         if (next < episodes.size()) {
             candidates.push_back(episodes[next]);
         }
     }
 
     std::stable_sort(candidates.begin(), candidates.end(), [](const Episode& a, const Episode& b) {
-        const int byFolder = compare_code_points(a.folder, b.folder);
-        if (byFolder != 0) {
-            return byFolder < 0;
+        const int by_folder = compare_code_points(a.folder, b.folder);
+        if (by_folder != 0) {
+            return by_folder < 0;
         }
         if (a.season != b.season) {
             return a.season < b.season;
@@ -429,23 +429,23 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
 
 QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
 {
-    TitleKeyMemo ownMemo;
-    TitleKeyMemo& keys = memo ? *memo : ownMemo;
+    TitleKeyMemo own_memo;
+    TitleKeyMemo& keys = memo ? *memo : own_memo;
 
     struct Member {
         qint64 id;
-        QString mediaType; // null as empty
+        QString media_type; // null as empty
         QString title;     // as stored, null as empty
         double season;
         double episode;
     };
     struct Group {
-        QString firstTitle; // lower-cased title of the first row met
+        QString first_title; // lower-cased title of the first row met
         std::vector<Member> members;
     };
     // Folder groups and title groups live apart: a folder named like a saga key stays its own group.
-    QHash<QString, qsizetype> folderGroups;
-    QHash<QString, qsizetype> titleGroups;
+    QHash<QString, qsizetype> folder_groups;
+    QHash<QString, qsizetype> title_groups;
     std::vector<Group> groups;
 
     Statement scan(db, kSagaScanSql);
@@ -455,7 +455,7 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         QHash<QString, qsizetype>* table = nullptr;
         QString name;
         if (!folder.isEmpty() && !is_generic_folder(folder)) {
-            table = &folderGroups;
+            table = &folder_groups;
             name = folder;
         } else {
             // Only rows outside a named folder need their saga key.
@@ -463,7 +463,7 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
             if (name.isEmpty() && folder.isEmpty()) {
                 continue;
             }
-            table = &titleGroups;
+            table = &title_groups;
         }
         auto it = table->constFind(name);
         if (it == table->constEnd()) {
@@ -480,12 +480,12 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&groups](std::size_t a, std::size_t b) {
-        const std::size_t sizeA = groups[a].members.size();
-        const std::size_t sizeB = groups[b].members.size();
-        if (sizeA != sizeB) {
-            return sizeA > sizeB;
+        const std::size_t size_a = groups[a].members.size();
+        const std::size_t size_b = groups[b].members.size();
+        if (size_a != size_b) {
+            return size_a > size_b;
         }
-        return compare_code_points(groups[a].firstTitle, groups[b].firstTitle) < 0;
+        return compare_code_points(groups[a].first_title, groups[b].first_title) < 0;
     });
 
     const qsizetype wanted = clamp_limit(limit);
@@ -501,11 +501,11 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
             break;
         }
         std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-            if (const int byType = compare_code_points(a.mediaType, b.mediaType); byType != 0) {
-                return byType < 0;
+            if (const int by_type = compare_code_points(a.media_type, b.media_type); by_type != 0) {
+                return by_type < 0;
             }
-            if (const int byTitle = compare_code_points(a.title, b.title); byTitle != 0) {
-                return byTitle < 0;
+            if (const int by_title = compare_code_points(a.title, b.title); by_title != 0) {
+                return by_title < 0;
             }
             if (a.season != b.season) {
                 return a.season < b.season;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "library/video_row.h"
 
 namespace orvela {

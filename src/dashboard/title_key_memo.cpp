@@ -4,20 +4,20 @@
 
 namespace orvela {
 
-QString TitleKeyMemo::key(const QString& displayTitle)
+QString TitleKeyMemo::key(const QString& display_title)
 {
-    auto it = m_keys.find(displayTitle);
+    auto it = m_keys.find(display_title);
     if (it == m_keys.end()) {
-        it = m_keys.insert(displayTitle, smart_title_key(displayTitle));
+        it = m_keys.insert(display_title, smart_title_key(display_title));
     }
     return it.value();
 }
 
-QSet<QString> TitleKeyMemo::commonWords(const QString& displayTitle)
+QSet<QString> TitleKeyMemo::common_words(const QString& display_title)
 {
-    auto it = m_words.find(displayTitle);
+    auto it = m_words.find(display_title);
     if (it == m_words.end()) {
-        it = m_words.insert(displayTitle, smart_common_words(displayTitle));
+        it = m_words.insert(display_title, smart_common_words(display_title));
     }
     return it.value();
 }

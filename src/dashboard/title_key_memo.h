@@ -13,8 +13,8 @@ namespace orvela {
 class TitleKeyMemo {
 public:
     // Values, not references: a QHash may move its entries when it grows.
-    QString key(const QString& displayTitle);
-    QSet<QString> commonWords(const QString& displayTitle);
+    QString key(const QString& display_title);
+    QSet<QString> common_words(const QString& display_title);
 
 private:
     QHash<QString, QString> m_keys;

@@ -10,7 +10,7 @@ namespace orvela {
 
 namespace {
 
-QString sqliteMessage(sqlite3* db, int rc)
+QString sqlite_message(sqlite3* db, int rc)
 {
     if (db) {
         return QString::fromUtf8(sqlite3_errmsg(db));
@@ -29,15 +29,15 @@ Database::~Database()
     close();
 }
 
-void Database::open(const QString& path, bool readOnly)
+void Database::open(const QString& path, bool read_only)
 {
     close();
     sqlite3* db = nullptr;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = read_only ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = sqliteMessage(db, rc);
+        const QString message = sqlite_message(db, rc);
         sqlite3_close(db);
         throw DatabaseError(message);
     }
@@ -64,16 +64,16 @@ void Database::exec(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : sqliteMessage(m_db, rc);
+        const QString message = error ? QString::fromUtf8(error) : sqlite_message(m_db, rc);
         sqlite3_free(error);
         throw DatabaseError(message);
     }
 }
 
-QList<VideoRow> Database::queryRows(const QString& sql, const QVariantList& params)
+QList<VideoRow> Database::query_rows(const QString& sql, const QVariantList& params)
 {
     Statement statement(*this, sql);
-    statement.bindAll(params);
+    statement.bind_all(params);
     QList<VideoRow> rows;
     while (statement.step()) {
         rows.append(statement.row());
@@ -81,11 +81,11 @@ QList<VideoRow> Database::queryRows(const QString& sql, const QVariantList& para
     return rows;
 }
 
-QVariant Database::queryValue(const QString& sql, const QVariantList& params)
+QVariant Database::query_value(const QString& sql, const QVariantList& params)
 {
     Statement statement(*this, sql);
-    statement.bindAll(params);
-    if (!statement.step() || statement.columnCount() == 0) {
+    statement.bind_all(params);
+    if (!statement.step() || statement.column_count() == 0) {
         return {};
     }
     return statement.value(0);
@@ -94,23 +94,23 @@ QVariant Database::queryValue(const QString& sql, const QVariantList& params)
 int Database::execute(const QString& sql, const QVariantList& params)
 {
     Statement statement(*this, sql);
-    statement.bindAll(params);
+    statement.bind_all(params);
     while (statement.step()) {
     }
     return sqlite3_changes(m_db);
 }
 
-qint64 Database::lastInsertId() const
+qint64 Database::last_insert_id() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
-bool Database::inTransaction() const
+bool Database::in_transaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
-QString Database::lastError() const
+QString Database::last_error() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
 }
@@ -123,7 +123,7 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db)
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = sqliteMessage(db.handle(), rc);
+        const QString message = sqlite_message(db.handle(), rc);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw DatabaseError(message);
@@ -170,11 +170,11 @@ void Statement::bind(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK) {
-        throw DatabaseError(sqliteMessage(m_db.handle(), rc));
+        throw DatabaseError(sqlite_message(m_db.handle(), rc));
     }
 }
 
-void Statement::bindAll(const QVariantList& values)
+void Statement::bind_all(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i) {
         bind(i + 1, values.at(i));
@@ -190,7 +190,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE) {
         return false;
     }
-    const QString message = sqliteMessage(m_db.handle(), rc);
+    const QString message = sqlite_message(m_db.handle(), rc);
     sqlite3_reset(m_stmt);
     throw DatabaseError(message);
 }
@@ -201,12 +201,12 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const
+int Statement::column_count() const
 {
     return sqlite3_column_count(m_stmt);
 }
 
-QString Statement::columnName(int column) const
+QString Statement::column_name(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
@@ -235,14 +235,14 @@ VideoRow Statement::row() const
 {
     if (!m_names) {
         QStringList names;
-        for (int i = 0; i < columnCount(); ++i) {
-            names.append(columnName(i));
+        for (int i = 0; i < column_count(); ++i) {
+            names.append(column_name(i));
         }
         m_names = std::make_shared<const QStringList>(std::move(names));
     }
     QVector<QVariant> values;
-    values.reserve(columnCount());
-    for (int i = 0; i < columnCount(); ++i) {
+    values.reserve(column_count());
+    for (int i = 0; i < column_count(); ++i) {
         values.append(value(i));
     }
     return VideoRow(m_names, std::move(values));
@@ -255,7 +255,7 @@ Transaction::Transaction(Database& db) : m_db(db)
 
 Transaction::~Transaction()
 {
-    if (!m_done && m_db.isOpen()) {
+    if (!m_done && m_db.is_open()) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
         } catch (const DatabaseError&) {

@@ -28,10 +28,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and creates when absent) the file. readOnly opens without creating.
-    void open(const QString& path, bool readOnly = false);
+    // Opens (and creates when absent) the file. read_only opens without creating.
+    void open(const QString& path, bool read_only = false);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool is_open() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
     // Runs one or more statements without parameters.
@@ -39,14 +39,14 @@ public:
 
     // Convenience for one statement: every row, as VideoRows (whole-row queries) or the
     // first column of the first row.
-    QList<VideoRow> queryRows(const QString& sql, const QVariantList& params = {});
-    QVariant queryValue(const QString& sql, const QVariantList& params = {});
+    QList<VideoRow> query_rows(const QString& sql, const QVariantList& params = {});
+    QVariant query_value(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& params = {});
 
-    qint64 lastInsertId() const;
-    bool inTransaction() const;
-    QString lastError() const;
+    qint64 last_insert_id() const;
+    bool in_transaction() const;
+    QString last_error() const;
 
     sqlite3* handle() const { return m_db; }
 
@@ -64,13 +64,13 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, const QVariant& value); // 1-based, as SQLite counts
-    void bindAll(const QVariantList& values);
+    void bind_all(const QVariantList& values);
     // Steps once: true when a row is available.
     bool step();
     void reset();
 
-    int columnCount() const;
-    QString columnName(int column) const;
+    int column_count() const;
+    QString column_name(int column) const;
     QVariant value(int column) const;
     VideoRow row() const;
 

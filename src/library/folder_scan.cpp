@@ -51,7 +51,7 @@ ScannedFile examine_video_file(const QString& path)
 bool store_scanned_file(Database& db, const ScannedFile& file)
 {
     const GuessedMetadata& m = file.meta;
-    const bool known = db.queryValue(QString::fromLatin1(kFindByPath), {file.path}).isValid();
+    const bool known = db.query_value(QString::fromLatin1(kFindByPath), {file.path}).isValid();
     if (known) {
         db.execute(QString::fromLatin1(kUpdateScanned),
                    {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,

@@ -99,12 +99,12 @@ void setup_database(Database& db)
     transaction.commit();
 }
 
-QString get_setting(Database& db, const QString& key, const QString& defaultValue)
+QString get_setting(Database& db, const QString& key, const QString& default_value)
 {
     Statement statement(db, QStringLiteral("SELECT value FROM app_settings WHERE key = ?"));
     statement.bind(1, key);
     if (!statement.step()) {
-        return defaultValue;
+        return default_value;
     }
     const QVariant value = statement.value(0);
     return value.isNull() ? QString() : value.toString();

@@ -15,9 +15,9 @@ const QStringList& video_columns();
 // versions lack. Runs in one transaction: a failure leaves the file as it was.
 void setup_database(Database& db);
 
-// The stored value, or defaultValue when the key was never stored. A stored null
+// The stored value, or default_value when the key was never stored. A stored null
 // reads as a null QString.
-QString get_setting(Database& db, const QString& key, const QString& defaultValue = QString());
+QString get_setting(Database& db, const QString& key, const QString& default_value = QString());
 void set_setting(Database& db, const QString& key, const QString& value);
 
 } // namespace orvela

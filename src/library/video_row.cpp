@@ -70,7 +70,7 @@ qint64 VideoRow::integer(const QString& name) const
     return (v.isNull() || !ok) ? 0 : static_cast<qint64>(d);
 }
 
-bool VideoRow::isNullValue(const QString& name) const
+bool VideoRow::is_null_value(const QString& name) const
 {
     return value(name).isNull();
 }

@@ -31,7 +31,7 @@ public:
     QString text(const QString& name) const;
     double real(const QString& name) const;
     qint64 integer(const QString& name) const;
-    bool isNullValue(const QString& name) const;
+    bool is_null_value(const QString& name) const;
 
 private:
     std::shared_ptr<const QStringList> m_names;

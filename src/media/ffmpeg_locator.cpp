@@ -33,7 +33,7 @@ ExecutableCache& cache()
     return instance;
 }
 
-bool isRunnable(const QString& candidate)
+bool is_runnable(const QString& candidate)
 {
     const QFileInfo info(candidate);
     return info.isFile() && info.isExecutable();
@@ -41,19 +41,19 @@ bool isRunnable(const QString& candidate)
 
 } // namespace
 
-QString find_ffmpeg_exe(const QString& appDir)
+QString find_ffmpeg_exe(const QString& app_dir)
 {
-    if (!appDir.isEmpty()) {
-        const QDir dir(appDir);
+    if (!app_dir.isEmpty()) {
+        const QDir dir(app_dir);
         for (const QString& candidate :
              {dir.filePath(kExecutableName), dir.filePath(QStringLiteral("ffmpeg/bin/") + kExecutableName)}) {
-            if (isRunnable(candidate)) {
+            if (is_runnable(candidate)) {
                 return QDir::toNativeSeparators(QFileInfo(candidate).absoluteFilePath());
             }
         }
     }
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return onPath.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(onPath).absoluteFilePath());
+    const QString on_path = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return on_path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(on_path).absoluteFilePath());
 }
 
 QString get_ffmpeg_exe()

@@ -4,9 +4,9 @@
 
 namespace orvela {
 
-// Looks for an ffmpeg executable without caching: beside the program (appDir/ffmpeg,
-// then appDir/ffmpeg/bin/ffmpeg), else the first one on PATH. Full path, or the empty text.
-QString find_ffmpeg_exe(const QString& appDir);
+// Looks for an ffmpeg executable without caching: beside the program (app_dir/ffmpeg,
+// then app_dir/ffmpeg/bin/ffmpeg), else the first one on PATH. Full path, or the empty text.
+QString find_ffmpeg_exe(const QString& app_dir);
 
 // The ffmpeg executable of this run: looked up once (in APP_DIR() then on PATH) and
 // cached, found or not. Safe to call from any thread.

@@ -23,7 +23,7 @@ std::filesystem::path toFilesystemPath(const QString& path)
 #endif
 }
 
-QString partialPathFor(const QString& target)
+QString partial_path_for(const QString& target)
 {
     const QFileInfo info(target);
     const QString random = QString::number(QRandomGenerator::global()->generate64(), 16);
@@ -33,7 +33,7 @@ QString partialPathFor(const QString& target)
 
 // ffmpeg writes a JPEG from its start-of-image to its end-of-image marker; a file cut
 // short by a kill lacks the end marker.
-bool isCompleteJpeg(const QString& path)
+bool is_complete_jpeg(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 4) {
@@ -49,7 +49,7 @@ bool isCompleteJpeg(const QString& path)
 
 // Replaces target in one step (rename over it), so a reader sees the old file or the
 // new one, never half of one.
-bool replaceFile(const QString& from, const QString& target)
+bool replace_file(const QString& from, const QString& target)
 {
     std::error_code error;
     std::filesystem::rename(toFilesystemPath(from), toFilesystemPath(target), error);
@@ -58,18 +58,18 @@ bool replaceFile(const QString& from, const QString& target)
 
 } // namespace
 
-QString ffmpeg_input_argument(const QString& videoPath)
+QString ffmpeg_input_argument(const QString& video_path)
 {
-    return QDir::toNativeSeparators(QFileInfo(videoPath).absoluteFilePath());
+    return QDir::toNativeSeparators(QFileInfo(video_path).absoluteFilePath());
 }
 
-bool grab_video_frame(const QString& exe, const QString& videoPath, const QString& seek, int quality,
-                      double timeoutSeconds, const QString& target)
+bool grab_video_frame(const QString& exe, const QString& video_path, const QString& seek, int quality,
+                      double timeout_seconds, const QString& target)
 {
-    if (exe.isEmpty() || videoPath.isEmpty() || target.isEmpty()) {
+    if (exe.isEmpty() || video_path.isEmpty() || target.isEmpty()) {
         return false;
     }
-    const QString partial = partialPathFor(target);
+    const QString partial = partial_path_for(target);
     // "-update 1" makes the image writer take the output name literally: a "%d" in the
     // application folder's path would otherwise be read as a frame-number pattern.
     const QStringList command{exe,
@@ -77,7 +77,7 @@ bool grab_video_frame(const QString& exe, const QString& videoPath, const QStrin
                               QStringLiteral("-ss"),
                               seek,
                               QStringLiteral("-i"),
-                              ffmpeg_input_argument(videoPath),
+                              ffmpeg_input_argument(video_path),
                               QStringLiteral("-frames:v"),
                               QStringLiteral("1"),
                               QStringLiteral("-vf"),
@@ -88,11 +88,11 @@ bool grab_video_frame(const QString& exe, const QString& videoPath, const QStrin
                               QStringLiteral("1"),
                               QDir::toNativeSeparators(partial)};
     ProcessOptions options;
-    options.timeoutSeconds = timeoutSeconds;
+    options.timeout_seconds = timeout_seconds;
     // The exit status is not trusted either way: what counts is a complete picture.
     const ProcessResult result = orvela_subprocess_run(command, options);
-    const bool done = result.started && !result.timedOut && !result.crashed && isCompleteJpeg(partial) &&
-                      replaceFile(partial, target);
+    const bool done = result.started && !result.timed_out && !result.crashed && is_complete_jpeg(partial) &&
+                      replace_file(partial, target);
     if (!done) {
         QFile::remove(partial);
     }

@@ -61,7 +61,7 @@ private:
     std::map<QString, Entry> m_entries;
 };
 
-FolderLocks& folderLocks()
+FolderLocks& folder_locks()
 {
     static FolderLocks locks;
     return locks;
@@ -69,14 +69,14 @@ FolderLocks& folderLocks()
 
 class FolderLockGuard {
 public:
-    explicit FolderLockGuard(const QString& folder) : m_folder(folder), m_mutex(folderLocks().acquire(folder))
+    explicit FolderLockGuard(const QString& folder) : m_folder(folder), m_mutex(folder_locks().acquire(folder))
     {
         m_mutex->lock();
     }
     ~FolderLockGuard()
     {
         m_mutex->unlock();
-        folderLocks().release(m_folder);
+        folder_locks().release(m_folder);
     }
     FolderLockGuard(const FolderLockGuard&) = delete;
     FolderLockGuard& operator=(const FolderLockGuard&) = delete;
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<QMutex> m_mutex;
 };
 
-bool isNonEmptyFile(const QString& path)
+bool is_non_empty_file(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
@@ -94,7 +94,7 @@ bool isNonEmptyFile(const QString& path)
 
 // Non-empty frame_*.jpg files of the folder, sorted by path. Temporary files start
 // with "." and never match.
-QStringList cachedFrames(const QString& folder)
+QStringList cached_frames(const QString& folder)
 {
     const QDir dir(folder);
     QStringList frames;
@@ -105,7 +105,7 @@ QStringList cachedFrames(const QString& folder)
     const QStringList names = dir.entryList({QStringLiteral("frame_*.jpg")}, filters, QDir::NoSort);
     for (const QString& name : names) {
         const QString path = QDir::toNativeSeparators(dir.filePath(name));
-        if (isNonEmptyFile(path)) {
+        if (is_non_empty_file(path)) {
             frames.append(path);
         }
     }
@@ -113,7 +113,7 @@ QStringList cachedFrames(const QString& folder)
     return frames;
 }
 
-QString framePath(const QString& folder, int index)
+QString frame_path(const QString& folder, int index)
 {
     const QString name = QStringLiteral("frame_%1.jpg").arg(index, 2, 10, QLatin1Char('0'));
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
@@ -121,23 +121,23 @@ QString framePath(const QString& folder, int index)
 
 // ffmpeg keeps times in microseconds: a point rounded there loses nothing, and sheds
 // floating-point noise (0.28 * 100 is 28.000000000000004) so that it is written "28.0".
-double toMicroseconds(double seconds)
+double to_microseconds(double seconds)
 {
     return std::round(seconds * 1e6) / 1e6;
 }
 
 } // namespace
 
-QString build_hover_preview_dir(const QString& videoPath)
+QString build_hover_preview_dir(const QString& video_path)
 {
-    const QString name = QStringLiteral("%1_%2").arg(safe_media_stem(videoPath, kFolderStemLength),
-                                                     path_digest_hex(videoPath, kFolderDigestLength));
+    const QString name = QStringLiteral("%1_%2").arg(safe_media_stem(video_path, kFolderStemLength),
+                                                     path_digest_hex(video_path, kFolderDigestLength));
     return QDir::toNativeSeparators(QDir::cleanPath(QDir(HOVER_PREVIEWS_DIR()).filePath(name)));
 }
 
-QList<double> hover_preview_time_points(double durationSeconds)
+QList<double> hover_preview_time_points(double duration_seconds)
 {
-    const double d = std::isfinite(durationSeconds) ? durationSeconds : 0.0;
+    const double d = std::isfinite(duration_seconds) ? duration_seconds : 0.0;
     QList<double> points;
     if (d > 80.0) {
         points = {0.12 * d, 0.28 * d, 0.44 * d, 0.6 * d, 0.76 * d};
@@ -147,7 +147,7 @@ QList<double> hover_preview_time_points(double durationSeconds)
         points = {0.5, 2.0, 4.0, 6.0, 8.0};
     }
     for (double& point : points) {
-        point = std::max(toMicroseconds(point), 0.0);
+        point = std::max(to_microseconds(point), 0.0);
     }
     return points;
 }
@@ -163,23 +163,23 @@ QString format_hover_time_point(double seconds)
     return text;
 }
 
-QStringList build_hover_preview_frames(const QString& videoPath, double durationSeconds)
+QStringList build_hover_preview_frames(const QString& video_path, double duration_seconds)
 {
-    if (videoPath.isEmpty() || !QFileInfo(videoPath).isFile()) {
+    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
         return {};
     }
-    const QString folder = build_hover_preview_dir(videoPath);
+    const QString folder = build_hover_preview_dir(video_path);
     QDir().mkpath(folder);
 
     // Finished frames are swapped in whole, so reading them needs no lock.
-    QStringList cached = cachedFrames(folder);
+    QStringList cached = cached_frames(folder);
     if (cached.size() >= kEnoughCachedFrames) {
         return cached.mid(0, kFrameCount);
     }
 
     const FolderLockGuard lock(folder);
     // Another card may have built this video while we waited for the lock.
-    cached = cachedFrames(folder);
+    cached = cached_frames(folder);
     if (cached.size() >= kEnoughCachedFrames) {
         return cached.mid(0, kFrameCount);
     }
@@ -187,17 +187,17 @@ QStringList build_hover_preview_frames(const QString& videoPath, double duration
     if (exe.isEmpty()) {
         return cached;
     }
-    double duration = std::isfinite(durationSeconds) ? durationSeconds : 0.0;
+    double duration = std::isfinite(duration_seconds) ? duration_seconds : 0.0;
     if (duration <= 0.0) {
-        duration = get_video_duration_seconds(videoPath);
+        duration = get_video_duration_seconds(video_path);
     }
     const QList<double> points = hover_preview_time_points(duration);
     QStringList frames;
     for (int i = 0; i < points.size(); ++i) {
-        const QString frame = framePath(folder, i + 1);
-        if (isNonEmptyFile(frame) || (grab_video_frame(exe, videoPath, format_hover_time_point(points.at(i)),
+        const QString frame = frame_path(folder, i + 1);
+        if (is_non_empty_file(frame) || (grab_video_frame(exe, video_path, format_hover_time_point(points.at(i)),
                                                        kFrameQuality, kFrameGrabTimeoutSeconds, frame) &&
-                                      isNonEmptyFile(frame))) {
+                                      is_non_empty_file(frame))) {
             frames.append(frame);
         }
     }

@@ -8,12 +8,12 @@ namespace orvela {
 
 // The video's frame folder in HOVER_PREVIEWS_DIR(), whether or not it exists:
 // "<safe stem>_<16 hex digits of the path's SHA-1>".
-QString build_hover_preview_dir(const QString& videoPath);
+QString build_hover_preview_dir(const QString& video_path);
 
 // The five moments, in seconds, at which hover frames are taken from a video of the
 // given length: spread over long videos, clear of the ends of middle ones, fixed for
 // short or unknown ones (0.5, 2, 4, 6, 8). Rounded to the microsecond, never below 0.
-QList<double> hover_preview_time_points(double durationSeconds);
+QList<double> hover_preview_time_points(double duration_seconds);
 
 // A time point as ffmpeg is given it: the shortest decimal that reads back as the same
 // number, always with a fractional part ("3.0", "0.5", "148.14"), never below 0.
@@ -21,9 +21,9 @@ QString format_hover_time_point(double seconds);
 
 // Up to five frame files (frame_01.jpg .. frame_05.jpg) for the hover slideshow, in
 // order. Three good frames on disk are used as they are; otherwise the missing ones are
-// grabbed by ffmpeg (18 s each at most). durationSeconds is the stored length, 0 when
+// grabbed by ffmpeg (18 s each at most). duration_seconds is the stored length, 0 when
 // unknown (then it is measured). Meant for worker threads; two builds of the same video
 // never write the same file at once, and a frame file is never seen half-written.
-QStringList build_hover_preview_frames(const QString& videoPath, double durationSeconds = 0.0);
+QStringList build_hover_preview_frames(const QString& video_path, double duration_seconds = 0.0);
 
 } // namespace orvela

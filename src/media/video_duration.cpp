@@ -19,7 +19,7 @@ constexpr double kProbeTimeoutSeconds = 20.0;
 // Anything above this is no video length; it keeps the conversion to whole seconds defined.
 constexpr double kLongestFormattedSeconds = 1.0e15;
 
-double toSeconds(const QVariant& value)
+double to_seconds(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
         return 0.0;
@@ -37,21 +37,21 @@ double toSeconds(const QVariant& value)
 
 } // namespace
 
-double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inputName)
+double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name)
 {
     // Only the line ffmpeg writes for the container counts: a file name or a title tag
     // that itself reads "Duration: 99:00:00" must not be taken for the length.
     // Built per call: hover workers probe at the same time as the main thread.
-    const QRegularExpression durationPattern(
+    const QRegularExpression duration_pattern(
         QStringLiteral("^[ \\t]*Duration:\\s*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"),
         QRegularExpression::MultilineOption);
     // Bytes that are not UTF-8 (a file name in another encoding) do not matter here.
     QString text = QString::fromUtf8(report).remove(QChar::ReplacementCharacter);
-    if (!inputName.isEmpty()) {
+    if (!input_name.isEmpty()) {
         // The report repeats the input's name, which may hold line breaks of its own.
-        text.remove(inputName);
+        text.remove(input_name);
     }
-    const QRegularExpressionMatch match = durationPattern.match(text);
+    const QRegularExpressionMatch match = duration_pattern.match(text);
     if (!match.hasMatch()) {
         return 0.0;
     }
@@ -62,9 +62,9 @@ double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inp
     return std::isfinite(total) ? total : 0.0;
 }
 
-double get_video_duration_seconds(const QString& videoPath)
+double get_video_duration_seconds(const QString& video_path)
 {
-    if (videoPath.isEmpty() || !QFileInfo(videoPath).isFile()) {
+    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
         return 0.0;
     }
     const QString exe = get_ffmpeg_exe();
@@ -72,20 +72,20 @@ double get_video_duration_seconds(const QString& videoPath)
         return 0.0;
     }
     ProcessOptions options;
-    options.captureStderr = true;
-    options.timeoutSeconds = kProbeTimeoutSeconds;
+    options.capture_stderr = true;
+    options.timeout_seconds = kProbeTimeoutSeconds;
     // ffmpeg ends with an error status here (no output is named); only its report counts.
-    const QString input = ffmpeg_input_argument(videoPath);
+    const QString input = ffmpeg_input_argument(video_path);
     const ProcessResult result = orvela_subprocess_run({exe, QStringLiteral("-i"), input}, options);
-    if (!result.started || result.timedOut) {
+    if (!result.started || result.timed_out) {
         return 0.0;
     }
-    return parse_ffmpeg_duration_report(result.stderrData, input);
+    return parse_ffmpeg_duration_report(result.stderr_data, input);
 }
 
 QString format_duration_seconds(const QVariant& seconds)
 {
-    const double value = std::trunc(std::min(toSeconds(seconds), kLongestFormattedSeconds));
+    const double value = std::trunc(std::min(to_seconds(seconds), kLongestFormattedSeconds));
     if (value <= 0.0) {
         return {};
     }

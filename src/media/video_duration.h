@@ -8,12 +8,12 @@ namespace orvela {
 
 // Seconds named by the first line "Duration: H:MM:SS.ff" of an ffmpeg report (its
 // standard error), or 0.0 when the report has none (a stream without a length reads
-// "N/A"). inputName, the name ffmpeg was given after -i, is ignored wherever it appears.
-double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inputName = {});
+// "N/A"). input_name, the name ffmpeg was given after -i, is ignored wherever it appears.
+double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name = {});
 
 // Length of a video in seconds, measured by ffmpeg (at most 20 s); 0.0 when the file
 // is missing, ffmpeg is absent or cannot read it.
-double get_video_duration_seconds(const QString& videoPath);
+double get_video_duration_seconds(const QString& video_path);
 
 // "1:05", "1:02:05"; the empty text for 0, negative, null or unreadable input. Takes a
 // number or a numeric text.

@@ -24,20 +24,20 @@ constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 #endif
 
-bool isNonEmptyFile(const QString& path)
+bool is_non_empty_file(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.size() > 0;
 }
 
-QString nativePath(const QString& path)
+QString native_path(const QString& path)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
 // The folder's pictures as a shell pattern would list them: names starting with "."
 // are left out, and suffixes match without regard to case only where the platform does.
-QStringList pictureEntries(const QString& folder)
+QStringList picture_entries(const QString& folder)
 {
     QDir::Filters filters = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
 #ifndef Q_OS_WIN
@@ -54,7 +54,7 @@ QStringList pictureEntries(const QString& folder)
     return entries;
 }
 
-bool hasAssetsComponent(const QString& absolutePath)
+bool has_assets_component(const QString& absolutePath)
 {
     const QStringList parts = QDir::fromNativeSeparators(absolutePath).split(QLatin1Char('/'));
     for (const QString& part : parts) {
@@ -65,7 +65,7 @@ bool hasAssetsComponent(const QString& absolutePath)
     return false;
 }
 
-QString resolvedFolder(const QString& path)
+QString resolved_folder(const QString& path)
 {
     return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
 }
@@ -92,40 +92,40 @@ const QStringList& GENERIC_POSTER_TOKENS()
     return tokens;
 }
 
-QString find_local_poster(const QString& videoPath)
+QString find_local_poster(const QString& video_path)
 {
-    if (videoPath.isEmpty()) {
+    if (video_path.isEmpty()) {
         return {};
     }
-    const QDir folder(QFileInfo(videoPath).path());
+    const QDir folder(QFileInfo(video_path).path());
     for (const QString& name : LOCAL_POSTER_NAMES()) {
         const QString candidate = folder.filePath(name);
-        if (isNonEmptyFile(candidate)) {
-            return nativePath(candidate);
+        if (is_non_empty_file(candidate)) {
+            return native_path(candidate);
         }
     }
-    const QStringList pictures = pictureEntries(folder.path());
+    const QStringList pictures = picture_entries(folder.path());
     if (pictures.size() == 1) {
-        return nativePath(folder.filePath(pictures.first()));
+        return native_path(folder.filePath(pictures.first()));
     }
     return {};
 }
 
-QString build_thumb_path(const QString& videoPath)
+QString build_thumb_path(const QString& video_path)
 {
     const QString name = QStringLiteral("%1_%2.jpg")
-                             .arg(safe_media_stem(videoPath, kThumbStemLength),
-                                  path_digest_hex(videoPath, kThumbDigestLength));
-    return nativePath(QDir(THUMBS_DIR()).filePath(name));
+                             .arg(safe_media_stem(video_path, kThumbStemLength),
+                                  path_digest_hex(video_path, kThumbDigestLength));
+    return native_path(QDir(THUMBS_DIR()).filePath(name));
 }
 
-QString generate_video_preview(const QString& videoPath)
+QString generate_video_preview(const QString& video_path)
 {
-    if (videoPath.isEmpty() || !QFileInfo(videoPath).isFile()) {
+    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
         return {};
     }
-    const QString thumb = build_thumb_path(videoPath);
-    if (isNonEmptyFile(thumb)) {
+    const QString thumb = build_thumb_path(video_path);
+    if (is_non_empty_file(thumb)) {
         return thumb;
     }
     const QString exe = get_ffmpeg_exe();
@@ -136,56 +136,56 @@ QString generate_video_preview(const QString& videoPath)
     // Seeking before the input is fast; a short video gets its frame from a later try.
     for (const QString& seek : {QStringLiteral("00:00:10"), QStringLiteral("00:00:03"),
                                 QStringLiteral("00:00:01"), QStringLiteral("00:00:00")}) {
-        if (grab_video_frame(exe, videoPath, seek, kThumbQuality, kThumbGrabTimeoutSeconds, thumb) &&
-            isNonEmptyFile(thumb)) {
+        if (grab_video_frame(exe, video_path, seek, kThumbQuality, kThumbGrabTimeoutSeconds, thumb) &&
+            is_non_empty_file(thumb)) {
             return thumb;
         }
     }
     return {};
 }
 
-bool is_generic_or_bad_poster(const QString& posterPath, const QString& videoPath)
+bool is_generic_or_bad_poster(const QString& poster_path, const QString& video_path)
 {
-    if (posterPath.isEmpty()) {
+    if (poster_path.isEmpty()) {
         return true;
     }
-    const QFileInfo poster(posterPath);
+    const QFileInfo poster(poster_path);
     if (!poster.isFile() || poster.size() <= 0) {
         return true;
     }
     const QString name = poster.fileName().toLower();
-    const QString fullPath = poster.absoluteFilePath().toLower();
-    const QString givenPath = posterPath.toLower();
+    const QString full_path = poster.absoluteFilePath().toLower();
+    const QString given_path = poster_path.toLower();
     for (const QString& token : GENERIC_POSTER_TOKENS()) {
-        if (name.contains(token) || fullPath.contains(token) || givenPath.contains(token)) {
+        if (name.contains(token) || full_path.contains(token) || given_path.contains(token)) {
             return true;
         }
     }
-    if (!videoPath.isEmpty() && hasAssetsComponent(poster.absoluteFilePath())) {
+    if (!video_path.isEmpty() && has_assets_component(poster.absoluteFilePath())) {
         // Pictures shipped with a program (icons, splash art) live in "assets" folders;
         // one is a poster only when the video sits right beside it.
-        const QString posterFolder = resolvedFolder(posterPath);
-        const QString videoFolder = resolvedFolder(videoPath);
-        if (posterFolder.isEmpty() || videoFolder.isEmpty() ||
-            posterFolder.compare(videoFolder, kPathCase) != 0) {
+        const QString poster_folder = resolved_folder(poster_path);
+        const QString video_folder = resolved_folder(video_path);
+        if (poster_folder.isEmpty() || video_folder.isEmpty() ||
+            poster_folder.compare(video_folder, kPathCase) != 0) {
             return true;
         }
     }
     return false;
 }
 
-QString resolve_video_visual(const QString& videoPath, const QString& currentPoster)
+QString resolve_video_visual(const QString& video_path, const QString& current_poster)
 {
-    if (!currentPoster.isEmpty() && !is_generic_or_bad_poster(currentPoster, videoPath) &&
-        isNonEmptyFile(currentPoster)) {
-        return nativePath(currentPoster);
+    if (!current_poster.isEmpty() && !is_generic_or_bad_poster(current_poster, video_path) &&
+        is_non_empty_file(current_poster)) {
+        return native_path(current_poster);
     }
-    const QString local = find_local_poster(videoPath);
-    if (!local.isEmpty() && !is_generic_or_bad_poster(local, videoPath)) {
+    const QString local = find_local_poster(video_path);
+    if (!local.isEmpty() && !is_generic_or_bad_poster(local, video_path)) {
         return local;
     }
-    const QString generated = generate_video_preview(videoPath);
-    if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, videoPath)) {
+    const QString generated = generate_video_preview(video_path);
+    if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, video_path)) {
         return generated;
     }
     return {};

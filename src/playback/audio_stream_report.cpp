@@ -15,7 +15,7 @@ namespace {
 // slow network share.
 constexpr double kReportTimeoutSeconds = 15.0;
 
-int indentOf(const QString& line)
+int indent_of(const QString& line)
 {
     int n = 0;
     while (n < line.size() && line.at(n).isSpace()) {
@@ -24,7 +24,7 @@ int indentOf(const QString& line)
     return n;
 }
 
-QString cleanLanguageTag(const QString& tag)
+QString clean_language_tag(const QString& tag)
 {
     const QString code = tag.trimmed().toLower();
     if (code.isEmpty() || code == QLatin1String("und") || code == QLatin1String("mis") ||
@@ -36,55 +36,55 @@ QString cleanLanguageTag(const QString& tag)
 
 } // namespace
 
-QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const QString& inputName)
+QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const QString& input_name)
 {
     // "  Stream #0:1(fre): Audio: aac ...", "  Stream #0:1[0x2](eng): Audio: ...",
     // "  Stream #0:2: Audio: ..." (no language).
-    static const QRegularExpression streamPattern(
+    static const QRegularExpression stream_pattern(
         QStringLiteral("^\\s*Stream #0:(\\d+)(?:\\[[^\\]]*\\])?(?:\\(([^)]*)\\))?:\\s*(\\w+):"));
-    static const QRegularExpression tagPattern(QStringLiteral("^\\s*([^:]+?)\\s*:\\s?(.*)$"));
-    static const QRegularExpression continuationPattern(QStringLiteral("^\\s*:\\s?(.*)$"));
-    static const QRegularExpression otherInputPattern(QStringLiteral("^\\s*(Input|Output) #"));
+    static const QRegularExpression tag_pattern(QStringLiteral("^\\s*([^:]+?)\\s*:\\s?(.*)$"));
+    static const QRegularExpression continuation_pattern(QStringLiteral("^\\s*:\\s?(.*)$"));
+    static const QRegularExpression other_input_pattern(QStringLiteral("^\\s*(Input|Output) #"));
 
     QString text = QString::fromUtf8(report);
-    if (!inputName.isEmpty()) {
+    if (!input_name.isEmpty()) {
         // The report repeats the input's name, which may hold line breaks (or a fake stream
         // line) of its own: drop that echo, and only that one.
-        text.replace(QStringLiteral("from '%1':").arg(inputName), QStringLiteral("from '':"));
+        text.replace(QStringLiteral("from '%1':").arg(input_name), QStringLiteral("from '':"));
     }
     const QStringList lines = text.split(QLatin1Char('\n'));
 
     QList<AudioStreamInfo> streams;
-    bool inFirstInput = false;
-    bool seenInput = false;
+    bool in_first_input = false;
+    bool seen_input = false;
     // Where the stream being read sits in `streams` (-1: not an audio stream, or none).
     int current = -1;
-    int streamIndent = 0;
-    bool inTitle = false;
+    int stream_indent = 0;
+    bool in_title = false;
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
         }
-        if (otherInputPattern.match(line).hasMatch()) {
+        if (other_input_pattern.match(line).hasMatch()) {
             // Only input #0 is the file; an output section never follows "-i" alone, but a
             // second input would list its own streams.
-            inFirstInput = !seenInput && line.trimmed().startsWith(QLatin1String("Input #0"));
-            seenInput = true;
+            in_first_input = !seen_input && line.trimmed().startsWith(QLatin1String("Input #0"));
+            seen_input = true;
             current = -1;
             continue;
         }
-        if (!inFirstInput) {
+        if (!in_first_input) {
             continue;
         }
-        const QRegularExpressionMatch stream = streamPattern.match(line);
+        const QRegularExpressionMatch stream = stream_pattern.match(line);
         if (stream.hasMatch()) {
-            inTitle = false;
+            in_title = false;
             current = -1;
-            streamIndent = indentOf(line);
+            stream_indent = indent_of(line);
             if (stream.captured(3) == QLatin1String("Audio")) {
                 AudioStreamInfo info;
                 info.index = stream.captured(1).toInt();
-                info.language = cleanLanguageTag(stream.captured(2));
+                info.language = clean_language_tag(stream.captured(2));
                 streams << info;
                 current = int(streams.size()) - 1;
             }
@@ -93,26 +93,26 @@ QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const
         if (current < 0) {
             continue;
         }
-        if (line.trimmed().isEmpty() || indentOf(line) <= streamIndent) {
+        if (line.trimmed().isEmpty() || indent_of(line) <= stream_indent) {
             // Back at the stream's own level (a chapter list, a new section): its block is over.
             current = -1;
-            inTitle = false;
+            in_title = false;
             continue;
         }
-        if (inTitle) {
-            const QRegularExpressionMatch more = continuationPattern.match(line);
+        if (in_title) {
+            const QRegularExpressionMatch more = continuation_pattern.match(line);
             if (more.hasMatch()) {
                 // A title over several lines: ffmpeg continues it with an empty key.
                 streams[current].title += QLatin1Char(' ') + more.captured(1).trimmed();
                 continue;
             }
-            inTitle = false;
+            in_title = false;
         }
-        const QRegularExpressionMatch tag = tagPattern.match(line);
+        const QRegularExpressionMatch tag = tag_pattern.match(line);
         if (tag.hasMatch() && tag.captured(1).compare(QLatin1String("title"), Qt::CaseInsensitive) == 0 &&
             streams[current].title.isEmpty()) {
             streams[current].title = tag.captured(2).trimmed();
-            inTitle = true;
+            in_title = true;
         }
     }
     return streams;
@@ -125,21 +125,21 @@ QList<AudioStreamInfo> read_audio_stream_report(const QString& path)
         return {};
     }
     ProcessOptions options;
-    options.captureStderr = true;
-    options.timeoutSeconds = kReportTimeoutSeconds;
+    options.capture_stderr = true;
+    options.timeout_seconds = kReportTimeoutSeconds;
     // Without an output ffmpeg exits with an error after printing the report: that is the
     // expected ending, so the exit status is not checked.
     const ProcessResult result =
         orvela_subprocess_run({ffmpeg, QStringLiteral("-hide_banner"), QStringLiteral("-i"), path}, options);
-    if (!result.started || result.timedOut) {
+    if (!result.started || result.timed_out) {
         return {};
     }
-    return parse_audio_stream_report(result.stderrData, path);
+    return parse_audio_stream_report(result.stderr_data, path);
 }
 
 QString audio_language_name(const QString& code)
 {
-    const QString tag = cleanLanguageTag(code);
+    const QString tag = clean_language_tag(code);
     if (tag.isEmpty()) {
         return QString();
     }

@@ -16,10 +16,10 @@ struct AudioStreamInfo {
 };
 
 // The audio streams of the first input of an "ffmpeg -i" report (its standard error), in
-// file order. inputName is the file given to ffmpeg: its echo in the report is ignored, so
+// file order. input_name is the file given to ffmpeg: its echo in the report is ignored, so
 // a file name cannot pose as a stream line.
 QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report,
-                                                 const QString& inputName = QString());
+                                                 const QString& input_name = QString());
 
 // Runs "ffmpeg -hide_banner -i <path>" under a time limit and parses its report. The empty
 // list when ffmpeg is missing, times out or reports nothing usable. Blocks: call it off the

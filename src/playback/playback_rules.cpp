@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 
 namespace orvela {
 
 QString format_ms(qint64 ms)
 {
-    const qint64 totalSeconds = std::max<qint64>(0, ms / 1000);
-    const qint64 hours = totalSeconds / 3600;
-    const qint64 minutes = (totalSeconds % 3600) / 60;
-    const qint64 seconds = totalSeconds % 60;
+    const qint64 total_seconds = std::max<qint64>(0, ms / 1000);
+    const qint64 hours = total_seconds / 3600;
+    const qint64 minutes = (total_seconds % 3600) / 60;
+    const qint64 seconds = total_seconds % 60;
     const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
     if (hours != 0) {
         return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
@@ -20,13 +20,13 @@ QString format_ms(qint64 ms)
     return two(minutes) + QLatin1Char(':') + two(seconds);
 }
 
-std::optional<qint64> resume_target_ms(const QVariant& storedSeconds)
+std::optional<qint64> resume_target_ms(const QVariant& stored_seconds)
 {
-    if (!storedSeconds.isValid() || storedSeconds.isNull()) {
+    if (!stored_seconds.isValid() || stored_seconds.isNull()) {
         return std::nullopt;
     }
     bool ok = false;
-    const double seconds = storedSeconds.toDouble(&ok);
+    const double seconds = stored_seconds.toDouble(&ok);
     // Far beyond any video (and beyond what a 64-bit millisecond count holds): not a position.
     if (!ok || !std::isfinite(seconds) || seconds == 0.0 || std::abs(seconds) > 1.0e12) {
         return std::nullopt;
@@ -38,15 +38,15 @@ std::optional<qint64> resume_target_ms(const QVariant& storedSeconds)
     return ms;
 }
 
-std::optional<ProgressSample> progress_sample(qint64 positionMs, qint64 durationMs)
+std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms)
 {
-    if (durationMs <= 0) {
+    if (duration_ms <= 0) {
         return std::nullopt;
     }
     ProgressSample sample;
-    sample.ratio = std::clamp(double(positionMs) / double(durationMs), 0.0, 1.0);
-    sample.position_seconds = double(positionMs) / 1000.0;
-    sample.duration_seconds = double(durationMs) / 1000.0;
+    sample.ratio = std::clamp(double(position_ms) / double(duration_ms), 0.0, 1.0);
+    sample.position_seconds = double(position_ms) / 1000.0;
+    sample.duration_seconds = double(duration_ms) / 1000.0;
     sample.watched = sample.ratio >= WATCHED_RATIO ? 1 : 0;
     return sample;
 }
@@ -60,18 +60,18 @@ int step_playlist_index(int index, int step, int count)
     return ((index + step) % count + count) % count;
 }
 
-int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> videoId)
+int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> video_id)
 {
-    if (!videoId) {
+    if (!video_id) {
         return 0;
     }
-    const auto found = playlist.indexOf(*videoId);
+    const auto found = playlist.indexOf(*video_id);
     return found < 0 ? 0 : int(found);
 }
 
-bool may_play_protected(bool isProtected, const BrowseState& state)
+bool may_play_protected(bool is_protected, const BrowseState& state)
 {
-    return !isProtected || (state.active_filter == QLatin1String("protected") && state.protected_unlocked);
+    return !is_protected || (state.active_filter == QLatin1String("protected") && state.protected_unlocked);
 }
 
 QString audio_track_label(int index, const QStringList& values)

@@ -21,7 +21,7 @@ QString format_ms(qint64 ms);
 
 // The stored progress_position (seconds, maybe null) as the position in milliseconds to
 // resume at, or no value when the video starts from the beginning.
-std::optional<qint64> resume_target_ms(const QVariant& storedSeconds);
+std::optional<qint64> resume_target_ms(const QVariant& stored_seconds);
 
 // What one progress save writes.
 struct ProgressSample {
@@ -35,17 +35,17 @@ struct ProgressSample {
 
 // The sample for the player's position and duration in milliseconds; no value when the
 // duration is not known (0 or less): there is nothing to save then.
-std::optional<ProgressSample> progress_sample(qint64 positionMs, qint64 durationMs);
+std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms);
 
 // The playlist entry one step (+1 or -1) from index, wrapping at both ends; -1 for an
 // empty playlist.
 int step_playlist_index(int index, int step, int count);
 
 // Index of the first occurrence of the id, else 0.
-int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> videoId);
+int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> video_id);
 
 // The protected rule: a protected video plays only inside the unlocked protected section.
-bool may_play_protected(bool isProtected, const BrowseState& state);
+bool may_play_protected(bool is_protected, const BrowseState& state);
 
 // The chooser's label of audio track `index` (from 0): "Piste 2", or "Piste 2 • fre / Title"
 // with the values that are not empty, in the order given.

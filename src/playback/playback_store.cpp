@@ -4,36 +4,36 @@
 
 namespace orvela {
 
-VideoRow fetch_player_row(Database& db, qint64 videoId)
+VideoRow fetch_player_row(Database& db, qint64 video_id)
 {
-    const QList<VideoRow> rows = db.queryRows(QString::fromLatin1(playback_sql::SELECT_ROW), {videoId});
+    const QList<VideoRow> rows = db.query_rows(QString::fromLatin1(playback_sql::SELECT_ROW), {video_id});
     return rows.isEmpty() ? VideoRow() : rows.first();
 }
 
-QVariant fetch_saved_position(Database& db, qint64 videoId)
+QVariant fetch_saved_position(Database& db, qint64 video_id)
 {
     Statement statement(db, QString::fromLatin1(playback_sql::SELECT_POSITION));
-    statement.bind(1, videoId);
+    statement.bind(1, video_id);
     if (!statement.step()) {
         return QVariant();
     }
     return statement.value(0);
 }
 
-void store_progress(Database& db, qint64 videoId, const ProgressSample& sample)
+void store_progress(Database& db, qint64 video_id, const ProgressSample& sample)
 {
     db.execute(QString::fromLatin1(playback_sql::UPDATE_PROGRESS),
-               {sample.ratio, sample.position_seconds, sample.duration_seconds, sample.watched, videoId});
+               {sample.ratio, sample.position_seconds, sample.duration_seconds, sample.watched, video_id});
 }
 
-void store_finished(Database& db, qint64 videoId, double durationSeconds)
+void store_finished(Database& db, qint64 video_id, double duration_seconds)
 {
-    db.execute(QString::fromLatin1(playback_sql::UPDATE_FINISHED), {durationSeconds, videoId});
+    db.execute(QString::fromLatin1(playback_sql::UPDATE_FINISHED), {duration_seconds, video_id});
 }
 
-void count_play(Database& db, qint64 videoId)
+void count_play(Database& db, qint64 video_id)
 {
-    db.execute(QString::fromLatin1(playback_sql::COUNT_PLAY), {videoId});
+    db.execute(QString::fromLatin1(playback_sql::COUNT_PLAY), {video_id});
 }
 
 } // namespace orvela

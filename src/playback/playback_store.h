@@ -24,20 +24,20 @@ inline constexpr char COUNT_PLAY[] =
 } // namespace playback_sql
 
 // The whole row of the video, or a null row when there is none.
-VideoRow fetch_player_row(Database& db, qint64 videoId);
+VideoRow fetch_player_row(Database& db, qint64 video_id);
 
 // The stored progress_position (seconds): an invalid QVariant when the row does not exist,
 // a null one when the column is null.
-QVariant fetch_saved_position(Database& db, qint64 videoId);
+QVariant fetch_saved_position(Database& db, qint64 video_id);
 
 // One progress save. The watched flag is raised at WATCHED_RATIO and never lowered.
-void store_progress(Database& db, qint64 videoId, const ProgressSample& sample);
+void store_progress(Database& db, qint64 video_id, const ProgressSample& sample);
 
 // The end of the video: progress 1.0, position = the duration, watched. The duration column
 // itself is left as it is.
-void store_finished(Database& db, qint64 videoId, double durationSeconds);
+void store_finished(Database& db, qint64 video_id, double duration_seconds);
 
 // One more play, opened now.
-void count_play(Database& db, qint64 videoId);
+void count_play(Database& db, qint64 video_id);
 
 } // namespace orvela

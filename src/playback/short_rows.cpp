@@ -24,13 +24,13 @@ bool pattern_fits(Database& db, const QString& pattern)
 
 } // namespace
 
-QList<VideoRow> fetch_short_rows(Database& db, const QString& searchText)
+QList<VideoRow> fetch_short_rows(Database& db, const QString& search_text)
 {
     QStringList conditions{QString::fromLatin1(short_sql::NOT_PROTECTED),
                            QString::fromLatin1(short_sql::LONGER_THAN_ZERO),
                            QString::fromLatin1(short_sql::SHORTER_THAN_A_MINUTE)};
     QVariantList params;
-    const QString search = searchText.trimmed();
+    const QString search = search_text.trimmed();
     if (!search.isEmpty()) {
         const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
         if (!pattern_fits(db, pattern)) {
@@ -43,7 +43,7 @@ QList<VideoRow> fetch_short_rows(Database& db, const QString& searchText)
     }
     const QString sql = QString::fromLatin1(short_sql::SELECT) + conditions.join(QStringLiteral(" AND ")) +
                         QString::fromLatin1(short_sql::ORDER);
-    return db.queryRows(sql, params);
+    return db.query_rows(sql, params);
 }
 
 } // namespace orvela

@@ -25,6 +25,6 @@ inline constexpr char ORDER[] = " ORDER BY title COLLATE NOCASE ASC, id ASC";
 // while the protected space is open), matching the search text when its trimmed form is not
 // empty, by title (SQLite's NOCASE) then id. Throws DatabaseError like the connection does;
 // a search text too long for a LIKE pattern finds nothing.
-QList<VideoRow> fetch_short_rows(Database& db, const QString& searchText);
+QList<VideoRow> fetch_short_rows(Database& db, const QString& search_text);
 
 } // namespace orvela

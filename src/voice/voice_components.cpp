@@ -25,26 +25,26 @@ bool loadable(const QString& fileName)
 
 } // namespace
 
-QString VoiceComponents::voskLibraryPath(const QString& appDir)
+QString VoiceComponents::vosk_library_path(const QString& app_dir)
 {
 #if defined(Q_OS_WIN)
-    return QDir(appDir).filePath(QStringLiteral("libvosk.dll"));
+    return QDir(app_dir).filePath(QStringLiteral("libvosk.dll"));
 #elif defined(Q_OS_MACOS)
-    return QDir(appDir).filePath(QStringLiteral("libvosk.dylib"));
+    return QDir(app_dir).filePath(QStringLiteral("libvosk.dylib"));
 #else
-    return QDir(appDir).filePath(QStringLiteral("libvosk.so"));
+    return QDir(app_dir).filePath(QStringLiteral("libvosk.so"));
 #endif
 }
 
-bool VoiceComponents::probe(const QString& appDir)
+bool VoiceComponents::probe(const QString& app_dir)
 {
 #if defined(Q_OS_WIN)
-    const QString portAudio = QStringLiteral("portaudio");
+    const QString port_audio = QStringLiteral("portaudio");
 #else
-    const QString portAudio = QStringLiteral("libportaudio.so.2");
+    const QString port_audio = QStringLiteral("libportaudio.so.2");
 #endif
-    const bool ok = QDir(appDir).exists(QFileInfo(voskLibraryPath(appDir)).fileName()) &&
-                    loadable(voskLibraryPath(appDir)) && loadable(portAudio);
+    const bool ok = QDir(app_dir).exists(QFileInfo(vosk_library_path(app_dir)).fileName()) &&
+                    loadable(vosk_library_path(app_dir)) && loadable(port_audio);
     g_voiceAvailable = ok;
     return ok;
 }

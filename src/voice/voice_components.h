@@ -10,12 +10,12 @@ class VoiceComponents {
 public:
     // Tries to load both libraries; Vosk is looked up by full path beside the executable
     // (it is not on the system's library path), PortAudio by its soname.
-    static bool probe(const QString& appDir);
+    static bool probe(const QString& app_dir);
 
     // The result of the last probe: VOICE_AVAILABLE.
     static bool available();
 
-    static QString voskLibraryPath(const QString& appDir);
+    static QString vosk_library_path(const QString& app_dir);
 };
 
 bool VOICE_AVAILABLE();

@@ -13,12 +13,12 @@ class TestAppPaths : public QObject {
 private slots:
     void extensions_data();
     void extensions();
-    void dataFoldersCreated();
-    void dataFolderBlockedByFile();
-    void dataFolderInReadOnlyParent();
-    void iconLookup_data();
-    void iconLookup();
-    void loggingRulesKeptWhenSet();
+    void data_folders_created();
+    void data_folder_blocked_by_file();
+    void data_folder_in_read_only_parent();
+    void icon_lookup_data();
+    void icon_lookup();
+    void logging_rules_kept_when_set();
 };
 
 void TestAppPaths::extensions_data()
@@ -45,7 +45,7 @@ void TestAppPaths::extensions()
     QCOMPARE(VIDEO_EXTENSIONS().size(), 17);
 }
 
-void TestAppPaths::dataFoldersCreated()
+void TestAppPaths::data_folders_created()
 {
     const QString dir = test::make_app_dir(QStringLiteral("fresh"));
     QDir(THUMBS_DIR()).removeRecursively();
@@ -60,7 +60,7 @@ void TestAppPaths::dataFoldersCreated()
     QVERIFY(create_data_folders(&error));
 }
 
-void TestAppPaths::dataFolderBlockedByFile()
+void TestAppPaths::data_folder_blocked_by_file()
 {
     test::make_app_dir(QStringLiteral("blocked"));
     QDir(THUMBS_DIR()).removeRecursively();
@@ -72,7 +72,7 @@ void TestAppPaths::dataFolderBlockedByFile()
     QVERIFY2(error.contains(THUMBS_DIR()), qPrintable(error));
 }
 
-void TestAppPaths::dataFolderInReadOnlyParent()
+void TestAppPaths::data_folder_in_read_only_parent()
 {
     const QString dir = test::make_app_dir(QStringLiteral("readonly"));
     QDir(THUMBS_DIR()).removeRecursively();
@@ -87,7 +87,7 @@ void TestAppPaths::dataFolderInReadOnlyParent()
     QVERIFY(error.contains(QStringLiteral("video_previews")));
 }
 
-void TestAppPaths::iconLookup_data()
+void TestAppPaths::icon_lookup_data()
 {
     // Files to create (relative to a root holding app/ as APP_DIR), sizes, and the
     // expected winner relative to the root ("" = none).
@@ -111,7 +111,7 @@ void TestAppPaths::iconLookup_data()
         << QStringList{"app/app_icon.ico/x"} << QList<int>{4} << QString();
 }
 
-void TestAppPaths::iconLookup()
+void TestAppPaths::icon_lookup()
 {
     QFETCH(QStringList, files);
     QFETCH(QList<int>, sizes);
@@ -135,7 +135,7 @@ void TestAppPaths::iconLookup()
     QCOMPARE(found, expected.isEmpty() ? QString() : QFileInfo(root + "/" + expected).canonicalFilePath());
 }
 
-void TestAppPaths::loggingRulesKeptWhenSet()
+void TestAppPaths::logging_rules_kept_when_set()
 {
     qputenv("QT_LOGGING_RULES", "custom.rule=true");
     apply_environment_defaults();

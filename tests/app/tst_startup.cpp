@@ -12,7 +12,7 @@ using namespace orvela;
 namespace {
 
 // A copy of the program in a fresh folder: that folder is its application folder.
-QString installProgram(const QString& name)
+QString install_program(const QString& name)
 {
     const QString dir = test::sandbox_root() + QStringLiteral("/installs/") + name;
     QDir(dir).removeRecursively();
@@ -25,12 +25,12 @@ QString installProgram(const QString& name)
     return exe;
 }
 
-ProcessResult runProgram(const QString& exe, double seconds)
+ProcessResult run_program(const QString& exe, double seconds)
 {
     ProcessOptions options;
-    options.captureStderr = true;
-    options.captureStdout = true;
-    options.timeoutSeconds = seconds;
+    options.capture_stderr = true;
+    options.capture_stdout = true;
+    options.timeout_seconds = seconds;
     return orvela_subprocess_run({exe}, options);
 }
 
@@ -40,19 +40,19 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void firstRunCreatesItsFiles();
-    void refusedStarts_data();
-    void refusedStarts();
+    void first_run_creates_its_files();
+    void refused_starts_data();
+    void refused_starts();
 };
 
-void TestStartup::firstRunCreatesItsFiles()
+void TestStartup::first_run_creates_its_files()
 {
-    const QString exe = installProgram(QStringLiteral("first-run"));
+    const QString exe = install_program(QStringLiteral("first-run"));
     QVERIFY(!exe.isEmpty());
     // The program runs until its window is closed; it is stopped at the time limit.
-    const ProcessResult result = runProgram(exe, 4);
-    QVERIFY2(result.started, qPrintable(result.errorText));
-    QVERIFY2(result.timedOut, result.stderrData.constData());
+    const ProcessResult result = run_program(exe, 4);
+    QVERIFY2(result.started, qPrintable(result.error_text));
+    QVERIFY2(result.timed_out, result.stderr_data.constData());
     const QString dir = QFileInfo(exe).absolutePath();
     QVERIFY(QFileInfo(dir + "/video_previews").isDir());
     QVERIFY(QFileInfo(dir + "/video_hover_previews").isDir());
@@ -60,7 +60,7 @@ void TestStartup::firstRunCreatesItsFiles()
     QVERIFY(!QFileInfo(dir + "/models").exists());
 }
 
-void TestStartup::refusedStarts_data()
+void TestStartup::refused_starts_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("named");
@@ -70,11 +70,11 @@ void TestStartup::refusedStarts_data()
                                           << "orvela_video_qt.sqlite3";
 }
 
-void TestStartup::refusedStarts()
+void TestStartup::refused_starts()
 {
     QFETCH(QString, kind);
     QFETCH(QString, named);
-    const QString exe = installProgram(kind);
+    const QString exe = install_program(kind);
     QVERIFY(!exe.isEmpty());
     const QString target = QFileInfo(exe).absolutePath() + "/" + named;
     QFile file(target);
@@ -83,10 +83,10 @@ void TestStartup::refusedStarts()
     file.close();
     const QByteArray before = QFile(target).exists() ? QByteArray(4096, 'Z') : QByteArray();
 
-    const ProcessResult result = runProgram(exe, 20);
-    QVERIFY2(!result.timedOut, "a start-up that cannot work must end, not wait");
-    QVERIFY(result.exitCode != 0);
-    QVERIFY2(QString::fromLocal8Bit(result.stderrData).contains(target), result.stderrData.constData());
+    const ProcessResult result = run_program(exe, 20);
+    QVERIFY2(!result.timed_out, "a start-up that cannot work must end, not wait");
+    QVERIFY(result.exit_code != 0);
+    QVERIFY2(QString::fromLocal8Bit(result.stderr_data).contains(target), result.stderr_data.constData());
     // Nothing was written to the file that was in the way.
     QFile after(target);
     QVERIFY(after.open(QIODevice::ReadOnly));

@@ -1,5 +1,5 @@
 #include "app/app_paths.h"
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "browser/section_query.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -17,13 +17,13 @@ using IdList = QList<qint64>;
 
 namespace {
 
-QString daysAgo(int days)
+QString days_ago(int days)
 {
     // SQLite's datetime('now') is UTC, in this text form.
     return QDateTime::currentDateTimeUtc().addDays(-days).toString("yyyy-MM-dd HH:mm:ss");
 }
 
-void insertVideo(Database& db, const QVariantMap& columns)
+void insert_video(Database& db, const QVariantMap& columns)
 {
     QStringList names;
     QStringList marks;
@@ -38,14 +38,14 @@ void insertVideo(Database& db, const QVariantMap& columns)
 
 // Paths are relative to the test's working folder, so that no random part of a temporary
 // folder name can take part in the searches.
-void touch(const QString& relativePath)
+void touch(const QString& relative_path)
 {
-    QDir().mkpath(QFileInfo(relativePath).path());
-    QFile file(relativePath);
+    QDir().mkpath(QFileInfo(relative_path).path());
+    QFile file(relative_path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-IdList idsOf(const QList<VideoRow>& rows)
+IdList ids_of(const QList<VideoRow>& rows)
 {
     IdList ids;
     for (const VideoRow& row : rows) {
@@ -54,7 +54,7 @@ IdList idsOf(const QList<VideoRow>& rows)
     return ids;
 }
 
-BrowseState makeState(const QString& key, const QString& letter = QString(),
+BrowseState make_state(const QString& key, const QString& letter = QString(),
                       const QString& search = QString(), bool unlocked = false, int limit = 240)
 {
     BrowseState state;
@@ -77,19 +77,19 @@ private slots:
 
     void rows_data();
     void rows();
-    void sectionTable();
-    void sectionTitles_data();
-    void sectionTitles();
-    void exactStatement_data();
-    void exactStatement();
-    void awkwardSearchTexts_data();
-    void awkwardSearchTexts();
-    void overlongSearchFindsNothing();
-    void recommendationSections();
-    void pageSizeAsksForOneMore_data();
-    void pageSizeAsksForOneMore();
-    void missingLooksOnlyAtTheFetchedPage();
-    void databaseErrorsReachTheCaller();
+    void section_table();
+    void section_titles_data();
+    void section_titles();
+    void exact_statement_data();
+    void exact_statement();
+    void awkward_search_texts_data();
+    void awkward_search_texts();
+    void overlong_search_finds_nothing();
+    void recommendation_sections();
+    void page_size_asks_for_one_more_data();
+    void page_size_asks_for_one_more();
+    void missing_looks_only_at_the_fetched_page();
+    void database_errors_reach_the_caller();
 
 private:
     Database m_db;
@@ -191,7 +191,7 @@ void TestSectionQuery::initTestCase()
          {"folder", "Charlie"},
          {"duration", 59.9},
          {"genres", "Comédie"},
-         {"created_at", daysAgo(10)},
+         {"created_at", days_ago(10)},
          {"path", "lib/cachette/charlie.mkv"}},
         {{"id", 10},
          {"title", ""},
@@ -218,7 +218,7 @@ void TestSectionQuery::initTestCase()
          {"folder", "secret"},
          {"duration", 1200},
          {"protected", 1},
-         {"created_at", daysAgo(1)},
+         {"created_at", days_ago(1)},
          {"path", "lib/alpha_secret.mkv"}},
         {{"id", 13},
          {"title", "Echo"},
@@ -226,7 +226,7 @@ void TestSectionQuery::initTestCase()
          {"folder", "Echo"},
          {"duration", 3000},
          {"summary", "L'écho d'un \"cri\" \\ final"},
-         {"created_at", daysAgo(44)},
+         {"created_at", days_ago(44)},
          {"path", "lib/echo.mkv"}},
         {{"id", 14},
          {"title", "Foxtrot"},
@@ -234,7 +234,7 @@ void TestSectionQuery::initTestCase()
          {"folder", "Foxtrot"},
          {"duration", 3000},
          {"progress", 0.02},
-         {"created_at", daysAgo(46)},
+         {"created_at", days_ago(46)},
          {"path", "lib/foxtrot_50.mkv"}},
         {{"id", 15},
          {"title", "Golf"},
@@ -247,7 +247,7 @@ void TestSectionQuery::initTestCase()
          {"path", "lib/golf.mkv"}},
     };
     for (const QVariantMap& video : videos) {
-        insertVideo(m_db, video);
+        insert_video(m_db, video);
         const qint64 id = video.value("id").toLongLong();
         if (id != 8 && id != 10 && id != 12) {
             touch(video.value("path").toString());
@@ -271,20 +271,20 @@ void TestSectionQuery::rows_data()
 
     // Default order: media_type (null first), title without ASCII case (null, then spaces,
     // digits, letters, then "É" before "é" by their bytes), season, episode.
-    const IdList allUnprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
+    const IdList all_unprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
 
     QTest::newRow("all") << "all"
                          << ""
-                         << "" << false << allUnprotected;
+                         << "" << false << all_unprotected;
     QTest::newRow("smart queried") << "smart"
                                    << ""
-                                   << "" << false << allUnprotected;
+                                   << "" << false << all_unprotected;
     QTest::newRow("unknown key") << "nope"
                                  << ""
-                                 << "" << false << allUnprotected;
+                                 << "" << false << all_unprotected;
     QTest::newRow("all, unlock flag ignored") << "all"
                                               << ""
-                                              << "" << true << allUnprotected;
+                                              << "" << true << all_unprotected;
     QTest::newRow("continue: 0.02 and 0.90 excluded") << "continue"
                                                       << ""
                                                       << "" << false << IdList{3};
@@ -322,7 +322,7 @@ void TestSectionQuery::rows_data()
                                         << "" << true << IdList{11, 12};
     QTest::newRow("protected locked shows none of them") << "protected"
                                                          << ""
-                                                         << "" << false << allUnprotected;
+                                                         << "" << false << all_unprotected;
 
     // "#": digits, non-ASCII capitals and lower case, empty and missing titles.
     QTest::newRow("letter #") << "all"
@@ -424,10 +424,10 @@ void TestSectionQuery::rows()
     QFETCH(bool, unlocked);
     QFETCH(IdList, expected);
 
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState(key, letter, search, unlocked))), expected);
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state(key, letter, search, unlocked))), expected);
 }
 
-void TestSectionQuery::sectionTable()
+void TestSectionQuery::section_table()
 {
     QStringList keys;
     for (const SectionDefinition& section : section_definitions()) {
@@ -454,7 +454,7 @@ void TestSectionQuery::sectionTable()
     QVERIFY(!is_recommendation_section("nope"));
 }
 
-void TestSectionQuery::sectionTitles_data()
+void TestSectionQuery::section_titles_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("letter");
@@ -515,17 +515,17 @@ void TestSectionQuery::sectionTitles_data()
                                           << "Ajouts récents";
 }
 
-void TestSectionQuery::sectionTitles()
+void TestSectionQuery::section_titles()
 {
     QFETCH(QString, key);
     QFETCH(QString, letter);
     QFETCH(QString, search);
     QFETCH(QString, title);
 
-    QCOMPARE(section_title_for(makeState(key, letter, search)), title);
+    QCOMPARE(section_title_for(make_state(key, letter, search)), title);
 }
 
-void TestSectionQuery::exactStatement_data()
+void TestSectionQuery::exact_statement_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("letter");
@@ -535,7 +535,7 @@ void TestSectionQuery::exactStatement_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("params");
 
-    const QString defaultOrder =
+    const QString default_order =
         " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
     const QString search =
         "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type "
@@ -546,7 +546,7 @@ void TestSectionQuery::exactStatement_data()
                                << ""
                                << "" << false << 240
                                << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND favorite = 1" +
-                                      defaultOrder + " LIMIT ?"
+                                      default_order + " LIMIT ?"
                                << QVariantList{241};
     QTest::newRow("featured, search and letter")
         << "featured"
@@ -565,7 +565,7 @@ void TestSectionQuery::exactStatement_data()
                                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 1 AND "
                                               "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, "
                                               "1)) NOT BETWEEN 'A' AND 'Z'" +
-                                                  defaultOrder + " LIMIT ?"
+                                                  default_order + " LIMIT ?"
                                            << QVariantList{241};
     QTest::newRow("recent") << "recent"
                             << ""
@@ -596,7 +596,7 @@ void TestSectionQuery::exactStatement_data()
         << QVariantList{241};
 }
 
-void TestSectionQuery::exactStatement()
+void TestSectionQuery::exact_statement()
 {
     QFETCH(QString, key);
     QFETCH(QString, letter);
@@ -606,20 +606,20 @@ void TestSectionQuery::exactStatement()
     QFETCH(QString, sql);
     QFETCH(QVariantList, params);
 
-    const SectionQuery query = build_section_query(makeState(key, letter, search, unlocked, limit));
+    const SectionQuery query = build_section_query(make_state(key, letter, search, unlocked, limit));
     QCOMPARE(query.sql, sql);
     QCOMPARE(query.params, params);
 }
 
-void TestSectionQuery::awkwardSearchTexts_data()
+void TestSectionQuery::awkward_search_texts_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<IdList>("expected");
 
-    const IdList everyUnprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
-    QTest::newRow("percent") << "%" << everyUnprotected;
-    QTest::newRow("underscore") << "_" << everyUnprotected;
-    QTest::newRow("percent underscore percent") << "%_%" << everyUnprotected;
+    const IdList every_unprotected{10, 8, 9, 5, 1, 2, 13, 14, 15, 6, 7, 4, 3};
+    QTest::newRow("percent") << "%" << every_unprotected;
+    QTest::newRow("underscore") << "_" << every_unprotected;
+    QTest::newRow("percent underscore percent") << "%_%" << every_unprotected;
     QTest::newRow("single quote") << "'" << IdList{13};
     QTest::newRow("double quote") << "\"cri\"" << IdList{13};
     QTest::newRow("backslash") << "\\" << IdList{13};
@@ -630,61 +630,61 @@ void TestSectionQuery::awkwardSearchTexts_data()
     QTest::newRow("2000 quotes") << QString(2000, '\'') << IdList{};
 }
 
-void TestSectionQuery::awkwardSearchTexts()
+void TestSectionQuery::awkward_search_texts()
 {
     QFETCH(QString, search);
     QFETCH(IdList, expected);
 
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", search))), expected);
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("all", "", search))), expected);
     // The same text in the other shapes of the statement: another order, a letter, the
     // protected space, the existence check.
-    QVERIFY(idsOf(fetch_rows(m_db, makeState("recent", "#", search))).size() <= expected.size());
-    QVERIFY(idsOf(fetch_rows(m_db, makeState("protected", "", search, true))).size() <= 2);
-    QVERIFY(idsOf(fetch_rows(m_db, makeState("missing", "", search))).size() <= 2);
-    QCOMPARE(m_db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 15);
+    QVERIFY(ids_of(fetch_rows(m_db, make_state("recent", "#", search))).size() <= expected.size());
+    QVERIFY(ids_of(fetch_rows(m_db, make_state("protected", "", search, true))).size() <= 2);
+    QVERIFY(ids_of(fetch_rows(m_db, make_state("missing", "", search))).size() <= 2);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 15);
 }
 
 // SQLite refuses LIKE patterns beyond 50,000 bytes; a text pasted by mistake must not turn
 // into a database error on every reload.
-void TestSectionQuery::overlongSearchFindsNothing()
+void TestSectionQuery::overlong_search_finds_nothing()
 {
     const QString search = QString(30000, QChar(0xE9)); // 60,000 bytes of "é"
-    const SectionQuery query = build_section_query(makeState("all", "", search));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db.queryRows(query.sql, query.params));
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", search))), IdList{});
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("all", "", "alp"))), (IdList{1, 2}));
+    const SectionQuery query = build_section_query(make_state("all", "", search));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db.query_rows(query.sql, query.params));
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("all", "", search))), IdList{});
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("all", "", "alp"))), (IdList{1, 2}));
 }
 
-void TestSectionQuery::recommendationSections()
+void TestSectionQuery::recommendation_sections()
 {
     for (const QString& key : {QString("similar"), QString("next_episode"), QString("sagas")}) {
-        QVERIFY2(fetch_rows(m_db, makeState(key)).isEmpty(), qPrintable(key));
+        QVERIFY2(fetch_rows(m_db, make_state(key)).isEmpty(), qPrintable(key));
     }
 
     RecommendationSource source;
-    int similarCalls = 0;
-    source.similar_rows = [this, &similarCalls] {
-        ++similarCalls;
-        return m_db.queryRows("SELECT * FROM videos WHERE id IN (7, 3) ORDER BY id DESC");
+    int similar_calls = 0;
+    source.similar_rows = [this, &similar_calls] {
+        ++similar_calls;
+        return m_db.query_rows("SELECT * FROM videos WHERE id IN (7, 3) ORDER BY id DESC");
     };
-    source.next_episode_rows = [this] { return m_db.queryRows("SELECT * FROM videos WHERE id = 3"); };
+    source.next_episode_rows = [this] { return m_db.query_rows("SELECT * FROM videos WHERE id = 3"); };
     source.saga_rows = [this] {
-        return m_db.queryRows("SELECT * FROM videos WHERE id IN (4, 3) ORDER BY id");
+        return m_db.query_rows("SELECT * FROM videos WHERE id IN (4, 3) ORDER BY id");
     };
 
     // Letter and page size belong to the lists themselves.
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("similar", "Z", "", false, 1), source)), (IdList{7, 3}));
-    QCOMPARE(similarCalls, 1);
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("next_episode", "#", "zzz"), source)), IdList{3});
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("sagas", "A"), source)), (IdList{3, 4}));
-    QCOMPARE(idsOf(fetch_rows(m_db, makeState("favorites"), source)), IdList{5});
-    QCOMPARE(similarCalls, 1);
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("similar", "Z", "", false, 1), source)), (IdList{7, 3}));
+    QCOMPARE(similar_calls, 1);
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("next_episode", "#", "zzz"), source)), IdList{3});
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("sagas", "A"), source)), (IdList{3, 4}));
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("favorites"), source)), IdList{5});
+    QCOMPARE(similar_calls, 1);
 }
 
-void TestSectionQuery::pageSizeAsksForOneMore_data()
+void TestSectionQuery::page_size_asks_for_one_more_data()
 {
-    QTest::addColumn<int>("displayLimit");
-    QTest::addColumn<int>("expectedRows");
+    QTest::addColumn<int>("display_limit");
+    QTest::addColumn<int>("expected_rows");
 
     QTest::newRow("60 of 70") << 60 << 61;
     QTest::newRow("below 60 clamps to 60") << 10 << 61;
@@ -695,10 +695,10 @@ void TestSectionQuery::pageSizeAsksForOneMore_data()
     QTest::newRow("240, all fit") << 240 << 70;
 }
 
-void TestSectionQuery::pageSizeAsksForOneMore()
+void TestSectionQuery::page_size_asks_for_one_more()
 {
-    QFETCH(int, displayLimit);
-    QFETCH(int, expectedRows);
+    QFETCH(int, display_limit);
+    QFETCH(int, expected_rows);
 
     const QString file = APP_DIR() + "/paging.db";
     QFile::remove(file);
@@ -714,15 +714,15 @@ void TestSectionQuery::pageSizeAsksForOneMore()
         transaction.commit();
     }
 
-    const QList<VideoRow> rows = fetch_rows(db, makeState("all", "", "", false, displayLimit));
-    QCOMPARE(rows.size(), expectedRows);
+    const QList<VideoRow> rows = fetch_rows(db, make_state("all", "", "", false, display_limit));
+    QCOMPARE(rows.size(), expected_rows);
     QCOMPARE(rows.first().title(), QString("Titre 001"));
-    QCOMPARE(effective_display_limit(displayLimit), qMax(60, displayLimit));
+    QCOMPARE(effective_display_limit(display_limit), qMax(60, display_limit));
     db.close();
 }
 
 // The existence test runs on the limited page, taken in the default order.
-void TestSectionQuery::missingLooksOnlyAtTheFetchedPage()
+void TestSectionQuery::missing_looks_only_at_the_fetched_page()
 {
     Database db;
     db.open(APP_DIR() + "/missing.db");
@@ -735,27 +735,27 @@ void TestSectionQuery::missingLooksOnlyAtTheFetchedPage()
     }
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('present/gone.mkv', 'Zulu', 'Film')");
 
-    QCOMPARE(fetch_rows(db, makeState("missing", "", "", false, 60)).size(), 0);
-    const QList<VideoRow> wider = fetch_rows(db, makeState("missing", "", "", false, 120));
+    QCOMPARE(fetch_rows(db, make_state("missing", "", "", false, 60)).size(), 0);
+    const QList<VideoRow> wider = fetch_rows(db, make_state("missing", "", "", false, 120));
     QCOMPARE(wider.size(), 1);
     QCOMPARE(wider.first().title(), QString("Zulu"));
 
     // Every row missing: the page is full, so the grid offers more.
     QVERIFY(QDir("present").removeRecursively());
-    QCOMPARE(fetch_rows(db, makeState("missing", "", "", false, 60)).size(), 61);
+    QCOMPARE(fetch_rows(db, make_state("missing", "", "", false, 60)).size(), 61);
     db.close();
 }
 
-void TestSectionQuery::databaseErrorsReachTheCaller()
+void TestSectionQuery::database_errors_reach_the_caller()
 {
     Database closed;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, makeState("all")));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, makeState("all", "", "x")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, make_state("all")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(closed, make_state("all", "", "x")));
 
-    Database noTable;
-    noTable.open(APP_DIR() + "/empty.db");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(noTable, makeState("recent")));
-    noTable.close();
+    Database no_table;
+    no_table.open(APP_DIR() + "/empty.db");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(no_table, make_state("recent")));
+    no_table.close();
 }
 
 QTEST_GUILESS_MAIN(TestSectionQuery)

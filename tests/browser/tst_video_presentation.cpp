@@ -26,10 +26,10 @@ VideoRow stored(test::LibraryFixture& library, const QVariantMap& values)
 
 QVariant column(test::LibraryFixture& library, qint64 id, const QString& name)
 {
-    return library.db().queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id = ?").arg(name), {id});
+    return library.db().query_value(QStringLiteral("SELECT %1 FROM videos WHERE id = ?").arg(name), {id});
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void write_file(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -122,7 +122,7 @@ void TestVideoPresentation::hero_seek()
 void TestVideoPresentation::hero_details_data()
 {
     QTest::addColumn<QVariantMap>("values");
-    QTest::addColumn<QString>("durationLabel");
+    QTest::addColumn<QString>("duration_label");
     QTest::addColumn<QString>("details");
     const QVariantMap film{{"title", "Heat"},   {"media_type", "Film"}, {"year", "1999"},
                            {"folder", "Films"}, {"duration", 8168},     {"progress_position", 2712},
@@ -130,10 +130,10 @@ void TestVideoPresentation::hero_details_data()
     QTest::newRow("worked example") << film << "2:16:08"
                                     << "Film • 1999 • Films • 2:16:08 • repris à 45:12\n"
                                        "3 lecture(s) • non vu • favori";
-    QVariantMap noDuration = film;
-    noDuration["duration"] = 0;
+    QVariantMap no_duration = film;
+    no_duration["duration"] = 0;
     QTest::newRow("position without stored duration")
-        << noDuration << ""
+        << no_duration << ""
         << "Film • 1999 • Films\n3 lecture(s) • non vu • favori";
     QTest::newRow("protected short episode")
         << QVariantMap{{"media_type", "Série"},   {"season", 1},    {"episode", 5},
@@ -148,9 +148,9 @@ void TestVideoPresentation::hero_details_data()
 void TestVideoPresentation::hero_details()
 {
     QFETCH(QVariantMap, values);
-    QFETCH(QString, durationLabel);
+    QFETCH(QString, duration_label);
     test::LibraryFixture library(QString::fromLatin1(QTest::currentDataTag()));
-    QTEST(hero_details_text(stored(library, values), durationLabel), "details");
+    QTEST(hero_details_text(stored(library, values), duration_label), "details");
 }
 
 void TestVideoPresentation::progress_ratio_data()
@@ -175,9 +175,9 @@ void TestVideoPresentation::progress_ratio()
 void TestVideoPresentation::duration_label_data()
 {
     QTest::addColumn<QString>("file"); // clip, junk or missing
-    QTest::addColumn<double>("storedBefore");
+    QTest::addColumn<double>("stored_before");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<double>("storedAfter"); // -1: about the clip's 5 s
+    QTest::addColumn<double>("stored_after"); // -1: about the clip's 5 s
     QTest::newRow("measured and stored") << "clip" << 0.0 << "0:05" << -1.0;
     QTest::newRow("unreadable file: not stored") << "junk" << 0.0 << "" << 0.0;
     QTest::newRow("missing file: not stored") << "missing" << 0.0 << "" << 0.0;
@@ -187,30 +187,30 @@ void TestVideoPresentation::duration_label_data()
 void TestVideoPresentation::duration_label()
 {
     QFETCH(QString, file);
-    QFETCH(double, storedBefore);
-    QFETCH(double, storedAfter);
+    QFETCH(double, stored_before);
+    QFETCH(double, stored_after);
     test::LibraryFixture library(QStringLiteral("duration"));
     const QString path = APP_DIR() + QStringLiteral("/videos/film.mp4");
     if (file == QLatin1String("clip")) {
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, path));
     } else if (file == QLatin1String("junk")) {
-        writeFile(path, QByteArray(4096, 'x'));
+        write_file(path, QByteArray(4096, 'x'));
     }
-    const VideoRow row = stored(library, {{"path", path}, {"duration", storedBefore}});
+    const VideoRow row = stored(library, {{"path", path}, {"duration", stored_before}});
 
     QTEST(duration_label_for_row(library.db(), row), "label");
     const double after = column(library, row.id(), QStringLiteral("duration")).toDouble();
-    if (storedAfter < 0) {
+    if (stored_after < 0) {
         QVERIFY2(after > 4.9 && after < 5.5, qPrintable(QString::number(after)));
     } else {
-        QCOMPARE(after, storedAfter);
+        QCOMPARE(after, stored_after);
     }
 }
 
 void TestVideoPresentation::poster_path_data()
 {
-    QTest::addColumn<QString>("storedPoster"); // relative to the video's folder, or empty
-    QTest::addColumn<bool>("localPoster");     // a poster.jpg beside the video
+    QTest::addColumn<QString>("stored_poster"); // relative to the video's folder, or empty
+    QTest::addColumn<bool>("local_poster");     // a poster.jpg beside the video
     QTest::addColumn<QString>("expected");     // relative to the video's folder, or empty
     QTest::addColumn<bool>("written");
     QTest::newRow("generic poster replaced") << "../icons/placeholder.jpg" << true << "poster.jpg" << true;
@@ -221,32 +221,32 @@ void TestVideoPresentation::poster_path_data()
 
 void TestVideoPresentation::poster_path()
 {
-    QFETCH(QString, storedPoster);
-    QFETCH(bool, localPoster);
+    QFETCH(QString, stored_poster);
+    QFETCH(bool, local_poster);
     QFETCH(QString, expected);
     QFETCH(bool, written);
     test::LibraryFixture library(QStringLiteral("poster"));
     const QDir folder(APP_DIR() + QStringLiteral("/videos"));
     const QString video = folder.filePath(QStringLiteral("film.mkv"));
-    writeFile(video, "not really a video");
-    writeFile(folder.filePath(QStringLiteral("../icons/placeholder.jpg")), "jpg");
-    writeFile(folder.filePath(QStringLiteral("../art/affiche.jpg")), "jpg");
-    if (localPoster) {
-        writeFile(folder.filePath(QStringLiteral("poster.jpg")), "jpg");
+    write_file(video, "not really a video");
+    write_file(folder.filePath(QStringLiteral("../icons/placeholder.jpg")), "jpg");
+    write_file(folder.filePath(QStringLiteral("../art/affiche.jpg")), "jpg");
+    if (local_poster) {
+        write_file(folder.filePath(QStringLiteral("poster.jpg")), "jpg");
     }
-    const QString oldStamp = QStringLiteral("2001-01-01 00:00:00");
+    const QString old_stamp = QStringLiteral("2001-01-01 00:00:00");
     const VideoRow row =
         stored(library, {{"path", video},
-                         {"poster_path", storedPoster.isEmpty()
+                         {"poster_path", stored_poster.isEmpty()
                                              ? QVariant()
-                                             : QVariant(QDir::cleanPath(folder.filePath(storedPoster)))},
-                         {"updated_at", oldStamp}});
+                                             : QVariant(QDir::cleanPath(folder.filePath(stored_poster)))},
+                         {"updated_at", old_stamp}});
 
     const QString want = expected.isEmpty() ? QString() : QDir::cleanPath(folder.filePath(expected));
     QCOMPARE(ensure_row_poster_path(library.db(), row), want);
-    const QString inLibrary = column(library, row.id(), QStringLiteral("poster_path")).toString();
-    QCOMPARE(inLibrary, written ? want : row.text(QStringLiteral("poster_path")));
-    QCOMPARE(column(library, row.id(), QStringLiteral("updated_at")).toString() != oldStamp, written);
+    const QString in_library = column(library, row.id(), QStringLiteral("poster_path")).toString();
+    QCOMPARE(in_library, written ? want : row.text(QStringLiteral("poster_path")));
+    QCOMPARE(column(library, row.id(), QStringLiteral("updated_at")).toString() != old_stamp, written);
 }
 
 QTEST_GUILESS_MAIN(TestVideoPresentation)

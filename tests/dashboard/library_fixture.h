@@ -52,7 +52,7 @@ public:
         m_db->execute(QStringLiteral("INSERT INTO videos (%1) VALUES (%2)")
                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                       params);
-        return m_db->lastInsertId();
+        return m_db->last_insert_id();
     }
 
 private:

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/library_fixture.h"
 #include "library/database.h"
@@ -32,12 +32,12 @@ class TestDashboardSections : public QObject {
 private slots:
     void init();
     void cleanup();
-    void everySectionInOrder();
-    void emptyListsAreLeftOut();
-    void emptyLibraries_data();
-    void emptyLibraries();
-    void rowsAreCutToEighteen();
-    void errorsReachTheCaller();
+    void every_section_in_order();
+    void empty_lists_are_left_out();
+    void empty_libraries_data();
+    void empty_libraries();
+    void rows_are_cut_to_eighteen();
+    void errors_reach_the_caller();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -54,7 +54,7 @@ void TestDashboardSections::cleanup()
     m_library.reset();
 }
 
-void TestDashboardSections::everySectionInOrder()
+void TestDashboardSections::every_section_in_order()
 {
     LibraryFixture& f = *m_library;
     // A series half seen: in progress, played, with a next episode, and a saga of its folder.
@@ -98,7 +98,7 @@ void TestDashboardSections::everySectionInOrder()
     QCOMPARE(sections.at(5).rows.first().integer("episode"), 2);
 }
 
-void TestDashboardSections::emptyListsAreLeftOut()
+void TestDashboardSections::empty_lists_are_left_out()
 {
     LibraryFixture& f = *m_library;
     // Films never touched: nothing to continue, no series, no saga (a generic folder and
@@ -111,18 +111,18 @@ void TestDashboardSections::emptyListsAreLeftOut()
                           "🧲 Dans le même univers"}));
 }
 
-void TestDashboardSections::emptyLibraries_data()
+void TestDashboardSections::empty_libraries_data()
 {
-    QTest::addColumn<bool>("protectedOnly");
+    QTest::addColumn<bool>("protected_only");
     QTest::newRow("no video") << false;
     QTest::newRow("only protected videos") << true;
 }
 
-void TestDashboardSections::emptyLibraries()
+void TestDashboardSections::empty_libraries()
 {
-    QFETCH(bool, protectedOnly);
+    QFETCH(bool, protected_only);
     LibraryFixture& f = *m_library;
-    if (protectedOnly) {
+    if (protected_only) {
         for (int i = 1; i <= 3; ++i) {
             f.add({{"title", "Secret"},
                    {"folder", "Secret"},
@@ -140,7 +140,7 @@ void TestDashboardSections::emptyLibraries()
     QVERIFY(fetch_smart_dashboard_sections(f.db(), state, 1).isEmpty());
 }
 
-void TestDashboardSections::rowsAreCutToEighteen()
+void TestDashboardSections::rows_are_cut_to_eighteen()
 {
     LibraryFixture& f = *m_library;
     {
@@ -172,7 +172,7 @@ void TestDashboardSections::rowsAreCutToEighteen()
     QCOMPARE(sections.at(2).rows.last().title(), QStringLiteral("Clip 7"));
 }
 
-void TestDashboardSections::errorsReachTheCaller()
+void TestDashboardSections::errors_reach_the_caller()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Heat"}, {"folder", "Films"}});

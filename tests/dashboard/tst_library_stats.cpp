@@ -13,21 +13,21 @@ namespace {
 struct Video {
     QVariant progress;
     QVariant duration;
-    QVariant mediaType;
+    QVariant media_type;
     QVariant favorite;
-    QVariant isProtected;
+    QVariant is_protected;
 };
 
-void insertVideo(Database& db, const Video& video)
+void insert_video(Database& db, const Video& video)
 {
     static int counter = 0;
     db.execute("INSERT INTO videos (path, title, progress, duration, media_type, favorite, protected) "
                "VALUES (?, 'Vidéo', ?, ?, ?, ?, ?)",
-               {QString("/films/%1.mkv").arg(++counter), video.progress, video.duration, video.mediaType,
-                video.favorite, video.isProtected});
+               {QString("/films/%1.mkv").arg(++counter), video.progress, video.duration, video.media_type,
+                video.favorite, video.is_protected});
 }
 
-QList<qint64> asList(const LibraryStats& stats)
+QList<qint64> as_list(const LibraryStats& stats)
 {
     return {stats.total, stats.cont, stats.fav, stats.series, stats.shorts};
 }
@@ -40,13 +40,13 @@ class TestLibraryStats : public QObject {
 private slots:
     void init();
     void cleanup();
-    void emptyLibraryCountsZero();
-    void onlyTotalCountsProtectedVideos();
+    void empty_library_counts_zero();
+    void only_total_counts_protected_videos();
     void thresholds_data();
     void thresholds();
-    void twelveEpisodesCountTwelve();
-    void failuresCountZero();
-    void oneAggregateStatement();
+    void twelve_episodes_count_twelve();
+    void failures_count_zero();
+    void one_aggregate_statement();
 
 private:
     Database m_db;
@@ -64,12 +64,12 @@ void TestLibraryStats::cleanup()
     m_db.close();
 }
 
-void TestLibraryStats::emptyLibraryCountsZero()
+void TestLibraryStats::empty_library_counts_zero()
 {
-    QCOMPARE(asList(fetch_library_stats(m_db)), (QList<qint64>{0, 0, 0, 0, 0}));
+    QCOMPARE(as_list(fetch_library_stats(m_db)), (QList<qint64>{0, 0, 0, 0, 0}));
 }
 
-void TestLibraryStats::onlyTotalCountsProtectedVideos()
+void TestLibraryStats::only_total_counts_protected_videos()
 {
     const QVariant null = QVariant::fromValue(nullptr);
     const QList<Video> videos{
@@ -87,7 +87,7 @@ void TestLibraryStats::onlyTotalCountsProtectedVideos()
         {0.6, 50, "Série", 1, 1},
     };
     for (const Video& video : videos) {
-        insertVideo(m_db, video);
+        insert_video(m_db, video);
     }
 
     const LibraryStats stats = fetch_library_stats(m_db);
@@ -102,7 +102,7 @@ void TestLibraryStats::thresholds_data()
 {
     QTest::addColumn<QVariant>("progress");
     QTest::addColumn<QVariant>("duration");
-    QTest::addColumn<QVariant>("mediaType");
+    QTest::addColumn<QVariant>("media_type");
     QTest::addColumn<QVariant>("favorite");
     QTest::addColumn<QList<qint64>>("expected");
 
@@ -134,41 +134,41 @@ void TestLibraryStats::thresholds()
 {
     QFETCH(QVariant, progress);
     QFETCH(QVariant, duration);
-    QFETCH(QVariant, mediaType);
+    QFETCH(QVariant, media_type);
     QFETCH(QVariant, favorite);
     QFETCH(QList<qint64>, expected);
 
-    insertVideo(m_db, {progress, duration, mediaType, favorite, 0});
-    QCOMPARE(asList(fetch_library_stats(m_db)), expected);
+    insert_video(m_db, {progress, duration, media_type, favorite, 0});
+    QCOMPARE(as_list(fetch_library_stats(m_db)), expected);
 
     // The same video protected counts in the total only.
     m_db.execute("UPDATE videos SET protected = 1");
-    QCOMPARE(asList(fetch_library_stats(m_db)), (QList<qint64>{1, 0, 0, 0, 0}));
+    QCOMPARE(as_list(fetch_library_stats(m_db)), (QList<qint64>{1, 0, 0, 0, 0}));
 }
 
 // Episode files are counted, not shows.
-void TestLibraryStats::twelveEpisodesCountTwelve()
+void TestLibraryStats::twelve_episodes_count_twelve()
 {
     for (int i = 0; i < 12; ++i) {
-        insertVideo(m_db, {0, 1500, "Série", 0, 0});
+        insert_video(m_db, {0, 1500, "Série", 0, 0});
     }
     QCOMPARE(fetch_library_stats(m_db).series, 12);
 }
 
-void TestLibraryStats::failuresCountZero()
+void TestLibraryStats::failures_count_zero()
 {
-    insertVideo(m_db, {0.5, 30, "Série", 1, 0});
-    QCOMPARE(asList(fetch_library_stats(m_db)), (QList<qint64>{1, 1, 1, 1, 1}));
+    insert_video(m_db, {0.5, 30, "Série", 1, 0});
+    QCOMPARE(as_list(fetch_library_stats(m_db)), (QList<qint64>{1, 1, 1, 1, 1}));
 
     m_db.close();
-    QCOMPARE(asList(fetch_library_stats(m_db)), (QList<qint64>{0, 0, 0, 0, 0}));
+    QCOMPARE(as_list(fetch_library_stats(m_db)), (QList<qint64>{0, 0, 0, 0, 0}));
 
-    Database withoutTable;
-    withoutTable.open(APP_DIR() + "/other.db");
-    QCOMPARE(asList(fetch_library_stats(withoutTable)), (QList<qint64>{0, 0, 0, 0, 0}));
+    Database without_table;
+    without_table.open(APP_DIR() + "/other.db");
+    QCOMPARE(as_list(fetch_library_stats(without_table)), (QList<qint64>{0, 0, 0, 0, 0}));
 }
 
-void TestLibraryStats::oneAggregateStatement()
+void TestLibraryStats::one_aggregate_statement()
 {
     const QString sql = library_stats_sql();
     QVERIFY(sql.startsWith("SELECT COUNT(*) AS total, "));
@@ -179,10 +179,10 @@ void TestLibraryStats::oneAggregateStatement()
     QVERIFY(sql.contains("media_type='Série' AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS series"));
 
     Statement statement(m_db, sql);
-    QCOMPARE(statement.columnCount(), 5);
+    QCOMPARE(statement.column_count(), 5);
     QStringList names;
-    for (int i = 0; i < statement.columnCount(); ++i) {
-        names << statement.columnName(i);
+    for (int i = 0; i < statement.column_count(); ++i) {
+        names << statement.column_name(i);
     }
     QCOMPARE(names, (QStringList{"total", "cont", "fav", "series", "shorts"}));
 }

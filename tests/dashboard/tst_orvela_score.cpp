@@ -17,7 +17,7 @@ private slots:
     void cleanup();
     void score_data();
     void score();
-    void emptyRecord();
+    void empty_record();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -36,11 +36,11 @@ void TestOrvelaScore::cleanup()
 
 void TestOrvelaScore::score_data()
 {
-    QTest::addColumn<QVariant>("playCount");
+    QTest::addColumn<QVariant>("play_count");
     QTest::addColumn<QVariant>("favorite");
     QTest::addColumn<QVariant>("progress");
     QTest::addColumn<QVariant>("watched");
-    QTest::addColumn<QVariant>("lastOpened");
+    QTest::addColumn<QVariant>("last_opened");
     QTest::addColumn<int>("expected");
 
     const QVariant null;
@@ -79,34 +79,34 @@ void TestOrvelaScore::score_data()
 
 void TestOrvelaScore::score()
 {
-    QFETCH(QVariant, playCount);
+    QFETCH(QVariant, play_count);
     QFETCH(QVariant, favorite);
     QFETCH(QVariant, progress);
     QFETCH(QVariant, watched);
-    QFETCH(QVariant, lastOpened);
+    QFETCH(QVariant, last_opened);
     QFETCH(int, expected);
 
     LibraryFixture& f = *m_library;
     const qint64 id = f.add({{"title", "Clip"},
-                             {"play_count", playCount},
+                             {"play_count", play_count},
                              {"favorite", favorite},
                              {"progress", progress},
                              {"watched", watched},
-                             {"last_opened", lastOpened}});
-    const QList<VideoRow> rows = f.db().queryRows(QStringLiteral("SELECT * FROM videos WHERE id=?"), {id});
+                             {"last_opened", last_opened}});
+    const QList<VideoRow> rows = f.db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id=?"), {id});
     QCOMPARE(rows.size(), 1);
 
     QCOMPARE(orvela_score_for_row(rows.first()), expected);
     QCOMPARE(orvela_score_label_for_row(rows.first()), QStringLiteral("💜 %1%").arg(expected));
 }
 
-void TestOrvelaScore::emptyRecord()
+void TestOrvelaScore::empty_record()
 {
     QCOMPARE(orvela_score_for_row(VideoRow()), 50);
     QCOMPARE(orvela_score_label_for_row(VideoRow()), QString());
 
     // The badge text as the cards show it.
-    const QList<VideoRow> rows = m_library->db().queryRows(
+    const QList<VideoRow> rows = m_library->db().query_rows(
         QStringLiteral("SELECT 2 AS play_count, 1 AS favorite, 0.5 AS progress, 0 AS watched, "
                        "'2024-01-01 00:00:00' AS last_opened"));
     QCOMPARE(orvela_score_label_for_row(rows.first()), QString::fromUtf8("\xF0\x9F\x92\x9C 92%"));

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/app_paths.h"
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "dashboard/library_fixture.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
@@ -73,43 +73,43 @@ private slots:
     void init();
     void cleanup();
 
-    void referenceIsTheSelection();
-    void referenceSkipsAProtectedSelection();
-    void referenceWithoutAnyOpenedVideo();
-    void similarScoring_data();
-    void similarScoring();
-    void similarOrder();
-    void similarCountsAGenericSharedFolder();
-    void similarSearchFilter();
-    void similarKeepsEighty();
+    void reference_is_the_selection();
+    void reference_skips_a_protected_selection();
+    void reference_without_any_opened_video();
+    void similar_scoring_data();
+    void similar_scoring();
+    void similar_order();
+    void similar_counts_a_generic_shared_folder();
+    void similar_search_filter();
+    void similar_keeps_eighty();
 
-    void continueRows();
-    void recentRows();
-    void trendingRows();
-    void recommendedRows();
-    void seriesInProgressRows();
-    void limitsAreApplied_data();
-    void limitsAreApplied();
+    void continue_rows();
+    void recent_rows();
+    void trending_rows();
+    void recommended_rows();
+    void series_in_progress_rows();
+    void limits_are_applied_data();
+    void limits_are_applied();
 
-    void nextEpisode_data();
-    void nextEpisode();
-    void nextEpisodeGroupsAndOrder();
+    void next_episode_data();
+    void next_episode();
+    void next_episode_groups_and_order();
 
-    void sagaGroups();
-    void sagaGenericFolders_data();
-    void sagaGenericFolders();
-    void sagaSizeOrderAndSixPerGroup();
-    void sagaTitlesCompareByCodePoint();
+    void saga_groups();
+    void saga_generic_folders_data();
+    void saga_generic_folders();
+    void saga_size_order_and_six_per_group();
+    void saga_titles_compare_by_code_point();
 
-    void heroOrder();
-    void heroPinnedPick();
-    void heroPinnedPickWhoseFileIsGone();
+    void hero_order();
+    void hero_pinned_pick();
+    void hero_pinned_pick_whose_file_is_gone();
 
-    void protectedVideosAreNeverReturned();
-    void protectedVideosDoNotShapeTheLists();
-    void nullColumnsAreRead();
-    void errorsWithAMissingColumn();
-    void errorsWithAMissingTable();
+    void protected_videos_are_never_returned();
+    void protected_videos_do_not_shape_the_lists();
+    void null_columns_are_read();
+    void errors_with_a_missing_column();
+    void errors_with_a_missing_table();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -126,7 +126,7 @@ void TestRecommendationQueries::cleanup()
     m_library.reset();
 }
 
-void TestRecommendationQueries::referenceIsTheSelection()
+void TestRecommendationQueries::reference_is_the_selection()
 {
     LibraryFixture& f = *m_library;
     const qint64 opened = f.add({{"title", "Opened"}, {"last_opened", "2024-03-01 10:00:00"}});
@@ -146,7 +146,7 @@ void TestRecommendationQueries::referenceIsTheSelection()
     QCOMPARE(reference->id(), opened);
 }
 
-void TestRecommendationQueries::referenceSkipsAProtectedSelection()
+void TestRecommendationQueries::reference_skips_a_protected_selection()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Older"}, {"folder", "Same"}, {"last_opened", "2024-01-01 10:00:00"}});
@@ -163,7 +163,7 @@ void TestRecommendationQueries::referenceSkipsAProtectedSelection()
     QCOMPARE(titles_of(similar), QStringList{"Older"});
 }
 
-void TestRecommendationQueries::referenceWithoutAnyOpenedVideo()
+void TestRecommendationQueries::reference_without_any_opened_video()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Three"}, {"play_count", 3}});
@@ -177,13 +177,13 @@ void TestRecommendationQueries::referenceWithoutAnyOpenedVideo()
     QCOMPARE(reference->id(), newest);
 }
 
-void TestRecommendationQueries::similarScoring_data()
+void TestRecommendationQueries::similar_scoring_data()
 {
     // The reference is "Toy Story 3" in the folder Pixar, never played; one candidate per case.
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("favorite");
-    QTest::addColumn<int>("playCount");
+    QTest::addColumn<int>("play_count");
     QTest::addColumn<int>("watched");
     QTest::addColumn<bool>("listed");
 
@@ -215,12 +215,12 @@ void TestRecommendationQueries::similarScoring_data()
                                                << "Other" << 0 << 0 << 0 << false;
 }
 
-void TestRecommendationQueries::similarScoring()
+void TestRecommendationQueries::similar_scoring()
 {
     QFETCH(QString, title);
     QFETCH(QString, folder);
     QFETCH(int, favorite);
-    QFETCH(int, playCount);
+    QFETCH(int, play_count);
     QFETCH(int, watched);
     QFETCH(bool, listed);
 
@@ -229,13 +229,13 @@ void TestRecommendationQueries::similarScoring()
     const qint64 candidate = f.add({{"title", title},
                                     {"folder", folder},
                                     {"favorite", favorite},
-                                    {"play_count", playCount},
+                                    {"play_count", play_count},
                                     {"watched", watched}});
 
     QCOMPARE(ids_of(fetch_similar_rows(f.db(), browsing(), reference)).contains(candidate), listed);
 }
 
-void TestRecommendationQueries::similarOrder()
+void TestRecommendationQueries::similar_order()
 {
     LibraryFixture& f = *m_library;
     const qint64 reference = f.add({{"title", "Toy Story 3"}, {"folder", "Pixar"}});
@@ -255,11 +255,11 @@ void TestRecommendationQueries::similarOrder()
     QCOMPARE(titles_of(rows), (QStringList{"Toy Story", "Toy Story 2", "Heat", "A Story of Toys", "Alpha",
                                            "Beta", "beta", "Zorro", "Often"}));
     // Whole records come back.
-    QCOMPARE(rows.first().names(), m_library->db().queryRows("SELECT * FROM videos LIMIT 1").first().names());
+    QCOMPARE(rows.first().names(), m_library->db().query_rows("SELECT * FROM videos LIMIT 1").first().names());
     QCOMPARE(rows.first().text("folder"), QStringLiteral("Pixar"));
 }
 
-void TestRecommendationQueries::similarCountsAGenericSharedFolder()
+void TestRecommendationQueries::similar_counts_a_generic_shared_folder()
 {
     LibraryFixture& f = *m_library;
     const qint64 reference = f.add({{"title", "Heat"}, {"folder", "Films"}});
@@ -270,7 +270,7 @@ void TestRecommendationQueries::similarCountsAGenericSharedFolder()
              (QStringList{"Ronin", "Favourite"}));
 }
 
-void TestRecommendationQueries::similarSearchFilter()
+void TestRecommendationQueries::similar_search_filter()
 {
     LibraryFixture& f = *m_library;
     const qint64 reference = f.add({{"title", "Prometheus"}, {"folder", "Ridley"}});
@@ -285,7 +285,7 @@ void TestRecommendationQueries::similarSearchFilter()
     QCOMPARE(fetch_similar_rows(f.db(), browsing(QStringLiteral("   ")), reference).size(), 4);
 }
 
-void TestRecommendationQueries::similarKeepsEighty()
+void TestRecommendationQueries::similar_keeps_eighty()
 {
     LibraryFixture& f = *m_library;
     const qint64 reference = f.add({{"title", "Reference"}, {"folder", "Shared"}});
@@ -299,7 +299,7 @@ void TestRecommendationQueries::similarKeepsEighty()
     QCOMPARE(fetch_similar_rows(f.db(), browsing(), reference).size(), SIMILAR_ROWS_LIMIT);
 }
 
-void TestRecommendationQueries::continueRows()
+void TestRecommendationQueries::continue_rows()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Lower bound"}, {"progress", 0.02}, {"updated_at", "2024-09-01 00:00:00"}});
@@ -319,7 +319,7 @@ void TestRecommendationQueries::continueRows()
              (QStringList{"Opened", "A never opened", "b never opened", "Third", "Half", "Just started"}));
 }
 
-void TestRecommendationQueries::recentRows()
+void TestRecommendationQueries::recent_rows()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Undated"}, {"created_at", QVariant()}});
@@ -331,7 +331,7 @@ void TestRecommendationQueries::recentRows()
              (QStringList{"New, last id", "New, first id", "Old", "Undated"}));
 }
 
-void TestRecommendationQueries::trendingRows()
+void TestRecommendationQueries::trending_rows()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Never counted"}, {"play_count", QVariant()}, {"created_at", "2024-06-01 00:00:00"}});
@@ -346,7 +346,7 @@ void TestRecommendationQueries::trendingRows()
                           "Never counted"}));
 }
 
-void TestRecommendationQueries::recommendedRows()
+void TestRecommendationQueries::recommended_rows()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Watched"}, {"watched", 1}, {"updated_at", "2024-09-01 00:00:00"}}); // 0
@@ -363,7 +363,7 @@ void TestRecommendationQueries::recommendedRows()
                           "At 0.9"}));
 }
 
-void TestRecommendationQueries::seriesInProgressRows()
+void TestRecommendationQueries::series_in_progress_rows()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Started"}, {"media_type", kSerie}, {"folder", "B"}, {"progress", 0.5}});
@@ -384,7 +384,7 @@ void TestRecommendationQueries::seriesInProgressRows()
              (QStringList{"Opened", "Played", "Finished", "Started"}));
 }
 
-void TestRecommendationQueries::limitsAreApplied_data()
+void TestRecommendationQueries::limits_are_applied_data()
 {
     QTest::addColumn<int>("list");
     QTest::addColumn<int>("limit");
@@ -398,7 +398,7 @@ void TestRecommendationQueries::limitsAreApplied_data()
     }
 }
 
-void TestRecommendationQueries::limitsAreApplied()
+void TestRecommendationQueries::limits_are_applied()
 {
     QFETCH(int, list);
     QFETCH(int, limit);
@@ -429,7 +429,7 @@ void TestRecommendationQueries::limitsAreApplied()
     QCOMPARE(lists[list](limit).size(), expected);
 }
 
-void TestRecommendationQueries::nextEpisode_data()
+void TestRecommendationQueries::next_episode_data()
 {
     QTest::addColumn<QStringList>("episodes");
     QTest::addColumn<QString>("suggested");
@@ -445,7 +445,7 @@ void TestRecommendationQueries::nextEpisode_data()
     QTest::newRow("episode 10 after 9") << QStringList{"1x10-", "1x9w", "1x2-"} << "1x10";
 }
 
-void TestRecommendationQueries::nextEpisode()
+void TestRecommendationQueries::next_episode()
 {
     QFETCH(QStringList, episodes);
     QFETCH(QString, suggested);
@@ -470,7 +470,7 @@ void TestRecommendationQueries::nextEpisode()
     }
 }
 
-void TestRecommendationQueries::nextEpisodeGroupsAndOrder()
+void TestRecommendationQueries::next_episode_groups_and_order()
 {
     LibraryFixture& f = *m_library;
     // Folders compare case-sensitively when the candidates are ordered: Zeta before alpha.
@@ -496,7 +496,7 @@ void TestRecommendationQueries::nextEpisodeGroupsAndOrder()
                                "Mixed/Dark/1x2", "Zeta/Zeta Show/1x1", "alpha/Alpha Show/2x1"}));
 }
 
-void TestRecommendationQueries::sagaGroups()
+void TestRecommendationQueries::saga_groups()
 {
     LibraryFixture& f = *m_library;
     // A named folder groups whatever its titles.
@@ -531,7 +531,7 @@ void TestRecommendationQueries::sagaGroups()
              (QStringList{"Hulk", "Iron Man", "Thor", "", "Dune 2", "1999", "2004", "Rocky", "Rocky II"}));
 }
 
-void TestRecommendationQueries::sagaGenericFolders_data()
+void TestRecommendationQueries::saga_generic_folders_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("grouped");
@@ -545,7 +545,7 @@ void TestRecommendationQueries::sagaGenericFolders_data()
     QTest::newRow("My Movies is a name") << "My Movies" << true;
 }
 
-void TestRecommendationQueries::sagaGenericFolders()
+void TestRecommendationQueries::saga_generic_folders()
 {
     QFETCH(QString, folder);
     QFETCH(bool, grouped);
@@ -556,7 +556,7 @@ void TestRecommendationQueries::sagaGenericFolders()
     QCOMPARE(fetch_saga_rows(f.db()).size(), grouped ? 2 : 0);
 }
 
-void TestRecommendationQueries::sagaSizeOrderAndSixPerGroup()
+void TestRecommendationQueries::saga_size_order_and_six_per_group()
 {
     LibraryFixture& f = *m_library;
     f.add({{"title", "Zulu"}, {"folder", "Alpha"}, {"media_type", "Film"}});
@@ -578,7 +578,7 @@ void TestRecommendationQueries::sagaSizeOrderAndSixPerGroup()
     QStringList got;
     for (const VideoRow& row : fetch_saga_rows(f.db())) {
         got << (row.title() +
-                (row.isNullValue("season") ? QString() : QLatin1Char(' ') + episode_label(row)));
+                (row.is_null_value("season") ? QString() : QLatin1Char(' ') + episode_label(row)));
     }
     // Beta (9 rows) gives its first six by type, title, season, episode (a null episode as 0);
     // then Gamma before Alpha ("apple" < "zed"), each sorted case-sensitively; Solo is alone.
@@ -589,7 +589,7 @@ void TestRecommendationQueries::sagaSizeOrderAndSixPerGroup()
     QCOMPARE(fetch_saga_rows(f.db(), 7).last().title(), QStringLiteral("Axe"));
 }
 
-void TestRecommendationQueries::sagaTitlesCompareByCodePoint()
+void TestRecommendationQueries::saga_titles_compare_by_code_point()
 {
     LibraryFixture& f = *m_library;
     // U+1F600 is stored as two UTF-16 surrogates, which sort before U+FF21 unit by unit.
@@ -604,7 +604,7 @@ void TestRecommendationQueries::sagaTitlesCompareByCodePoint()
                      QString::fromUtf8("\xF0\x9F\x98\x80 one"), QString::fromUtf8("\xF0\x9F\x98\x80 two")}));
 }
 
-void TestRecommendationQueries::heroOrder()
+void TestRecommendationQueries::hero_order()
 {
     LibraryFixture& f = *m_library;
     std::optional<qint64> pin;
@@ -627,7 +627,7 @@ void TestRecommendationQueries::heroOrder()
     QVERIFY(!pin);
 }
 
-void TestRecommendationQueries::heroPinnedPick()
+void TestRecommendationQueries::hero_pinned_pick()
 {
     LibraryFixture& f = *m_library;
     const QString file = APP_DIR() + QStringLiteral("/pinned.mkv");
@@ -654,7 +654,7 @@ void TestRecommendationQueries::heroPinnedPick()
     QVERIFY(!pin);
 }
 
-void TestRecommendationQueries::heroPinnedPickWhoseFileIsGone()
+void TestRecommendationQueries::hero_pinned_pick_whose_file_is_gone()
 {
     LibraryFixture& f = *m_library;
     const QString file = APP_DIR() + QStringLiteral("/gone.mkv");
@@ -678,7 +678,7 @@ void TestRecommendationQueries::heroPinnedPickWhoseFileIsGone()
     QVERIFY(!pin);
 }
 
-void TestRecommendationQueries::protectedVideosAreNeverReturned()
+void TestRecommendationQueries::protected_videos_are_never_returned()
 {
     LibraryFixture& f = *m_library;
     QList<qint64> secret;
@@ -739,7 +739,7 @@ void TestRecommendationQueries::protectedVideosAreNeverReturned()
     QVERIFY(!pin);
 }
 
-void TestRecommendationQueries::protectedVideosDoNotShapeTheLists()
+void TestRecommendationQueries::protected_videos_do_not_shape_the_lists()
 {
     LibraryFixture& f = *m_library;
     // A saga folder whose second video is protected: a group of one, not listed.
@@ -771,7 +771,7 @@ void TestRecommendationQueries::protectedVideosDoNotShapeTheLists()
     QVERIFY(ids_of(fetch_similar_rows(f.db(), browsing(), reference)).contains(liked));
 }
 
-void TestRecommendationQueries::nullColumnsAreRead()
+void TestRecommendationQueries::null_columns_are_read()
 {
     LibraryFixture& f = *m_library;
     const QStringList nullable{"title",      "clean_title", "year",        "media_type", "season",
@@ -798,7 +798,7 @@ void TestRecommendationQueries::nullColumnsAreRead()
     series.insert("season", 1);
     series.insert("episode", 1);
     series.insert("progress", 0.05);
-    const qint64 episodeId = f.add(series);
+    const qint64 episode_id = f.add(series);
 
     QCOMPARE(ids_of(fetch_similar_rows(f.db(), browsing(), reference)), QList<qint64>{sequel});
     QCOMPARE(ids_of(fetch_similar_rows(f.db(), browsing(QStringLiteral("part")), reference)),
@@ -806,20 +806,20 @@ void TestRecommendationQueries::nullColumnsAreRead()
     QCOMPARE(fetch_recent_rows(f.db()).size(), 4);
     QCOMPARE(fetch_trending_rows(f.db()).size(), 4);
     QCOMPARE(fetch_recommended_rows(f.db()).size(), 4);
-    QCOMPARE(ids_of(fetch_continue_rows(f.db())), QList<qint64>{episodeId});
-    QCOMPARE(ids_of(fetch_series_in_progress_rows(f.db())), QList<qint64>{episodeId});
-    QCOMPARE(ids_of(fetch_next_episode_rows(f.db())), QList<qint64>{episodeId});
+    QCOMPARE(ids_of(fetch_continue_rows(f.db())), QList<qint64>{episode_id});
+    QCOMPARE(ids_of(fetch_series_in_progress_rows(f.db())), QList<qint64>{episode_id});
+    QCOMPARE(ids_of(fetch_next_episode_rows(f.db())), QList<qint64>{episode_id});
     // "Dune" and "Dune.Part.Two" share the key dune; ".hidden" has its own. Equal on every
     // sorting key, the two may come in either order.
     QList<qint64> saga = ids_of(fetch_saga_rows(f.db()));
     std::sort(saga.begin(), saga.end());
     QCOMPARE(saga, (QList<qint64>{reference, sequel}));
     std::optional<qint64> pin;
-    QCOMPARE(fetch_hero_candidate_row(f.db(), pin)->id(), episodeId);
+    QCOMPARE(fetch_hero_candidate_row(f.db(), pin)->id(), episode_id);
     QVERIFY(last_context_row(f.db(), std::nullopt));
 }
 
-void TestRecommendationQueries::errorsWithAMissingColumn()
+void TestRecommendationQueries::errors_with_a_missing_column()
 {
     LibraryFixture& f = *m_library;
     const qint64 reference = f.add({{"title", "Show"},
@@ -842,7 +842,7 @@ void TestRecommendationQueries::errorsWithAMissingColumn()
     QCOMPARE(fetch_recent_rows(f.db()).size(), 2);
 }
 
-void TestRecommendationQueries::errorsWithAMissingTable()
+void TestRecommendationQueries::errors_with_a_missing_table()
 {
     LibraryFixture& f = *m_library;
     const qint64 id = f.add({{"title", "Only"}, {"favorite", 1}, {"progress", 0.5}});

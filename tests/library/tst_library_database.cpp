@@ -13,7 +13,7 @@ using namespace orvela;
 
 namespace {
 
-QByteArray fileDigest(const QString& path)
+QByteArray file_digest(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -22,20 +22,20 @@ QByteArray fileDigest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
 }
 
-QStringList tableNames(Database& db)
+QStringList table_names(Database& db)
 {
     QStringList names;
     for (const VideoRow& row :
-         db.queryRows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+         db.query_rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
         names << row.text("name");
     }
     return names;
 }
 
-QString schemaText(Database& db)
+QString schema_text(Database& db)
 {
     QStringList parts;
-    for (const VideoRow& row : db.queryRows("SELECT sql FROM sqlite_master ORDER BY name")) {
+    for (const VideoRow& row : db.query_rows("SELECT sql FROM sqlite_master ORDER BY name")) {
         parts << row.text("sql");
     }
     return parts.join('\n');
@@ -48,16 +48,16 @@ class TestLibraryDatabase : public QObject {
 
 private slots:
     void init();
-    void newFileGetsBothTables();
-    void secondSetupChangesNothing();
-    void upgradeAddsTheSixColumns();
-    void rowsReadByName();
-    void idsAreNeverReused();
-    void duplicatePathFails();
+    void new_file_gets_both_tables();
+    void second_setup_changes_nothing();
+    void upgrade_adds_the_six_columns();
+    void rows_read_by_name();
+    void ids_are_never_reused();
+    void duplicate_path_fails();
     void settings();
-    void transactionRollsBackUnlessCommitted();
-    void unopenableFiles_data();
-    void unopenableFiles();
+    void transaction_rolls_back_unless_committed();
+    void unopenable_files_data();
+    void unopenable_files();
 
 private:
     QString m_dir;
@@ -68,12 +68,12 @@ void TestLibraryDatabase::init()
     m_dir = test::make_app_dir(QString::fromLatin1(QTest::currentTestFunction()));
 }
 
-void TestLibraryDatabase::newFileGetsBothTables()
+void TestLibraryDatabase::new_file_gets_both_tables()
 {
     Database db;
     db.open(DB_FILE());
     setup_database(db);
-    QCOMPARE(tableNames(db), (QStringList{"app_settings", "sqlite_sequence", "videos"}));
+    QCOMPARE(table_names(db), (QStringList{"app_settings", "sqlite_sequence", "videos"}));
     QStringList columns;
     Statement info(db, "PRAGMA table_info(videos)");
     while (info.step()) {
@@ -83,21 +83,21 @@ void TestLibraryDatabase::newFileGetsBothTables()
     QCOMPARE(columns.size(), 22);
 }
 
-void TestLibraryDatabase::secondSetupChangesNothing()
+void TestLibraryDatabase::second_setup_changes_nothing()
 {
     Database db;
     db.open(DB_FILE());
     setup_database(db);
     db.execute("INSERT INTO videos (path, title) VALUES (?, ?)", {"/a.mkv", "A"});
-    const QString before = schemaText(db);
-    const int changesBefore = db.queryValue("PRAGMA schema_version").toInt();
+    const QString before = schema_text(db);
+    const int changes_before = db.query_value("PRAGMA schema_version").toInt();
     setup_database(db);
-    QCOMPARE(schemaText(db), before);
-    QCOMPARE(db.queryValue("PRAGMA schema_version").toInt(), changesBefore);
-    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 1);
+    QCOMPARE(schema_text(db), before);
+    QCOMPARE(db.query_value("PRAGMA schema_version").toInt(), changes_before);
+    QCOMPARE(db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
 }
 
-void TestLibraryDatabase::upgradeAddsTheSixColumns()
+void TestLibraryDatabase::upgrade_adds_the_six_columns()
 {
     QVERIFY(QFile::copy(QStringLiteral(ORVELA_TEST_DATA_DIR "/library_v1.sqlite3"), DB_FILE()));
     QFile::setPermissions(DB_FILE(), QFile::ReadOwner | QFile::WriteOwner);
@@ -112,9 +112,9 @@ void TestLibraryDatabase::upgradeAddsTheSixColumns()
     }
     QCOMPARE(columns.mid(columns.size() - 6),
              (QStringList{"duration", "progress", "protected", "progress_position", "summary", "genres"}));
-    QVERIFY(tableNames(db).contains("app_settings"));
+    QVERIFY(table_names(db).contains("app_settings"));
 
-    const auto rows = db.queryRows("SELECT * FROM videos ORDER BY id");
+    const auto rows = db.query_rows("SELECT * FROM videos ORDER BY id");
     QCOMPARE(rows.size(), 2);
     for (const VideoRow& row : rows) {
         QCOMPARE(row.value("duration").toDouble(), 0.0);
@@ -132,14 +132,14 @@ void TestLibraryDatabase::upgradeAddsTheSixColumns()
     QCOMPARE(rows[1].integer("play_count"), 4);
 }
 
-void TestLibraryDatabase::rowsReadByName()
+void TestLibraryDatabase::rows_read_by_name()
 {
     Database db;
     db.open(DB_FILE());
     setup_database(db);
     db.execute("INSERT INTO videos (path, title, year, season) VALUES (?, ?, ?, ?)",
                {"/v/é ü.mkv", "Été", "", QVariant()});
-    const auto rows = db.queryRows("SELECT * FROM videos");
+    const auto rows = db.query_rows("SELECT * FROM videos");
     QCOMPARE(rows.size(), 1);
     const VideoRow& row = rows.first();
     QCOMPARE(row.names(), video_columns());
@@ -148,8 +148,8 @@ void TestLibraryDatabase::rowsReadByName()
     QVERIFY(!row.value("nonexistent").isValid());
     QCOMPARE(row.path(), QStringLiteral("/v/é ü.mkv"));
     QCOMPARE(row.title(), QStringLiteral("Été"));
-    QVERIFY(!row.isNullValue("year")); // the empty text is not null
-    QVERIFY(row.isNullValue("season"));
+    QVERIFY(!row.is_null_value("year")); // the empty text is not null
+    QVERIFY(row.is_null_value("season"));
     QCOMPARE(row.integer("season"), 0);
     QVERIFY(!row.text("created_at").isEmpty());
     QCOMPARE(row.text("created_at").size(), 19); // YYYY-MM-DD HH:MM:SS
@@ -159,20 +159,20 @@ void TestLibraryDatabase::rowsReadByName()
     QCOMPARE(row.title(), QStringLiteral("Été"));
 }
 
-void TestLibraryDatabase::idsAreNeverReused()
+void TestLibraryDatabase::ids_are_never_reused()
 {
     Database db;
     db.open(DB_FILE());
     setup_database(db);
     db.execute("INSERT INTO videos (path) VALUES ('/1.mkv')");
     db.execute("INSERT INTO videos (path) VALUES ('/2.mkv')");
-    const qint64 last = db.lastInsertId();
+    const qint64 last = db.last_insert_id();
     db.execute("DELETE FROM videos WHERE id = ?", {last});
     db.execute("INSERT INTO videos (path) VALUES ('/3.mkv')");
-    QCOMPARE(db.lastInsertId(), last + 1);
+    QCOMPARE(db.last_insert_id(), last + 1);
 }
 
-void TestLibraryDatabase::duplicatePathFails()
+void TestLibraryDatabase::duplicate_path_fails()
 {
     Database db;
     db.open(DB_FILE());
@@ -192,7 +192,7 @@ void TestLibraryDatabase::settings()
     set_setting(db, "k", "first");
     set_setting(db, "k", "second");
     QCOMPARE(get_setting(db, "k", "fallback"), QStringLiteral("second"));
-    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM app_settings WHERE key = 'k'").toInt(), 1);
+    QCOMPARE(db.query_value("SELECT COUNT(*) FROM app_settings WHERE key = 'k'").toInt(), 1);
     // A stored null reads as null, not as the default.
     db.execute("INSERT INTO app_settings (key, value) VALUES ('n', NULL)");
     QVERIFY(get_setting(db, "n", "fallback").isNull());
@@ -203,7 +203,7 @@ void TestLibraryDatabase::settings()
     QCOMPARE(get_setting(other, "k"), QStringLiteral("second"));
 }
 
-void TestLibraryDatabase::transactionRollsBackUnlessCommitted()
+void TestLibraryDatabase::transaction_rolls_back_unless_committed()
 {
     Database db;
     db.open(DB_FILE());
@@ -212,17 +212,17 @@ void TestLibraryDatabase::transactionRollsBackUnlessCommitted()
         Transaction transaction(db);
         db.execute("INSERT INTO videos (path) VALUES ('/gone.mkv')");
     }
-    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 0);
-    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
+    QVERIFY(!db.in_transaction());
     {
         Transaction transaction(db);
         db.execute("INSERT INTO videos (path) VALUES ('/kept.mkv')");
         transaction.commit();
     }
-    QCOMPARE(db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 1);
+    QCOMPARE(db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
 }
 
-void TestLibraryDatabase::unopenableFiles_data()
+void TestLibraryDatabase::unopenable_files_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("damaged file") << "damaged";
@@ -231,7 +231,7 @@ void TestLibraryDatabase::unopenableFiles_data()
     QTest::newRow("locked by another connection") << "locked";
 }
 
-void TestLibraryDatabase::unopenableFiles()
+void TestLibraryDatabase::unopenable_files()
 {
     QFETCH(QString, kind);
     std::unique_ptr<Database> holder;
@@ -251,7 +251,7 @@ void TestLibraryDatabase::unopenableFiles()
         setup_database(*holder);
         holder->exec("BEGIN EXCLUSIVE");
     }
-    const QByteArray before = fileDigest(DB_FILE());
+    const QByteArray before = file_digest(DB_FILE());
     bool failed = false;
     QString message;
     try {
@@ -269,7 +269,7 @@ void TestLibraryDatabase::unopenableFiles()
     QVERIFY(failed);
     QVERIFY(!message.isEmpty());
     // Nothing was written to the file.
-    QCOMPARE(fileDigest(DB_FILE()), before);
+    QCOMPARE(file_digest(DB_FILE()), before);
     if (holder) {
         holder->exec("ROLLBACK");
     }

@@ -23,27 +23,27 @@ class TestMetadataGuess : public QObject {
     Q_OBJECT
 
 private slots:
-    void guessMetadata_data();
-    void guessMetadata();
-    void cleanVideoTitle_data();
-    void cleanVideoTitle();
-    void folderIsParentNameOnly_data();
-    void folderIsParentNameOnly();
-    void smartTitleKey_data();
-    void smartTitleKey();
-    void smartCommonWords_data();
-    void smartCommonWords();
-    void nullAndEmptyTitles();
+    void guesses_metadata_data();
+    void guesses_metadata();
+    void cleans_video_titles_data();
+    void cleans_video_titles();
+    void folder_is_parent_name_only_data();
+    void folder_is_parent_name_only();
+    void builds_smart_title_keys_data();
+    void builds_smart_title_keys();
+    void finds_smart_common_words_data();
+    void finds_smart_common_words();
+    void null_and_empty_titles();
     void stopwords();
 };
 
-void TestMetadataGuess::guessMetadata_data()
+void TestMetadataGuess::guesses_metadata_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("cleanTitle");
+    QTest::addColumn<QString>("clean_title");
     QTest::addColumn<QString>("year");
-    QTest::addColumn<QString>("mediaType");
+    QTest::addColumn<QString>("media_type");
     QTest::addColumn<QVariant>("season");
     QTest::addColumn<QVariant>("episode");
 
@@ -237,21 +237,21 @@ void TestMetadataGuess::guessMetadata_data()
                                               << "" << film << kNull << kNull;
 }
 
-void TestMetadataGuess::guessMetadata()
+void TestMetadataGuess::guesses_metadata()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QFETCH(QString, cleanTitle);
+    QFETCH(QString, clean_title);
     QFETCH(QString, year);
-    QFETCH(QString, mediaType);
+    QFETCH(QString, media_type);
     QFETCH(QVariant, season);
     QFETCH(QVariant, episode);
 
     const GuessedMetadata meta = guess_metadata(path);
     QCOMPARE(meta.title, title);
-    QCOMPARE(meta.clean_title, cleanTitle);
+    QCOMPARE(meta.clean_title, clean_title);
     QCOMPARE(meta.year, year);
-    QCOMPARE(meta.media_type, mediaType);
+    QCOMPARE(meta.media_type, media_type);
     QCOMPARE(meta.season.isNull(), season.isNull());
     QCOMPARE(meta.episode.isNull(), episode.isNull());
     if (!season.isNull()) {
@@ -263,7 +263,7 @@ void TestMetadataGuess::guessMetadata()
     QVERIFY(!meta.title.isEmpty());
 }
 
-void TestMetadataGuess::cleanVideoTitle_data()
+void TestMetadataGuess::cleans_video_titles_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("cleaned");
@@ -289,14 +289,14 @@ void TestMetadataGuess::cleanVideoTitle_data()
                                   << "";
 }
 
-void TestMetadataGuess::cleanVideoTitle()
+void TestMetadataGuess::cleans_video_titles()
 {
     QFETCH(QString, path);
     QFETCH(QString, cleaned);
     QCOMPARE(clean_video_title(path), cleaned);
 }
 
-void TestMetadataGuess::folderIsParentNameOnly_data()
+void TestMetadataGuess::folder_is_parent_name_only_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
@@ -317,14 +317,14 @@ void TestMetadataGuess::folderIsParentNameOnly_data()
                                    << "Films";
 }
 
-void TestMetadataGuess::folderIsParentNameOnly()
+void TestMetadataGuess::folder_is_parent_name_only()
 {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(guess_metadata(path).folder, folder);
 }
 
-void TestMetadataGuess::smartTitleKey_data()
+void TestMetadataGuess::builds_smart_title_keys_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("key");
@@ -365,14 +365,14 @@ void TestMetadataGuess::smartTitleKey_data()
                                        << "ocean";
 }
 
-void TestMetadataGuess::smartTitleKey()
+void TestMetadataGuess::builds_smart_title_keys()
 {
     QFETCH(QString, title);
     QFETCH(QString, key);
     QCOMPARE(smart_title_key(title), key);
 }
 
-void TestMetadataGuess::smartCommonWords_data()
+void TestMetadataGuess::finds_smart_common_words_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("words");
@@ -394,14 +394,14 @@ void TestMetadataGuess::smartCommonWords_data()
     QTest::newRow("repeated words once") << "Dune DUNE dune" << QStringList{"dune"};
 }
 
-void TestMetadataGuess::smartCommonWords()
+void TestMetadataGuess::finds_smart_common_words()
 {
     QFETCH(QString, title);
     QFETCH(QStringList, words);
     QCOMPARE(smart_common_words(title), word_set(words));
 }
 
-void TestMetadataGuess::nullAndEmptyTitles()
+void TestMetadataGuess::null_and_empty_titles()
 {
     QCOMPARE(smart_title_key(QString()), QString());
     QCOMPARE(smart_title_key(QStringLiteral("")), QString());

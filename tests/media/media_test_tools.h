@@ -22,16 +22,16 @@ inline QString system_ffmpeg()
     return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
 }
 
-// Writes an executable "ffmpeg" script into appDir, where the locator looks first, and
+// Writes an executable "ffmpeg" script into app_dir, where the locator looks first, and
 // forgets the cached lookup. Each run appends its arguments to a log (fields ended by
 // 0x1F, calls by 0x1E, so names holding line breaks stay whole) and then runs the real
 // ffmpeg with the same arguments.
 class RecordingFfmpeg {
 public:
-    RecordingFfmpeg(const QString& appDir, const QString& logPath) : m_log(logPath)
+    RecordingFfmpeg(const QString& app_dir, const QString& log_path) : m_log(log_path)
     {
         QFile::remove(m_log);
-        m_exe = QDir(appDir).filePath(QStringLiteral("ffmpeg"));
+        m_exe = QDir(app_dir).filePath(QStringLiteral("ffmpeg"));
         QFile script(m_exe);
         if (script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QString text = QStringLiteral("#!/bin/sh\n"
@@ -90,10 +90,10 @@ private:
 // application folder must hold no ffmpeg either) and the cached lookup is forgotten.
 class NoFfmpeg {
 public:
-    explicit NoFfmpeg(const QString& emptyFolder) : m_savedPath(qgetenv("PATH"))
+    explicit NoFfmpeg(const QString& empty_folder) : m_savedPath(qgetenv("PATH"))
     {
-        QDir().mkpath(emptyFolder);
-        qputenv("PATH", QFile::encodeName(emptyFolder));
+        QDir().mkpath(empty_folder);
+        qputenv("PATH", QFile::encodeName(empty_folder));
         reset_ffmpeg_cache_for_tests();
     }
     ~NoFfmpeg()

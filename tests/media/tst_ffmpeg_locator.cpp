@@ -21,7 +21,7 @@ private:
     QString m_appDir;
 
     // An executable that only needs to exist for the lookup.
-    static QString placeExecutable(const QString& path, bool executable = true)
+    static QString place_executable(const QString& path, bool executable = true)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -50,53 +50,53 @@ private slots:
 
     void cleanup() { reset_ffmpeg_cache_for_tests(); }
 
-    void ffmpegBesideTheProgramComesFirst()
+    void ffmpeg_beside_the_program_comes_first()
     {
-        const QString beside = placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        const QString beside = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), beside);
     }
 
-    void ffmpegInTheBinFolderBesideTheProgram()
+    void ffmpeg_in_the_bin_folder_beside_the_program()
     {
-        const QString inBin = placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg/bin/ffmpeg")));
-        QCOMPARE(get_ffmpeg_exe(), inBin);
+        const QString in_bin = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg/bin/ffmpeg")));
+        QCOMPARE(get_ffmpeg_exe(), in_bin);
     }
 
-    void fileThatCannotRunIsSkipped()
+    void file_that_cannot_run_is_skipped()
     {
-        placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")), false);
+        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")), false);
         QCOMPARE(get_ffmpeg_exe(), QFileInfo(test::system_ffmpeg()).absoluteFilePath());
     }
 
-    void searchPathIsTheFallback()
+    void search_path_is_the_fallback()
     {
         QCOMPARE(get_ffmpeg_exe(), QFileInfo(test::system_ffmpeg()).absoluteFilePath());
         QCOMPARE(find_ffmpeg_exe(QString()), QFileInfo(test::system_ffmpeg()).absoluteFilePath());
     }
 
-    void missingFfmpegIsLookedUpOnce()
+    void missing_ffmpeg_is_looked_up_once()
     {
-        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
         QCOMPARE(get_ffmpeg_exe(), QString());
         // One placed afterwards is not seen: the answer holds for the whole run.
-        placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), QString());
         QVERIFY(!find_ffmpeg_exe(m_appDir).isEmpty());
         reset_ffmpeg_cache_for_tests();
         QVERIFY(!get_ffmpeg_exe().isEmpty());
     }
 
-    void foundFfmpegIsCachedForTheRun()
+    void found_ffmpeg_is_cached_for_the_run()
     {
         const QString first = get_ffmpeg_exe();
         QVERIFY(!first.isEmpty());
-        placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), first);
     }
 
-    void threadsAskingTogetherGetOneAnswer()
+    void threads_asking_together_get_one_answer()
     {
-        const QString beside = placeExecutable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        const QString beside = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
         constexpr int kThreads = 8;
         std::atomic_int ready{0};
         std::vector<QString> answers(kThreads);

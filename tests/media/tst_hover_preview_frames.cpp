@@ -20,7 +20,7 @@ using namespace orvela;
 
 namespace {
 
-QString writeFile(const QString& path, const QByteArray& content)
+QString write_file(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -29,7 +29,7 @@ QString writeFile(const QString& path, const QByteArray& content)
     return path;
 }
 
-QStringList frameNames(const QStringList& paths)
+QStringList frame_names(const QStringList& paths)
 {
     QStringList names;
     for (const QString& path : paths) {
@@ -48,7 +48,7 @@ private:
     QString m_root;
     QString m_threeSecondClip;
 
-    QString callLog() const { return test::sandbox_root() + QStringLiteral("/hover-calls.log"); }
+    QString call_log() const { return test::sandbox_root() + QStringLiteral("/hover-calls.log"); }
 
 private slots:
     void initTestCase()
@@ -57,7 +57,7 @@ private slots:
         // A clip shorter than the fixed points: only 0.5 s and 2 s fall inside it.
         m_threeSecondClip = test::sandbox_root() + QStringLiteral("/clip_3s.mp4");
         ProcessOptions options;
-        options.timeoutSeconds = 120;
+        options.timeout_seconds = 120;
         const ProcessResult made =
             orvela_subprocess_check_call({test::system_ffmpeg(), "-y", "-v", "error", "-f", "lavfi", "-i",
                                           "testsrc=size=160x90:rate=10:duration=3", "-c:v", "libx264",
@@ -77,7 +77,7 @@ private slots:
 
     void cleanup() { reset_ffmpeg_cache_for_tests(); }
 
-    void timePoints_data()
+    void time_points_data()
     {
         QTest::addColumn<double>("duration");
         QTest::addColumn<QStringList>("points");
@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("two hours") << 7200.0 << QStringList{"864.0", "2016.0", "3168.0", "4320.0", "5472.0"};
     }
 
-    void timePoints()
+    void time_points()
     {
         QFETCH(double, duration);
         QFETCH(QStringList, points);
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(written, points);
     }
 
-    void timePointText_data()
+    void time_point_text_data()
     {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("text");
@@ -125,14 +125,14 @@ private slots:
         QTest::newRow("no exponent when small") << 0.00001 << QStringLiteral("0.00001");
     }
 
-    void timePointText()
+    void time_point_text()
     {
         QFETCH(double, seconds);
         QFETCH(QString, text);
         QCOMPARE(format_hover_time_point(seconds), text);
     }
 
-    void folderNames()
+    void folder_names()
     {
         const QString video = QDir(m_root).filePath(QStringLiteral("Saison 1/Épisode 01.mkv"));
         const QString folder = build_hover_preview_dir(video);
@@ -143,9 +143,9 @@ private slots:
         QVERIFY(build_hover_preview_dir(QDir(m_root).filePath(QStringLiteral("Saison 2/Épisode 01.mkv"))) !=
                 folder);
         // The stem is cut at 48 characters and an empty one becomes "video".
-        const QString longName =
+        const QString long_name =
             QDir(m_root).filePath(QString(60, QLatin1Char('z')) + QStringLiteral(".mp4"));
-        QVERIFY(QFileInfo(build_hover_preview_dir(longName))
+        QVERIFY(QFileInfo(build_hover_preview_dir(long_name))
                     .fileName()
                     .startsWith(QString(48, QLatin1Char('z')) + QLatin1Char('_')));
         QVERIFY(QFileInfo(build_hover_preview_dir(QDir(m_root).filePath(QStringLiteral("東京.mp4"))))
@@ -153,51 +153,51 @@ private slots:
                     .startsWith(QStringLiteral("video_")));
     }
 
-    void cachedFramesNeedNoFfmpeg()
+    void cached_frames_need_no_ffmpeg()
     {
-        const QString video = writeFile(QDir(m_root).filePath(QStringLiteral("cache.mp4")), "pas lu");
+        const QString video = write_file(QDir(m_root).filePath(QStringLiteral("cache.mp4")), "pas lu");
         const QString folder = build_hover_preview_dir(video);
         for (const char* name : {"frame_01.jpg", "frame_02.jpg", "frame_04.jpg"}) {
-            writeFile(QDir(folder).filePath(name), "jpeg");
+            write_file(QDir(folder).filePath(name), "jpeg");
         }
-        writeFile(QDir(folder).filePath(QStringLiteral("frame_03.jpg")), QByteArray());
-        writeFile(QDir(folder).filePath(QStringLiteral(".frame_05.jpg.part-1234.jpg")), "moitié");
+        write_file(QDir(folder).filePath(QStringLiteral("frame_03.jpg")), QByteArray());
+        write_file(QDir(folder).filePath(QStringLiteral(".frame_05.jpg.part-1234.jpg")), "moitié");
 
-        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
         QCOMPARE(get_ffmpeg_exe(), QString());
-        QCOMPARE(frameNames(build_hover_preview_frames(video, 120.0)),
+        QCOMPARE(frame_names(build_hover_preview_frames(video, 120.0)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_04.jpg"}));
         QCOMPARE(build_hover_preview_frames(video).first(),
                  QDir(folder).filePath(QStringLiteral("frame_01.jpg")));
     }
 
-    void moreThanFiveCachedFramesGiveTheFirstFive()
+    void more_than_five_cached_frames_give_the_first_five()
     {
-        const QString video = writeFile(QDir(m_root).filePath(QStringLiteral("beaucoup.mp4")), "pas lu");
+        const QString video = write_file(QDir(m_root).filePath(QStringLiteral("beaucoup.mp4")), "pas lu");
         const QString folder = build_hover_preview_dir(video);
         for (const char* name : {"frame_07.jpg", "frame_01.jpg", "frame_03.jpg", "frame_02.jpg",
                                  "frame_extra.jpg", "frame_05.jpg"}) {
-            writeFile(QDir(folder).filePath(name), "jpeg");
+            write_file(QDir(folder).filePath(name), "jpeg");
         }
-        const test::RecordingFfmpeg ffmpeg(m_appDir, callLog());
+        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
         QCOMPARE(
-            frameNames(build_hover_preview_frames(video)),
+            frame_names(build_hover_preview_frames(video)),
             (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_03.jpg", "frame_05.jpg", "frame_07.jpg"}));
         QCOMPARE(ffmpeg.calls().size(), 0);
     }
 
-    void withoutFfmpegFewCachedFramesAreGiven()
+    void without_ffmpeg_few_cached_frames_are_given()
     {
-        const QString video = writeFile(QDir(m_root).filePath(QStringLiteral("peu.mp4")), "pas lu");
+        const QString video = write_file(QDir(m_root).filePath(QStringLiteral("peu.mp4")), "pas lu");
         const QString folder = build_hover_preview_dir(video);
-        writeFile(QDir(folder).filePath(QStringLiteral("frame_02.jpg")), "jpeg");
-        writeFile(QDir(folder).filePath(QStringLiteral("frame_05.jpg")), "jpeg");
-        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
-        QCOMPARE(frameNames(build_hover_preview_frames(video)),
+        write_file(QDir(folder).filePath(QStringLiteral("frame_02.jpg")), "jpeg");
+        write_file(QDir(folder).filePath(QStringLiteral("frame_05.jpg")), "jpeg");
+        const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        QCOMPARE(frame_names(build_hover_preview_frames(video)),
                  (QStringList{"frame_02.jpg", "frame_05.jpg"}));
     }
 
-    void missingVideoGivesNothing()
+    void missing_video_gives_nothing()
     {
         const QString video = QDir(m_root).filePath(QStringLiteral("absent.mp4"));
         QCOMPARE(build_hover_preview_frames(video, 100.0), QStringList());
@@ -205,13 +205,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(build_hover_preview_dir(video)));
     }
 
-    void threeSecondClipGivesTwoFrames()
+    void three_second_clip_gives_two_frames()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, callLog());
+        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("trois secondes.mp4"));
         QVERIFY(QFile::copy(m_threeSecondClip, video));
 
-        QCOMPARE(frameNames(build_hover_preview_frames(video, 0.0)),
+        QCOMPARE(frame_names(build_hover_preview_frames(video, 0.0)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
         // The length was measured, then the fixed points were tried.
         QCOMPARE(ffmpeg.calls().size(), 6);
@@ -219,7 +219,7 @@ private slots:
 
         // Each later hover tries the three missing frames again.
         ffmpeg.clear();
-        QCOMPARE(frameNames(build_hover_preview_frames(video, 3.0)),
+        QCOMPARE(frame_names(build_hover_preview_frames(video, 3.0)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
         QCOMPARE(ffmpeg.seeks(), (QStringList{"4.0", "6.0", "8.0"}));
         QCOMPARE(test::all_entries(build_hover_preview_dir(video)),
@@ -229,14 +229,14 @@ private slots:
             640);
     }
 
-    void seventySecondClipGivesFiveFrames()
+    void seventy_second_clip_gives_five_frames()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, callLog());
+        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("soixante-dix.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_70s, video));
 
         const QStringList frames = build_hover_preview_frames(video, 70.0);
-        QCOMPARE(frameNames(frames), (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_03.jpg",
+        QCOMPARE(frame_names(frames), (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_03.jpg",
                                                   "frame_04.jpg", "frame_05.jpg"}));
         QCOMPARE(ffmpeg.seeks(), (QStringList{"3.0", "21.0", "35.0", "49.0", "67.0"}));
         for (const QString& frame : frames) {
@@ -247,9 +247,9 @@ private slots:
         QCOMPARE(ffmpeg.calls().size(), 5);
     }
 
-    void twoBuildsOfOneVideoAtOnce()
+    void two_builds_of_one_video_at_once()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, callLog());
+        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("deux cartes.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_70s, video));
 
@@ -280,15 +280,15 @@ private slots:
         }
     }
 
-    void undecodableFileGivesAnEmptyFolder()
+    void undecodable_file_gives_an_empty_folder()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, callLog());
+        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
         QByteArray noise(32 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(5);
         for (char& byte : noise) {
             byte = static_cast<char>(generator.bounded(256));
         }
-        const QString video = writeFile(QDir(m_root).filePath(QStringLiteral("bruit.mp4")), noise);
+        const QString video = write_file(QDir(m_root).filePath(QStringLiteral("bruit.mp4")), noise);
         QCOMPARE(build_hover_preview_frames(video, 0.0), QStringList());
         QCOMPARE(ffmpeg.seeks(), (QStringList{"0.5", "2.0", "4.0", "6.0", "8.0"}));
         const QString folder = build_hover_preview_dir(video);
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(test::all_entries(folder), QStringList());
     }
 
-    void awkwardNamesGetFrames_data()
+    void awkward_names_get_frames_data()
     {
         QTest::addColumn<QString>("name");
         for (const auto& [tag, name] : test::awkward_video_names()) {
@@ -304,12 +304,12 @@ private slots:
         }
     }
 
-    void awkwardNamesGetFrames()
+    void awkward_names_get_frames()
     {
         QFETCH(QString, name);
         const QString video = QDir(m_root).filePath(name);
         QVERIFY(QFile::copy(m_threeSecondClip, video));
-        QCOMPARE(frameNames(build_hover_preview_frames(video)),
+        QCOMPARE(frame_names(build_hover_preview_frames(video)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
     }
 };

@@ -19,7 +19,7 @@ private:
     QString m_appDir;
     QString m_videos;
 
-    QString writeFile(const QString& name, const QByteArray& content)
+    QString write_file(const QString& name, const QByteArray& content)
     {
         const QString path = QDir(m_videos).filePath(name);
         QFile file(path);
@@ -45,10 +45,10 @@ private slots:
 
     void cleanup() { reset_ffmpeg_cache_for_tests(); }
 
-    void parsesTheReport_data()
+    void parses_the_report_data()
     {
         QTest::addColumn<QByteArray>("report");
-        QTest::addColumn<QString>("inputName");
+        QTest::addColumn<QString>("input_name");
         QTest::addColumn<double>("seconds");
 
         QTest::newRow("hours minutes fraction")
@@ -86,15 +86,15 @@ private slots:
             << QStringLiteral("/v/x\n  Duration: 09:09:09.00.mp4") << 5.0;
     }
 
-    void parsesTheReport()
+    void parses_the_report()
     {
         QFETCH(QByteArray, report);
-        QFETCH(QString, inputName);
+        QFETCH(QString, input_name);
         QFETCH(double, seconds);
-        QCOMPARE(parse_ffmpeg_duration_report(report, inputName), seconds);
+        QCOMPARE(parse_ffmpeg_duration_report(report, input_name), seconds);
     }
 
-    void formatsDurations_data()
+    void formats_durations_data()
     {
         QTest::addColumn<QVariant>("seconds");
         QTest::addColumn<QString>("text");
@@ -119,14 +119,14 @@ private slots:
         QTest::newRow("a date") << QVariant(QDate(2024, 1, 1)) << QString();
     }
 
-    void formatsDurations()
+    void formats_durations()
     {
         QFETCH(QVariant, seconds);
         QFETCH(QString, text);
         QCOMPARE(format_duration_seconds(seconds), text);
     }
 
-    void missingFileStartsNoProcess()
+    void missing_file_starts_no_process()
     {
         const test::RecordingFfmpeg ffmpeg(m_appDir,
                                            test::sandbox_root() + QStringLiteral("/duration-calls.log"));
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(calls.first(), (QStringList{QStringLiteral("-i"), clip}));
     }
 
-    void measuresARealClip_data()
+    void measures_a_real_clip_data()
     {
         QTest::addColumn<test::Clip>("clip");
         QTest::addColumn<double>("seconds");
@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("6 s mkv") << test::Clip::Mkv_TwoAudio << 6.0;
     }
 
-    void measuresARealClip()
+    void measures_a_real_clip()
     {
         QFETCH(test::Clip, clip);
         QFETCH(double, seconds);
@@ -162,7 +162,7 @@ private slots:
         QVERIFY2(qAbs(measured - seconds) < 0.1, qPrintable(QString::number(measured)));
     }
 
-    void unreadableFilesHaveNoDuration_data()
+    void unreadable_files_have_no_duration_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("name");
@@ -176,20 +176,20 @@ private slots:
         QTest::newRow("text") << QByteArray("pas une vidéo\n") << QStringLiteral("texte.avi");
     }
 
-    void unreadableFilesHaveNoDuration()
+    void unreadable_files_have_no_duration()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, name);
-        QCOMPARE(get_video_duration_seconds(writeFile(name, content)), 0.0);
+        QCOMPARE(get_video_duration_seconds(write_file(name, content)), 0.0);
     }
 
-    void noFfmpegMeansNoDuration()
+    void no_ffmpeg_means_no_duration()
     {
-        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
         QCOMPARE(get_video_duration_seconds(test::clip_path(test::Clip::Mp4_5s)), 0.0);
     }
 
-    void awkwardNamesAreMeasured_data()
+    void awkward_names_are_measured_data()
     {
         QTest::addColumn<QString>("name");
         for (const auto& [tag, name] : test::awkward_video_names()) {
@@ -197,7 +197,7 @@ private slots:
         }
     }
 
-    void awkwardNamesAreMeasured()
+    void awkward_names_are_measured()
     {
         QFETCH(QString, name);
         const QString clip = QDir(m_videos).filePath(name);

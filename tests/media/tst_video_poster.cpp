@@ -18,7 +18,7 @@ using namespace orvela;
 
 namespace {
 
-QString writeFile(const QString& path, qint64 size)
+QString write_file(const QString& path, qint64 size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -27,7 +27,7 @@ QString writeFile(const QString& path, qint64 size)
     return path;
 }
 
-QString randomBytesVideo(const QString& path)
+QString random_bytes_video(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray noise(64 * 1024, Qt::Uninitialized);
@@ -41,7 +41,7 @@ QString randomBytesVideo(const QString& path)
     return path;
 }
 
-QString sha1Prefix(const QString& text, int length)
+QString sha1_prefix(const QString& text, int length)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex())
         .left(length);
@@ -82,9 +82,9 @@ private slots:
 
     // ---- local posters
 
-    void namedPostersInOrder_data()
+    void named_posters_in_order_data()
     {
-        QTest::addColumn<QStringList>("nonEmpty");
+        QTest::addColumn<QStringList>("non_empty");
         QTest::addColumn<QStringList>("empty");
         QTest::addColumn<QString>("expected");
 
@@ -107,23 +107,23 @@ private slots:
         QTest::newRow("nothing") << QStringList{} << QStringList{} << QString();
     }
 
-    void namedPostersInOrder()
+    void named_posters_in_order()
     {
-        QFETCH(QStringList, nonEmpty);
+        QFETCH(QStringList, non_empty);
         QFETCH(QStringList, empty);
         QFETCH(QString, expected);
         const QString dir = folder(QStringLiteral("named"));
-        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mkv")), 10);
-        for (const QString& name : nonEmpty) {
-            writeFile(QDir(dir).filePath(name), 10 * 1024);
+        const QString video = write_file(QDir(dir).filePath(QStringLiteral("film.mkv")), 10);
+        for (const QString& name : non_empty) {
+            write_file(QDir(dir).filePath(name), 10 * 1024);
         }
         for (const QString& name : empty) {
-            writeFile(QDir(dir).filePath(name), 0);
+            write_file(QDir(dir).filePath(name), 0);
         }
         QCOMPARE(find_local_poster(video), expected.isEmpty() ? QString() : QDir(dir).filePath(expected));
     }
 
-    void singleImageRule_data()
+    void single_image_rule_data()
     {
         QTest::addColumn<QStringList>("pictures");
         QTest::addColumn<QString>("expected");
@@ -139,43 +139,43 @@ private slots:
             << QStringList{"still.png", ".thumb.jpg"} << QStringLiteral("still.png");
     }
 
-    void singleImageRule()
+    void single_image_rule()
     {
         QFETCH(QStringList, pictures);
         QFETCH(QString, expected);
         const QString dir = folder(QStringLiteral("single"));
-        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
+        const QString video = write_file(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
         for (const QString& name : pictures) {
-            writeFile(QDir(dir).filePath(name), 2048);
+            write_file(QDir(dir).filePath(name), 2048);
         }
         // Pictures further down do not belong to this folder.
-        writeFile(QDir(dir).filePath(QStringLiteral("extras/behind.jpg")), 2048);
+        write_file(QDir(dir).filePath(QStringLiteral("extras/behind.jpg")), 2048);
         QCOMPARE(find_local_poster(video), expected.isEmpty() ? QString() : QDir(dir).filePath(expected));
     }
 
-    void twoPicturesFallBackToAThumbnail()
+    void two_pictures_fall_back_to_a_thumbnail()
     {
         const QString dir = folder(QStringLiteral("two"));
         const QString video = QDir(dir).filePath(QStringLiteral("film.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
-        writeFile(QDir(dir).filePath(QStringLiteral("a.png")), 100);
-        writeFile(QDir(dir).filePath(QStringLiteral("b.png")), 100);
+        write_file(QDir(dir).filePath(QStringLiteral("a.png")), 100);
+        write_file(QDir(dir).filePath(QStringLiteral("b.png")), 100);
         QCOMPARE(resolve_video_visual(video), build_thumb_path(video));
         QVERIFY(QFileInfo(build_thumb_path(video)).size() > 0);
     }
 
     // ---- the generic / bad poster test
 
-    void assetsRule()
+    void assets_rule()
     {
         const QString assets = folder(QStringLiteral("Projet/Assets"));
-        const QString picture = writeFile(QDir(assets).filePath(QStringLiteral("still.jpg")), 500);
-        const QString videoElsewhere =
-            writeFile(QDir(m_root).filePath(QStringLiteral("Projet/film.mp4")), 10);
-        const QString videoBeside = writeFile(QDir(assets).filePath(QStringLiteral("film.mp4")), 10);
+        const QString picture = write_file(QDir(assets).filePath(QStringLiteral("still.jpg")), 500);
+        const QString video_elsewhere =
+            write_file(QDir(m_root).filePath(QStringLiteral("Projet/film.mp4")), 10);
+        const QString video_beside = write_file(QDir(assets).filePath(QStringLiteral("film.mp4")), 10);
 
-        QVERIFY(is_generic_or_bad_poster(picture, videoElsewhere));
-        QVERIFY(!is_generic_or_bad_poster(picture, videoBeside));
+        QVERIFY(is_generic_or_bad_poster(picture, video_elsewhere));
+        QVERIFY(!is_generic_or_bad_poster(picture, video_beside));
         // Without a video there is nothing to compare with.
         QVERIFY(!is_generic_or_bad_poster(picture));
         // A link into the same folder counts as that folder.
@@ -186,12 +186,12 @@ private slots:
         QVERIFY(
             is_generic_or_bad_poster(picture, QDir(m_root).filePath(QStringLiteral("nulle/part/film.mp4"))));
         // Through the resolution: the only picture of its folder, kept or refused.
-        QCOMPARE(resolve_video_visual(videoBeside), picture);
+        QCOMPARE(resolve_video_visual(video_beside), picture);
     }
 
-    void genericOrBadPosters_data()
+    void generic_or_bad_posters_data()
     {
-        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<QString>("relative_path");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("bad");
 
@@ -215,41 +215,41 @@ private slots:
         QTest::newRow("near miss") << QStringLiteral("films/no preview.jpg") << qint64(900) << false;
     }
 
-    void genericOrBadPosters()
+    void generic_or_bad_posters()
     {
-        QFETCH(QString, relativePath);
+        QFETCH(QString, relative_path);
         QFETCH(qint64, size);
         QFETCH(bool, bad);
-        const QString poster = writeFile(QDir(m_root).filePath(relativePath), size);
+        const QString poster = write_file(QDir(m_root).filePath(relative_path), size);
         QCOMPARE(is_generic_or_bad_poster(poster), bad);
         QCOMPARE(is_generic_or_bad_poster(poster, QDir(m_root).filePath(QStringLiteral("films/film.mp4"))),
                  bad);
     }
 
-    void missingOrEmptyPaths()
+    void missing_or_empty_paths()
     {
         QVERIFY(is_generic_or_bad_poster(QString()));
         QVERIFY(is_generic_or_bad_poster(QDir(m_root).filePath(QStringLiteral("absent.jpg"))));
         QVERIFY(is_generic_or_bad_poster(folder(QStringLiteral("dossier.jpg"))));
     }
 
-    void resolutionKeepsAGoodCurrentPoster()
+    void resolution_keeps_a_good_current_poster()
     {
         const QString dir = folder(QStringLiteral("current"));
-        const QString video = writeFile(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
-        const QString mine = writeFile(QDir(m_root).filePath(QStringLiteral("ailleurs/mine.jpg")), 300);
-        const QString local = writeFile(QDir(dir).filePath(QStringLiteral("cover.jpg")), 300);
+        const QString video = write_file(QDir(dir).filePath(QStringLiteral("film.mp4")), 10);
+        const QString mine = write_file(QDir(m_root).filePath(QStringLiteral("ailleurs/mine.jpg")), 300);
+        const QString local = write_file(QDir(dir).filePath(QStringLiteral("cover.jpg")), 300);
         QCOMPARE(resolve_video_visual(video, mine), mine);
         QCOMPARE(resolve_video_visual(video, QDir(m_root).filePath(QStringLiteral("ailleurs/./mine.jpg"))),
                  mine);
-        const QString icon = writeFile(QDir(m_root).filePath(QStringLiteral("ailleurs/app_icon.png")), 300);
+        const QString icon = write_file(QDir(m_root).filePath(QStringLiteral("ailleurs/app_icon.png")), 300);
         QCOMPARE(resolve_video_visual(video, icon), local);
         QCOMPARE(resolve_video_visual(video, QDir(m_root).filePath(QStringLiteral("gone.jpg"))), local);
     }
 
     // ---- thumbnail names
 
-    void thumbnailNames_data()
+    void thumbnail_names_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("stem");
@@ -271,27 +271,27 @@ private slots:
         QTest::newRow("emoji") << QStringLiteral("🎬 Film 🍿.mp4") << QStringLiteral("Film");
     }
 
-    void thumbnailNames()
+    void thumbnail_names()
     {
         QFETCH(QString, fileName);
         QFETCH(QString, stem);
         const QString video = QDir(m_root).filePath(QStringLiteral("noms/") + fileName);
         const QString expected =
             QDir(THUMBS_DIR())
-                .filePath(stem + QLatin1Char('_') + sha1Prefix(video, 12) + QStringLiteral(".jpg"));
+                .filePath(stem + QLatin1Char('_') + sha1_prefix(video, 12) + QStringLiteral(".jpg"));
         QCOMPARE(build_thumb_path(video), expected);
     }
 
-    void digestDropsWhatUtf8CannotHold()
+    void digest_drops_what_utf8_cannot_hold()
     {
         const QString broken = QStringLiteral("/films/a") + QChar(0xD800) + QStringLiteral("b.mp4");
-        QCOMPARE(path_digest_hex(broken, 12), sha1Prefix(QStringLiteral("/films/ab.mp4"), 12));
+        QCOMPARE(path_digest_hex(broken, 12), sha1_prefix(QStringLiteral("/films/ab.mp4"), 12));
         QCOMPARE(path_digest_hex(QStringLiteral("/films/🎬.mp4"), 40).size(), 40);
         QCOMPARE(path_digest_hex(QStringLiteral("/films/🎬.mp4"), 40),
-                 sha1Prefix(QStringLiteral("/films/🎬.mp4"), 40));
+                 sha1_prefix(QStringLiteral("/films/🎬.mp4"), 40));
     }
 
-    void sameNameInTwoFoldersGivesTwoThumbnails()
+    void same_name_in_two_folders_gives_two_thumbnails()
     {
         const QString first = QDir(folder(QStringLiteral("saison1"))).filePath(QStringLiteral("episode.mp4"));
         const QString second =
@@ -307,7 +307,7 @@ private slots:
 
     // ---- thumbnails made by ffmpeg
 
-    void fiveSecondClipIsGrabbedAtThreeSeconds()
+    void five_second_clip_is_grabbed_at_three_seconds()
     {
         const test::RecordingFfmpeg ffmpeg(m_appDir,
                                            test::sandbox_root() + QStringLiteral("/poster-calls.log"));
@@ -326,39 +326,39 @@ private slots:
         QCOMPARE(ffmpeg.calls().size(), 2);
     }
 
-    void undecodableVideoLeavesNothing()
+    void undecodable_video_leaves_nothing()
     {
         const test::RecordingFfmpeg ffmpeg(m_appDir,
                                            test::sandbox_root() + QStringLiteral("/poster-calls.log"));
-        const QString video = randomBytesVideo(QDir(m_root).filePath(QStringLiteral("bruit/bruit.mp4")));
+        const QString video = random_bytes_video(QDir(m_root).filePath(QStringLiteral("bruit/bruit.mp4")));
         QCOMPARE(generate_video_preview(video), QString());
         QCOMPARE(ffmpeg.seeks(), (QStringList{QStringLiteral("00:00:10"), QStringLiteral("00:00:03"),
                                               QStringLiteral("00:00:01"), QStringLiteral("00:00:00")}));
         QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
         QCOMPARE(resolve_video_visual(video), QString());
-        const QString empty = writeFile(QDir(m_root).filePath(QStringLiteral("bruit/vide.mkv")), 0);
+        const QString empty = write_file(QDir(m_root).filePath(QStringLiteral("bruit/vide.mkv")), 0);
         QCOMPARE(resolve_video_visual(empty), QString());
         QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
     }
 
-    void missingVideoOrFfmpegGivesNothing()
+    void missing_video_or_ffmpeg_gives_nothing()
     {
         QCOMPARE(generate_video_preview(QDir(m_root).filePath(QStringLiteral("absent.mp4"))), QString());
         QCOMPARE(generate_video_preview(QString()), QString());
         const QString video = QDir(m_root).filePath(QStringLiteral("sans-ffmpeg.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
         {
-            const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+            const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
             QCOMPARE(resolve_video_visual(video), QString());
         }
         QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
         // A thumbnail already on disk needs no ffmpeg.
         QCOMPARE(generate_video_preview(video), build_thumb_path(video));
-        const test::NoFfmpeg noFfmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
         QCOMPARE(generate_video_preview(video), build_thumb_path(video));
     }
 
-    void grabCutShortIsNotKept()
+    void grab_cut_short_is_not_kept()
     {
         // A stand-in that dies half-way through writing its picture: JPEG start marker,
         // some data, no end marker, and a success status.
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList());
     }
 
-    void deletedThumbnailIsMadeAgain()
+    void deleted_thumbnail_is_made_again()
     {
         const QString video = QDir(folder(QStringLiteral("refait"))).filePath(QStringLiteral("film.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
@@ -388,12 +388,12 @@ private slots:
         QCOMPARE(resolve_video_visual(video, thumb), thumb);
         QVERIFY(test::jpeg_width(thumb) == 640);
         // An empty file under the thumbnail's name is no thumbnail either.
-        writeFile(thumb, 0);
+        write_file(thumb, 0);
         QCOMPARE(resolve_video_visual(video, thumb), thumb);
         QVERIFY(QFileInfo(thumb).size() > 0);
     }
 
-    void genericVideoNameNeverGetsAPoster()
+    void generic_video_name_never_gets_a_poster()
     {
         const QString video =
             QDir(folder(QStringLiteral("reglages"))).filePath(QStringLiteral("Default.Settings.mkv"));
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(resolve_video_visual(video, build_thumb_path(video)), QString());
     }
 
-    void appFolderWithAGenericTokenRejectsEveryThumbnail()
+    void app_folder_with_a_generic_token_rejects_every_thumbnail()
     {
         test::make_app_dir(QStringLiteral("placeholder-app"));
         reset_ffmpeg_cache_for_tests();
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(resolve_video_visual(video), QString());
     }
 
-    void appFolderWithAPercentPattern()
+    void app_folder_with_a_percent_pattern()
     {
         // ffmpeg's image writer reads "%d" in a name as a frame number unless told not to.
         test::make_app_dir(QStringLiteral("app%02d"));
@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(test::jpeg_width(thumb), 640);
     }
 
-    void awkwardNamesGetAThumbnail_data()
+    void awkward_names_get_a_thumbnail_data()
     {
         QTest::addColumn<QString>("name");
         for (const auto& [tag, name] : test::awkward_video_names()) {
@@ -433,7 +433,7 @@ private slots:
         }
     }
 
-    void awkwardNamesGetAThumbnail()
+    void awkward_names_get_a_thumbnail()
     {
         QFETCH(QString, name);
         const QString video = QDir(folder(QStringLiteral("noms bizarres 'à' \"ici\""))).filePath(name);

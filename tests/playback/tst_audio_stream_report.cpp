@@ -36,7 +36,7 @@ private slots:
     void parses_report_data()
     {
         QTest::addColumn<QByteArray>("report");
-        QTest::addColumn<QString>("inputName");
+        QTest::addColumn<QString>("input_name");
         QTest::addColumn<Streams>("expected");
 
         QTest::newRow("two tagged tracks")
@@ -114,9 +114,9 @@ private slots:
     void parses_report()
     {
         QFETCH(QByteArray, report);
-        QFETCH(QString, inputName);
+        QFETCH(QString, input_name);
         QFETCH(Streams, expected);
-        QCOMPARE(parse_audio_stream_report(report, inputName), expected);
+        QCOMPARE(parse_audio_stream_report(report, input_name), expected);
     }
 
     void language_names_data()

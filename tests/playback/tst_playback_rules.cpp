@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "playback/playback_rules.h"
 
 using namespace orvela;
@@ -127,7 +127,7 @@ private slots:
 
     void protected_rule_data()
     {
-        QTest::addColumn<bool>("isProtected");
+        QTest::addColumn<bool>("is_protected");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<bool>("unlocked");
         QTest::addColumn<bool>("expected");
@@ -139,14 +139,14 @@ private slots:
 
     void protected_rule()
     {
-        QFETCH(bool, isProtected);
+        QFETCH(bool, is_protected);
         QFETCH(QString, filter);
         QFETCH(bool, unlocked);
         QFETCH(bool, expected);
         BrowseState state;
         state.active_filter = filter;
         state.protected_unlocked = unlocked;
-        QCOMPARE(may_play_protected(isProtected, state), expected);
+        QCOMPARE(may_play_protected(is_protected, state), expected);
     }
 
     void track_labels_data()

@@ -30,7 +30,7 @@ private slots:
         m_db->execute(QStringLiteral("INSERT INTO videos (path, title, duration, updated_at) "
                                      "VALUES (?, ?, ?, '2001-01-01 00:00:00')"),
                       {QStringLiteral("/films/a.mkv"), QStringLiteral("A"), 12.0});
-        m_id = m_db->lastInsertId();
+        m_id = m_db->last_insert_id();
     }
 
     void cleanup() { m_db.reset(); }
@@ -93,12 +93,12 @@ private slots:
     void play_count_from_null()
     {
         m_db->execute(QStringLiteral("UPDATE videos SET play_count=NULL WHERE id=?"), {m_id});
-        QVERIFY(row().isNullValue(QStringLiteral("last_opened")));
+        QVERIFY(row().is_null_value(QStringLiteral("last_opened")));
         count_play(*m_db, m_id);
         QCOMPARE(row().integer("play_count"), 1);
         count_play(*m_db, m_id);
         QCOMPARE(row().integer("play_count"), 2);
-        QVERIFY(!row().isNullValue(QStringLiteral("last_opened")));
+        QVERIFY(!row().is_null_value(QStringLiteral("last_opened")));
     }
 
     void writes_are_committed_at_once()
@@ -108,7 +108,7 @@ private slots:
         Database other;
         other.open(DB_FILE(), true);
         QCOMPARE(
-            other.queryValue(QStringLiteral("SELECT progress FROM videos WHERE id=?"), {m_id}).toDouble(),
+            other.query_value(QStringLiteral("SELECT progress FROM videos WHERE id=?"), {m_id}).toDouble(),
             0.5);
     }
 

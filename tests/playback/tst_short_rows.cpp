@@ -77,7 +77,7 @@ private slots:
     void keeps_measured_short_unprotected_videos_data()
     {
         QTest::addColumn<QVariant>("duration");
-        QTest::addColumn<QVariant>("isProtected");
+        QTest::addColumn<QVariant>("is_protected");
         QTest::addColumn<bool>("kept");
         QTest::newRow("59.9 s") << QVariant(59.9) << QVariant(0) << true;
         QTest::newRow("60 s") << QVariant(60.0) << QVariant(0) << false;
@@ -93,10 +93,10 @@ private slots:
     void keeps_measured_short_unprotected_videos()
     {
         QFETCH(QVariant, duration);
-        QFETCH(QVariant, isProtected);
+        QFETCH(QVariant, is_protected);
         QFETCH(bool, kept);
         add(1, {{"title", "Reference"}, {"duration", 12.0}});
-        add(2, {{"title", "Tested"}, {"duration", duration}, {"protected", isProtected}});
+        add(2, {{"title", "Tested"}, {"duration", duration}, {"protected", is_protected}});
 
         const QList<VideoRow> rows = fetch_short_rows(*m_db, QString());
         QCOMPARE(ids_of(rows), kept ? (IdList{1, 2}) : (IdList{1}));
@@ -181,7 +181,7 @@ private slots:
                          QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
                                         "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 "
                                         "ORDER BY title COLLATE NOCASE ASC, id ASC")}));
-        QCOMPARE(m_db->queryValue(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
+        QCOMPARE(m_db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
     }
 
     void has_no_limit()

@@ -45,7 +45,7 @@ public:
         return found;
     }
 
-    QString chooseFolder(QWidget*, const QString& title, const QString&) override
+    QString choose_folder(QWidget*, const QString& title, const QString&) override
     {
         record(QStringLiteral("folder"), title, QString());
         if (on_choose_folder) {

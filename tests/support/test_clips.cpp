@@ -71,12 +71,12 @@ QString clip_path(Clip clip)
     command += r.arguments;
     command += partial;
     ProcessOptions options;
-    options.timeoutSeconds = 180;
-    options.captureStderr = true;
+    options.timeout_seconds = 180;
+    options.capture_stderr = true;
     const ProcessResult result = orvela_subprocess_check_call(command, options);
     if (!result.ok || !QFile::rename(partial, target)) {
         QFile::remove(partial);
-        qFatal("could not make test clip %s: %s", r.fileName, result.stderrData.constData());
+        qFatal("could not make test clip %s: %s", r.fileName, result.stderr_data.constData());
     }
     return target;
 }

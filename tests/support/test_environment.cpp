@@ -16,7 +16,7 @@ QTemporaryDir& sandbox()
     return dir;
 }
 
-void prepareEnvironment()
+void prepare_environment()
 {
     const QString root = sandbox().path();
     const QString home = root + QStringLiteral("/home");
@@ -36,7 +36,7 @@ void prepareEnvironment()
 
 } // namespace
 
-Q_CONSTRUCTOR_FUNCTION(prepareEnvironment)
+Q_CONSTRUCTOR_FUNCTION(prepare_environment)
 
 QString sandbox_root()
 {

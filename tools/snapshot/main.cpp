@@ -18,7 +18,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
@@ -55,33 +55,33 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Saves a picture of the main window."));
     parser.addHelpOption();
-    const QCommandLineOption appDirOption(QStringLiteral("app-dir"), QStringLiteral("Library folder."),
+    const QCommandLineOption app_dir_option(QStringLiteral("app-dir"), QStringLiteral("Library folder."),
                                           QStringLiteral("DIR"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
+    const QCommandLineOption size_option(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
                                         QStringLiteral("SIZE"), QStringLiteral("1440x860"));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write."),
+    const QCommandLineOption out_option(QStringLiteral("out"), QStringLiteral("PNG file to write."),
                                        QStringLiteral("FILE"));
-    const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Section to show."),
+    const QCommandLineOption filter_option(QStringLiteral("filter"), QStringLiteral("Section to show."),
                                           QStringLiteral("KEY"));
-    const QCommandLineOption scanOption(QStringLiteral("scan"),
+    const QCommandLineOption scan_option(QStringLiteral("scan"),
                                         QStringLiteral("Folder of videos to scan into the library first."),
                                         QStringLiteral("FOLDER"));
-    const QCommandLineOption hoverOption(QStringLiteral("hover-first-card"),
+    const QCommandLineOption hover_option(QStringLiteral("hover-first-card"),
                                          QStringLiteral("Rest the pointer on the first card before the picture."));
-    parser.addOptions({appDirOption, sizeOption, outOption, filterOption, scanOption, hoverOption});
+    parser.addOptions({app_dir_option, size_option, out_option, filter_option, scan_option, hover_option});
     parser.process(app);
 
-    if (!parser.isSet(appDirOption) || !parser.isSet(outOption)) {
+    if (!parser.isSet(app_dir_option) || !parser.isSet(out_option)) {
         return fail(QStringLiteral("--app-dir and --out are required"));
     }
     QSize size;
-    if (!parse_size(parser.value(sizeOption), &size)) {
+    if (!parse_size(parser.value(size_option), &size)) {
         return fail(QStringLiteral("--size must look like 1440x860"));
     }
 
-    const QString appDir = QDir(parser.value(appDirOption)).absolutePath();
-    QDir().mkpath(appDir);
-    set_app_dir(appDir);
+    const QString app_dir = QDir(parser.value(app_dir_option)).absolutePath();
+    QDir().mkpath(app_dir);
+    set_app_dir(app_dir);
     QString error;
     if (!create_data_folders(&error)) {
         return fail(error);
@@ -95,23 +95,23 @@ int main(int argc, char* argv[])
         return fail(e.message());
     }
 
-    if (parser.isSet(scanOption)) {
+    if (parser.isSet(scan_option)) {
         FolderScanRunner runner;
-        const auto outcome = runner.run(*conn, parser.value(scanOption), [](const QString&) {});
+        const auto outcome = runner.run(*conn, parser.value(scan_option), [](const QString&) {});
         if (outcome.result != FolderScanRunner::Result::Finished) {
-            return fail(QStringLiteral("scan of %1 did not finish: %2").arg(parser.value(scanOption), outcome.error));
+            return fail(QStringLiteral("scan of %1 did not finish: %2").arg(parser.value(scan_option), outcome.error));
         }
     }
 
     app.setStyleSheet(STYLE());
     OrvelaVideoRozir window(std::move(conn));
-    if (parser.isSet(filterOption)) {
-        window.state.active_filter = parser.value(filterOption);
+    if (parser.isSet(filter_option)) {
+        window.state.active_filter = parser.value(filter_option);
         window.update_nav_styles();
     }
     window.resize(size);
     window.show();
-    if (parser.isSet(filterOption)) {
+    if (parser.isSet(filter_option)) {
         window.load_videos();
     }
 
@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
-    if (parser.isSet(hoverOption)) {
+    if (parser.isSet(hover_option)) {
         if (auto* card = window.findChild<VideoCard*>()) {
             QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
             QCoreApplication::sendEvent(card, &enter);
@@ -132,7 +132,7 @@ int main(int argc, char* argv[])
         }
     }
 
-    const QString out = parser.value(outOption);
+    const QString out = parser.value(out_option);
     if (!window.grab().save(out, "PNG")) {
         return fail(QStringLiteral("cannot write %1").arg(out));
     }

@@ -19,12 +19,12 @@ DialogService& DialogService::instance()
     return g_service ? *g_service : real;
 }
 
-void DialogService::setInstance(DialogService* service)
+void DialogService::set_instance(DialogService* service)
 {
     g_service = service;
 }
 
-QString WidgetDialogService::chooseFolder(QWidget* parent, const QString& title, const QString& start)
+QString WidgetDialogService::choose_folder(QWidget* parent, const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(parent, title, start);
 }

@@ -15,7 +15,7 @@ public:
     virtual ~DialogService() = default;
 
     // Folder chooser; the empty text when the user cancels.
-    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start = QString()) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start = QString()) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -23,15 +23,15 @@ public:
     // Password entry (echo hidden). ok is false when the user cancels.
     virtual QString password(QWidget* parent, const QString& title, const QString& label, bool* ok) = 0;
 
-    // The instance the program uses; tests install their own with setInstance().
+    // The instance the program uses; tests install their own with set_instance().
     static DialogService& instance();
-    static void setInstance(DialogService* service);
+    static void set_instance(DialogService* service);
 };
 
 // The real dialogs: QFileDialog, QMessageBox and QInputDialog.
 class WidgetDialogService : public DialogService {
 public:
-    QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    QString choose_folder(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void critical(QWidget* parent, const QString& title, const QString& text) override;

@@ -13,11 +13,11 @@ namespace orvela {
 int report_startup_error(int& argc, char** argv, const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+    const bool has_display = !qEnvironmentVariableIsEmpty("DISPLAY") ||
                             !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                             qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("windows");
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-    if (hasDisplay && !offscreen) {
+    if (has_display && !offscreen) {
         QApplication app(argc, argv);
         DialogService::instance().critical(nullptr, APP_TITLE, message);
     }

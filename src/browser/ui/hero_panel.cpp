@@ -143,14 +143,14 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
     poster->setText(QStringLiteral("NO POSTER"));
 }
 
-void HeroPanel::start_preview(const QString& videoPath, std::optional<qint64> seekMs)
+void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> seek_ms)
 {
     m_seekTimer->stop();
     m_seekDue = false;
-    m_pendingSeek = seekMs;
+    m_pendingSeek = seek_ms;
     hero_preview_audio->setVolume(0.0F);
     hero_preview_audio->setMuted(true);
-    const QUrl source = QUrl::fromLocalFile(videoPath);
+    const QUrl source = QUrl::fromLocalFile(video_path);
     if (source == hero_preview_player->source() && hero_preview_player->error() == QMediaPlayer::NoError) {
         // The same video again (a home rebuild selects its hero twice): rewinding is enough.
         // Setting the source again stops the pipeline first, and with GStreamer that stop

@@ -44,10 +44,10 @@ public:
     // the path is empty or does not load; stops the preview unless told otherwise.
     void set_poster(const QString& path, bool stop_preview = true);
 
-    // Plays the file muted and looping on the video page. When seekMs is given, the
+    // Plays the file muted and looping on the video page. When seek_ms is given, the
     // preview jumps there 900 ms after the start, as soon as the media can seek; a pending
     // jump is dropped when another preview starts.
-    void start_preview(const QString& videoPath, std::optional<qint64> seekMs);
+    void start_preview(const QString& video_path, std::optional<qint64> seek_ms);
 
     // Tints the panel's left side by the favourite flag.
     void set_favorite_tint(bool favorite);

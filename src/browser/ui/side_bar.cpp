@@ -34,37 +34,37 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     layout->setContentsMargins(14, 18, 14, 14);
     layout->setSpacing(6);
 
-    auto* libraryTitle = new QLabel(QStringLiteral("Bibliothèque"), this);
-    libraryTitle->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
-    layout->addWidget(libraryTitle);
+    auto* library_title = new QLabel(QStringLiteral("Bibliothèque"), this);
+    library_title->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
+    layout->addWidget(library_title);
 
     // Sixteen buttons need some 830 px: on a short screen the list scrolls, so the tools,
     // the voice controls and the status line at the foot stay in view.
-    auto* navScroll = new QScrollArea(this);
-    navScroll->setFrameShape(QFrame::NoFrame);
-    navScroll->setWidgetResizable(true);
-    navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    navScroll->setStyleSheet(QStringLiteral(
+    auto* nav_scroll = new QScrollArea(this);
+    nav_scroll->setFrameShape(QFrame::NoFrame);
+    nav_scroll->setWidgetResizable(true);
+    nav_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nav_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
     nav_list = new QWidget;
-    auto* navLayout = new QVBoxLayout(nav_list);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(6);
+    auto* nav_layout = new QVBoxLayout(nav_list);
+    nav_layout->setContentsMargins(0, 0, 0, 0);
+    nav_layout->setSpacing(6);
     for (const SectionDefinition& section : section_definitions()) {
         auto* button = new QPushButton(section.nav_label, nav_list);
         button->setObjectName(QStringLiteral("Nav"));
         nav_buttons.insert(section.key, button);
-        navLayout->addWidget(button);
+        nav_layout->addWidget(button);
     }
     // Everything below the list sits at the foot of the bar.
-    navLayout->addStretch(1);
-    navScroll->setWidget(nav_list);
-    layout->addWidget(navScroll, 1);
+    nav_layout->addStretch(1);
+    nav_scroll->setWidget(nav_list);
+    layout->addWidget(nav_scroll, 1);
     layout->addSpacing(14);
 
-    auto* toolsTitle = new QLabel(QStringLiteral("Outils"), this);
-    toolsTitle->setStyleSheet(QStringLiteral("color:#777777; font-weight:700; font-size:8.5pt;"));
-    layout->addWidget(toolsTitle);
+    auto* tools_title = new QLabel(QStringLiteral("Outils"), this);
+    tools_title->setStyleSheet(QStringLiteral("color:#777777; font-weight:700; font-size:8.5pt;"));
+    layout->addWidget(tools_title);
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(6);

@@ -23,12 +23,12 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     layout->addWidget(logo);
 
     auto* brand = new QVBoxLayout;
-    auto* brandName = new QLabel(QStringLiteral("ORVELA VIDEO"), this);
-    brandName->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:800;"));
-    auto* brandModule = new QLabel(QStringLiteral("rozir module"), this);
-    brandModule->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:8pt;"));
-    brand->addWidget(brandName);
-    brand->addWidget(brandModule);
+    auto* brand_name = new QLabel(QStringLiteral("ORVELA VIDEO"), this);
+    brand_name->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:800;"));
+    auto* brand_module = new QLabel(QStringLiteral("rozir module"), this);
+    brand_module->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:8pt;"));
+    brand->addWidget(brand_name);
+    brand->addWidget(brand_module);
     layout->addLayout(brand);
     layout->addSpacing(22);
 

@@ -24,7 +24,7 @@
 #include "browser/ui/card_context.h"
 #include "browser/ui/card_thumbnail_painter.h"
 #include "browser/video_presentation.h"
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 #include "media/hover_preview_frames.h"
 
 namespace orvela {

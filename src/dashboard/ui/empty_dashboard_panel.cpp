@@ -9,7 +9,7 @@ namespace orvela {
 
 namespace {
 
-QFrame* makeTile(const QString& icon, const QString& name, const QString& text, QWidget* parent)
+QFrame* make_tile(const QString& icon, const QString& name, const QString& text, QWidget* parent)
 {
     auto* tile = new QFrame(parent);
     tile->setStyleSheet(QStringLiteral("QFrame { background: rgba(0,0,0,0.24); border: 1px solid "
@@ -17,16 +17,16 @@ QFrame* makeTile(const QString& icon, const QString& name, const QString& text, 
                                        "QLabel { border: none; background: transparent; }"));
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(14, 12, 14, 12);
-    auto* iconLabel = new QLabel(icon, tile);
-    iconLabel->setStyleSheet(QStringLiteral("font-size:20pt;"));
-    auto* nameLabel = new QLabel(name, tile);
-    nameLabel->setStyleSheet(QStringLiteral("font-size:10.5pt; font-weight:900; color:#ffffff;"));
-    auto* textLabel = new QLabel(text, tile);
-    textLabel->setWordWrap(true);
-    textLabel->setStyleSheet(QStringLiteral("font-size:8.5pt; color:#aaa;"));
-    layout->addWidget(iconLabel);
-    layout->addWidget(nameLabel);
-    layout->addWidget(textLabel);
+    auto* icon_label = new QLabel(icon, tile);
+    icon_label->setStyleSheet(QStringLiteral("font-size:20pt;"));
+    auto* name_label = new QLabel(name, tile);
+    name_label->setStyleSheet(QStringLiteral("font-size:10.5pt; font-weight:900; color:#ffffff;"));
+    auto* text_label = new QLabel(text, tile);
+    text_label->setWordWrap(true);
+    text_label->setStyleSheet(QStringLiteral("font-size:8.5pt; color:#aaa;"));
+    layout->addWidget(icon_label);
+    layout->addWidget(name_label);
+    layout->addWidget(text_label);
     return tile;
 }
 
@@ -54,13 +54,13 @@ EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(makeTile(QStringLiteral("⭐"), QStringLiteral("À l'affiche"),
+    tiles->addWidget(make_tile(QStringLiteral("⭐"), QStringLiteral("À l'affiche"),
                               QStringLiteral("Favoris, récents et vidéos souvent lancées"), this));
-    tiles->addWidget(makeTile(QStringLiteral("📺"), QStringLiteral("Épisodes suivants"),
+    tiles->addWidget(make_tile(QStringLiteral("📺"), QStringLiteral("Épisodes suivants"),
                               QStringLiteral("La suite des séries déjà commencées"), this));
-    tiles->addWidget(makeTile(QStringLiteral("📦"), QStringLiteral("Sagas"),
+    tiles->addWidget(make_tile(QStringLiteral("📦"), QStringLiteral("Sagas"),
                               QStringLiteral("Regroupement par dossier ou titre proche"), this));
-    tiles->addWidget(makeTile(QStringLiteral("🧲"), QStringLiteral("Même univers"),
+    tiles->addWidget(make_tile(QStringLiteral("🧲"), QStringLiteral("Même univers"),
                               QStringLiteral("Vidéos proches de la sélection actuelle"), this));
     layout->addLayout(tiles);
 

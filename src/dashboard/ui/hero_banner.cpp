@@ -10,9 +10,9 @@
 
 namespace orvela {
 
-HeroBanner::HeroBanner(qint64 videoId, const QString& title, const QString& infoLine,
-                       const QString& posterPath, QWidget* parent)
-    : QFrame(parent), m_videoId(videoId)
+HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& info_line,
+                       const QString& poster_path, QWidget* parent)
+    : QFrame(parent), m_videoId(video_id)
 {
     setStyleSheet(QStringLiteral(
         "QFrame { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(122,60,255,0.30), stop:0.52 "
@@ -31,7 +31,7 @@ HeroBanner::HeroBanner(qint64 videoId, const QString& title, const QString& info
     title_label->setWordWrap(true);
     title_label->setStyleSheet(QStringLiteral("font-size:25pt; font-weight:950; color:#ffffff;"));
     column->addWidget(title_label);
-    info_label = new QLabel(infoLine, this);
+    info_label = new QLabel(info_line, this);
     info_label->setStyleSheet(QStringLiteral("font-size:10.5pt; color:#ded4ff; font-weight:750;"));
     column->addWidget(info_label);
 
@@ -53,7 +53,7 @@ HeroBanner::HeroBanner(qint64 videoId, const QString& title, const QString& info
     picture->setStyleSheet(QStringLiteral("background:#0d0d0d; border:1px solid rgba(255,255,255,0.14); "
                                           "border-radius:16px; color:#aaa; font-weight:900;"));
     QPixmap image;
-    if (!posterPath.isEmpty() && QFileInfo::exists(posterPath) && image.load(posterPath)) {
+    if (!poster_path.isEmpty() && QFileInfo::exists(poster_path) && image.load(poster_path)) {
         const QSize box = picture->size();
         const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         picture->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,

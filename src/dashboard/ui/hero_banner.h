@@ -13,8 +13,8 @@ class HeroBanner : public QFrame {
     Q_OBJECT
 
 public:
-    // infoLine is already joined; posterPath may be empty or unreadable ("ORVELA PICK").
-    HeroBanner(qint64 videoId, const QString& title, const QString& infoLine, const QString& posterPath,
+    // info_line is already joined; poster_path may be empty or unreadable ("ORVELA PICK").
+    HeroBanner(qint64 video_id, const QString& title, const QString& info_line, const QString& poster_path,
                QWidget* parent = nullptr);
 
     qint64 video_id() const { return m_videoId; }
@@ -28,9 +28,9 @@ public:
 
 signals:
     // "▶ Lire maintenant" or a press on the picture: play from the start.
-    void play_requested(qint64 videoId);
+    void play_requested(qint64 video_id);
     void other_requested();
-    void favorite_requested(qint64 videoId);
+    void favorite_requested(qint64 video_id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,20 +23,20 @@ StatCard make_stat_card(const QString& icon, const QString& label, qint64 value,
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
 
-    auto* iconLabel = new QLabel(icon, frame);
-    iconLabel->setStyleSheet(QStringLiteral("font-size:18pt;"));
-    layout->addWidget(iconLabel);
+    auto* icon_label = new QLabel(icon, frame);
+    icon_label->setStyleSheet(QStringLiteral("font-size:18pt;"));
+    layout->addWidget(icon_label);
 
     auto* column = new QVBoxLayout;
-    auto* valueLabel = new QLabel(QString::number(value), frame);
-    valueLabel->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:900; color:#ffffff;"));
-    auto* nameLabel = new QLabel(label, frame);
-    nameLabel->setStyleSheet(QStringLiteral("font-size:8.5pt; color:#b9a8e8; font-weight:700;"));
-    column->addWidget(valueLabel);
-    column->addWidget(nameLabel);
+    auto* value_label = new QLabel(QString::number(value), frame);
+    value_label->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:900; color:#ffffff;"));
+    auto* name_label = new QLabel(label, frame);
+    name_label->setStyleSheet(QStringLiteral("font-size:8.5pt; color:#b9a8e8; font-weight:700;"));
+    column->addWidget(value_label);
+    column->addWidget(name_label);
     layout->addLayout(column, 1);
 
-    return StatCard{frame, valueLabel};
+    return StatCard{frame, value_label};
 }
 
 } // namespace orvela

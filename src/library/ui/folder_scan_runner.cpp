@@ -24,7 +24,7 @@ FolderScanRunner::~FolderScanRunner()
     m_pool.waitForDone();
 }
 
-QString FolderScanRunner::statusText(int index, int total, const QString& path)
+QString FolderScanRunner::status_text(int index, int total, const QString& path)
 {
     return QStringLiteral("Scan %1/%2 : %3").arg(index).arg(total).arg(QFileInfo(path).fileName());
 }
@@ -43,24 +43,24 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
     m_cancelled = false;
     const int total = int(files.size());
     const int ahead = m_pool.maxThreadCount();
-    std::deque<QFuture<ScannedFile>> inFlight;
-    int nextToStart = 0;
-    auto startMore = [&](int upTo) {
-        while (nextToStart < total && nextToStart <= upTo) {
-            const QString path = files.at(nextToStart++);
-            inFlight.push_back(QtConcurrent::run(&m_pool, [path] { return examine_video_file(path); }));
+    std::deque<QFuture<ScannedFile>> in_flight;
+    int next_to_start = 0;
+    auto start_more = [&](int up_to) {
+        while (next_to_start < total && next_to_start <= up_to) {
+            const QString path = files.at(next_to_start++);
+            in_flight.push_back(QtConcurrent::run(&m_pool, [path] { return examine_video_file(path); }));
         }
     };
 
     try {
         Transaction transaction(db);
         for (int i = 0; i < total && !m_cancelled; ++i) {
-            startMore(i + ahead - 1);
-            setStatus(statusText(i + 1, total, files.at(i)));
+            start_more(i + ahead - 1);
+            setStatus(status_text(i + 1, total, files.at(i)));
             QCoreApplication::processEvents();
 
-            QFuture<ScannedFile> future = inFlight.front();
-            inFlight.pop_front();
+            QFuture<ScannedFile> future = in_flight.front();
+            in_flight.pop_front();
             if (!future.isFinished()) {
                 // Keep the window alive while the workers run, without spinning.
                 QEventLoop loop;
@@ -91,7 +91,7 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
         outcome.result = Result::Failed;
         outcome.error = e.message();
     }
-    for (QFuture<ScannedFile>& pending : inFlight) {
+    for (QFuture<ScannedFile>& pending : in_flight) {
         pending.waitForFinished();
     }
     m_running = false;

@@ -30,14 +30,14 @@ public:
     explicit FolderScanRunner(QObject* parent = nullptr);
     ~FolderScanRunner() override;
 
-    bool isRunning() const { return m_running; }
+    bool is_running() const { return m_running; }
     // Asks a running scan to stop after the current file; it rolls back.
     void cancel() { m_cancelled = true; }
 
     Outcome run(Database& db, const QString& folder, const std::function<void(const QString&)>& setStatus);
 
     // The status text shown while file number `index` (1-based) is examined.
-    static QString statusText(int index, int total, const QString& path);
+    static QString status_text(int index, int total, const QString& path);
 
 private:
     QThreadPool m_pool;

@@ -6,14 +6,14 @@
 
 namespace orvela {
 
-MediaSeeker::MediaSeeker(QMediaPlayer* player, QObject* parent) : QObject(parent), _player(player)
+MediaSeeker::MediaSeeker(QMediaPlayer* player, QObject* parent) : QObject(parent), m_player(player)
 {
-    connect(_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
         if (seekable) {
             try_apply();
         }
     });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
             try_apply();
         }
@@ -23,40 +23,40 @@ MediaSeeker::MediaSeeker(QMediaPlayer* player, QObject* parent) : QObject(parent
 
 void MediaSeeker::seek(qint64 ms)
 {
-    _pending = std::max<qint64>(0, ms);
+    m_pending = std::max<qint64>(0, ms);
     try_apply();
     abandon_if_unseekable();
 }
 
 void MediaSeeker::cancel()
 {
-    _pending.reset();
+    m_pending.reset();
 }
 
 qint64 MediaSeeker::effective_position() const
 {
-    return _pending ? *_pending : _player->position();
+    return m_pending ? *m_pending : m_player->position();
 }
 
 void MediaSeeker::abandon_if_unseekable()
 {
     // Playing (or failed) and still not seekable: it never will be, a seek cannot land.
-    const QMediaPlayer::MediaStatus status = _player->mediaStatus();
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
     const bool settled = status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia ||
                          status == QMediaPlayer::InvalidMedia;
-    if (settled && _pending && !_player->isSeekable()) {
-        _pending.reset();
+    if (settled && m_pending && !m_player->isSeekable()) {
+        m_pending.reset();
         emit abandoned();
     }
 }
 
 void MediaSeeker::try_apply()
 {
-    if (!_pending || !_player->isSeekable()) {
+    if (!m_pending || !m_player->isSeekable()) {
         return;
     }
-    const qint64 target = *_pending;
-    _pending.reset();
+    const qint64 target = *m_pending;
+    m_pending.reset();
     apply(target);
 }
 
@@ -64,11 +64,11 @@ void MediaSeeker::apply(qint64 ms)
 {
     // Past the end the GStreamer pipeline rejects the segment; the end itself is a valid
     // place to be (a video watched to its end resumes there).
-    const qint64 duration = _player->duration();
+    const qint64 duration = m_player->duration();
     if (duration > 0) {
         ms = std::min(ms, duration);
     }
-    _player->setPosition(ms);
+    m_player->setPosition(ms);
     emit landed(ms);
 }
 

@@ -23,7 +23,7 @@ public:
     // Forgets a waiting seek (the media is being replaced or stopped).
     void cancel();
 
-    bool has_pending() const { return _pending.has_value(); }
+    bool has_pending() const { return m_pending.has_value(); }
     // Where the player is, or is about to be: the waiting target, else the player's position.
     qint64 effective_position() const;
 
@@ -37,8 +37,8 @@ private:
     void abandon_if_unseekable();
     void apply(qint64 ms);
 
-    QMediaPlayer* _player = nullptr;
-    std::optional<qint64> _pending;
+    QMediaPlayer* m_player = nullptr;
+    std::optional<qint64> m_pending;
 };
 
 } // namespace orvela

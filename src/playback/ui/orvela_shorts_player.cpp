@@ -24,11 +24,11 @@ namespace orvela {
 
 namespace {
 
-int start_index(const QList<VideoRow>& rows, std::optional<qint64> startId)
+int start_index(const QList<VideoRow>& rows, std::optional<qint64> start_id)
 {
-    if (startId) {
+    if (start_id) {
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).id() == *startId) {
+            if (rows.at(i).id() == *start_id) {
                 return i;
             }
         }
@@ -40,10 +40,10 @@ int start_index(const QList<VideoRow>& rows, std::optional<qint64> startId)
 
 OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optional<qint64> start_id,
                                        PlayerHost* main_window, QWidget* parent)
-    : QMainWindow(parent), _rows(rows), _index(start_index(rows, start_id)), _host(main_window)
+    : QMainWindow(parent), m_rows(rows), m_index(start_index(rows, start_id)), m_host(main_window)
 {
-    if (_host) {
-        _host_alive = _host->lifetime();
+    if (m_host) {
+        m_host_alive = m_host->lifetime();
     }
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
     apply_orvela_window_icon(this);
@@ -143,19 +143,19 @@ void OrvelaShortsPlayer::build_ui()
 
 Database* OrvelaShortsPlayer::library() const
 {
-    if (!_host || _host_alive.expired()) {
+    if (!m_host || m_host_alive.expired()) {
         return nullptr;
     }
-    Database* db = _host->library();
-    return db && db->isOpen() ? db : nullptr;
+    Database* db = m_host->library();
+    return db && db->is_open() ? db : nullptr;
 }
 
 VideoRow OrvelaShortsPlayer::current_row() const
 {
-    if (_index < 0 || _index >= _rows.size()) {
+    if (m_index < 0 || m_index >= m_rows.size()) {
         return VideoRow();
     }
-    return _rows.at(_index);
+    return m_rows.at(m_index);
 }
 
 void OrvelaShortsPlayer::load_current()
@@ -164,8 +164,8 @@ void OrvelaShortsPlayer::load_current()
     if (row.isNull()) {
         return;
     }
-    ++_media_generation;
-    counter_label->setText(QStringLiteral("%1/%2").arg(_index + 1).arg(_rows.size()));
+    ++m_media_generation;
+    counter_label->setText(QStringLiteral("%1/%2").arg(m_index + 1).arg(m_rows.size()));
     const QString path = row.path();
     title_label->setText(row.title().isEmpty() ? QFileInfo(path).completeBaseName() : row.title());
 
@@ -173,7 +173,7 @@ void OrvelaShortsPlayer::load_current()
     if (!QFileInfo(path).isFile()) {
         return;
     }
-    _media_released = false;
+    m_media_released = false;
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
 
@@ -183,7 +183,7 @@ void OrvelaShortsPlayer::load_current()
     }
     try {
         count_play(*db, row.id());
-        _host->select_video(row.id());
+        m_host->select_video(row.id());
     } catch (const std::exception&) {
         // The short plays on even when the library or the browser cannot follow.
     }
@@ -191,11 +191,11 @@ void OrvelaShortsPlayer::load_current()
 
 void OrvelaShortsPlayer::step(int delta)
 {
-    if (_rows.isEmpty()) {
+    if (m_rows.isEmpty()) {
         return;
     }
-    const int count = int(_rows.size());
-    _index = ((_index + delta) % count + count) % count;
+    const int count = int(m_rows.size());
+    m_index = ((m_index + delta) % count + count) % count;
     load_current();
 }
 
@@ -280,8 +280,8 @@ void OrvelaShortsPlayer::on_media_status()
     }
     // Dropped when the user moved on meanwhile, or closed the window: a hidden window plays
     // nothing.
-    QTimer::singleShot(CONTINUATION_DELAY_MS, this, [this, generation = _media_generation] {
-        if (generation == _media_generation && !_media_released) {
+    QTimer::singleShot(CONTINUATION_DELAY_MS, this, [this, generation = m_media_generation] {
+        if (generation == m_media_generation && !m_media_released) {
             next_short();
         }
     });
@@ -320,12 +320,12 @@ void OrvelaShortsPlayer::closeEvent(QCloseEvent* event)
     player->stop();
     // The window stays alive, hidden, in the browser's list: it must not keep the decoding
     // pipeline and the file open meanwhile.
-    ++_media_generation;
-    _media_released = true;
+    ++m_media_generation;
+    m_media_released = true;
     player->setSource(QUrl());
     if (library()) {
         try {
-            _host->load_videos();
+            m_host->load_videos();
         } catch (const std::exception&) {
             // The browser keeps its previous view.
         }

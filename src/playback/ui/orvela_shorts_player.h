@@ -40,12 +40,12 @@ public:
                                 PlayerHost* main_window = nullptr, QWidget* parent = nullptr);
     ~OrvelaShortsPlayer() override;
 
-    const QList<VideoRow>& rows() const { return _rows; }
-    int index() const { return _index; }
+    const QList<VideoRow>& rows() const { return m_rows; }
+    int index() const { return m_index; }
     // The row at index(); a null row when there are no rows.
     VideoRow current_row() const;
     // True once closed: the media is released and no step to the next short is pending.
-    bool media_released() const { return _media_released; }
+    bool media_released() const { return m_media_released; }
 
     void load_current();
     void next_short();
@@ -88,14 +88,14 @@ private:
     // The library, or nullptr without a host, once the host is gone or its connection closed.
     Database* library() const;
 
-    const QList<VideoRow> _rows;
-    int _index = 0;
-    PlayerHost* _host = nullptr;
-    std::weak_ptr<const void> _host_alive;
+    const QList<VideoRow> m_rows;
+    int m_index = 0;
+    PlayerHost* m_host = nullptr;
+    std::weak_ptr<const void> m_host_alive;
     // Bumped by every load and by closing: a pending step to the next short belongs to the
     // short that ended and is dropped once another one is shown.
-    quint64 _media_generation = 0;
-    bool _media_released = false;
+    quint64 m_media_generation = 0;
+    bool m_media_released = false;
 };
 
 } // namespace orvela

@@ -79,14 +79,14 @@ QString track_language(const QMediaMetaData& meta)
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : QMainWindow(parent), _host(main_window), _video_id(video_id), _path(path),
-      _title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), _playlist_ids(playlist_ids),
-      _playlist_index(initial_playlist_index(playlist_ids, video_id)), _start_from_zero(start_from_zero)
+    : QMainWindow(parent), m_host(main_window), m_video_id(video_id), m_path(path),
+      m_title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
+      m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
 {
-    if (_host) {
-        _host_alive = _host->lifetime();
+    if (m_host) {
+        m_host_alive = m_host->lifetime();
     }
-    setWindowTitle(kWindowTitlePrefix + _title_text);
+    setWindowTitle(kWindowTitlePrefix + m_title_text);
     apply_orvela_window_icon(this);
     resize(1100, 720);
     setMinimumSize(800, 520);
@@ -94,7 +94,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     player = new QMediaPlayer(this);
     audio = new QAudioOutput(this);
     video = new QVideoWidget(this);
-    _seeker = new MediaSeeker(player, this);
+    m_seeker = new MediaSeeker(player, this);
 
     progress_save_timer = new QTimer(this);
     progress_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
@@ -117,11 +117,11 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     video->installEventFilter(this);
     installEventFilter(this);
 
-    _start_seek_pending = true;
-    player->setSource(QUrl::fromLocalFile(_path));
+    m_start_seek_pending = true;
+    player->setSource(QUrl::fromLocalFile(m_path));
     player->play();
     progress_save_timer->start();
-    if (_start_from_zero) {
+    if (m_start_from_zero) {
         schedule_start_seek(kOpeningSeekToZeroMs, 0);
     } else {
         restore_saved_position();
@@ -146,7 +146,7 @@ void OrvelaVideoPlayer::build_ui()
     player_topbar->setFixedHeight(58);
     auto* top = new QHBoxLayout(player_topbar);
     top->setContentsMargins(16, 8, 16, 8);
-    title_label = new QLabel(_title_text, player_topbar);
+    title_label = new QLabel(m_title_text, player_topbar);
     title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     title_label->setWordWrap(false);
     top->addWidget(title_label, 1);
@@ -169,7 +169,7 @@ void OrvelaVideoPlayer::build_ui()
     position_slider = new QSlider(Qt::Horizontal, controls_frame);
     position_slider->setRange(0, 0);
     connect(position_slider, &QSlider::sliderMoved, this, [this](int value) {
-        _seeker->cancel();
+        m_seeker->cancel();
         forget_start_seek();
         player->setPosition(value);
     });
@@ -199,17 +199,17 @@ void OrvelaVideoPlayer::build_ui()
     time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     row->addWidget(time_label, 1);
 
-    auto* audioLabel = new QLabel(QStringLiteral("Audio"), controls_frame);
-    audioLabel->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
-    row->addWidget(audioLabel);
+    auto* audio_label = new QLabel(QStringLiteral("Audio"), controls_frame);
+    audio_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    row->addWidget(audio_label);
     audio_combo = new QComboBox(controls_frame);
     audio_combo->addItem(QStringLiteral("Détection..."));
     connect(audio_combo, &QComboBox::currentIndexChanged, this, &OrvelaVideoPlayer::change_audio_track);
     row->addWidget(audio_combo);
 
-    auto* volumeLabel = new QLabel(QStringLiteral("Volume"), controls_frame);
-    volumeLabel->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
-    row->addWidget(volumeLabel);
+    auto* volume_label = new QLabel(QStringLiteral("Volume"), controls_frame);
+    volume_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    row->addWidget(volume_label);
     volume_slider = new QSlider(Qt::Horizontal, controls_frame);
     volume_slider->setRange(0, 100);
     volume_slider->setValue(75);
@@ -242,70 +242,70 @@ void OrvelaVideoPlayer::connect_player()
     connect(player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
     connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaVideoPlayer::on_state_changed);
     connect(player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& errorText) { on_error(errorText); });
+            [this](QMediaPlayer::Error, const QString& error_text) { on_error(error_text); });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
     connect(player, &QMediaPlayer::tracksChanged, this, &OrvelaVideoPlayer::refresh_audio_tracks);
-    connect(_seeker, &MediaSeeker::landed, this, [this] { _start_seek_pending = false; });
-    connect(_seeker, &MediaSeeker::abandoned, this, [this] {
-        _start_seek_pending = false;
-        _scheduled_start_ms.reset();
+    connect(m_seeker, &MediaSeeker::landed, this, [this] { m_start_seek_pending = false; });
+    connect(m_seeker, &MediaSeeker::abandoned, this, [this] {
+        m_start_seek_pending = false;
+        m_scheduled_start_ms.reset();
     });
 }
 
 bool OrvelaVideoPlayer::start_position_pending() const
 {
-    return _start_seek_pending || _seeker->has_pending();
+    return m_start_seek_pending || m_seeker->has_pending();
 }
 
 Database* OrvelaVideoPlayer::library() const
 {
-    if (!_host || _host_alive.expired()) {
+    if (!m_host || m_host_alive.expired()) {
         return nullptr;
     }
-    Database* db = _host->library();
-    return db && db->isOpen() ? db : nullptr;
+    Database* db = m_host->library();
+    return db && db->is_open() ? db : nullptr;
 }
 
 void OrvelaVideoPlayer::schedule_for_media(int ms, std::function<void()> step)
 {
-    QTimer::singleShot(ms, this, [this, generation = _media_generation, step = std::move(step)] {
-        if (generation == _media_generation && !_media_released) {
+    QTimer::singleShot(ms, this, [this, generation = m_media_generation, step = std::move(step)] {
+        if (generation == m_media_generation && !m_media_released) {
             step();
         }
     });
 }
 
-void OrvelaVideoPlayer::schedule_start_seek(int delayMs, qint64 ms)
+void OrvelaVideoPlayer::schedule_start_seek(int delay_ms, qint64 ms)
 {
-    _start_seek_pending = true;
-    _scheduled_start_ms = ms;
-    schedule_for_media(delayMs, [this] {
+    m_start_seek_pending = true;
+    m_scheduled_start_ms = ms;
+    schedule_for_media(delay_ms, [this] {
         // A seek or a Stop of the user's own meanwhile has decided where to be instead.
-        if (_start_seek_pending && _scheduled_start_ms) {
-            const qint64 target = *_scheduled_start_ms;
-            _scheduled_start_ms.reset();
-            // _start_seek_pending stays up until the seeker reports the seek applied.
-            _seeker->seek(target);
+        if (m_start_seek_pending && m_scheduled_start_ms) {
+            const qint64 target = *m_scheduled_start_ms;
+            m_scheduled_start_ms.reset();
+            // m_start_seek_pending stays up until the seeker reports the seek applied.
+            m_seeker->seek(target);
         }
     });
 }
 
 void OrvelaVideoPlayer::forget_start_seek()
 {
-    _start_seek_pending = false;
-    _scheduled_start_ms.reset();
+    m_start_seek_pending = false;
+    m_scheduled_start_ms.reset();
 }
 
 void OrvelaVideoPlayer::restore_saved_position()
 {
     Database* db = library();
-    if (!db || !_video_id) {
+    if (!db || !m_video_id) {
         forget_start_seek();
         return;
     }
     std::optional<qint64> target;
     try {
-        target = resume_target_ms(fetch_saved_position(*db, *_video_id));
+        target = resume_target_ms(fetch_saved_position(*db, *m_video_id));
     } catch (const std::exception&) {
         target.reset();
     }
@@ -319,7 +319,7 @@ void OrvelaVideoPlayer::restore_saved_position()
 void OrvelaVideoPlayer::save_progress()
 {
     Database* db = library();
-    if (!db || !_video_id) {
+    if (!db || !m_video_id) {
         return;
     }
     // Before the resume point is reached the player sits at 0:00: saving that would wipe
@@ -332,7 +332,7 @@ void OrvelaVideoPlayer::save_progress()
         return;
     }
     try {
-        store_progress(*db, *_video_id, *sample);
+        store_progress(*db, *m_video_id, *sample);
     } catch (const std::exception&) {
         // A failed save never stops playback; the next one comes in 3 s.
     }
@@ -351,7 +351,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
         return;
     }
     if (row.isNull() ||
-        !may_play_protected(row.integer(QStringLiteral("protected")) != 0, _host->browse_state())) {
+        !may_play_protected(row.integer(QStringLiteral("protected")) != 0, m_host->browse_state())) {
         return;
     }
     const QString path = row.path();
@@ -361,26 +361,26 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 
     save_progress();
 
-    ++_media_generation;
+    ++m_media_generation;
     _changing_media = true;
-    _seeker->cancel();
-    _error_shown = false;
-    _video_id = video_id;
-    _path = path;
+    m_seeker->cancel();
+    m_error_shown = false;
+    m_video_id = video_id;
+    m_path = path;
     set_title(row.title().isEmpty() ? QFileInfo(path).fileName() : row.title());
-    const auto found = _playlist_ids.indexOf(video_id);
+    const auto found = m_playlist_ids.indexOf(video_id);
     if (found >= 0) {
-        _playlist_index = int(found);
+        m_playlist_index = int(found);
     }
 
     forget_start_seek();
-    _start_seek_pending = true;
+    m_start_seek_pending = true;
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
 
     try {
         count_play(*db, video_id);
-        _host->select_video(video_id);
+        m_host->select_video(video_id);
     } catch (const std::exception&) {
         // The play goes on even when the library or the browser cannot follow.
     }
@@ -389,7 +389,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
         schedule_start_seek(kSwitchSeekMs, 0);
     } else {
         schedule_for_media(kSwitchSeekMs, [this] {
-            if (_start_seek_pending) {
+            if (m_start_seek_pending) {
                 restore_saved_position();
             }
         });
@@ -399,20 +399,20 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 
 void OrvelaVideoPlayer::next_video()
 {
-    if (_playlist_ids.isEmpty()) {
+    if (m_playlist_ids.isEmpty()) {
         return;
     }
-    _playlist_index = step_playlist_index(_playlist_index, +1, int(_playlist_ids.size()));
-    load_video_by_id(_playlist_ids.at(_playlist_index), true);
+    m_playlist_index = step_playlist_index(m_playlist_index, +1, int(m_playlist_ids.size()));
+    load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
 }
 
 void OrvelaVideoPlayer::previous_video()
 {
-    if (_playlist_ids.isEmpty()) {
+    if (m_playlist_ids.isEmpty()) {
         return;
     }
-    _playlist_index = step_playlist_index(_playlist_index, -1, int(_playlist_ids.size()));
-    load_video_by_id(_playlist_ids.at(_playlist_index), true);
+    m_playlist_index = step_playlist_index(m_playlist_index, -1, int(m_playlist_ids.size()));
+    load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
 }
 
 void OrvelaVideoPlayer::toggle_play()
@@ -427,23 +427,23 @@ void OrvelaVideoPlayer::toggle_play()
 void OrvelaVideoPlayer::stop_playback()
 {
     // A resume still waiting would jump away from the start the user just asked for.
-    _seeker->cancel();
+    m_seeker->cancel();
     forget_start_seek();
     player->stop();
 }
 
-void OrvelaVideoPlayer::seek_relative(qint64 deltaMs)
+void OrvelaVideoPlayer::seek_relative(qint64 delta_ms)
 {
     // Right after opening, "where the player is" is the start point it is about to reach;
     // the user's seek then replaces that start.
     qint64 base = player->position();
-    if (_seeker->has_pending()) {
-        base = _seeker->effective_position();
-    } else if (_start_seek_pending && _scheduled_start_ms) {
-        base = *_scheduled_start_ms;
+    if (m_seeker->has_pending()) {
+        base = m_seeker->effective_position();
+    } else if (m_start_seek_pending && m_scheduled_start_ms) {
+        base = *m_scheduled_start_ms;
     }
     forget_start_seek();
-    _seeker->seek(std::max<qint64>(0, base + deltaMs));
+    m_seeker->seek(std::max<qint64>(0, base + delta_ms));
 }
 
 void OrvelaVideoPlayer::voice_play()
@@ -495,38 +495,38 @@ QString OrvelaVideoPlayer::format_ms(qint64 ms)
 
 void OrvelaVideoPlayer::on_media_status()
 {
-    if (player->mediaStatus() != QMediaPlayer::EndOfMedia || _changing_media || _media_released) {
+    if (player->mediaStatus() != QMediaPlayer::EndOfMedia || _changing_media || m_media_released) {
         return;
     }
-    if (Database* db = library(); db && _video_id) {
+    if (Database* db = library(); db && m_video_id) {
         try {
-            store_finished(*db, *_video_id, double(std::max<qint64>(0, player->duration())) / 1000.0);
+            store_finished(*db, *m_video_id, double(std::max<qint64>(0, player->duration())) / 1000.0);
         } catch (const std::exception&) {
             // Marking it watched is a nicety; the next video still follows.
         }
     }
-    if (continuous_check->isChecked() && _playlist_ids.size() > 1) {
+    if (continuous_check->isChecked() && m_playlist_ids.size() > 1) {
         schedule_for_media(kNextVideoDelayMs, [this] { next_video(); });
     }
 }
 
-void OrvelaVideoPlayer::on_error(const QString& errorText)
+void OrvelaVideoPlayer::on_error(const QString& error_text)
 {
     // GStreamer follows its first, telling error with generic ones ("Internal data stream
     // error."): one box per file, with the first text.
-    if (errorText.isEmpty() || _error_shown || _media_released) {
+    if (error_text.isEmpty() || m_error_shown || m_media_released) {
         return;
     }
-    _error_shown = true;
+    m_error_shown = true;
     const QString text = QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
                                         "Fichier : %1\n\nDétail : %2\n\n"
                                         "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
                                         "installés sur Windows.")
-                             .arg(_path, errorText);
+                             .arg(m_path, error_text);
     // Shown from the event loop rather than from inside the backend's notification: the
     // modal box runs its own loop while the pipeline is still reporting.
     QTimer::singleShot(0, this, [this, text] {
-        if (!_media_released) {
+        if (!m_media_released) {
             DialogService::instance().warning(this, QStringLiteral("Lecture impossible"), text);
         }
     });
@@ -534,7 +534,7 @@ void OrvelaVideoPlayer::on_error(const QString& errorText)
 
 void OrvelaVideoPlayer::set_title(const QString& title)
 {
-    _title_text = title;
+    m_title_text = title;
     setWindowTitle(kWindowTitlePrefix + title);
     title_label->setText(title);
 }
@@ -556,14 +556,14 @@ void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
     player->stop();
     // The window stays alive, hidden, in the browser's list: it must not keep the decoding
     // pipeline and the file open meanwhile.
-    ++_media_generation;
-    _seeker->cancel();
+    ++m_media_generation;
+    m_seeker->cancel();
     forget_start_seek();
-    _media_released = true;
+    m_media_released = true;
     player->setSource(QUrl());
     if (library()) {
         try {
-            _host->load_videos();
+            m_host->load_videos();
         } catch (const std::exception&) {
             // The browser keeps its previous view.
         }
@@ -695,16 +695,16 @@ void OrvelaVideoPlayer::refresh_audio_tracks()
         } else {
             // The backend may leave out what ffmpeg's report on the file names: fill the gaps
             // from it when it lists the same number of audio streams (then in the same order).
-            const bool haveReport = _audio_report && _audio_report_path == _path;
-            const bool reportMatches = haveReport && _audio_report->size() == tracks.size();
+            const bool have_report = m_audio_report && m_audio_report_path == m_path;
+            const bool report_matches = have_report && m_audio_report->size() == tracks.size();
             bool gaps = false;
             for (int i = 0; i < tracks.size(); ++i) {
                 QString language = track_language(tracks.at(i));
                 QString title = tracks.at(i).stringValue(QMediaMetaData::Title).trimmed();
                 const QString description = tracks.at(i).stringValue(QMediaMetaData::Description).trimmed();
                 gaps = gaps || language.isEmpty() || title.isEmpty();
-                if (reportMatches) {
-                    const AudioStreamInfo& stream = _audio_report->at(i);
+                if (report_matches) {
+                    const AudioStreamInfo& stream = m_audio_report->at(i);
                     if (language.isEmpty()) {
                         language = audio_language_name(stream.language);
                     }
@@ -719,7 +719,7 @@ void OrvelaVideoPlayer::refresh_audio_tracks()
             if (active >= 0 && active < audio_combo->count()) {
                 audio_combo->setCurrentIndex(active);
             }
-            if (gaps && !haveReport && _audio_report_requested_path != _path) {
+            if (gaps && !have_report && m_audio_report_requested_path != m_path) {
                 request_audio_report();
             }
         }
@@ -730,21 +730,21 @@ void OrvelaVideoPlayer::refresh_audio_tracks()
 
 void OrvelaVideoPlayer::request_audio_report()
 {
-    const QString path = _path;
-    const quint64 request = ++_audio_report_request;
-    _audio_report_requested_path = path;
+    const QString path = m_path;
+    const quint64 request = ++m_audio_report_request;
+    m_audio_report_requested_path = path;
     // ffmpeg takes a moment on a large file: read its report on a worker thread. The
     // watcher belongs to the window, so a window destroyed meanwhile receives nothing.
     auto* watcher = new QFutureWatcher<QList<AudioStreamInfo>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
         const QList<AudioStreamInfo> streams = watcher->result();
         watcher->deleteLater();
-        if (request != _audio_report_request || path != _path) {
+        if (request != m_audio_report_request || path != m_path) {
             // The player has moved on to another video.
             return;
         }
-        _audio_report_path = path;
-        _audio_report = streams;
+        m_audio_report_path = path;
+        m_audio_report = streams;
         refresh_audio_tracks();
     });
     watcher->setFuture(QtConcurrent::run([path] { return read_audio_stream_report(path); }));

@@ -50,19 +50,19 @@ public:
                                QWidget* parent = nullptr);
     ~OrvelaVideoPlayer() override;
 
-    std::optional<qint64> video_id() const { return _video_id; }
-    QString path() const { return _path; }
-    QString title_text() const { return _title_text; }
-    QList<qint64> playlist_ids() const { return _playlist_ids; }
-    int playlist_index() const { return _playlist_index; }
-    bool start_from_zero() const { return _start_from_zero; }
+    std::optional<qint64> video_id() const { return m_video_id; }
+    QString path() const { return m_path; }
+    QString title_text() const { return m_title_text; }
+    QList<qint64> playlist_ids() const { return m_playlist_ids; }
+    int playlist_index() const { return m_playlist_index; }
+    bool start_from_zero() const { return m_start_from_zero; }
     bool changing_media() const { return _changing_media; }
     bool audio_tracks_loading() const { return _audio_tracks_loading; }
     // True from opening or a switch until the start position (resume point or 0:00) is
     // reached; progress saves wait for it.
     bool start_position_pending() const;
     // True once closed: the media is released and nothing more is scheduled.
-    bool media_released() const { return _media_released; }
+    bool media_released() const { return m_media_released; }
 
     // Playback and playlist.
     void restore_saved_position();
@@ -72,8 +72,8 @@ public:
     void previous_video();
     void toggle_play();
     void stop_playback();
-    // Seeks by deltaMs from where the player is (or is about to be), never below 0.
-    void seek_relative(qint64 deltaMs);
+    // Seeks by delta_ms from where the player is (or is about to be), never below 0.
+    void seek_relative(qint64 delta_ms);
     void voice_play();
     void voice_pause();
     void voice_stop();
@@ -132,42 +132,42 @@ private:
     void on_duration_changed(qint64 duration);
     void on_position_changed(qint64 position);
     void on_media_status();
-    void on_error(const QString& errorText);
+    void on_error(const QString& error_text);
     void set_title(const QString& title);
     // The library, or nullptr without a host, once the host is gone or its connection closed.
     Database* library() const;
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step);
     // The start position (resume point or 0:00) after a delay; saves wait until it is reached.
-    void schedule_start_seek(int delayMs, qint64 ms);
+    void schedule_start_seek(int delay_ms, qint64 ms);
     void forget_start_seek();
     void leave_fullscreen();
     void request_audio_report();
 
-    PlayerHost* _host = nullptr;
-    std::weak_ptr<const void> _host_alive;
-    std::optional<qint64> _video_id;
-    QString _path;
-    QString _title_text;
-    const QList<qint64> _playlist_ids;
-    int _playlist_index = 0;
-    const bool _start_from_zero = false;
+    PlayerHost* m_host = nullptr;
+    std::weak_ptr<const void> m_host_alive;
+    std::optional<qint64> m_video_id;
+    QString m_path;
+    QString m_title_text;
+    const QList<qint64> m_playlist_ids;
+    int m_playlist_index = 0;
+    const bool m_start_from_zero = false;
     bool _changing_media = false;
     bool _audio_tracks_loading = false;
 
-    MediaSeeker* _seeker = nullptr;
+    MediaSeeker* m_seeker = nullptr;
     // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
-    quint64 _media_generation = 0;
-    bool _start_seek_pending = false;
-    std::optional<qint64> _scheduled_start_ms;
-    bool _error_shown = false;
-    bool _media_released = false;
+    quint64 m_media_generation = 0;
+    bool m_start_seek_pending = false;
+    std::optional<qint64> m_scheduled_start_ms;
+    bool m_error_shown = false;
+    bool m_media_released = false;
 
     // ffmpeg's description of the current file's audio streams, read once per file.
-    QString _audio_report_path;
-    std::optional<QList<AudioStreamInfo>> _audio_report;
-    QString _audio_report_requested_path;
-    quint64 _audio_report_request = 0;
+    QString m_audio_report_path;
+    std::optional<QList<AudioStreamInfo>> m_audio_report;
+    QString m_audio_report_requested_path;
+    quint64 m_audio_report_request = 0;
 };
 
 } // namespace orvela

@@ -2,7 +2,7 @@
 
 namespace orvela {
 
-PlayerHost::PlayerHost() : _alive(std::make_shared<const int>(0))
+PlayerHost::PlayerHost() : m_alive(std::make_shared<const int>(0))
 {
 }
 

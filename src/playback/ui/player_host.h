@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 
 namespace orvela {
 
@@ -27,15 +27,15 @@ public:
     // video may play.
     virtual BrowseState browse_state() const = 0;
     // Makes the video the host's selection (selected_video_id, then the hero panel).
-    virtual void select_video(qint64 videoId) = 0;
+    virtual void select_video(qint64 video_id) = 0;
     // Rebuilds the host's view, so that cards show the progress just saved.
     virtual void load_videos() = 0;
 
     // Expires when the host is destroyed.
-    std::weak_ptr<const void> lifetime() const { return _alive; }
+    std::weak_ptr<const void> lifetime() const { return m_alive; }
 
 private:
-    std::shared_ptr<const int> _alive;
+    std::shared_ptr<const int> m_alive;
 };
 
 } // namespace orvela

@@ -43,10 +43,10 @@ struct Stage {
         return QTest::qWaitForWindowExposed(&window);
     }
 
-    QColor pixel(QPoint inWidget)
+    QColor pixel(QPoint in_widget)
     {
         const QImage image = window.grab().toImage();
-        return image.pixelColor(widget->mapTo(&window, inWidget));
+        return image.pixelColor(widget->mapTo(&window, in_widget));
     }
 
     QColor centre() { return pixel(widget->rect().center()); }
@@ -77,7 +77,7 @@ private slots:
 
 void TestAppStyle::named_looks_data()
 {
-    QTest::addColumn<bool>("isButton");
+    QTest::addColumn<bool>("is_button");
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<bool>("hovered");
     QTest::addColumn<QColor>("expected");
@@ -100,12 +100,12 @@ void TestAppStyle::named_looks_data()
 
 void TestAppStyle::named_looks()
 {
-    QFETCH(bool, isButton);
+    QFETCH(bool, is_button);
     QFETCH(QString, objectName);
     QFETCH(bool, hovered);
     QFETCH(QColor, expected);
 
-    QWidget* widget = isButton ? static_cast<QWidget*>(new QPushButton) : new QFrame;
+    QWidget* widget = is_button ? static_cast<QWidget*>(new QPushButton) : new QFrame;
     widget->setObjectName(objectName);
     Stage stage(widget);
     QVERIFY(stage.show());

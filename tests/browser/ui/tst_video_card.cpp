@@ -90,13 +90,13 @@ QString describe(const QColor& c)
     QVERIFY2(near((actual), (expected), (tolerance)),                                                        \
              qPrintable(describe(actual) + QStringLiteral(" != ") + describe(expected)))
 
-QImage thumbImage(const VideoCard& card)
+QImage thumb_image(const VideoCard& card)
 {
     return card.thumb()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 // What the card's label must hold for this image: the composed canvas fitted to the label.
-QImage expectedThumb(const VideoCard& card, const QString& path, bool preview)
+QImage expected_thumb(const VideoCard& card, const QString& path, bool preview)
 {
     const QImage canvas =
         paint_card_thumbnail(path, preview, card.duration_text(), card.progress_ratio(), card.score_text());
@@ -104,19 +104,19 @@ QImage expectedThumb(const VideoCard& card, const QString& path, bool preview)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-void sendEnter(QWidget* widget)
+void send_enter(QWidget* widget)
 {
     QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
     QApplication::sendEvent(widget, &enter);
 }
 
-void sendLeave(QWidget* widget)
+void send_leave(QWidget* widget)
 {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(widget, &leave);
 }
 
-QPushButton* findButton(const QWidget& card, const QString& text)
+QPushButton* find_button(const QWidget& card, const QString& text)
 {
     const auto buttons = card.findChildren<QPushButton*>();
     for (QPushButton* button : buttons) {
@@ -128,7 +128,7 @@ QPushButton* findButton(const QWidget& card, const QString& text)
 }
 
 // Waits for every hover worker, then delivers what they queued.
-void drainWorkers()
+void drain_workers()
 {
     VideoCard::hover_preview_pool()->waitForDone();
     QCoreApplication::sendPostedEvents();
@@ -153,30 +153,30 @@ private slots:
 
     void placeholder_data();
     void placeholder();
-    void coverAnchoredTopLeft();
-    void badgesPainted();
-    void progressStrip_data();
-    void progressStrip();
-    void previewMark();
-    void fitKeepsWholeCanvas();
-    void progressVisibleInLabel_data();
-    void progressVisibleInLabel();
+    void cover_anchored_top_left();
+    void badges_painted();
+    void progress_strip_data();
+    void progress_strip();
+    void preview_mark();
+    void fit_keeps_whole_canvas();
+    void progress_visible_in_label_data();
+    void progress_visible_in_label();
 
-    void hoverStyle();
-    void quickPassStartsNothing();
-    void hoverSlideshowWithRealFrames();
-    void staleAndLateResultsDropped();
-    void noPreviewThenPoster();
-    void destroyedCardDropsResults();
+    void hover_style();
+    void quick_pass_starts_nothing();
+    void hover_slideshow_with_real_frames();
+    void stale_and_late_results_dropped();
+    void no_preview_then_poster();
+    void destroyed_card_drops_results();
 
-    void pressSelectsDoubleClickPlays();
+    void press_selects_double_click_plays();
     void buttons_data();
     void buttons();
 
 private:
     VideoRow insertRow(const QVariantMap& columns);
-    QString solidImage(const QString& name, const QColor& color, const QSize& size = QSize(640, 360));
-    QString freshClip(const QString& name);
+    QString solid_image(const QString& name, const QColor& color, const QSize& size = QSize(640, 360));
+    QString fresh_clip(const QString& name);
 
     Database m_db;
     QString m_dir;
@@ -192,7 +192,7 @@ void TestVideoCard::initTestCase()
 
 void TestVideoCard::cleanup()
 {
-    drainWorkers();
+    drain_workers();
 }
 
 VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
@@ -217,11 +217,11 @@ VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
         QStringLiteral("INSERT INTO videos (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
         params);
     const QList<VideoRow> rows =
-        m_db.queryRows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {m_db.lastInsertId()});
+        m_db.query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {m_db.last_insert_id()});
     return rows.value(0);
 }
 
-QString TestVideoCard::solidImage(const QString& name, const QColor& color, const QSize& size)
+QString TestVideoCard::solid_image(const QString& name, const QColor& color, const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
@@ -230,7 +230,7 @@ QString TestVideoCard::solidImage(const QString& name, const QColor& color, cons
     return path;
 }
 
-QString TestVideoCard::freshClip(const QString& name)
+QString TestVideoCard::fresh_clip(const QString& name)
 {
     // A path of its own, so no frames are cached for it yet.
     const QString path = m_dir + QStringLiteral("/clips/") + name;
@@ -243,7 +243,7 @@ QString TestVideoCard::freshClip(const QString& name)
 void TestVideoCard::construction()
 {
     FixedCardContext context;
-    context.poster = solidImage(QStringLiteral("poster_construction.png"), Qt::darkGreen);
+    context.poster = solid_image(QStringLiteral("poster_construction.png"), Qt::darkGreen);
     context.progress = 0.4;
     const VideoRow row = insertRow({{"title", "Dune"}, {"duration", 5000.0}});
     VideoCard card(row, context);
@@ -288,12 +288,12 @@ void TestVideoCard::construction()
     QVERIFY(card.thumb()->text().isEmpty());
     // Not laid out yet: fitted to the width the card is designed around.
     QCOMPARE(
-        thumbImage(card),
+        thumb_image(card),
         fit_card_thumbnail(paint_card_thumbnail(context.poster, false, "1:23", 0.4, "87"), QSize(290, 150))
             .convertToFormat(QImage::Format_ARGB32));
 
     // The action row: "Lire" counts twice as much as each of the four small buttons.
-    QPushButton* play = findButton(card, QStringLiteral("Lire"));
+    QPushButton* play = find_button(card, QStringLiteral("Lire"));
     QVERIFY(play);
     QCOMPARE(play->objectName(), QStringLiteral("Primary"));
     auto* actions = qobject_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout());
@@ -313,50 +313,50 @@ void TestVideoCard::badges_data()
 {
     QTest::addColumn<QVariantMap>("columns");
     QTest::addColumn<QString>("badge");
-    QTest::addColumn<QString>("badgeStyle");
+    QTest::addColumn<QString>("badge_style");
     QTest::addColumn<QStringList>("marks");
-    QTest::addColumn<QString>("protectButton");
+    QTest::addColumn<QString>("protect_button");
 
-    const QString shortStyle = "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; "
+    const QString short_style = "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; "
                                "font-size:8pt; font-weight:700;";
-    const QString filmStyle = "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; "
+    const QString film_style = "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; "
                               "font-size:8pt; font-weight:700;";
-    const QString otherStyle = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
+    const QString other_style = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
                                "font-size:8pt; font-weight:700;";
     const QVariant null = QVariant::fromValue(nullptr);
 
     QTest::newRow("short below a minute") << QVariantMap{{"duration", 59.9}, {"media_type", "Film"}}
-                                          << "Short" << shortStyle << QStringList{} << "🔒";
+                                          << "Short" << short_style << QStringList{} << "🔒";
     QTest::newRow("exactly a minute is a film") << QVariantMap{{"duration", 60.0}, {"media_type", "Film"}}
-                                                << "Film" << filmStyle << QStringList{} << "🔒";
+                                                << "Film" << film_style << QStringList{} << "🔒";
     QTest::newRow("zero duration") << QVariantMap{{"duration", 0.0}, {"media_type", "Série"}} << "Série"
-                                   << otherStyle << QStringList{} << "🔒";
-    QTest::newRow("no duration") << QVariantMap{{"duration", null}} << "Vidéo" << otherStyle << QStringList{}
+                                   << other_style << QStringList{} << "🔒";
+    QTest::newRow("no duration") << QVariantMap{{"duration", null}} << "Vidéo" << other_style << QStringList{}
                                  << "🔒";
     QTest::newRow("unreadable duration") << QVariantMap{{"duration", "bientôt"}, {"media_type", "Film"}}
-                                         << "Film" << filmStyle << QStringList{} << "🔒";
+                                         << "Film" << film_style << QStringList{} << "🔒";
     QTest::newRow("negative duration")
-        << QVariantMap{{"duration", -4.0}} << "Vidéo" << otherStyle << QStringList{} << "🔒";
+        << QVariantMap{{"duration", -4.0}} << "Vidéo" << other_style << QStringList{} << "🔒";
     QTest::newRow("empty media type") << QVariantMap{{"duration", 3600.0}, {"media_type", ""}} << "Vidéo"
-                                      << otherStyle << QStringList{} << "🔒";
-    QTest::newRow("favourite") << QVariantMap{{"favorite", 1}} << "Vidéo" << otherStyle << QStringList{"♥"}
+                                      << other_style << QStringList{} << "🔒";
+    QTest::newRow("favourite") << QVariantMap{{"favorite", 1}} << "Vidéo" << other_style << QStringList{"♥"}
                                << "🔒";
-    QTest::newRow("watched") << QVariantMap{{"watched", 1}} << "Vidéo" << otherStyle << QStringList{"✓ Vu"}
+    QTest::newRow("watched") << QVariantMap{{"watched", 1}} << "Vidéo" << other_style << QStringList{"✓ Vu"}
                              << "🔒";
-    QTest::newRow("protected") << QVariantMap{{"protected", 1}} << "Vidéo" << otherStyle << QStringList{"🔒"}
+    QTest::newRow("protected") << QVariantMap{{"protected", 1}} << "Vidéo" << other_style << QStringList{"🔒"}
                                << "🔓";
     QTest::newRow("all flags on a short")
         << QVariantMap{{"favorite", 1}, {"watched", 1}, {"protected", 1}, {"duration", 12.0}} << "Short"
-        << shortStyle << QStringList{"♥", "✓ Vu", "🔒"} << "🔓";
+        << short_style << QStringList{"♥", "✓ Vu", "🔒"} << "🔓";
 }
 
 void TestVideoCard::badges()
 {
     QFETCH(QVariantMap, columns);
     QFETCH(QString, badge);
-    QFETCH(QString, badgeStyle);
+    QFETCH(QString, badge_style);
     QFETCH(QStringList, marks);
-    QFETCH(QString, protectButton);
+    QFETCH(QString, protect_button);
 
     FixedCardContext context;
     VideoCard card(insertRow(columns), context);
@@ -367,12 +367,12 @@ void TestVideoCard::badges()
     QCOMPARE(row->spacing(), 6);
     QCOMPARE(row->count(), 1 + marks.size() + 1);
     QVERIFY(row->itemAt(row->count() - 1)->spacerItem());
-    auto* typeBadge = qobject_cast<QLabel*>(row->itemAt(0)->widget());
-    QVERIFY(typeBadge);
-    QCOMPARE(typeBadge->text(), badge);
-    QCOMPARE(typeBadge->styleSheet(), badgeStyle);
+    auto* type_badge = qobject_cast<QLabel*>(row->itemAt(0)->widget());
+    QVERIFY(type_badge);
+    QCOMPARE(type_badge->text(), badge);
+    QCOMPARE(type_badge->styleSheet(), badge_style);
 
-    const QMap<QString, QString> markStyles{
+    const QMap<QString, QString> mark_styles{
         {"♥", "color:#7a3cff; font-weight:900; font-size:12pt;"},
         {"✓ Vu", "color:#3ebd6b; font-weight:700; font-size:8pt;"},
         {"🔒", "color:#c6b0ff; font-weight:900; font-size:10pt;"},
@@ -381,25 +381,25 @@ void TestVideoCard::badges()
         auto* mark = qobject_cast<QLabel*>(row->itemAt(1 + i)->widget());
         QVERIFY(mark);
         QCOMPARE(mark->text(), marks.at(i));
-        QCOMPARE(mark->styleSheet(), markStyles.value(marks.at(i)));
+        QCOMPARE(mark->styleSheet(), mark_styles.value(marks.at(i)));
     }
 
-    const bool isShort = badge == QLatin1String("Short");
-    QPushButton* shorts = findButton(card, QStringLiteral("⚡ Short"));
-    QCOMPARE(shorts != nullptr, isShort);
+    const bool is_short = badge == QLatin1String("Short");
+    QPushButton* shorts = find_button(card, QStringLiteral("⚡ Short"));
+    QCOMPARE(shorts != nullptr, is_short);
     if (shorts) {
         QCOMPARE(shorts->objectName(), QStringLiteral("Purple"));
         QCOMPARE(shorts->styleSheet(),
                  QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
-        auto* shortsRow = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(5)->layout());
-        QVERIFY(shortsRow);
-        QCOMPARE(shortsRow->spacing(), 0);
-        QCOMPARE(shortsRow->itemAt(0)->widget(), shorts);
-        QVERIFY(shortsRow->itemAt(1)->spacerItem());
+        auto* shorts_row = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(5)->layout());
+        QVERIFY(shorts_row);
+        QCOMPARE(shorts_row->spacing(), 0);
+        QCOMPARE(shorts_row->itemAt(0)->widget(), shorts);
+        QVERIFY(shorts_row->itemAt(1)->spacerItem());
     }
-    QCOMPARE(card.layout()->count(), isShort ? 7 : 6);
-    QVERIFY(findButton(card, protectButton));
-    QVERIFY(!findButton(card, protectButton == "🔒" ? QStringLiteral("🔓") : QStringLiteral("🔒")));
+    QCOMPARE(card.layout()->count(), is_short ? 7 : 6);
+    QVERIFY(find_button(card, protect_button));
+    QVERIFY(!find_button(card, protect_button == "🔒" ? QStringLiteral("🔓") : QStringLiteral("🔒")));
 }
 
 void TestVideoCard::texts_data()
@@ -454,23 +454,23 @@ void TestVideoCard::texts()
     VideoCard card(insertRow(columns), context);
     auto* layout = card.layout();
 
-    auto* titleLabel = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
-    QVERIFY(titleLabel);
-    QCOMPARE(titleLabel->text(), title);
-    QVERIFY(titleLabel->wordWrap());
-    QCOMPARE(titleLabel->minimumHeight(), 48);
-    QCOMPARE(titleLabel->styleSheet(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"));
+    auto* title_label = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
+    QVERIFY(title_label);
+    QCOMPARE(title_label->text(), title);
+    QVERIFY(title_label->wordWrap());
+    QCOMPARE(title_label->minimumHeight(), 48);
+    QCOMPARE(title_label->styleSheet(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"));
 
-    auto* detailsLabel = qobject_cast<QLabel*>(layout->itemAt(3)->widget());
-    QVERIFY(detailsLabel);
-    QCOMPARE(detailsLabel->text(), details);
-    QVERIFY(detailsLabel->wordWrap());
-    QCOMPARE(detailsLabel->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    auto* details_label = qobject_cast<QLabel*>(layout->itemAt(3)->widget());
+    QVERIFY(details_label);
+    QCOMPARE(details_label->text(), details);
+    QVERIFY(details_label->wordWrap());
+    QCOMPARE(details_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
 
-    auto* playsLabel = qobject_cast<QLabel*>(layout->itemAt(4)->widget());
-    QVERIFY(playsLabel);
-    QCOMPARE(playsLabel->text(), plays);
-    QCOMPARE(playsLabel->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    auto* plays_label = qobject_cast<QLabel*>(layout->itemAt(4)->widget());
+    QVERIFY(plays_label);
+    QCOMPARE(plays_label->text(), plays);
+    QCOMPARE(plays_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
 }
 
 void TestVideoCard::placeholder_data()
@@ -481,14 +481,14 @@ void TestVideoCard::placeholder_data()
     QTest::newRow("no poster") << QString() << true;
     QTest::newRow("missing file") << m_dir + "/nowhere/poster.jpg" << true;
     {
-        const QString notImage = m_dir + "/not_an_image.jpg";
-        QFile file(notImage);
+        const QString not_image = m_dir + "/not_an_image.jpg";
+        QFile file(not_image);
         file.open(QIODevice::WriteOnly);
         file.write("this is not a picture");
-        QTest::newRow("not an image") << notImage << true;
+        QTest::newRow("not an image") << not_image << true;
     }
     QTest::newRow("folder") << m_dir << true;
-    QTest::newRow("real poster") << solidImage("poster_placeholder_case.png", QColor(0, 200, 0)) << false;
+    QTest::newRow("real poster") << solid_image("poster_placeholder_case.png", QColor(0, 200, 0)) << false;
 }
 
 void TestVideoCard::placeholder()
@@ -505,18 +505,18 @@ void TestVideoCard::placeholder()
     VERIFY_NEAR(canvas.pixelColor(60, 60), QColor(0x11, 0x11, 0x11), 1);
     // Its 2-pixel outline along the left edge, and the violet "ORVELA VIDEO" line.
     VERIFY_NEAR(canvas.pixelColor(1, 90), QColor(0x3a, 0x3a, 0x3a), 2);
-    bool violetText = false;
-    for (int y = 14; y <= 28 && !violetText; ++y) {
-        for (int x = 16; x < 140 && !violetText; ++x) {
+    bool violet_text = false;
+    for (int y = 14; y <= 28 && !violet_text; ++y) {
+        for (int x = 16; x < 140 && !violet_text; ++x) {
             const QColor c = canvas.pixelColor(x, y);
-            violetText = c.blue() > 150 && c.blue() > c.red() + 60;
+            violet_text = c.blue() > 150 && c.blue() > c.red() + 60;
         }
     }
-    QVERIFY(violetText);
+    QVERIFY(violet_text);
     QCOMPARE(canvas.copy(0, 0, 320, 132), paint_card_placeholder().copy(0, 0, 320, 132));
 }
 
-void TestVideoCard::coverAnchoredTopLeft()
+void TestVideoCard::cover_anchored_top_left()
 {
     // A square poster, red above blue: scaled to 320 x 320, only its top 180 rows show.
     QImage square(200, 200, QImage::Format_RGB32);
@@ -526,9 +526,9 @@ void TestVideoCard::coverAnchoredTopLeft()
             square.setPixelColor(x, y, Qt::red);
         }
     }
-    const QString squarePath = m_dir + "/square.png";
-    QVERIFY(square.save(squarePath));
-    QImage canvas = paint_card_thumbnail(squarePath, false, QString(), 0.0, QString());
+    const QString square_path = m_dir + "/square.png";
+    QVERIFY(square.save(square_path));
+    QImage canvas = paint_card_thumbnail(square_path, false, QString(), 0.0, QString());
     VERIFY_NEAR(canvas.pixelColor(100, 120), QColor(Qt::red), 2);
     VERIFY_NEAR(canvas.pixelColor(100, 170), banded(Qt::blue), 3);
 
@@ -540,17 +540,17 @@ void TestVideoCard::coverAnchoredTopLeft()
             wide.setPixelColor(x, y, Qt::red);
         }
     }
-    const QString widePath = m_dir + "/wide.png";
-    QVERIFY(wide.save(widePath));
-    canvas = paint_card_thumbnail(widePath, false, QString(), 0.0, QString());
+    const QString wide_path = m_dir + "/wide.png";
+    QVERIFY(wide.save(wide_path));
+    canvas = paint_card_thumbnail(wide_path, false, QString(), 0.0, QString());
     VERIFY_NEAR(canvas.pixelColor(300, 60), QColor(Qt::red), 2);
     VERIFY_NEAR(canvas.pixelColor(5, 60), QColor(Qt::red), 2);
 }
 
-void TestVideoCard::badgesPainted()
+void TestVideoCard::badges_painted()
 {
     const QColor green(0, 255, 0);
-    const QString poster = solidImage("poster_green.png", green);
+    const QString poster = solid_image("poster_green.png", green);
 
     const QImage bare = paint_card_thumbnail(poster, false, QString(), 0.0, QString());
     VERIFY_NEAR(bare.pixelColor(160, 100), green, 2);
@@ -571,7 +571,7 @@ void TestVideoCard::badgesPainted()
     VERIFY_NEAR(canvas.pixelColor(13, 22), green, 2);
 
     // The badges' white texts are there.
-    auto hasWhite = [&canvas](const QRect& area) {
+    auto has_white = [&canvas](const QRect& area) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = canvas.pixelColor(x, y);
@@ -582,14 +582,14 @@ void TestVideoCard::badgesPainted()
         }
         return false;
     };
-    QVERIFY(hasWhite(QRect(19, 150, 60, 16)));
-    QVERIFY(hasWhite(QRect(240, 150, 60, 16)));
+    QVERIFY(has_white(QRect(19, 150, 60, 16)));
+    QVERIFY(has_white(QRect(240, 150, 60, 16)));
 }
 
-void TestVideoCard::progressStrip_data()
+void TestVideoCard::progress_strip_data()
 {
     QTest::addColumn<double>("ratio");
-    QTest::addColumn<int>("violetWidth"); // -1: no strip at all
+    QTest::addColumn<int>("violet_width"); // -1: no strip at all
 
     QTest::newRow("half") << 0.5 << 160;
     QTest::newRow("rounded down") << 0.2499 << 79;
@@ -600,28 +600,28 @@ void TestVideoCard::progressStrip_data()
     QTest::newRow("negative") << -0.3 << -1;
 }
 
-void TestVideoCard::progressStrip()
+void TestVideoCard::progress_strip()
 {
     QFETCH(double, ratio);
-    QFETCH(int, violetWidth);
+    QFETCH(int, violet_width);
 
     const QColor grey(128, 128, 128);
-    const QString poster = solidImage("poster_grey.png", grey);
+    const QString poster = solid_image("poster_grey.png", grey);
     const QImage canvas = paint_card_thumbnail(poster, false, QString(), ratio, QString());
     const QColor strip = blend(banded(grey), QColor(70, 70, 70), 180);
 
     for (int y : {174, 176, 179}) {
-        if (violetWidth < 0) {
+        if (violet_width < 0) {
             VERIFY_NEAR(canvas.pixelColor(0, y), banded(grey), 3);
             VERIFY_NEAR(canvas.pixelColor(319, y), banded(grey), 3);
             continue;
         }
-        if (violetWidth > 0) {
+        if (violet_width > 0) {
             QCOMPARE(canvas.pixelColor(0, y), VIOLET);
-            QCOMPARE(canvas.pixelColor(violetWidth - 1, y), VIOLET);
+            QCOMPARE(canvas.pixelColor(violet_width - 1, y), VIOLET);
         }
-        if (violetWidth < 320) {
-            VERIFY_NEAR(canvas.pixelColor(violetWidth, y), strip, 3);
+        if (violet_width < 320) {
+            VERIFY_NEAR(canvas.pixelColor(violet_width, y), strip, 3);
             VERIFY_NEAR(canvas.pixelColor(319, y), strip, 3);
         }
     }
@@ -629,10 +629,10 @@ void TestVideoCard::progressStrip()
     VERIFY_NEAR(canvas.pixelColor(0, 173), banded(grey), 3);
 }
 
-void TestVideoCard::previewMark()
+void TestVideoCard::preview_mark()
 {
     const QColor green(0, 255, 0);
-    const QString frame = solidImage("frame_green.png", green);
+    const QString frame = solid_image("frame_green.png", green);
     const QImage canvas = paint_card_thumbnail(frame, true, QString(), 0.0, QString());
     VERIFY_NEAR(canvas.pixelColor(13, 22), blend(green, QColor(122, 60, 255), 210), 3);
     VERIFY_NEAR(canvas.pixelColor(100, 22), green, 2);
@@ -643,7 +643,7 @@ void TestVideoCard::previewMark()
     VERIFY_NEAR(broken.pixelColor(60, 60), QColor(0x11, 0x11, 0x11), 1);
 }
 
-void TestVideoCard::fitKeepsWholeCanvas()
+void TestVideoCard::fit_keeps_whole_canvas()
 {
     const QImage canvas = paint_card_thumbnail(QString(), false, QString(), 1.0, QString());
     QCOMPARE(fit_card_thumbnail(canvas, QSize(290, 150)).size(), QSize(266, 150));
@@ -653,37 +653,37 @@ void TestVideoCard::fitKeepsWholeCanvas()
     QVERIFY(fit_card_thumbnail(QImage(), QSize(290, 150)).isNull());
 }
 
-void TestVideoCard::progressVisibleInLabel_data()
+void TestVideoCard::progress_visible_in_label_data()
 {
-    QTest::addColumn<int>("cardWidth");
+    QTest::addColumn<int>("card_width");
     QTest::newRow("grid card") << 300;
     QTest::newRow("widest card") << 340;
     QTest::newRow("narrow home-row card") << 260;
 }
 
-void TestVideoCard::progressVisibleInLabel()
+void TestVideoCard::progress_visible_in_label()
 {
-    QFETCH(int, cardWidth);
+    QFETCH(int, card_width);
 
     FixedCardContext context;
-    context.poster = solidImage("poster_grey_label.png", QColor(128, 128, 128));
+    context.poster = solid_image("poster_grey_label.png", QColor(128, 128, 128));
     context.progress = 0.5;
     VideoCard card(insertRow({}), context);
-    card.setMinimumWidth(qMin(cardWidth, 270));
-    card.setFixedWidth(cardWidth);
+    card.setMinimumWidth(qMin(card_width, 270));
+    card.setFixedWidth(card_width);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
     QLabel* thumb = card.thumb();
-    QCOMPARE(thumb->width(), cardWidth - 20);
-    const QImage shown = thumbImage(card);
+    QCOMPARE(thumb->width(), card_width - 20);
+    const QImage shown = thumb_image(card);
     QVERIFY(!shown.isNull());
     // The label shows the whole image: nothing of it lies outside the label.
     QVERIFY2(shown.width() <= thumb->contentsRect().width() &&
                  shown.height() <= thumb->contentsRect().height(),
              qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
-    QCOMPARE(shown, expectedThumb(card, context.poster, false));
+    QCOMPARE(shown, expected_thumb(card, context.poster, false));
 
     // The strip occupies the last rows of the image: violet on the left half, grey beyond.
     const int y = shown.height() - 2;
@@ -693,10 +693,10 @@ void TestVideoCard::progressVisibleInLabel()
     VERIFY_NEAR(grey, QColor(70, 70, 70), 12);
 }
 
-void TestVideoCard::hoverStyle()
+void TestVideoCard::hover_style()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_hover_style.png", Qt::darkCyan);
+    context.poster = solid_image("poster_hover_style.png", Qt::darkCyan);
     VideoCard card(insertRow({}), context);
     card.setStyleSheet("QFrame#Card { color: #010203; } QFrame#CardSelected { color: #0a0b0c; }");
     card.move(300, 200);
@@ -704,7 +704,7 @@ void TestVideoCard::hoverStyle()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#010203"));
 
-    sendEnter(&card);
+    send_enter(&card);
     QVERIFY(card.hovered());
     QCOMPARE(card.objectName(), QStringLiteral("CardSelected"));
     QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#0a0b0c"));
@@ -713,7 +713,7 @@ void TestVideoCard::hoverStyle()
     QCOMPARE(card.shadow()->color(), QColor(122, 60, 255, 170));
     QVERIFY(card.hover_delay_timer()->isActive());
 
-    sendLeave(&card);
+    send_leave(&card);
     QVERIFY(!card.hovered());
     QCOMPARE(card.objectName(), QStringLiteral("Card"));
     QCOMPARE(card.palette().color(card.foregroundRole()), QColor("#010203"));
@@ -724,17 +724,17 @@ void TestVideoCard::hoverStyle()
     QVERIFY(!card.preview_timer()->isActive());
 }
 
-void TestVideoCard::quickPassStartsNothing()
+void TestVideoCard::quick_pass_starts_nothing()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_quick.png", Qt::darkYellow);
+    context.poster = solid_image("poster_quick.png", Qt::darkYellow);
     VideoCard card(insertRow({}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
-    sendEnter(&card);
-    sendLeave(&card);
+    send_enter(&card);
+    send_leave(&card);
     // The delay timer is the only way to a request, and leaving stopped it; a late call
     // finds the pointer gone.
     QVERIFY(!card.hover_delay_timer()->isActive());
@@ -742,21 +742,21 @@ void TestVideoCard::quickPassStartsNothing()
     QCOMPARE(card.preview_request_id(), 0);
     QVERIFY(!card.preview_loading());
     QVERIFY(card.thumb()->text().isEmpty());
-    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+    QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
-void TestVideoCard::hoverSlideshowWithRealFrames()
+void TestVideoCard::hover_slideshow_with_real_frames()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_slideshow.png", Qt::darkMagenta);
+    context.poster = solid_image("poster_slideshow.png", Qt::darkMagenta);
     context.progress = 0.3;
-    const QString clip = freshClip("slideshow.mp4");
+    const QString clip = fresh_clip("slideshow.mp4");
     VideoCard card(insertRow({{"path", clip}, {"duration", 5.0}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
-    sendEnter(&card);
+    send_enter(&card);
     QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
     QVERIFY(card.preview_loading());
     QCOMPARE(card.preview_request_id(), 1);
@@ -772,54 +772,54 @@ void TestVideoCard::hoverSlideshowWithRealFrames()
     QVERIFY(card.preview_timer()->isActive());
     QCOMPARE(card.preview_index(), 1);
     QVERIFY(card.thumb()->text().isEmpty());
-    const QImage first = expectedThumb(card, frames.at(0), true);
-    QCOMPARE(thumbImage(card), first);
+    const QImage first = expected_thumb(card, frames.at(0), true);
+    QCOMPARE(thumb_image(card), first);
     // The frame carries the "PREVIEW" mark.
-    QVERIFY(first != expectedThumb(card, frames.at(0), false));
+    QVERIFY(first != expected_thumb(card, frames.at(0), false));
 
     QTRY_COMPARE_WITH_TIMEOUT(card.preview_index(), 2, 5000);
-    const QImage second = expectedThumb(card, frames.at(1), true);
+    const QImage second = expected_thumb(card, frames.at(1), true);
     QVERIFY(second != first);
-    QCOMPARE(thumbImage(card), second);
+    QCOMPARE(thumb_image(card), second);
 
     // Cycling: after the last frame the first comes again.
     const int n = int(frames.size());
     QTRY_COMPARE_WITH_TIMEOUT(card.preview_index(), n + 1, 5000 * n);
-    QCOMPARE(thumbImage(card), first);
+    QCOMPARE(thumb_image(card), first);
 
-    sendLeave(&card);
+    send_leave(&card);
     QVERIFY(!card.preview_timer()->isActive());
-    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+    QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
     QCOMPARE(card.preview_frames(), frames);
 
     // A second rest restarts the slideshow from the first frame without a new request.
-    sendEnter(&card);
+    send_enter(&card);
     QTRY_VERIFY_WITH_TIMEOUT(card.preview_timer()->isActive(), 5000);
     QCOMPARE(card.preview_request_id(), 1);
     QVERIFY(!card.preview_loading());
     QCOMPARE(card.preview_index(), 1);
-    QCOMPARE(thumbImage(card), first);
-    sendLeave(&card);
+    QCOMPARE(thumb_image(card), first);
+    send_leave(&card);
 }
 
-void TestVideoCard::staleAndLateResultsDropped()
+void TestVideoCard::stale_and_late_results_dropped()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_stale.png", Qt::darkRed);
-    const QString frame = solidImage("stale_frame.png", Qt::yellow);
+    context.poster = solid_image("poster_stale.png", Qt::darkRed);
+    const QString frame = solid_image("stale_frame.png", Qt::yellow);
     // No such file: the builder answers at once with nothing.
     VideoCard card(insertRow({{"path", m_dir + "/gone/stale.mp4"}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
-    sendEnter(&card);
+    send_enter(&card);
     card.start_hover_preview();
     QCOMPARE(card.preview_request_id(), 1);
     // Leaving while loading and coming back starts a new request.
-    sendLeave(&card);
+    send_leave(&card);
     QVERIFY(!card.preview_loading());
-    sendEnter(&card);
+    send_enter(&card);
     card.start_hover_preview();
     QCOMPARE(card.preview_request_id(), 2);
     QCOMPARE(card.thumb()->text(), QStringLiteral("Preview..."));
@@ -832,25 +832,25 @@ void TestVideoCard::staleAndLateResultsDropped()
 
     // Both real workers answer with nothing; only request 2's answer counts.
     QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 10000);
-    drainWorkers();
+    drain_workers();
     QVERIFY(!card.preview_loading());
 
     // The newest request, answered after the pointer left: the poster, frames not kept.
-    sendLeave(&card);
-    sendEnter(&card);
+    send_leave(&card);
+    send_enter(&card);
     card.start_hover_preview();
     QCOMPARE(card.preview_request_id(), 3);
-    sendLeave(&card);
+    send_leave(&card);
     card.apply_preview_frames(3, {frame});
     QVERIFY(card.preview_frames().isEmpty());
     QVERIFY(!card.preview_timer()->isActive());
-    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+    QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
-void TestVideoCard::noPreviewThenPoster()
+void TestVideoCard::no_preview_then_poster()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_no_preview.png", Qt::darkBlue);
+    context.poster = solid_image("poster_no_preview.png", Qt::darkBlue);
     const QString broken = m_dir + "/clips/broken.mp4";
     QDir().mkpath(m_dir + "/clips");
     {
@@ -863,7 +863,7 @@ void TestVideoCard::noPreviewThenPoster()
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
-    sendEnter(&card);
+    send_enter(&card);
     QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 120000);
     QVERIFY(!card.preview_loading());
@@ -871,29 +871,29 @@ void TestVideoCard::noPreviewThenPoster()
     QVERIFY(!card.preview_timer()->isActive());
 
     QTRY_VERIFY_WITH_TIMEOUT(card.thumb()->text().isEmpty(), 5000);
-    QCOMPARE(thumbImage(card), expectedThumb(card, context.poster, false));
+    QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
-void TestVideoCard::destroyedCardDropsResults()
+void TestVideoCard::destroyed_card_drops_results()
 {
     FixedCardContext context;
-    context.poster = solidImage("poster_destroyed.png", Qt::gray);
+    context.poster = solid_image("poster_destroyed.png", Qt::gray);
 
     // A worker still grabbing frames when its card goes away.
-    auto* card = new VideoCard(insertRow({{"path", freshClip("destroyed.mp4")}, {"duration", 5.0}}), context);
+    auto* card = new VideoCard(insertRow({{"path", fresh_clip("destroyed.mp4")}, {"duration", 5.0}}), context);
     card->move(300, 200);
     card->show();
     QVERIFY(QTest::qWaitForWindowExposed(card));
-    sendEnter(card);
+    send_enter(card);
     card->start_hover_preview();
     QVERIFY(card->preview_loading());
     delete card;
     QVERIFY(VideoCard::hover_preview_pool()->activeThreadCount() > 0);
-    drainWorkers();
+    drain_workers();
 
     // A "Pas de preview" repaint pending when its card goes away.
     QPointer<VideoCard> second = new VideoCard(insertRow({{"path", m_dir + "/gone/destroyed.mp4"}}), context);
-    sendEnter(second);
+    send_enter(second);
     second->start_hover_preview();
     second->apply_preview_frames(second->preview_request_id(), {});
     QCOMPARE(second->thumb()->text(), QStringLiteral("Pas de preview"));
@@ -906,10 +906,10 @@ void TestVideoCard::destroyedCardDropsResults()
     QSignalSpy fired(&later, &QTimer::timeout);
     later.start(1200);
     QVERIFY(fired.wait(5000));
-    drainWorkers();
+    drain_workers();
 }
 
-void TestVideoCard::pressSelectsDoubleClickPlays()
+void TestVideoCard::press_selects_double_click_plays()
 {
     FixedCardContext context;
     VideoCard card(insertRow({{"path", m_dir + "/gone/press.mp4"}}), context);
@@ -946,8 +946,8 @@ void TestVideoCard::buttons_data()
     QTest::addColumn<QString>("signal");
 
     const QVariantMap plain{{"duration", 600.0}};
-    const QVariantMap shortVideo{{"duration", 30.0}};
-    const QVariantMap protectedVideo{{"protected", 1}};
+    const QVariantMap short_video{{"duration", 30.0}};
+    const QVariantMap protected_video{{"protected", 1}};
     QTest::newRow("play") << plain << "Lire"
                           << "play";
     QTest::newRow("external") << plain << "↗"
@@ -958,9 +958,9 @@ void TestVideoCard::buttons_data()
                              << "watched";
     QTest::newRow("protect") << plain << "🔒"
                              << "protect";
-    QTest::newRow("unprotect") << protectedVideo << "🔓"
+    QTest::newRow("unprotect") << protected_video << "🔓"
                                << "protect";
-    QTest::newRow("shorts") << shortVideo << "⚡ Short"
+    QTest::newRow("shorts") << short_video << "⚡ Short"
                             << "shorts";
 }
 
@@ -990,7 +990,7 @@ void TestVideoCard::buttons()
     record(&VideoCard::watched_requested, "watched");
     record(&VideoCard::protect_requested, "protect");
 
-    QPushButton* target = findButton(card, button);
+    QPushButton* target = find_button(card, button);
     QVERIFY(target);
     QTest::mouseClick(target, Qt::LeftButton);
     // The button takes the press: no selection.

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "dashboard/library_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"
@@ -78,7 +78,7 @@ class TestSmartDashboard : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { DialogService::setInstance(&dialogs); }
+    void initTestCase() { DialogService::set_instance(&dialogs); }
     void init();
     void cleanup();
 
@@ -149,7 +149,7 @@ QString TestSmartDashboard::clip_copy(const QString& name)
 
 void TestSmartDashboard::sections_in_order_data()
 {
-    QTest::addColumn<bool>("seriesUnderWay");
+    QTest::addColumn<bool>("series_under_way");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("three unrelated films")
         << false << QStringList{"🔥 Tendance Orvela", "✨ Ajouts récents", "💜 Recommandé pour vous"};
@@ -162,9 +162,9 @@ void TestSmartDashboard::sections_in_order_data()
 
 void TestSmartDashboard::sections_in_order()
 {
-    QFETCH(bool, seriesUnderWay);
+    QFETCH(bool, series_under_way);
     add_films(3);
-    if (seriesUnderWay) {
+    if (series_under_way) {
         add({{"title", "Dark"},
              {"folder", "Dark"},
              {"media_type", "Série"},
@@ -216,7 +216,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
     QFETCH(int, cards);
     QFETCH(QString, badge);
     add_films(rows);
-    const QList<VideoRow> videos = w().conn().queryRows(QStringLiteral("SELECT * FROM videos ORDER BY id"));
+    const QList<VideoRow> videos = w().conn().query_rows(QStringLiteral("SELECT * FROM videos ORDER BY id"));
     w().current_display_ids = {videos.isEmpty() ? -1 : videos.first().id()};
 
     std::unique_ptr<QFrame> block(w().create_horizontal_video_row(QStringLiteral("Titre"), videos,
@@ -225,12 +225,12 @@ void TestSmartDashboard::row_block_cap_and_badge()
     if (!block) {
         return;
     }
-    auto* rowBlock = qobject_cast<DashboardRowBlock*>(block.get());
-    QVERIFY(rowBlock);
-    QCOMPARE(rowBlock->badge->text(), badge);
-    QCOMPARE(rowBlock->title_label->text(), QStringLiteral("Titre"));
-    QCOMPARE(rowBlock->subtitle_label->text(), QStringLiteral("Sous-titre"));
-    const QList<VideoCard*> shown = cards_of(rowBlock);
+    auto* row_block = qobject_cast<DashboardRowBlock*>(block.get());
+    QVERIFY(row_block);
+    QCOMPARE(row_block->badge->text(), badge);
+    QCOMPARE(row_block->title_label->text(), QStringLiteral("Titre"));
+    QCOMPARE(row_block->subtitle_label->text(), QStringLiteral("Sous-titre"));
+    const QList<VideoCard*> shown = cards_of(row_block);
     QCOMPARE(shown.size(), cards);
     for (const VideoCard* card : shown) {
         QCOMPARE(QSize(card->minimumWidth(), card->maximumWidth()), QSize(260, 300));
@@ -271,18 +271,18 @@ void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
 
 void TestSmartDashboard::empty_state_data()
 {
-    QTest::addColumn<int>("protectedVideos");
+    QTest::addColumn<int>("protected_videos");
     QTest::newRow("empty library") << 0;
     QTest::newRow("only protected videos") << 2;
 }
 
 void TestSmartDashboard::empty_state()
 {
-    QFETCH(int, protectedVideos);
-    for (int i = 0; i < protectedVideos; ++i) {
+    QFETCH(int, protected_videos);
+    for (int i = 0; i < protected_videos; ++i) {
         add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
     }
-    const QString heroTitle = w().now_title->text();
+    const QString hero_title = w().now_title->text();
     w().load_videos();
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
@@ -297,8 +297,8 @@ void TestSmartDashboard::empty_state()
     QCOMPARE(w().status->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
     QVERIFY(w().current_display_ids.isEmpty());
     QVERIFY(!w().selected_video_id);
-    QCOMPARE(w().now_title->text(), heroTitle);
-    QCOMPARE(w().stat_total->text(), QString::number(protectedVideos));
+    QCOMPARE(w().now_title->text(), hero_title);
+    QCOMPARE(w().stat_total->text(), QString::number(protected_videos));
 }
 
 void TestSmartDashboard::hero_is_the_selection()

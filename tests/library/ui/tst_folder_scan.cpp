@@ -15,7 +15,7 @@ using namespace orvela;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void write_file(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -23,7 +23,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QStringList relativeSorted(const QStringList& files, const QString& root)
+QStringList relative_sorted(const QStringList& files, const QString& root)
 {
     QStringList out;
     for (const QString& f : files) {
@@ -40,16 +40,16 @@ class TestFolderScan : public QObject {
 
 private slots:
     void init();
-    void walkFindsVideosAtAnyDepth();
-    void walkHandlesLinks();
-    void firstScanCataloguesEveryFile();
-    void rescanKeepsUserState();
-    void posterBesideAKnownVideoIsTakenAtRescan();
-    void badInputFinishes();
-    void vanishedFileGetsNothing();
-    void databaseErrorRollsBackTheWholeScan();
-    void cancelRollsBack();
-    void summaryText();
+    void walk_finds_videos_at_any_depth();
+    void walk_handles_links();
+    void first_scan_catalogues_every_file();
+    void rescan_keeps_user_state();
+    void poster_beside_a_known_video_is_taken_at_rescan();
+    void bad_input_finishes();
+    void vanished_file_gets_nothing();
+    void database_error_rolls_back_the_whole_scan();
+    void cancel_rolls_back();
+    void summary_text();
 
 private:
     QString m_root;
@@ -65,35 +65,35 @@ void TestFolderScan::init()
     setup_database(m_db);
 }
 
-void TestFolderScan::walkFindsVideosAtAnyDepth()
+void TestFolderScan::walk_finds_videos_at_any_depth()
 {
-    writeFile(m_root + "/a.mkv", "x");
-    writeFile(m_root + "/deep/er/still/B.MKV", "x");
-    writeFile(m_root + "/.hidden.mp4", "x");
-    writeFile(m_root + "/song.mp3", "x");
-    writeFile(m_root + "/notes.txt", "x");
-    writeFile(m_root + "/dir.mkv/inner.avi", "x"); // a folder named like a video is walked, not taken
-    QCOMPARE(relativeSorted(collect_video_files(m_root), m_root),
+    write_file(m_root + "/a.mkv", "x");
+    write_file(m_root + "/deep/er/still/B.MKV", "x");
+    write_file(m_root + "/.hidden.mp4", "x");
+    write_file(m_root + "/song.mp3", "x");
+    write_file(m_root + "/notes.txt", "x");
+    write_file(m_root + "/dir.mkv/inner.avi", "x"); // a folder named like a video is walked, not taken
+    QCOMPARE(relative_sorted(collect_video_files(m_root), m_root),
              (QStringList{".hidden.mp4", "a.mkv", "deep/er/still/B.MKV", "dir.mkv/inner.avi"}));
 
     QDir().mkpath(m_root + "/../audio-only");
-    writeFile(m_root + "/../audio-only/a.mp3", "x");
+    write_file(m_root + "/../audio-only/a.mp3", "x");
     QVERIFY(collect_video_files(m_root + "/../audio-only").isEmpty());
 }
 
-void TestFolderScan::walkHandlesLinks()
+void TestFolderScan::walk_handles_links()
 {
-    writeFile(m_root + "/real/film.mkv", "x");
-    writeFile(APP_DIR() + "/outside/elsewhere.mkv", "x");
+    write_file(m_root + "/real/film.mkv", "x");
+    write_file(APP_DIR() + "/outside/elsewhere.mkv", "x");
     QVERIFY(QFile::link(m_root + "/real", m_root + "/real/loop"));           // a loop
     QVERIFY(QFile::link(APP_DIR() + "/outside", m_root + "/linked-folder")); // not followed
     QVERIFY(QFile::link(APP_DIR() + "/outside/elsewhere.mkv", m_root + "/link-to-file.mkv"));
     QVERIFY(QFile::link(APP_DIR() + "/nowhere.mkv", m_root + "/dangling.mkv"));
-    QCOMPARE(relativeSorted(collect_video_files(m_root), m_root),
+    QCOMPARE(relative_sorted(collect_video_files(m_root), m_root),
              (QStringList{"link-to-file.mkv", "real/film.mkv"}));
 }
 
-void TestFolderScan::firstScanCataloguesEveryFile()
+void TestFolderScan::first_scan_catalogues_every_file()
 {
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/The.Matrix.1999.1080p.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/Dr.House/Dr.House.3x07.FRENCH.MKV"));
@@ -107,7 +107,7 @@ void TestFolderScan::firstScanCataloguesEveryFile()
     QVERIFY(statuses[0].startsWith("Scan 1/2 : "));
     QVERIFY(statuses[1].startsWith("Scan 2/2 : "));
 
-    const auto rows = m_db.queryRows("SELECT * FROM videos ORDER BY title");
+    const auto rows = m_db.query_rows("SELECT * FROM videos ORDER BY title");
     QCOMPARE(rows.size(), 2);
     const VideoRow& house = rows[0];
     QCOMPARE(house.title(), QStringLiteral("Dr House"));
@@ -118,29 +118,29 @@ void TestFolderScan::firstScanCataloguesEveryFile()
     const VideoRow& matrix = rows[1];
     QCOMPARE(matrix.title(), QStringLiteral("The Matrix"));
     QCOMPARE(matrix.text("year"), QStringLiteral("1999"));
-    QVERIFY(matrix.isNullValue("season"));
+    QVERIFY(matrix.is_null_value("season"));
     for (const VideoRow& row : rows) {
         QVERIFY(qAbs(row.real("duration") - 5.0) < 0.2);
         QVERIFY(row.text("poster_path").startsWith(THUMBS_DIR()));
         QVERIFY(QFileInfo(row.text("poster_path")).size() > 0);
         QVERIFY(QFileInfo(row.path()).isAbsolute());
     }
-    QVERIFY(!m_db.inTransaction());
+    QVERIFY(!m_db.in_transaction());
 }
 
-void TestFolderScan::rescanKeepsUserState()
+void TestFolderScan::rescan_keeps_user_state()
 {
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/clip.mp4"));
     FolderScanRunner runner;
-    const auto noStatus = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, noStatus).added, 1);
+    const auto no_status = [](const QString&) {};
+    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
     m_db.execute("UPDATE videos SET favorite = 1, watched = 1, progress = 0.5, progress_position = 2.5, "
                  "play_count = 7, protected = 1, last_opened = '2025-01-01 00:00:00', "
                  "created_at = '2020-02-02 02:02:02', title = 'Edited', duration = 99");
-    const auto outcome = runner.run(m_db, m_root, noStatus);
+    const auto outcome = runner.run(m_db, m_root, no_status);
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
-    const VideoRow row = m_db.queryRows("SELECT * FROM videos").first();
+    const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
     QCOMPARE(row.integer("favorite"), 1);
     QCOMPARE(row.integer("watched"), 1);
     QCOMPARE(row.real("progress"), 0.5);
@@ -152,43 +152,43 @@ void TestFolderScan::rescanKeepsUserState()
     // Recomputed from the file.
     QCOMPARE(row.title(), QStringLiteral("Clip"));
     QVERIFY(qAbs(row.real("duration") - 5.0) < 0.2);
-    QCOMPARE(m_db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 1);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
 }
 
-void TestFolderScan::posterBesideAKnownVideoIsTakenAtRescan()
+void TestFolderScan::poster_beside_a_known_video_is_taken_at_rescan()
 {
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/film.mp4"));
     FolderScanRunner runner;
-    const auto noStatus = [](const QString&) {};
-    runner.run(m_db, m_root, noStatus);
-    const QString thumb = m_db.queryValue("SELECT poster_path FROM videos").toString();
+    const auto no_status = [](const QString&) {};
+    runner.run(m_db, m_root, no_status);
+    const QString thumb = m_db.query_value("SELECT poster_path FROM videos").toString();
     QVERIFY(thumb.startsWith(THUMBS_DIR()));
-    runner.run(m_db, m_root, noStatus);
-    QCOMPARE(m_db.queryValue("SELECT poster_path FROM videos").toString(), thumb);
+    runner.run(m_db, m_root, no_status);
+    QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), thumb);
     QVERIFY(QFile::copy(thumb, m_root + "/cover.jpg"));
-    runner.run(m_db, m_root, noStatus);
-    QCOMPARE(m_db.queryValue("SELECT poster_path FROM videos").toString(), m_root + "/cover.jpg");
+    runner.run(m_db, m_root, no_status);
+    QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), m_root + "/cover.jpg");
 }
 
-void TestFolderScan::badInputFinishes()
+void TestFolderScan::bad_input_finishes()
 {
     const QStringList names{"with space 'quote' \"dq\".mp4", "-leading-dash.mp4", "Кино 映画 🎬.mp4",
                             "new\nline.mp4"};
     for (const QString& name : names) {
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
     }
-    writeFile(m_root + "/empty.mkv", QByteArray());
+    write_file(m_root + "/empty.mkv", QByteArray());
     QByteArray noise(64 * 1024, '\0');
     for (int i = 0; i < noise.size(); ++i) {
         noise[i] = char((i * 7919) % 251);
     }
-    writeFile(m_root + "/noise.avi", noise);
+    write_file(m_root + "/noise.avi", noise);
 
     FolderScanRunner runner;
     const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, names.size() + 2);
-    for (const VideoRow& row : m_db.queryRows("SELECT * FROM videos")) {
+    for (const VideoRow& row : m_db.query_rows("SELECT * FROM videos")) {
         const QString name = QFileInfo(row.path()).fileName();
         if (names.contains(name)) {
             QVERIFY2(row.real("duration") > 4.5, qPrintable(name));
@@ -200,7 +200,7 @@ void TestFolderScan::badInputFinishes()
     }
 }
 
-void TestFolderScan::vanishedFileGetsNothing()
+void TestFolderScan::vanished_file_gets_nothing()
 {
     const ScannedFile file = examine_video_file(m_root + "/gone.mkv");
     QCOMPARE(file.duration, 0.0);
@@ -208,10 +208,10 @@ void TestFolderScan::vanishedFileGetsNothing()
     QCOMPARE(file.meta.title, QStringLiteral("Gone"));
 }
 
-void TestFolderScan::databaseErrorRollsBackTheWholeScan()
+void TestFolderScan::database_error_rolls_back_the_whole_scan()
 {
     for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"}) {
-        writeFile(m_root + "/" + name, "x");
+        write_file(m_root + "/" + name, "x");
     }
     m_db.execute("INSERT INTO videos (path, title, favorite) VALUES (?, 'Old', 1)", {m_root + "/a.mkv"});
     m_db.exec("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.path LIKE '%c.mkv' "
@@ -220,17 +220,17 @@ void TestFolderScan::databaseErrorRollsBackTheWholeScan()
     const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Failed);
     QVERIFY(outcome.error.contains("disk says no"));
-    QVERIFY(!m_db.inTransaction());
-    const auto rows = m_db.queryRows("SELECT * FROM videos");
+    QVERIFY(!m_db.in_transaction());
+    const auto rows = m_db.query_rows("SELECT * FROM videos");
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].title(), QStringLiteral("Old"));
-    QVERIFY(!runner.isRunning());
+    QVERIFY(!runner.is_running());
 }
 
-void TestFolderScan::cancelRollsBack()
+void TestFolderScan::cancel_rolls_back()
 {
     for (const char* name : {"a.mkv", "b.mkv", "c.mkv"}) {
-        writeFile(m_root + "/" + name, "x");
+        write_file(m_root + "/" + name, "x");
     }
     FolderScanRunner runner;
     int calls = 0;
@@ -240,16 +240,16 @@ void TestFolderScan::cancelRollsBack()
         }
     });
     QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
-    QCOMPARE(m_db.queryValue("SELECT COUNT(*) FROM videos").toInt(), 0);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
 }
 
-void TestFolderScan::summaryText()
+void TestFolderScan::summary_text()
 {
     QCOMPARE(scan_summary_text(3, 12),
              QString::fromUtf8("3 vidéo(s) ajoutée(s)\n12 vidéo(s) mise(s) à jour\n\n"
                                "Les vidéos de moins d\u2019une minute apparaîtront "
                                "dans \u26A1 Shorts."));
-    QCOMPARE(FolderScanRunner::statusText(3, 120, "/x/y/film.mkv"), QStringLiteral("Scan 3/120 : film.mkv"));
+    QCOMPARE(FolderScanRunner::status_text(3, 120, "/x/y/film.mkv"), QStringLiteral("Scan 3/120 : film.mkv"));
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

@@ -59,14 +59,14 @@ public:
     Database* library() override
     {
         ++calls->library;
-        return db->isOpen() ? db.get() : nullptr;
+        return db->is_open() ? db.get() : nullptr;
     }
     BrowseState browse_state() const override { return BrowseState(); }
-    void select_video(qint64 videoId) override { calls->selected << videoId; }
+    void select_video(qint64 video_id) override { calls->selected << video_id; }
     void load_videos() override
     {
         // The browser rebuilds its view from the library.
-        db->queryValue(QStringLiteral("SELECT COUNT(*) FROM videos"));
+        db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos"));
         ++calls->loads;
     }
 
@@ -74,15 +74,15 @@ public:
     {
         db->execute(QStringLiteral("INSERT INTO videos (path, title, duration) VALUES (?, ?, ?)"),
                     {path, title, duration});
-        return db->lastInsertId();
+        return db->last_insert_id();
     }
     int play_count(qint64 id)
     {
-        return db->queryValue(QStringLiteral("SELECT play_count FROM videos WHERE id=?"), {id}).toInt();
+        return db->query_value(QStringLiteral("SELECT play_count FROM videos WHERE id=?"), {id}).toInt();
     }
     QVariant last_opened(qint64 id)
     {
-        return db->queryValue(QStringLiteral("SELECT last_opened FROM videos WHERE id=?"), {id});
+        return db->query_value(QStringLiteral("SELECT last_opened FROM videos WHERE id=?"), {id});
     }
 
     std::shared_ptr<HostCalls> calls;
@@ -94,7 +94,7 @@ class RecordingDialogs : public DialogService {
 public:
     int boxes = 0;
 
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return QString(); }
+    QString choose_folder(QWidget*, const QString&, const QString&) override { return QString(); }
     void information(QWidget*, const QString&, const QString&) override { ++boxes; }
     void warning(QWidget*, const QString&, const QString&) override { ++boxes; }
     void critical(QWidget*, const QString&, const QString&) override { ++boxes; }
@@ -167,10 +167,10 @@ private:
     }
 
     // Opens the window the way the browser does: the library's shorts, the browser as parent.
-    OrvelaShortsPlayer* open(std::optional<qint64> startId = std::nullopt, bool asChild = true)
+    OrvelaShortsPlayer* open(std::optional<qint64> start_id = std::nullopt, bool as_child = true)
     {
         const QList<VideoRow> rows = fetch_short_rows(*m_host->db, QString());
-        m_window = new OrvelaShortsPlayer(rows, startId, m_host.get(), asChild ? m_host.get() : nullptr);
+        m_window = new OrvelaShortsPlayer(rows, start_id, m_host.get(), as_child ? m_host.get() : nullptr);
         m_window->show();
         return m_window;
     }
@@ -180,7 +180,7 @@ private:
 private slots:
     void initTestCase()
     {
-        DialogService::setInstance(&m_dialogs);
+        DialogService::set_instance(&m_dialogs);
         // Before anything else: can this machine play a clip without a display?
         QMediaPlayer probe;
         QAudioOutput sound;
@@ -288,13 +288,13 @@ private slots:
         add_three();
         // A video of exactly one minute is no short: asked for, it is not found.
         const qint64 minute = m_host->add(copy(QStringLiteral("minute.mp4")), QStringLiteral("Aaa"), 60.0);
-        std::optional<qint64> startId;
+        std::optional<qint64> start_id;
         if (start == 9) {
-            startId = minute;
+            start_id = minute;
         } else if (start >= 0) {
-            startId = m_ids.at(start);
+            start_id = m_ids.at(start);
         }
-        OrvelaShortsPlayer* p = open(startId);
+        OrvelaShortsPlayer* p = open(start_id);
 
         QCOMPARE(p->rows().size(), 3);
         QCOMPARE(p->rows().at(0).title(), QStringLiteral("alpha"));
@@ -452,8 +452,8 @@ private slots:
         QTest::addColumn<bool>("fullscreen");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("index");
-        QTest::addColumn<bool>("stillPlaying");
-        QTest::addColumn<bool>("fullscreenAfter");
+        QTest::addColumn<bool>("still_playing");
+        QTest::addColumn<bool>("fullscreen_after");
         QTest::newRow("Up: previous, wrapping") << int(Qt::Key_Up) << false << true << 2 << true << false;
         QTest::newRow("Down: next") << int(Qt::Key_Down) << false << true << 1 << true << false;
         QTest::newRow("Space: pause") << int(Qt::Key_Space) << false << true << 0 << false << false;
@@ -470,8 +470,8 @@ private slots:
         QFETCH(bool, fullscreen);
         QFETCH(bool, accepted);
         QFETCH(int, index);
-        QFETCH(bool, stillPlaying);
-        QFETCH(bool, fullscreenAfter);
+        QFETCH(bool, still_playing);
+        QFETCH(bool, fullscreen_after);
         add_three();
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
@@ -484,9 +484,9 @@ private slots:
         QCoreApplication::sendEvent(p, &press);
         QCOMPARE(press.isAccepted(), accepted);
         QCOMPARE(p->index(), index);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState() == QMediaPlayer::PlayingState, stillPlaying,
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState() == QMediaPlayer::PlayingState, still_playing,
                                   kLoadTimeoutMs);
-        QTRY_COMPARE(p->isFullScreen(), fullscreenAfter);
+        QTRY_COMPARE(p->isFullScreen(), fullscreen_after);
         QVERIFY(p->isVisible());
     }
 
@@ -574,7 +574,7 @@ private slots:
 
         Database check;
         check.open(DB_FILE(), true);
-        QCOMPARE(check.queryValue(QStringLiteral("SELECT play_count FROM videos WHERE id=?"), {m_ids.at(1)})
+        QCOMPARE(check.query_value(QStringLiteral("SELECT play_count FROM videos WHERE id=?"), {m_ids.at(1)})
                      .toInt(),
                  0);
     }

@@ -54,32 +54,32 @@ public:
     Database* library() override
     {
         ++calls->library;
-        return db->isOpen() ? db.get() : nullptr;
+        return db->is_open() ? db.get() : nullptr;
     }
     BrowseState browse_state() const override { return state; }
-    void select_video(qint64 videoId) override
+    void select_video(qint64 video_id) override
     {
-        selected_video_id = videoId;
-        calls->selected << videoId;
+        selected_video_id = video_id;
+        calls->selected << video_id;
     }
     void load_videos() override
     {
         // The browser rebuilds its view from the library.
-        db->queryValue(QStringLiteral("SELECT COUNT(*) FROM videos"));
+        db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos"));
         ++calls->loads;
     }
 
     qint64 add(const QString& path, const QString& title = QString(), double position = 0.0,
-               bool isProtected = false)
+               bool is_protected = false)
     {
         db->execute(QStringLiteral("INSERT INTO videos (path, title, progress_position, protected) "
                                    "VALUES (?, ?, ?, ?)"),
-                    {path, title, position, isProtected ? 1 : 0});
-        return db->lastInsertId();
+                    {path, title, position, is_protected ? 1 : 0});
+        return db->last_insert_id();
     }
     QVariant column(qint64 id, const QString& name)
     {
-        return db->queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
+        return db->query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
     }
 
     std::shared_ptr<HostCalls> calls;
@@ -98,7 +98,7 @@ public:
     };
     QList<Box> boxes;
 
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return QString(); }
+    QString choose_folder(QWidget*, const QString&, const QString&) override { return QString(); }
     void information(QWidget*, const QString& title, const QString& text) override
     {
         boxes << Box{QStringLiteral("information"), title, text};
@@ -170,10 +170,10 @@ private:
     }
 
     OrvelaVideoPlayer* open(const QString& path, std::optional<qint64> id, const QList<qint64>& playlist,
-                            bool startFromZero = false, const QString& title = QString())
+                            bool start_from_zero = false, const QString& title = QString())
     {
         m_player =
-            std::make_unique<OrvelaVideoPlayer>(path, title, m_host.get(), id, playlist, startFromZero);
+            std::make_unique<OrvelaVideoPlayer>(path, title, m_host.get(), id, playlist, start_from_zero);
         m_player->show();
         return m_player.get();
     }
@@ -188,7 +188,7 @@ private:
 private slots:
     void initTestCase()
     {
-        DialogService::setInstance(&m_dialogs);
+        DialogService::set_instance(&m_dialogs);
         // Before anything else: can this machine play a clip without a display?
         QMediaPlayer probe;
         QAudioOutput sound;
@@ -276,8 +276,8 @@ private slots:
     void resumes_saved_position_data()
     {
         QTest::addColumn<double>("saved");
-        QTest::addColumn<bool>("startFromZero");
-        QTest::addColumn<qint64>("expectedStart");
+        QTest::addColumn<bool>("start_from_zero");
+        QTest::addColumn<qint64>("expected_start");
         QTest::newRow("5 s is not resumed") << 5.0 << false << qint64(0);
         QTest::newRow("5.001 s is resumed") << 5.001 << false << qint64(5001);
         QTest::newRow("half way") << 35.0 << false << qint64(35000);
@@ -287,19 +287,19 @@ private slots:
     void resumes_saved_position()
     {
         QFETCH(double, saved);
-        QFETCH(bool, startFromZero);
-        QFETCH(qint64, expectedStart);
+        QFETCH(bool, start_from_zero);
+        QFETCH(qint64, expected_start);
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path, QStringLiteral("Long"), saved);
-        OrvelaVideoPlayer* p = open(path, id, {id}, startFromZero);
+        OrvelaVideoPlayer* p = open(path, id, {id}, start_from_zero);
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         // The seek really landed: playback goes on from there.
         const qint64 landed = p->player->position();
         QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > landed + 500, kPlayTimeoutMs);
-        QVERIFY2(p->player->position() >= expectedStart,
+        QVERIFY2(p->player->position() >= expected_start,
                  qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
-        QVERIFY2(p->player->position() < expectedStart + 4500,
+        QVERIFY2(p->player->position() < expected_start + 4500,
                  qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
     }
 
@@ -472,9 +472,9 @@ private slots:
             ids << m_host->add(copy(Clip::Mp4_5s, name));
         }
         const QString outside = copy(Clip::Mp4_NoAudio, QStringLiteral("outside.mp4"));
-        const qint64 outsideId = m_host->add(outside);
+        const qint64 outside_id = m_host->add(outside);
         // A video outside the playlist starts at index 0: "Vidéo ▶" goes to the second entry.
-        OrvelaVideoPlayer* p = open(outside, outsideId, ids);
+        OrvelaVideoPlayer* p = open(outside, outside_id, ids);
         QCOMPARE(p->playlist_index(), 0);
         p->next_video();
         QCOMPARE(p->video_id(), std::optional<qint64>(ids[1]));
@@ -495,19 +495,19 @@ private slots:
     void refused_entries_keep_the_current_video()
     {
         const QString a = copy(Clip::Mp4_5s, QStringLiteral("a.mp4"));
-        const qint64 idA = m_host->add(a, QStringLiteral("A"));
+        const qint64 id_a = m_host->add(a, QStringLiteral("A"));
         const qint64 missing = m_host->add(m_videos + QStringLiteral("/gone.mp4"), QStringLiteral("Parti"));
         const qint64 locked =
             m_host->add(copy(Clip::Mp4_5s, QStringLiteral("p.mp4")), QStringLiteral("P"), 0.0, true);
-        OrvelaVideoPlayer* p = open(a, idA, {idA, missing, locked});
+        OrvelaVideoPlayer* p = open(a, id_a, {id_a, missing, locked});
 
         // The index moves before the switch is tried; the refused entry leaves A playing.
         p->next_video();
         QCOMPARE(p->playlist_index(), 1);
-        QCOMPARE(p->video_id(), std::optional<qint64>(idA));
+        QCOMPARE(p->video_id(), std::optional<qint64>(id_a));
         p->next_video();
         QCOMPARE(p->playlist_index(), 2);
-        QCOMPARE(p->video_id(), std::optional<qint64>(idA));
+        QCOMPARE(p->video_id(), std::optional<qint64>(id_a));
         QCOMPARE(m_host->column(locked, QStringLiteral("play_count")).toInt(), 0);
         QVERIFY(m_calls->selected.isEmpty());
 
@@ -755,7 +755,7 @@ private slots:
 
         Database check;
         check.open(DB_FILE(), true);
-        QCOMPARE(check.queryValue(QStringLiteral("SELECT progress_position FROM videos WHERE id=?"), {a})
+        QCOMPARE(check.query_value(QStringLiteral("SELECT progress_position FROM videos WHERE id=?"), {a})
                      .toDouble(),
                  0.0);
     }
@@ -806,8 +806,8 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, kLoadTimeoutMs);
         QVERIFY(errors.size() >= 1);
-        const QString firstError = errors.first().at(1).toString();
-        QVERIFY(!firstError.isEmpty());
+        const QString first_error = errors.first().at(1).toString();
+        QVERIFY(!first_error.isEmpty());
         const RecordingDialogs::Box box = m_dialogs.boxes.first();
         QCOMPARE(box.kind, QStringLiteral("warning"));
         QCOMPARE(box.title, QStringLiteral("Lecture impossible"));
@@ -815,7 +815,7 @@ private slots:
                                           "Fichier : %1\n\nDétail : %2\n\n"
                                           "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
                                           "installés sur Windows.")
-                               .arg(path, firstError));
+                               .arg(path, first_error));
         // Later generic errors add no second box; the window stays open and usable.
         QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::InvalidMedia, kLoadTimeoutMs);
         QCOMPARE(m_dialogs.boxes.size(), 1);

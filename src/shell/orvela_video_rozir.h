@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/browse_state.h"
+#include "library/browse_state.h"
 #include "browser/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
@@ -50,9 +50,9 @@ public:
     explicit OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent = nullptr);
     ~OrvelaVideoRozir() override;
 
-    Database& conn() { return *_conn; }
+    Database& conn() { return *m_conn; }
     void setup_database();
-    QString get_setting(const QString& key, const QString& defaultValue = QString());
+    QString get_setting(const QString& key, const QString& default_value = QString());
     void set_setting(const QString& key, const QString& value);
 
     // Folder scan: asks for a folder and catalogues every video below it.
@@ -185,12 +185,12 @@ private:
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
 
-    std::unique_ptr<Database> _conn;
+    std::unique_ptr<Database> m_conn;
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
-    FolderScanRunner* _scanner = nullptr;
-    bool _scan_folder_asked = false; // the folder chooser of a scan is open
+    FolderScanRunner* m_scanner = nullptr;
+    bool m_scan_folder_asked = false; // the folder chooser of a scan is open
 };
 
 } // namespace orvela

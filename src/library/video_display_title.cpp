@@ -1,4 +1,4 @@
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 
 #include "library/video_row.h"
 

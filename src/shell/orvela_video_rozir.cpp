@@ -1,4 +1,4 @@
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -34,7 +34,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
-#include "dashboard/video_display_title.h"
+#include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
@@ -48,11 +48,11 @@ namespace orvela {
 
 namespace {
 
-QTimer* make_reload_timer(int intervalMs, QObject* parent)
+QTimer* make_reload_timer(int interval_ms, QObject* parent)
 {
     auto* timer = new QTimer(parent);
     timer->setSingleShot(true);
-    timer->setInterval(intervalMs);
+    timer->setInterval(interval_ms);
     return timer;
 }
 
@@ -63,9 +63,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                          QStringLiteral("orvea"),   QStringLiteral("orvala"),
                                          QStringLiteral("orvelja"), QStringLiteral("orvéla"),
                                          QStringLiteral("orvëa"),   QStringLiteral("orvéa")},
-      _conn(std::move(conn))
+      m_conn(std::move(conn))
 {
-    Q_ASSERT(_conn);
+    Q_ASSERT(m_conn);
     setWindowTitle(APP_TITLE);
     apply_orvela_window_icon(this);
     resize(1440, 860);
@@ -75,7 +75,7 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     _search_reload_timer = make_reload_timer(220, this);
     _resize_reload_timer = make_reload_timer(300, this);
 
-    _scanner = new FolderScanRunner(this);
+    m_scanner = new FolderScanRunner(this);
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
@@ -94,34 +94,34 @@ OrvelaVideoRozir::~OrvelaVideoRozir()
 
 void OrvelaVideoRozir::setup_database()
 {
-    orvela::setup_database(*_conn);
+    orvela::setup_database(*m_conn);
 }
 
-QString OrvelaVideoRozir::get_setting(const QString& key, const QString& defaultValue)
+QString OrvelaVideoRozir::get_setting(const QString& key, const QString& default_value)
 {
-    return orvela::get_setting(*_conn, key, defaultValue);
+    return orvela::get_setting(*m_conn, key, default_value);
 }
 
 void OrvelaVideoRozir::set_setting(const QString& key, const QString& value)
 {
-    orvela::set_setting(*_conn, key, value);
+    orvela::set_setting(*m_conn, key, value);
 }
 
 void OrvelaVideoRozir::build_ui()
 {
     auto* root = new QWidget(this);
-    auto* rootLayout = new QVBoxLayout(root);
-    rootLayout->setContentsMargins(0, 0, 0, 0);
-    rootLayout->setSpacing(0);
+    auto* root_layout = new QVBoxLayout(root);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
 
     top_bar = new TopBar(root);
-    rootLayout->addWidget(top_bar);
+    root_layout->addWidget(top_bar);
 
     auto* body = new QHBoxLayout;
     body->setObjectName(QStringLiteral("BodyRootLayout"));
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    rootLayout->addLayout(body, 1);
+    root_layout->addLayout(body, 1);
 
     side_bar = new SideBar(root);
     body->addWidget(side_bar);
@@ -131,27 +131,27 @@ void OrvelaVideoRozir::build_ui()
     // Scoped by name: a bare declaration would reach every widget inside and override the
     // named looks of the style sheet (the violet play button, the active letter, the cards).
     content->setStyleSheet(QStringLiteral("QWidget#ContentRoot { background:#0f0f10; }"));
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(20, 20, 20, 20);
-    contentLayout->setSpacing(16);
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(20, 20, 20, 20);
+    content_layout->setSpacing(16);
     body->addWidget(content, 1);
 
     hero_panel = new HeroPanel(content);
-    contentLayout->addWidget(hero_panel);
+    content_layout->addWidget(hero_panel);
 
     stats_row = new QHBoxLayout;
     stats_row->setSpacing(10);
-    const auto addStat = [this, content](const QString& icon, const QString& label) {
+    const auto add_stat = [this, content](const QString& icon, const QString& label) {
         const StatCard card = make_stat_card(icon, label, 0, content);
         stats_row->addWidget(card.frame);
         return card.value;
     };
-    stat_total = addStat(QStringLiteral("🎞"), QStringLiteral("Total"));
-    stat_continue = addStat(QStringLiteral("▶"), QStringLiteral("À reprendre"));
-    stat_favorites = addStat(QStringLiteral("♥"), QStringLiteral("Favoris"));
-    stat_series = addStat(QStringLiteral("📺"), QStringLiteral("Séries"));
-    stat_shorts = addStat(QStringLiteral("⚡"), QStringLiteral("Shorts"));
-    contentLayout->addLayout(stats_row);
+    stat_total = add_stat(QStringLiteral("🎞"), QStringLiteral("Total"));
+    stat_continue = add_stat(QStringLiteral("▶"), QStringLiteral("À reprendre"));
+    stat_favorites = add_stat(QStringLiteral("♥"), QStringLiteral("Favoris"));
+    stat_series = add_stat(QStringLiteral("📺"), QStringLiteral("Séries"));
+    stat_shorts = add_stat(QStringLiteral("⚡"), QStringLiteral("Shorts"));
+    content_layout->addLayout(stats_row);
 
     auto* header = new QHBoxLayout;
     section_label = new QLabel(QStringLiteral("Votre vidéothèque"), content);
@@ -161,10 +161,10 @@ void OrvelaVideoRozir::build_ui()
     header->addWidget(section_label);
     header->addWidget(count);
     header->addStretch(1);
-    contentLayout->addLayout(header);
+    content_layout->addLayout(header);
 
     letter_bar = new LetterBar(content);
-    contentLayout->addWidget(letter_bar);
+    content_layout->addWidget(letter_bar);
 
     scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
@@ -177,7 +177,7 @@ void OrvelaVideoRozir::build_ui()
     scroll->setWidget(cards_root);
     scroll->viewport()->setStyleSheet(
         QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
-    contentLayout->addWidget(scroll, 1);
+    content_layout->addWidget(scroll, 1);
 
     setCentralWidget(root);
 
@@ -236,7 +236,7 @@ void OrvelaVideoRozir::connect_actions()
 
 bool OrvelaVideoRozir::library_open() const
 {
-    return _conn && _conn->isOpen();
+    return m_conn && m_conn->is_open();
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
@@ -245,7 +245,7 @@ std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
         return std::nullopt;
     }
     try {
-        return fetch_video_by_id(*_conn, id);
+        return fetch_video_by_id(*m_conn, id);
     } catch (const DatabaseError&) {
         return std::nullopt;
     }
@@ -253,7 +253,7 @@ std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
 
 bool OrvelaVideoRozir::scan_running() const
 {
-    return _scan_folder_asked || _scanner->isRunning();
+    return m_scan_folder_asked || m_scanner->is_running();
 }
 
 // ---- Folder scan -------------------------------------------------------------------
@@ -268,15 +268,15 @@ void OrvelaVideoRozir::scan_folder()
     DialogService& dialogs = DialogService::instance();
     // The chooser runs its own event loop: a request arriving meanwhile (a voice command, a
     // timer) is refused like one arriving during the walk.
-    _scan_folder_asked = true;
+    m_scan_folder_asked = true;
     const QString folder =
-        dialogs.chooseFolder(this, QStringLiteral("Choisir un dossier contenant des vidéos"));
-    _scan_folder_asked = false;
+        dialogs.choose_folder(this, QStringLiteral("Choisir un dossier contenant des vidéos"));
+    m_scan_folder_asked = false;
     if (folder.isEmpty() || !library_open()) {
         return;
     }
     const auto outcome =
-        _scanner->run(*_conn, folder, [this](const QString& text) { status->setText(text); });
+        m_scanner->run(*m_conn, folder, [this](const QString& text) { status->setText(text); });
     if (!library_open()) {
         return; // the window closed during the scan; the scan rolled back
     }
@@ -310,10 +310,10 @@ void OrvelaVideoRozir::scan_folder()
 QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 {
     RecommendationSource source;
-    source.similar_rows = [this] { return fetch_similar_rows(*_conn, state, selected_video_id); };
-    source.next_episode_rows = [this] { return fetch_next_episode_rows(*_conn); };
-    source.saga_rows = [this] { return fetch_saga_rows(*_conn); };
-    return orvela::fetch_rows(*_conn, state, source);
+    source.similar_rows = [this] { return fetch_similar_rows(*m_conn, state, selected_video_id); };
+    source.next_episode_rows = [this] { return fetch_next_episode_rows(*m_conn); };
+    source.saga_rows = [this] { return fetch_saga_rows(*m_conn); };
+    return orvela::fetch_rows(*m_conn, state, source);
 }
 
 QString OrvelaVideoRozir::current_section_title() const
@@ -451,7 +451,7 @@ void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
 
 QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
 {
-    return orvela::duration_label_for_row(*_conn, row);
+    return orvela::duration_label_for_row(*m_conn, row);
 }
 
 double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
@@ -504,18 +504,18 @@ std::optional<VideoRow> OrvelaVideoRozir::selected_row()
 
 QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 {
-    return orvela::ensure_row_poster_path(*_conn, row);
+    return orvela::ensure_row_poster_path(*m_conn, row);
 }
 
 void OrvelaVideoRozir::start_hero_preview(const VideoRow& row)
 {
-    const QString posterPath = ensure_row_poster_path(row);
+    const QString poster_path = ensure_row_poster_path(row);
     if (!QFileInfo::exists(row.path())) {
-        set_poster(posterPath);
+        set_poster(poster_path);
         return;
     }
     // The new poster is in place while the player switches.
-    set_poster(posterPath, false);
+    set_poster(poster_path, false);
     hero_preview_current_id = row.id();
     hero_panel->start_preview(row.path(), hero_seek_ms(row.real(QStringLiteral("duration"))));
 }
@@ -539,7 +539,7 @@ QString OrvelaVideoRozir::orvela_score_label_for_row(const VideoRow& row)
 
 QList<DashboardSection> OrvelaVideoRozir::fetch_smart_dashboard_sections()
 {
-    return orvela::fetch_smart_dashboard_sections(*_conn, state, selected_video_id);
+    return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id);
 }
 
 QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
@@ -571,12 +571,12 @@ void OrvelaVideoRozir::load_smart_dashboard()
     }
     clear_grid();
     current_display_ids.clear();
-    int gridRow = 0;
-    int cardTotal = 0;
+    int grid_row = 0;
+    int card_total = 0;
 
     std::optional<VideoRow> hero;
     try {
-        hero = fetch_hero_candidate_row(*_conn, hero_override_id);
+        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
     } catch (const DatabaseError&) {
         hero.reset();
     }
@@ -607,7 +607,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
                            ensure_row_poster_path(*hero), cards_root);
         connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
         connect(banner, &HeroBanner::play_requested, this, [this](qint64 id) { play_video_by_id(id, true); });
-        grid->addWidget(banner, gridRow++, 0, 1, 1);
+        grid->addWidget(banner, grid_row++, 0, 1, 1);
         select_video(hero->id());
     }
     for (const DashboardSection& section : sections) {
@@ -615,15 +615,15 @@ void OrvelaVideoRozir::load_smart_dashboard()
         if (!block) {
             continue;
         }
-        grid->addWidget(block, gridRow++, 0, 1, 1);
-        cardTotal += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
+        grid->addWidget(block, grid_row++, 0, 1, 1);
+        card_total += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
         if (!fallback) {
             fallback = section.rows.first().id();
         }
     }
     count->setText(QStringLiteral("%1 suggestion%2")
-                       .arg(cardTotal)
-                       .arg(cardTotal == 1 ? QString() : QStringLiteral("s")));
+                       .arg(card_total)
+                       .arg(card_total == 1 ? QString() : QStringLiteral("s")));
     status->setText(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
     if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
         select_video(*selected_video_id);
@@ -637,13 +637,13 @@ void OrvelaVideoRozir::choose_other_hero_pick()
     std::optional<qint64> current;
     try {
         std::optional<qint64> pinned = hero_override_id;
-        if (const auto hero = fetch_hero_candidate_row(*_conn, pinned)) {
+        if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
             current = hero->id();
         }
     } catch (const DatabaseError&) {
         current.reset();
     }
-    const std::optional<VideoRow> pick = pick_other_hero_row(*_conn, current);
+    const std::optional<VideoRow> pick = pick_other_hero_row(*m_conn, current);
     if (!pick) {
         DialogService::instance().information(
             this, QStringLiteral("Autre suggestion"),
@@ -662,7 +662,7 @@ void OrvelaVideoRozir::play_surprise_pick()
     std::optional<VideoRow> hero;
     if (library_open()) {
         try {
-            hero = fetch_hero_candidate_row(*_conn, hero_override_id);
+            hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
         } catch (const DatabaseError&) {
             hero.reset();
         }
@@ -680,7 +680,7 @@ void OrvelaVideoRozir::play_surprise_pick()
 
 Database* OrvelaVideoRozir::library()
 {
-    return library_open() ? _conn.get() : nullptr;
+    return library_open() ? m_conn.get() : nullptr;
 }
 
 void OrvelaVideoRozir::play_selected()
@@ -719,7 +719,7 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
             new OrvelaVideoPlayer(row->path(), title, this, id, current_playlist_ids(), start_from_zero);
         player->showFullScreen();
         player_windows.append(player);
-        count_play(*_conn, id);
+        count_play(*m_conn, id);
         selected_video_id = id;
         load_videos();
         status->setText(
@@ -795,7 +795,7 @@ void OrvelaVideoRozir::open_external_by_id(qint64 id)
         if (!open_with_desktop(row->path())) {
             throw std::runtime_error("l'application du bureau n'a pas pu être lancée (xdg-open)");
         }
-        count_play(*_conn, id);
+        count_play(*m_conn, id);
         // After the reload, which writes its own status line.
         load_videos();
         status->setText(QStringLiteral("Ouvert avec le lecteur externe."));
@@ -825,7 +825,7 @@ void OrvelaVideoRozir::open_hero_preview_from_start()
 
 QList<VideoRow> OrvelaVideoRozir::fetch_short_rows()
 {
-    return orvela::fetch_short_rows(*_conn, search->text());
+    return orvela::fetch_short_rows(*m_conn, search->text());
 }
 
 void OrvelaVideoRozir::open_shorts_mode_selected()
@@ -864,7 +864,7 @@ void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
 
 void OrvelaVideoRozir::update_dashboard_stats()
 {
-    const LibraryStats stats = library_open() ? fetch_library_stats(*_conn) : LibraryStats{};
+    const LibraryStats stats = library_open() ? fetch_library_stats(*m_conn) : LibraryStats{};
     stat_total->setText(QString::number(stats.total));
     stat_continue->setText(QString::number(stats.cont));
     stat_favorites->setText(QString::number(stats.fav));
@@ -916,7 +916,7 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     // The listening thread reads this flag as its run flag and leaves its loop.
     voice_enabled = false;
-    _scanner->cancel();
+    m_scanner->cancel();
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.
     for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
@@ -924,7 +924,7 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
             player->save_progress();
         }
     }
-    _conn->close();
+    m_conn->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -22,7 +22,7 @@
 
 #include "app/app_paths.h"
 #include "browser/ui/hero_panel.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
@@ -79,11 +79,11 @@ QPushButton* show_more_button(const OrvelaVideoRozir& w)
     return nullptr;
 }
 
-QString active_name(const QMap<QString, QPushButton*>& buttons, const QString& activeName)
+QString active_name(const QMap<QString, QPushButton*>& buttons, const QString& wanted)
 {
     QStringList active;
     for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
-        if (it.value()->objectName() == activeName) {
+        if (it.value()->objectName() == wanted) {
             active << it.key();
         }
     }
@@ -112,7 +112,7 @@ class TestBrowserView : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { DialogService::setInstance(&dialogs); }
+    void initTestCase() { DialogService::set_instance(&dialogs); }
     void init();
     void cleanup();
 
@@ -149,10 +149,10 @@ private:
     qint64 add(const QVariantMap& values) { return library->add(values); }
     void add_numbered(int count);
     void add_sample_library();
-    QString clip_copy(Clip clip, const QString& relativePath);
+    QString clip_copy(Clip clip, const QString& relative_path);
     qint64 row_count()
     {
-        return library->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM videos")).toLongLong();
+        return library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toLongLong();
     }
 
     test::RecordingDialogService dialogs;
@@ -199,9 +199,9 @@ void TestBrowserView::add_sample_library()
     add({{"title", "Alien secret"}, {"media_type", "Film"}, {"favorite", 1}, {"protected", 1}});
 }
 
-QString TestBrowserView::clip_copy(Clip clip, const QString& relativePath)
+QString TestBrowserView::clip_copy(Clip clip, const QString& relative_path)
 {
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + relativePath;
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + relative_path;
     if (!test::copy_clip(clip, path)) {
         qFatal("cannot copy a test clip");
     }
@@ -216,8 +216,8 @@ void TestBrowserView::sections_letters_and_search_data()
     QTest::addColumn<QString>("letter");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("activeSection");
-    QTest::addColumn<QString>("activeLetter");
+    QTest::addColumn<QString>("active_section");
+    QTest::addColumn<QString>("active_letter");
     QTest::addColumn<QStringList>("cards");
     const QStringList all{"42 Street", "Alien", "Aliens", "Court métrage", "Breaking Bad"};
     QTest::newRow("all") << "all"
@@ -300,8 +300,8 @@ void TestBrowserView::sections_letters_and_search()
 
     QCOMPARE(card_titles(w()), cards);
     QCOMPARE(w().current_display_ids, card_ids(w()));
-    QTEST(active_name(w().nav_buttons, QStringLiteral("NavActive")), "activeSection");
-    QTEST(active_name(w().letter_buttons, QStringLiteral("SideActionPrimary")), "activeLetter");
+    QTEST(active_name(w().nav_buttons, QStringLiteral("NavActive")), "active_section");
+    QTEST(active_name(w().letter_buttons, QStringLiteral("SideActionPrimary")), "active_letter");
     QCOMPARE(w().count->text(), grid_count_text(int(cards.size()), false));
     QCOMPARE(w().state.display_limit, 240);
 }
@@ -357,23 +357,23 @@ void TestBrowserView::search_on_home_is_global()
 
 void TestBrowserView::show_all_clears_search_data()
 {
-    QTest::addColumn<bool>("fromEmptyState");
+    QTest::addColumn<bool>("from_empty_state");
     QTest::newRow("side bar") << false;
     QTest::newRow("empty state") << true;
 }
 
 void TestBrowserView::show_all_clears_search()
 {
-    QFETCH(bool, fromEmptyState);
+    QFETCH(bool, from_empty_state);
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
     w().set_letter_filter(QStringLiteral("A"));
-    w().search->setText(fromEmptyState ? QStringLiteral("nothing like this") : QStringLiteral("ali"));
+    w().search->setText(from_empty_state ? QStringLiteral("nothing like this") : QStringLiteral("ali"));
     QTRY_VERIFY(w().section_label->text().startsWith(QStringLiteral("Recherche globale")));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
-    QCOMPARE(panels.size(), fromEmptyState ? 1 : 0);
-    (fromEmptyState ? panels.first()->show_all_button : w().side_bar->show_all_button)->click();
+    QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
+    (from_empty_state ? panels.first()->show_all_button : w().side_bar->show_all_button)->click();
 
     QCOMPARE(w().search->text(), QString());
     QCOMPARE(w().state.search_text, QString());
@@ -389,7 +389,7 @@ void TestBrowserView::grid_pages_data()
     QTest::addColumn<int>("cards");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("showMore");
+    QTest::addColumn<bool>("show_more");
     QTest::newRow("241") << 241 << 240 << "240+ vidéos"
                          << "240 vidéo(s) affichée(s) · d'autres vidéos sont disponibles" << true;
     QTest::newRow("240") << 240 << 240 << "240 vidéos"
@@ -404,7 +404,7 @@ void TestBrowserView::grid_pages()
 {
     QFETCH(int, videos);
     QFETCH(int, cards);
-    QFETCH(bool, showMore);
+    QFETCH(bool, show_more);
     add_numbered(videos);
     w().set_filter(QStringLiteral("all"));
 
@@ -422,7 +422,7 @@ void TestBrowserView::grid_pages()
     }
 
     QPushButton* more = show_more_button(w());
-    QCOMPARE(more != nullptr, showMore);
+    QCOMPARE(more != nullptr, show_more);
     if (!more) {
         return;
     }
@@ -564,12 +564,12 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
                               kMediaTimeoutMs);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
 
-    const auto reachedEnd = [&statuses] {
+    const auto reached_end = [&statuses] {
         return std::any_of(statuses.cbegin(), statuses.cend(), [](const QList<QVariant>& args) {
             return args.at(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
         });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(reachedEnd(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(reached_end(), kMediaTimeoutMs);
     // Back to the start and playing again, still silent.
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
                                  player->position() > 300 && player->position() < 4000,
@@ -595,8 +595,8 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
 {
     const qint64 longer =
         add({{"title", "A"}, {"path", clip_copy(Clip::Mp4_70s, "a/Long.mp4")}, {"duration", 70}});
-    const QString shortPath = clip_copy(Clip::Mp4_70s, "b/Court.mp4");
-    const qint64 shorter = add({{"title", "B"}, {"path", shortPath}, {"duration", 40}});
+    const QString short_path = clip_copy(Clip::Mp4_70s, "b/Court.mp4");
+    const qint64 shorter = add({{"title", "B"}, {"path", short_path}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
     QCOMPARE(w().hero_preview_current_id.value_or(-1), longer);
     QVERIFY(w().hero_panel->pending_seek_ms());
@@ -605,7 +605,7 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     QCOMPARE(w().hero_preview_current_id.value_or(-1), shorter);
     QVERIFY(!w().hero_panel->pending_seek_ms());
     QMediaPlayer* player = w().hero_preview_player;
-    QCOMPARE(player->source(), QUrl::fromLocalFile(shortPath));
+    QCOMPARE(player->source(), QUrl::fromLocalFile(short_path));
     // Well past the 900 ms: a seek taken over from the first video would have landed by now.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
     QVERIFY2(player->position() < 18000, qPrintable(QString::number(player->position())));
@@ -674,15 +674,15 @@ void TestBrowserView::replaced_cards_outlive_their_click()
         }
     }
     QVERIFY(favorite);
-    bool aliveAfterReload = false;
+    bool alive_after_reload = false;
     // As the favourite toggle will: the reload runs inside the card's own click handler.
     connect(card, &VideoCard::favorite_requested, this, [&] {
         w().load_videos();
-        aliveAfterReload = !card.isNull() && !grid_widgets<VideoCard>(w()).contains(card.data());
+        alive_after_reload = !card.isNull() && !grid_widgets<VideoCard>(w()).contains(card.data());
     });
 
     favorite->click();
-    QVERIFY(aliveAfterReload);
+    QVERIFY(alive_after_reload);
     QVERIFY(!card.isNull()); // until the event loop runs
     QTRY_VERIFY(card.isNull());
     QCOMPARE(grid_widgets<VideoCard>(w()).size(), 5);
@@ -747,14 +747,14 @@ void TestBrowserView::scan_without_change()
 void TestBrowserView::scan_catalogues_and_shows_home_data()
 {
     // When the second request arrives: while the folder chooser is open, or during the walk.
-    QTest::addColumn<bool>("askWhileChoosing");
+    QTest::addColumn<bool>("ask_while_choosing");
     QTest::newRow("second scan asked from the chooser") << true;
     QTest::newRow("second scan asked during the walk") << false;
 }
 
 void TestBrowserView::scan_catalogues_and_shows_home()
 {
-    QFETCH(bool, askWhileChoosing);
+    QFETCH(bool, ask_while_choosing);
     const QString root = APP_DIR() + QStringLiteral("/scan");
     QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/The.Matrix.1999.mp4")));
     QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Dr.House/S3/Dr.House.3x07.MKV")));
@@ -763,31 +763,31 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     dialogs.folders << root;
 
     QString refusal;
-    bool askedAgain = false;
-    const auto askAgain = [&] {
-        if (std::exchange(askedAgain, true)) {
+    bool asked_again = false;
+    const auto ask_again = [&] {
+        if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
         w().scan_folder();
         refusal = w().status->text();
     };
     dialogs.on_choose_folder = [&] {
-        if (askWhileChoosing) {
-            askAgain();
+        if (ask_while_choosing) {
+            ask_again();
         } else {
             // Runs once the walk is under way, from the events it lets through.
-            QTimer::singleShot(0, window.get(), askAgain);
+            QTimer::singleShot(0, window.get(), ask_again);
         }
     };
     struct AtBox {
         QString filter;
         int banners = -1;
-        int shownIds = -1;
+        int shown_ids = -1;
         QString total;
-        QString activeSection;
-    } atBox;
+        QString active_section;
+    } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        atBox = {w().state.active_filter, int(grid_widgets<HeroBanner>(w()).size()),
+        at_box = {w().state.active_filter, int(grid_widgets<HeroBanner>(w()).size()),
                  int(w().current_display_ids.size()), w().stat_total->text(),
                  active_name(w().nav_buttons, QStringLiteral("NavActive"))};
     };
@@ -805,11 +805,11 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     QCOMPARE(dialogs.boxes.size(), 2);
 
     // The home view was already rebuilt when the box appeared.
-    QCOMPARE(atBox.filter, QStringLiteral("smart"));
-    QCOMPARE(atBox.activeSection, QStringLiteral("smart"));
-    QCOMPARE(atBox.banners, 1);
-    QCOMPARE(atBox.shownIds, 2);
-    QCOMPARE(atBox.total, QStringLiteral("2"));
+    QCOMPARE(at_box.filter, QStringLiteral("smart"));
+    QCOMPARE(at_box.active_section, QStringLiteral("smart"));
+    QCOMPARE(at_box.banners, 1);
+    QCOMPARE(at_box.shown_ids, 2);
+    QCOMPARE(at_box.total, QStringLiteral("2"));
     QCOMPARE(row_count(), 2);
     QVERIFY(!w().scan_running());
 }
@@ -818,7 +818,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
 {
     const QString root = APP_DIR() + QStringLiteral("/scan");
     write_poster(root + QStringLiteral("/poster.jpg"));
-    const QString oldStamp = QStringLiteral("2001-01-01 00:00:00");
+    const QString old_stamp = QStringLiteral("2001-01-01 00:00:00");
     for (const QString& name :
          {QStringLiteral("Known.mkv"), QStringLiteral("New.mkv"), QStringLiteral("Other.mkv")}) {
         write_file(root + QLatin1Char('/') + name, "not really a video");
@@ -827,18 +827,18 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
         add({{"path", QDir::toNativeSeparators(root + QLatin1Char('/') + name)},
              {"title", "Ancien titre"},
              {"poster_path", QDir::toNativeSeparators(root + QStringLiteral("/poster.jpg"))},
-             {"updated_at", oldStamp}});
+             {"updated_at", old_stamp}});
     }
     // The second write of the scan fails, whatever order the walk yields: one row has then
     // been refreshed in the scan's transaction already.
     library->db().execute(QStringLiteral("CREATE TRIGGER full_disk_update BEFORE UPDATE ON videos "
                                          "WHEN EXISTS (SELECT 1 FROM videos WHERE updated_at <> '%1') "
                                          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
-                              .arg(oldStamp));
+                              .arg(old_stamp));
     library->db().execute(QStringLiteral("CREATE TRIGGER full_disk_insert BEFORE INSERT ON videos "
                                          "WHEN EXISTS (SELECT 1 FROM videos WHERE updated_at <> '%1') "
                                          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
-                              .arg(oldStamp));
+                              .arg(old_stamp));
     w().set_filter(QStringLiteral("all"));
     const QList<qint64> shown = w().current_display_ids;
     dialogs.folders << root;
@@ -854,9 +854,9 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QCOMPARE(w().state.active_filter, QStringLiteral("all"));
     QCOMPARE(w().current_display_ids, shown);
     QCOMPARE(library->db()
-                 .queryValue(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
+                 .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
                                             "updated_at = ?"),
-                             {oldStamp})
+                             {old_stamp})
                  .toInt(),
              2);
     QCOMPARE(row_count(), 2);

@@ -2,7 +2,7 @@
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "voice/voice_components.h"

@@ -14,7 +14,7 @@
 
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "dashboard/library_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
@@ -84,10 +84,10 @@ private:
     void open_browser();
     // A copy of a generated clip under the application folder, with a poster beside it so
     // that no thumbnail grab runs.
-    QString clip_copy(Clip clip, const QString& relativePath);
+    QString clip_copy(Clip clip, const QString& relative_path);
     QVariant column(qint64 id, const QString& name)
     {
-        return library->db().queryValue(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
+        return library->db().query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
     }
     void use_opener(bool present);
 
@@ -102,7 +102,7 @@ private:
 
 void TestPlayDispatch::initTestCase()
 {
-    DialogService::setInstance(&dialogs);
+    DialogService::set_instance(&dialogs);
     original_path = qgetenv("PATH");
 
     // A stand-in desktop opener: it records how many arguments it got and what they were.
@@ -144,9 +144,9 @@ void TestPlayDispatch::open_browser()
     window->resize_reload_timer()->stop();
 }
 
-QString TestPlayDispatch::clip_copy(Clip clip, const QString& relativePath)
+QString TestPlayDispatch::clip_copy(Clip clip, const QString& relative_path)
 {
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + relativePath;
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + relative_path;
     if (!test::copy_clip(clip, path)) {
         qFatal("cannot copy a test clip");
     }
@@ -169,12 +169,12 @@ void TestPlayDispatch::refused_requests_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("selectedBefore");
+    QTest::addColumn<QString>("selected_before");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("reloads");
-    QTest::addColumn<QString>("selectedAfter");
+    QTest::addColumn<QString>("selected_after");
 
     const QString none;
     // clang-format off
@@ -206,12 +206,12 @@ void TestPlayDispatch::refused_requests()
 {
     QFETCH(QString, op);
     QFETCH(QString, target);
-    QFETCH(QString, selectedBefore);
+    QFETCH(QString, selected_before);
     QFETCH(QString, kind);
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(bool, reloads);
-    QFETCH(QString, selectedAfter);
+    QFETCH(QString, selected_after);
 
     // The protected video's file exists: protection is checked before the file.
     const QString clip = clip_copy(Clip::Mp4_5s, QStringLiteral("secret/secret.mp4"));
@@ -225,13 +225,13 @@ void TestPlayDispatch::refused_requests()
     open_browser();
     w().set_filter(QStringLiteral("all"));
     QCOMPARE(w().current_display_ids, (QList<qint64>{ids["absent"], ids["visible"]}));
-    if (selectedBefore == QLatin1String("none")) {
+    if (selected_before == QLatin1String("none")) {
         w().selected_video_id.reset();
     } else {
-        w().selected_video_id = ids[selectedBefore];
+        w().selected_video_id = ids[selected_before];
     }
     w().status->setText(kStatusMark);
-    const quint64 childrenBefore = orvela_subprocess_started_count();
+    const quint64 children_before = orvela_subprocess_started_count();
 
     if (op == QLatin1String("play")) {
         w().play_video_by_id(ids[target]);
@@ -254,24 +254,24 @@ void TestPlayDispatch::refused_requests()
         QCOMPARE(dialogs.boxes.first().text, text);
     }
     QCOMPARE(w().status->text() != kStatusMark, reloads);
-    if (selectedAfter == QLatin1String("none")) {
+    if (selected_after == QLatin1String("none")) {
         QVERIFY(!w().selected_video_id.has_value());
     } else {
-        QCOMPARE(w().selected_video_id, std::optional<qint64>(ids[selectedAfter]));
+        QCOMPARE(w().selected_video_id, std::optional<qint64>(ids[selected_after]));
     }
     QVERIFY(w().player_windows.isEmpty());
-    QCOMPARE(orvela_subprocess_started_count(), childrenBefore);
-    QCOMPARE(library->db().queryValue(QStringLiteral("SELECT SUM(play_count) FROM videos")).toInt(), 0);
-    QCOMPARE(library->db().queryValue(QStringLiteral("SELECT COUNT(last_opened) FROM videos")).toInt(), 0);
+    QCOMPARE(orvela_subprocess_started_count(), children_before);
+    QCOMPARE(library->db().query_value(QStringLiteral("SELECT SUM(play_count) FROM videos")).toInt(), 0);
+    QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(last_opened) FROM videos")).toInt(), 0);
 }
 
 void TestPlayDispatch::plays_in_a_fullscreen_player_data()
 {
     QTest::addColumn<QString>("op");
-    QTest::addColumn<QVariant>("storedTitle");
-    QTest::addColumn<bool>("fromZero");
-    QTest::addColumn<QString>("expectedTitle");
-    QTest::addColumn<QString>("expectedStatus");
+    QTest::addColumn<QVariant>("stored_title");
+    QTest::addColumn<bool>("from_zero");
+    QTest::addColumn<QString>("expected_title");
+    QTest::addColumn<QString>("expected_status");
 
     const QVariant film = QStringLiteral("Mon film");
     // The file is "Une soirée d'été.mp4": without a title the player shows its name
@@ -295,13 +295,13 @@ void TestPlayDispatch::plays_in_a_fullscreen_player_data()
 void TestPlayDispatch::plays_in_a_fullscreen_player()
 {
     QFETCH(QString, op);
-    QFETCH(QVariant, storedTitle);
-    QFETCH(bool, fromZero);
-    QFETCH(QString, expectedTitle);
-    QFETCH(QString, expectedStatus);
+    QFETCH(QVariant, stored_title);
+    QFETCH(bool, from_zero);
+    QFETCH(QString, expected_title);
+    QFETCH(QString, expected_status);
 
     const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("soirée/Une soirée d'été.mp4"));
-    const qint64 id = add({{"path", path}, {"title", storedTitle}, {"media_type", "Film"}, {"duration", 5}});
+    const qint64 id = add({{"path", path}, {"title", stored_title}, {"media_type", "Film"}, {"duration", 5}});
     open_browser();
     w().select_video(id);
     QCOMPARE(w().hero_preview_current_id, std::optional<qint64>(id));
@@ -330,14 +330,14 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     QVERIFY(!player->parentWidget());
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
     QCOMPARE(player->path(), path);
-    QCOMPARE(player->start_from_zero(), fromZero);
-    QCOMPARE(player->title_text(), expectedTitle);
-    QCOMPARE(player->windowTitle(), QStringLiteral("ORVELA Player • ") + expectedTitle);
+    QCOMPARE(player->start_from_zero(), from_zero);
+    QCOMPARE(player->title_text(), expected_title);
+    QCOMPARE(player->windowTitle(), QStringLiteral("ORVELA Player • ") + expected_title);
 
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
     QVERIFY(!column(id, QStringLiteral("last_opened")).isNull());
     QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
-    QCOMPARE(w().status->text(), expectedStatus);
+    QCOMPARE(w().status->text(), expected_status);
 
     QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
@@ -370,7 +370,7 @@ void TestPlayDispatch::playlist_follows_the_view_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("search");
     QTest::addColumn<int>("fillers");
-    QTest::addColumn<bool>("fromDisplay");
+    QTest::addColumn<bool>("from_display");
 
     QTest::newRow("home dashboard") << "smart" << QString() << 6 << true;
     QTest::newRow("search from home") << "smart" << QStringLiteral("Film") << 70 << true;
@@ -382,7 +382,7 @@ void TestPlayDispatch::playlist_follows_the_view()
     QFETCH(QString, filter);
     QFETCH(QString, search);
     QFETCH(int, fillers);
-    QFETCH(bool, fromDisplay);
+    QFETCH(bool, from_display);
 
     const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("liste/liste.mp4"));
     const qint64 id =
@@ -409,8 +409,8 @@ void TestPlayDispatch::playlist_follows_the_view()
     QVERIFY(!w().current_display_ids.isEmpty());
 
     const QList<qint64> shown = w().current_display_ids;
-    const QList<qint64> expected = fromDisplay ? shown : test::ids_of(w().fetch_rows());
-    if (!fromDisplay) {
+    const QList<qint64> expected = from_display ? shown : test::ids_of(w().fetch_rows());
+    if (!from_display) {
         QCOMPARE(expected.size(), shown.size() + 1);
         QCOMPARE(expected.mid(0, shown.size()), shown);
     }
@@ -428,9 +428,9 @@ void TestPlayDispatch::desktop_opener_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<bool>("opener");
-    QTest::addColumn<bool>("opensFolder");
+    QTest::addColumn<bool>("opens_folder");
     QTest::addColumn<int>("plays");
-    QTest::addColumn<QString>("boxTextStart");
+    QTest::addColumn<QString>("box_text_start");
     QTest::addColumn<QString>("status");
 
     const QString none;
@@ -450,9 +450,9 @@ void TestPlayDispatch::desktop_opener()
 {
     QFETCH(QString, op);
     QFETCH(bool, opener);
-    QFETCH(bool, opensFolder);
+    QFETCH(bool, opens_folder);
     QFETCH(int, plays);
-    QFETCH(QString, boxTextStart);
+    QFETCH(QString, box_text_start);
     QFETCH(QString, status);
 
     // Spaces and accents: the path must reach the opener as one argument, unchanged.
@@ -472,16 +472,16 @@ void TestPlayDispatch::desktop_opener()
         w().open_current_folder();
     }
 
-    if (boxTextStart.isEmpty()) {
+    if (box_text_start.isEmpty()) {
         QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
     } else {
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Lecteur externe"));
-        QVERIFY2(dialogs.boxes.first().text.startsWith(boxTextStart), qPrintable(dialogs.boxes.first().text));
+        QVERIFY2(dialogs.boxes.first().text.startsWith(box_text_start), qPrintable(dialogs.boxes.first().text));
     }
     if (opener) {
-        const QString handed = opensFolder ? QFileInfo(path).absolutePath() : path;
+        const QString handed = opens_folder ? QFileInfo(path).absolutePath() : path;
         QTRY_COMPARE_WITH_TIMEOUT(read_file(opener_log), QStringLiteral("1:%1\n").arg(handed),
                                   kMediaTimeoutMs);
     } else {
@@ -498,7 +498,7 @@ void TestPlayDispatch::desktop_opener()
 
 void TestPlayDispatch::shorts_opening_data()
 {
-    QTest::addColumn<bool>("shortsInLibrary");
+    QTest::addColumn<bool>("shorts_in_library");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("from");
@@ -522,7 +522,7 @@ void TestPlayDispatch::shorts_opening_data()
 
 void TestPlayDispatch::shorts_opening()
 {
-    QFETCH(bool, shortsInLibrary);
+    QFETCH(bool, shorts_in_library);
     QFETCH(QString, search);
     QFETCH(QString, op);
     QFETCH(QString, from);
@@ -530,7 +530,7 @@ void TestPlayDispatch::shorts_opening()
     QFETCH(QString, start);
 
     QHash<QString, qint64> ids;
-    if (shortsInLibrary) {
+    if (shorts_in_library) {
         // Inserted out of title order: the window takes them by title.
         const QList<QPair<QString, int>> shorts{{"Zeta court", 45}, {"beta court", 30}, {"Alpha court", 20}};
         for (const auto& [title, seconds] : shorts) {
@@ -581,25 +581,25 @@ void TestPlayDispatch::shorts_opening()
 // and nothing they do afterwards reaches the library.
 void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
 {
-    const QString longPath = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
-    const QString shortPath = clip_copy(Clip::Mp4_5s, QStringLiteral("court/court.mp4"));
-    const qint64 longId = add({{"path", longPath}, {"title", "Long"}, {"duration", 70}});
-    const qint64 shortId = add({{"path", shortPath}, {"title", "Court"}, {"duration", 5}});
+    const QString long_path = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
+    const QString short_path = clip_copy(Clip::Mp4_5s, QStringLiteral("court/court.mp4"));
+    const qint64 long_id = add({{"path", long_path}, {"title", "Long"}, {"duration", 70}});
+    const qint64 short_id = add({{"path", short_path}, {"title", "Court"}, {"duration", 5}});
     open_browser();
 
-    w().play_video_by_id(longId);
-    w().open_shorts_mode_by_id(shortId);
+    w().play_video_by_id(long_id);
+    w().open_shorts_mode_by_id(short_id);
     QCOMPARE(w().player_windows.size(), 2);
     QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.at(0).data());
     QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.at(1).data());
     QVERIFY(player && shorts);
     QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 1500 && !player->start_position_pending(),
                              kMediaTimeoutMs);
-    const int longPlays = column(longId, QStringLiteral("play_count")).toInt();
-    const int shortPlays = column(shortId, QStringLiteral("play_count")).toInt();
+    const int long_plays = column(long_id, QStringLiteral("play_count")).toInt();
+    const int short_plays = column(short_id, QStringLiteral("play_count")).toInt();
 
     QVERIFY(w().close());
-    QVERIFY(!w().conn().isOpen());
+    QVERIFY(!w().conn().is_open());
     QVERIFY(w().library() == nullptr);
     QVERIFY(player && shorts);
     // Open players are not closed with the browser: they play on.
@@ -608,18 +608,18 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     QVERIFY(shorts->isVisible());
     QCOMPARE(player->player->playbackState(), QMediaPlayer::PlayingState);
     // The position so far went in while the connection was still open.
-    QVERIFY(column(longId, QStringLiteral("progress_position")).toDouble() >= 1.0);
+    QVERIFY(column(long_id, QStringLiteral("progress_position")).toDouble() >= 1.0);
 
     // Whatever the windows do now stays away from the closed connection.
-    library->db().execute(QStringLiteral("UPDATE videos SET progress_position=12.5 WHERE id=?"), {longId});
+    library->db().execute(QStringLiteral("UPDATE videos SET progress_position=12.5 WHERE id=?"), {long_id});
     player->save_progress();
     player->next_video();
     player->close();
     shorts->next_short();
     shorts->close();
-    QCOMPARE(column(longId, QStringLiteral("progress_position")).toDouble(), 12.5);
-    QCOMPARE(column(longId, QStringLiteral("play_count")).toInt(), longPlays);
-    QCOMPARE(column(shortId, QStringLiteral("play_count")).toInt(), shortPlays);
+    QCOMPARE(column(long_id, QStringLiteral("progress_position")).toDouble(), 12.5);
+    QCOMPARE(column(long_id, QStringLiteral("play_count")).toInt(), long_plays);
+    QCOMPARE(column(short_id, QStringLiteral("play_count")).toInt(), short_plays);
 
     window.reset();
     QVERIFY(!player);

@@ -19,7 +19,7 @@
 #include "app/ui/app_style.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
-#include "browser/ui/orvela_video_rozir.h"
+#include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "library/database.h"
@@ -164,7 +164,7 @@ void TestMainWindowShell::starts_with_fresh_state()
     QCOMPARE(w.wake_variants,
              (QStringList{"orvela", "orvla", "orvea", "orvala", "orvelja", "orvéla", "orvëa", "orvéa"}));
 
-    QVERIFY(w.conn().isOpen());
+    QVERIFY(w.conn().is_open());
     QCOMPARE(w.conn().path(), DB_FILE());
     w.set_setting(QStringLiteral("k"), QStringLiteral("v"));
     QCOMPARE(w.get_setting(QStringLiteral("k")), QStringLiteral("v"));
@@ -296,7 +296,7 @@ void TestMainWindowShell::active_marks_follow_state_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("letter");
-    QTest::addColumn<QString>("activeLetterButton");
+    QTest::addColumn<QString>("active_letter_button");
 
     QTest::newRow("films, B") << "films"
                               << "B"
@@ -316,7 +316,7 @@ void TestMainWindowShell::active_marks_follow_state()
 {
     QFETCH(QString, filter);
     QFETCH(QString, letter);
-    QFETCH(QString, activeLetterButton);
+    QFETCH(QString, active_letter_button);
 
     OrvelaVideoRozir& w = *window;
     w.show();
@@ -331,7 +331,7 @@ void TestMainWindowShell::active_marks_follow_state()
     w.update_letter_styles();
     // Letters only: the section marks wait for update_nav_styles.
     QCOMPARE(w.nav_buttons.value("all")->objectName(), QStringLiteral("NavActive"));
-    QCOMPARE(w.letter_buttons.value(activeLetterButton)->objectName(), QStringLiteral("SideActionPrimary"));
+    QCOMPARE(w.letter_buttons.value(active_letter_button)->objectName(), QStringLiteral("SideActionPrimary"));
 
     w.update_nav_styles();
     for (auto it = w.nav_buttons.cbegin(); it != w.nav_buttons.cend(); ++it) {
@@ -339,7 +339,7 @@ void TestMainWindowShell::active_marks_follow_state()
                  it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
     for (auto it = w.letter_buttons.cbegin(); it != w.letter_buttons.cend(); ++it) {
-        QCOMPARE(it.value()->objectName(), it.key() == activeLetterButton
+        QCOMPARE(it.value()->objectName(), it.key() == active_letter_button
                                                ? QStringLiteral("SideActionPrimary")
                                                : QStringLiteral("SideTiny"));
     }
@@ -386,16 +386,16 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QImage image = w.grab().toImage();
-    const auto pixelOf = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
+    const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
 
-    QPushButton* heroPlay = w.hero_panel->play_button;
-    QCOMPARE(pixelOf(heroPlay, QPoint(heroPlay->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* heroShorts = w.hero_panel->shorts_button;
-    QCOMPARE(pixelOf(heroShorts, QPoint(heroShorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
+    QPushButton* hero_play = w.hero_panel->play_button;
+    QCOMPARE(pixel_of(hero_play, QPoint(hero_play->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
+    QPushButton* hero_shorts = w.hero_panel->shorts_button;
+    QCOMPARE(pixel_of(hero_shorts, QPoint(hero_shorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
     QPushButton* all = w.letter_buttons.value("Tout");
-    QVERIFY(is_violet_tint(pixelOf(all, QPoint(5, all->height() / 2))));
+    QVERIFY(is_violet_tint(pixel_of(all, QPoint(5, all->height() / 2))));
     // A spot of the hero panel left of the preview box and under the buttons.
-    QCOMPARE(pixelOf(w.hero_panel, QPoint(w.hero_preview_box->x() - 30, w.hero_panel->height() - 12)).name(),
+    QCOMPARE(pixel_of(w.hero_panel, QPoint(w.hero_preview_box->x() - 30, w.hero_panel->height() - 12)).name(),
              QStringLiteral("#171717"));
 }
 
@@ -425,10 +425,10 @@ void TestMainWindowShell::hero_preview_is_wired_and_idle()
 
 void TestMainWindowShell::keys_data()
 {
-    QTest::addColumn<bool>("startMaximized");
+    QTest::addColumn<bool>("start_maximized");
     QTest::addColumn<QList<int>>("keys");
-    QTest::addColumn<Qt::WindowState>("expectedState");
-    QTest::addColumn<bool>("lastKeyAccepted");
+    QTest::addColumn<Qt::WindowState>("expected_state");
+    QTest::addColumn<bool>("last_key_accepted");
 
     const int f11 = Qt::Key_F11;
     const int esc = Qt::Key_Escape;
@@ -448,13 +448,13 @@ void TestMainWindowShell::keys_data()
 
 void TestMainWindowShell::keys()
 {
-    QFETCH(bool, startMaximized);
+    QFETCH(bool, start_maximized);
     QFETCH(QList<int>, keys);
-    QFETCH(Qt::WindowState, expectedState);
-    QFETCH(bool, lastKeyAccepted);
+    QFETCH(Qt::WindowState, expected_state);
+    QFETCH(bool, last_key_accepted);
 
     OrvelaVideoRozir& w = *window;
-    if (startMaximized) {
+    if (start_maximized) {
         w.showMaximized();
     } else {
         w.show();
@@ -468,9 +468,9 @@ void TestMainWindowShell::keys()
     QKeyEvent press(QEvent::KeyPress, last, Qt::NoModifier);
     QApplication::sendEvent(&w, &press);
 
-    QCOMPARE(press.isAccepted(), lastKeyAccepted);
+    QCOMPARE(press.isAccepted(), last_key_accepted);
     QCOMPARE(w.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized),
-             Qt::WindowStates(expectedState));
+             Qt::WindowStates(expected_state));
 }
 
 void TestMainWindowShell::close_ends_listening_and_closes_connection()
@@ -483,7 +483,7 @@ void TestMainWindowShell::close_ends_listening_and_closes_connection()
     QVERIFY(w.close());
 
     QCOMPARE(w.voice_enabled.load(), false);
-    QVERIFY(!w.conn().isOpen());
+    QVERIFY(!w.conn().is_open());
     QVERIFY(!w.isVisible());
 }
 

@@ -1,0 +1,2 @@
+#pragma once
+#include "dashboard/ui/row.h"
