@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "library/database.h"
+#include "library/search_fold.h"
 
 namespace orvela {
 
@@ -31,9 +32,11 @@ const char* const kFeaturedOrder =
     "COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, title COLLATE NOCASE ASC";
 
 // Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
-const char* const kSearchClause = "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR "
-                                  "media_type LIKE ? OR path LIKE ? OR COALESCE(genres, '') LIKE ? OR "
-                                  "COALESCE(summary, '') LIKE ?)";
+// folded_like is LIKE on folded text (library/search_fold.h), so "amelie" finds "Amélie".
+const char* const kSearchClause =
+    "(folded_like(?, title) OR folded_like(?, clean_title) OR folded_like(?, folder) OR "
+    "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
+    "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
 constexpr int kSearchExpressionCount = 8;
 
 const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
@@ -55,9 +58,10 @@ bool protected_space_open(const BrowseState& state)
     return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
 }
 
+// Folded as the columns are; "%" and "_" fold to themselves and keep their LIKE meaning.
 QString search_pattern(const BrowseState& state)
 {
-    return QLatin1Char('%') + state.search_text.trimmed() + QLatin1Char('%');
+    return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
 }
 
 // SQLite refuses a LIKE pattern longer than its limit with an error; such a text, pasted by

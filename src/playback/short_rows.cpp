@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "library/database.h"
+#include "library/search_fold.h"
 
 namespace orvela {
 
@@ -32,7 +33,7 @@ QList<VideoRow> fetch_short_rows(Database& db, const QString& search_text)
     QVariantList params;
     const QString search = search_text.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = QLatin1Char('%') + search_fold(search) + QLatin1Char('%');
         if (!pattern_fits(db, pattern)) {
             return {};
         }
