@@ -11,6 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg libsqlite3-dev
   fonts-noto-color-emoji
+  libarchive-dev libportaudio2 npm openssl
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,3 +26,10 @@ fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR=ON
 cmake --build "$build_dir" -j"$(nproc)"
+
+# Voice control's speech library goes beside the executable (fetched once, checksums checked).
+# Without it the program still runs, with voice control offered for installation.
+if [ ! -f "$build_dir/src/libvosk.so" ]; then
+  bash "$build_dir/src/install_voice_components.sh" "$build_dir/src" ||
+    echo "setup: voice components not installed; voice control stays off" >&2
+fi

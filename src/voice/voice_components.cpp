@@ -36,6 +36,24 @@ QString VoiceComponents::vosk_library_path(const QString& app_dir)
 #endif
 }
 
+QString VoiceComponents::installer_path(const QString& app_dir)
+{
+    return QDir(app_dir).filePath(QStringLiteral("install_voice_components.sh"));
+}
+
+QStringList VoiceComponents::installer_command(const QString& app_dir)
+{
+    return {QStringLiteral("bash"), installer_path(app_dir), app_dir};
+}
+
+QString VoiceComponents::manual_install_command(const QString& app_dir)
+{
+    auto quoted = [](const QString& path) {
+        return QStringLiteral("'%1'").arg(QString(path).replace(QLatin1String("'"), QLatin1String("'\\''")));
+    };
+    return QStringLiteral("bash %1 %2").arg(quoted(installer_path(app_dir)), quoted(app_dir));
+}
+
 bool VoiceComponents::probe(const QString& app_dir)
 {
 #if defined(Q_OS_WIN)

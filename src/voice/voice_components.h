@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvela {
 
@@ -16,6 +17,13 @@ public:
     static bool available();
 
     static QString vosk_library_path(const QString& app_dir);
+
+    // The component installer, placed beside the executable by the build.
+    static QString installer_path(const QString& app_dir);
+    // Its command line (an argument list, run without a shell); it installs into app_dir.
+    static QStringList installer_command(const QString& app_dir);
+    // The same, as the user would type it.
+    static QString manual_install_command(const QString& app_dir);
 };
 
 bool VOICE_AVAILABLE();

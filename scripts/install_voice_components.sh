@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the two voice components of ORVELA Video Rozir:
+#   - Vosk's C library (libvosk.so), taken from the npm package vosk@0.3.39, whose integrity
+#     and library checksum are checked before the library is put beside the executable;
+#   - PortAudio, Debian's libportaudio2, through apt (with pkexec or sudo when not root).
+# Usage: install_voice_components.sh [destination-folder]   (default: this script's folder)
+set -euo pipefail
+
+dest="${1:-$(cd "$(dirname "$0")" && pwd)}"
+vosk_package="vosk@0.3.39"
+vosk_integrity="sha512-/pWD6KLLxV/0Pu/ZfovNWadFC6q01hyvzY5DTEQY5r/6QlQMg60FaY1bjK0qcWN42roNOOnRrBxtAOqk7/OGkw=="
+vosk_library="package/lib/linux-x86_64/libvosk.so"
+vosk_library_sha256="9f94ef218c32e271ae8ac84065ab25191af48832c06c6e624984b1c80f0b0920"
+
+say() { echo "install_voice_components: $*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif [ -t 0 ] && command -v sudo >/dev/null; then
+    sudo "$@"
+  elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v pkexec >/dev/null; then
+    pkexec "$@"
+  elif command -v sudo >/dev/null; then
+    sudo -n "$@"
+  else
+    say "root rights are needed to install $*"
+    return 1
+  fi
+}
+
+if ! dpkg-query -W -f='${Status}' libportaudio2 2>/dev/null | grep -q "install ok installed"; then
+  say "installing libportaudio2"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libportaudio2
+fi
+
+if [ "$(uname -m)" != "x86_64" ]; then
+  say "Vosk is only fetched for x86-64 Linux here; found $(uname -m)"
+  exit 1
+fi
+if ! command -v npm >/dev/null; then
+  say "npm is missing (Debian package npm)"
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+say "fetching $vosk_package"
+(cd "$work" && npm pack --silent "$vosk_package" >/dev/null)
+tarball=("$work"/vosk-*.tgz)
+[ -f "${tarball[0]}" ] || { say "npm pack produced no archive"; exit 1; }
+
+got_integrity="sha512-$(openssl dgst -sha512 -binary "${tarball[0]}" | base64 -w0)"
+if [ "$got_integrity" != "$vosk_integrity" ]; then
+  say "integrity mismatch for $vosk_package: $got_integrity"
+  exit 1
+fi
+tar -xzf "${tarball[0]}" -C "$work" "$vosk_library"
+got_sha256="$(sha256sum "$work/$vosk_library" | cut -d' ' -f1)"
+if [ "$got_sha256" != "$vosk_library_sha256" ]; then
+  say "libvosk.so checksum mismatch: $got_sha256"
+  exit 1
+fi
+
+mkdir -p "$dest"
+# Copied under a temporary name first so a running program never sees half a library.
+install -m 0755 "$work/$vosk_library" "$dest/.libvosk.so.new"
+mv -f "$dest/.libvosk.so.new" "$dest/libvosk.so"
+say "libvosk.so installed in $dest"

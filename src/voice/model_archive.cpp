@@ -1,0 +1,181 @@
+#include "voice/model_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace orvela {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+QString archive_error(archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text ? QString::fromUtf8(text) : QStringLiteral("erreur inconnue");
+}
+
+QString entry_name(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+        return QString::fromUtf8(utf8);
+    }
+    if (const char* raw = archive_entry_pathname(entry)) {
+        return QString::fromLocal8Bit(raw);
+    }
+    return QString();
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+    return false;
+}
+
+// Moves one unpacked top-level entry into dest_dir, replacing what had that name.
+bool move_into_place(const QFileInfo& source, const QString& dest_dir, QString* error)
+{
+    const QString target = QDir(dest_dir).filePath(source.fileName());
+    const QFileInfo existing(target);
+    if (existing.exists() || existing.isSymLink()) {
+        const bool removed = existing.isDir() && !existing.isSymLink() ? QDir(target).removeRecursively()
+                                                                       : QFile::remove(target);
+        if (!removed) {
+            return fail(error, QStringLiteral("Impossible de remplacer « %1 ».").arg(target));
+        }
+    }
+    if (!QDir().rename(source.absoluteFilePath(), target)) {
+        return fail(error, QStringLiteral("Impossible de mettre « %1 » en place.").arg(target));
+    }
+    return true;
+}
+
+} // namespace
+
+QString sanitize_archive_entry_name(const QString& name)
+{
+    QString rest = name;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    rest.remove(drive);
+    QStringList kept;
+    const QStringList parts = rest.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) {
+            continue;
+        }
+        kept << part;
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+bool extract_model_archive(const QString& archive_path, const QString& dest_dir, QString* error,
+                           const std::function<void()>& tick)
+{
+    if (!QDir().mkpath(dest_dir)) {
+        return fail(error, QStringLiteral("Impossible de créer le dossier « %1 ».").arg(dest_dir));
+    }
+    // Inside dest_dir so the final moves are renames on one file system.
+    QTemporaryDir staging(QDir(dest_dir).filePath(QStringLiteral(".extraction-XXXXXX")));
+    if (!staging.isValid()) {
+        return fail(error, QStringLiteral("Impossible de créer un dossier temporaire dans « %1 » : %2")
+                               .arg(dest_dir, staging.errorString()));
+    }
+    const QDir root(staging.path());
+
+    std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
+    archive_read_support_format_zip(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archive_path).constData(), 1 << 16) !=
+        ARCHIVE_OK) {
+        return fail(error, QStringLiteral("Archive illisible : %1").arg(archive_error(reader.get())));
+    }
+
+    qint64 unpacked = 0;
+    int entries = 0;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status < ARCHIVE_WARN) {
+            return fail(error, QStringLiteral("Archive endommagée : %1").arg(archive_error(reader.get())));
+        }
+        ++entries;
+        const QString relative = sanitize_archive_entry_name(entry_name(entry));
+        const mode_t type = archive_entry_filetype(entry);
+        // Links could point anywhere once unpacked, and devices have no place in a model.
+        const bool wanted = !relative.isEmpty() && archive_entry_hardlink(entry) == nullptr &&
+                            (type == AE_IFREG || type == AE_IFDIR);
+        if (!wanted) {
+            archive_read_data_skip(reader.get());
+            continue;
+        }
+        const QString target = root.filePath(relative);
+        if (type == AE_IFDIR) {
+            if (!QDir().mkpath(target)) {
+                return fail(error, QStringLiteral("Impossible de créer « %1 ».").arg(target));
+            }
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            return fail(error, QStringLiteral("Impossible de créer « %1 ».").arg(QFileInfo(target).path()));
+        }
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return fail(error,
+                        QStringLiteral("Impossible d'écrire « %1 » : %2").arg(target, out.errorString()));
+        }
+        for (;;) {
+            const la_ssize_t read = archive_read_data(reader.get(), buffer.data(), size_t(buffer.size()));
+            if (read == 0) {
+                break;
+            }
+            if (read < 0) {
+                return fail(error,
+                            QStringLiteral("Archive endommagée : %1").arg(archive_error(reader.get())));
+            }
+            unpacked += read;
+            if (unpacked > MODEL_ARCHIVE_MAX_UNPACKED_BYTES) {
+                return fail(error, QStringLiteral("Archive trop volumineuse pour un modèle vocal."));
+            }
+            if (out.write(buffer.constData(), read) != read) {
+                return fail(error,
+                            QStringLiteral("Impossible d'écrire « %1 » : %2").arg(target, out.errorString()));
+            }
+        }
+        if (!out.flush()) {
+            return fail(error,
+                        QStringLiteral("Impossible d'écrire « %1 » : %2").arg(target, out.errorString()));
+        }
+        if (tick) {
+            tick();
+        }
+    }
+    if (entries == 0) {
+        return fail(error, QStringLiteral("Archive vide ou endommagée."));
+    }
+
+    const QFileInfoList unpacked_entries =
+        root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : unpacked_entries) {
+        if (!move_into_place(info, dest_dir, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace orvela

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvela::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 for download tests: each path answers as told.
+class LocalHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        bool content_length = true;
+        // Closes the connection after this many body bytes (a cut download); -1 sends all.
+        qint64 cut_after = -1;
+        // Reads the request and never answers.
+        bool stall = false;
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // names lower-cased
+    };
+
+    explicit LocalHttpServer(QObject* parent = nullptr);
+    ~LocalHttpServer() override;
+
+    void serve(const QByteArray& path, const Response& response) { m_routes.insert(path, response); }
+    QUrl url(const QByteArray& path) const;
+    const QList<Request>& requests() const { return m_requests; }
+
+private:
+    void on_connection();
+    void on_ready_read(QTcpSocket* socket);
+
+    QTcpServer* m_server;
+    QMap<QByteArray, Response> m_routes;
+    QMap<QTcpSocket*, QByteArray> m_pending;
+    QList<Request> m_requests;
+};
+
+} // namespace orvela::test

@@ -1,0 +1,166 @@
+#include "support/voice_test_tools.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <cmath>
+
+namespace orvela::test {
+
+namespace {
+
+const QElapsedTimer& voice_clock()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
+
+} // namespace
+
+qint64 voice_clock_ms()
+{
+    return voice_clock().elapsed();
+}
+
+class StandInRecognizer : public SpeechRecognizer {
+public:
+    explicit StandInRecognizer(StandInSpeechModel& model) : m_model(model) {}
+
+    bool accept_waveform(const char* data, int bytes) override
+    {
+        ++m_model.m_blocks;
+        const auto* samples = reinterpret_cast<const qint16*>(data);
+        const int count = bytes / 2;
+        double sum = 0;
+        for (int i = 0; i < count; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        const bool loud = count > 0 && std::sqrt(sum / count) > 1000.0;
+        if (loud) {
+            m_in_speech = true;
+            return false;
+        }
+        if (m_in_speech) {
+            m_in_speech = false;
+            ++m_model.m_utterances;
+            m_model.m_last_utterance_ms = voice_clock_ms();
+            return true;
+        }
+        return false;
+    }
+
+    QByteArray final_result() override { return m_model.next_result(); }
+
+private:
+    StandInSpeechModel& m_model;
+    bool m_in_speech = false;
+};
+
+StandInSpeechModel::StandInSpeechModel(QStringList script) : m_script(std::move(script))
+{
+}
+
+std::unique_ptr<SpeechRecognizer> StandInSpeechModel::make_recognizer(float sample_rate, QString* error)
+{
+    if (!m_recognizer_error.isEmpty() || sample_rate != 16000.0f) {
+        *error = m_recognizer_error.isEmpty() ? QStringLiteral("fréquence inattendue") : m_recognizer_error;
+        return nullptr;
+    }
+    ++m_recognizers_made;
+    return std::make_unique<StandInRecognizer>(*this);
+}
+
+void StandInSpeechModel::set_raw_result(int utterance, const QByteArray& raw)
+{
+    const std::lock_guard lock(m_mutex);
+    m_raw_results.insert(utterance, raw);
+}
+
+QByteArray StandInSpeechModel::next_result()
+{
+    const std::lock_guard lock(m_mutex);
+    const int index = m_utterances - 1;
+    if (m_raw_results.contains(index)) {
+        return m_raw_results.value(index);
+    }
+    const QString text = index >= 0 && index < m_script.size() ? m_script.at(index) : QString();
+    // Vosk writes its result over several lines.
+    return QJsonDocument(QJsonObject{{QStringLiteral("text"), text}}).toJson(QJsonDocument::Indented);
+}
+
+QByteArray spoken_phrases_audio(int phrases, double trailing_silence_seconds)
+{
+    const int rate = 16000;
+    QByteArray audio;
+    auto append = [&](double seconds, bool tone) {
+        const int samples = int(seconds * rate);
+        for (int i = 0; i < samples; ++i) {
+            const qint16 value = tone ? qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate)) : 0;
+            audio.append(reinterpret_cast<const char*>(&value), 2);
+        }
+    };
+    for (int i = 0; i < phrases; ++i) {
+        append(1.0, true);
+        append(1.0, false);
+    }
+    append(trailing_silence_seconds, false);
+    return audio;
+}
+
+FakeMicrophone::FakeMicrophone(const QString& folder, const QByteArray& raw_audio)
+    : FakeMicrophone(folder, &raw_audio)
+{
+}
+
+FakeMicrophone FakeMicrophone::none(const QString& folder)
+{
+    return FakeMicrophone(folder, nullptr);
+}
+
+FakeMicrophone::FakeMicrophone(const QString& folder, const QByteArray* raw_audio)
+{
+    QDir().mkpath(folder);
+    const QString raw = QDir(folder).filePath(QStringLiteral("microphone.raw"));
+    QFile::remove(raw);
+    if (raw_audio) {
+        QFile file(raw);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(*raw_audio);
+        }
+    }
+    m_config = QDir(folder).filePath(QStringLiteral("asound.conf"));
+    QFile config(m_config);
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        config.write(QStringLiteral("pcm.!default { type file slave.pcm { type null } file \"/dev/null\" "
+                                    "infile \"%1\" format \"raw\" }\n")
+                         .arg(raw)
+                         .toUtf8());
+    }
+    m_had_previous = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
+    m_previous = qgetenv("ALSA_CONFIG_PATH");
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(m_config));
+}
+
+FakeMicrophone::~FakeMicrophone()
+{
+    if (m_had_previous) {
+        qputenv("ALSA_CONFIG_PATH", m_previous);
+    } else {
+        qunsetenv("ALSA_CONFIG_PATH");
+    }
+}
+
+QString built_vosk_library()
+{
+    return QStringLiteral(ORVELA_APP_BUILD_DIR "/libvosk.so");
+}
+
+} // namespace orvela::test

@@ -1,0 +1,341 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "voice/model_archive.h"
+#include "voice/model_folder.h"
+
+using namespace orvela;
+
+namespace {
+
+struct Entry {
+    QString name;
+    QByteArray data;
+    enum class Type { File, Dir, Symlink } type = Type::File;
+    QString link_target;
+};
+
+// Writes a ZIP archive with libarchive, entry names exactly as given.
+bool write_zip(const QString& path, const QList<Entry>& entries)
+{
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    if (archive_write_open_filename(writer, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
+        archive_write_free(writer);
+        return false;
+    }
+    bool ok = true;
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
+        archive_entry_set_perm(entry, 0644);
+        switch (e.type) {
+        case Entry::Type::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, e.data.size());
+            break;
+        case Entry::Type::Dir:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+            break;
+        case Entry::Type::Symlink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink_utf8(entry, e.link_target.toUtf8().constData());
+            break;
+        }
+        ok = ok && archive_write_header(writer, entry) == ARCHIVE_OK;
+        if (e.type == Entry::Type::File && !e.data.isEmpty()) {
+            ok = ok && archive_write_data(writer, e.data.constData(), size_t(e.data.size())) == e.data.size();
+        }
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+    archive_write_free(writer);
+    return ok;
+}
+
+// Incompressible, so that a cut at some percentage of the archive falls inside its data.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QList<Entry> model_entries()
+{
+    return {
+        {QStringLiteral("vosk-model-small-fr-0.22/"), {}, Entry::Type::Dir, {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl"), noise(300000), Entry::Type::File, {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/conf/model.conf"),
+         "--sample-frequency=16000\n",
+         Entry::Type::File,
+         {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/README"), "French model\n", Entry::Type::File, {}},
+    };
+}
+
+// Every path below root, relative, sorted; links listed as "name -> target".
+QStringList tree(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString rel = QDir(root).relativeFilePath(it.filePath());
+        found << (it.fileInfo().isSymLink() ? rel + QStringLiteral(" -> link") : rel);
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Entry>)
+
+class TestModelArchive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sanitized_names_data();
+    void sanitized_names();
+    void unpacks_a_model();
+    void hostile_entries_data();
+    void hostile_entries();
+    void damaged_archives_leave_nothing_data();
+    void damaged_archives_leave_nothing();
+    void replaces_an_empty_model_folder();
+    void finds_model_folders();
+};
+
+void TestModelArchive::sanitized_names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "model/am/final.mdl"
+                           << "model/am/final.mdl";
+    QTest::newRow("parent parts") << "../../etc/passwd"
+                                  << "etc/passwd";
+    QTest::newRow("parent in the middle") << "model/../../x"
+                                          << "model/x";
+    QTest::newRow("dot parts") << "./model/./conf"
+                               << "model/conf";
+    QTest::newRow("absolute") << "/etc/cron.d/x"
+                              << "etc/cron.d/x";
+    QTest::newRow("doubled separators") << "model//am///f"
+                                        << "model/am/f";
+    QTest::newRow("drive") << "C:\\Windows\\x.dll"
+                           << "Windows/x.dll";
+    QTest::newRow("drive without separator") << "c:..\\x"
+                                             << "x";
+    QTest::newRow("backslashes") << "model\\..\\..\\x"
+                                 << "model/x";
+    QTest::newRow("UNC") << "\\\\server\\share\\x"
+                         << "server/share/x";
+    QTest::newRow("only dots") << "../.."
+                               << "";
+    QTest::newRow("only separators") << "///"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dots inside a name stay") << "model/..hidden/a..b"
+                                             << "model/..hidden/a..b";
+    QTest::newRow("unicode") << "modèle/été.txt"
+                             << "modèle/été.txt";
+}
+
+void TestModelArchive::sanitized_names()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(sanitize_archive_entry_name(name), expected);
+}
+
+void TestModelArchive::unpacks_a_model()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    const QString zip = QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22.zip"));
+    QVERIFY(write_zip(zip, model_entries()));
+
+    int ticks = 0;
+    QString error;
+    QVERIFY2(extract_model_archive(zip, models, &error, [&] { ++ticks; }), qPrintable(error));
+    QCOMPARE(ticks, 3);
+    QCOMPARE(tree(models),
+             (QStringList{"vosk-model-small-fr-0.22", "vosk-model-small-fr-0.22.zip",
+                          "vosk-model-small-fr-0.22/README", "vosk-model-small-fr-0.22/am",
+                          "vosk-model-small-fr-0.22/am/final.mdl", "vosk-model-small-fr-0.22/conf",
+                          "vosk-model-small-fr-0.22/conf/model.conf"}));
+    QFile mdl(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl")));
+    QVERIFY(mdl.open(QIODevice::ReadOnly));
+    QCOMPARE(mdl.readAll(), noise(300000));
+}
+
+void TestModelArchive::hostile_entries_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList model{"vosk-model-small-fr-0.22",      "vosk-model-small-fr-0.22/README",
+                            "vosk-model-small-fr-0.22/am",   "vosk-model-small-fr-0.22/am/final.mdl",
+                            "vosk-model-small-fr-0.22/conf", "vosk-model-small-fr-0.22/conf/model.conf"};
+    auto with = [&](QList<Entry> extra) {
+        QList<Entry> all = model_entries();
+        all << extra;
+        return all;
+    };
+    auto plus = [&](QStringList extra) {
+        QStringList all = model + extra;
+        all.sort();
+        return all;
+    };
+
+    QTest::newRow("zip slip") << with({{"../../escaped.txt", "x", Entry::Type::File, {}}})
+                              << plus({"escaped.txt"});
+    QTest::newRow("zip slip into the model")
+        << with({{"vosk-model-small-fr-0.22/../../../evil", "x", Entry::Type::File, {}}})
+        << plus({"vosk-model-small-fr-0.22/evil"});
+    QTest::newRow("absolute name") << with({{"/tmp/orvela-absolute.txt", "x", Entry::Type::File, {}}})
+                                   << plus({"tmp", "tmp/orvela-absolute.txt"});
+    QTest::newRow("drive name") << with({{"C:\\evil.dll", "x", Entry::Type::File, {}}}) << plus({"evil.dll"});
+    QTest::newRow("symlink out") << with(
+                                        {{"vosk-model-small-fr-0.22/link", {}, Entry::Type::Symlink, "/etc"}})
+                                 << model;
+    QTest::newRow("symlink then write through it")
+        << with({{"vosk-model-small-fr-0.22/up", {}, Entry::Type::Symlink, ".."},
+                 {"vosk-model-small-fr-0.22/up/through.txt", "x", Entry::Type::File, {}}})
+        << plus({"vosk-model-small-fr-0.22/up", "vosk-model-small-fr-0.22/up/through.txt"});
+    QTest::newRow("nameless") << with({{"../", "x", Entry::Type::File, {}}}) << model;
+}
+
+void TestModelArchive::hostile_entries()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    const QString app = dir.filePath(QStringLiteral("app"));
+    const QString models = QDir(app).filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, entries));
+
+    QString error;
+    QVERIFY2(extract_model_archive(zip, models, &error), qPrintable(error));
+    QCOMPARE(tree(models), expected);
+    // Nothing beside the models folder, nothing at the absolute name.
+    QCOMPARE(tree(app).filter(QRegularExpression(QStringLiteral("^(?!models)"))), QStringList());
+    QCOMPARE(tree(dir.path()).filter(QRegularExpression(QStringLiteral("^(?!app|model\\.zip)"))),
+             QStringList());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/orvela-absolute.txt")));
+}
+
+void TestModelArchive::damaged_archives_leave_nothing_data()
+{
+    QTest::addColumn<int>("cut_at_percent");
+    QTest::addColumn<QByteArray>("garbage");
+
+    QTest::newRow("cut in the first half") << 40 << QByteArray();
+    QTest::newRow("cut near the end") << 95 << QByteArray();
+    QTest::newRow("not an archive") << 0 << QByteArray("<html>Not Found</html>");
+    QTest::newRow("empty file") << 0 << QByteArray();
+}
+
+void TestModelArchive::damaged_archives_leave_nothing()
+{
+    QFETCH(int, cut_at_percent);
+    QFETCH(QByteArray, garbage);
+
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, model_entries()));
+    QFile file(zip);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (cut_at_percent > 0) {
+        QVERIFY(file.resize(file.size() * cut_at_percent / 100));
+    } else {
+        QVERIFY(file.resize(0));
+        file.write(garbage);
+    }
+    file.close();
+
+    QString error;
+    QVERIFY(!extract_model_archive(zip, models, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(tree(models), QStringList());
+    QCOMPARE(find_vosk_model_dir(dir.path(), models, QStringLiteral("vosk-model-small-fr-0.22")), QString());
+}
+
+void TestModelArchive::replaces_an_empty_model_folder()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22"))));
+    QVERIFY(!model_folder_present(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22"))));
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, model_entries()));
+
+    QString error;
+    QVERIFY2(extract_model_archive(zip, models, &error), qPrintable(error));
+    QVERIFY(model_folder_present(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22"))));
+    QVERIFY(QFile::exists(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl"))));
+}
+
+void TestModelArchive::finds_model_folders()
+{
+    const QString name = QStringLiteral("vosk-model-small-fr-0.22");
+    QTemporaryDir dir;
+    const QString app = dir.path();
+    const QString models = QDir(app).filePath(QStringLiteral("models"));
+
+    // Nothing yet, and no models folder at all.
+    QCOMPARE(find_vosk_model_dir(app, models, name), QString());
+
+    // A model unpacked by hand beside the executable, found by its name.
+    QVERIFY(QDir().mkpath(QDir(app).filePath(QStringLiteral("Vosk-Model-FR-Big"))));
+    QVERIFY(QDir().mkpath(QDir(app).filePath(QStringLiteral("vosk-en"))));
+    QFile plain(QDir(app).filePath(QStringLiteral("vosk-fr.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(QStringLiteral("Vosk-Model-FR-Big")));
+
+    // The exact name beside the executable comes before the name rule...
+    QVERIFY(QDir().mkpath(QDir(app).filePath(name)));
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(name));
+
+    // ...and the exact name in the models folder before that, even empty: the folder search
+    // returns it although the download step counts it as absent.
+    QVERIFY(QDir().mkpath(QDir(models).filePath(name)));
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(models).filePath(name));
+    QVERIFY(!model_folder_present(QDir(models).filePath(name)));
+    QFile file(QDir(models).filePath(name + QStringLiteral("/README")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(model_folder_present(QDir(models).filePath(name)));
+
+    // A file with the model's name is not a model folder.
+    QTemporaryDir other;
+    QFile fake(QDir(other.path()).filePath(name));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.close();
+    QCOMPARE(find_vosk_model_dir(other.path(), QDir(other.path()).filePath(QStringLiteral("models")), name),
+             QString());
+    QVERIFY(!model_folder_present(QDir(other.path()).filePath(name)));
+}
+
+QTEST_GUILESS_MAIN(TestModelArchive)
+#include "tst_model_archive.moc"
