@@ -1,4 +1,5 @@
 #include "app/app_paths.h"
+#include "app/app_translations.h"
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
@@ -37,8 +38,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    install_qt_french_translations(app);
     apply_orvela_window_icon();
-    app.setStyleSheet(STYLE());
+    apply_app_look(app);
 
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();

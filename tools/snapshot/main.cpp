@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "app/app_translations.h"
 #include "app/ui/app_style.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
@@ -56,18 +57,19 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Saves a picture of the main window."));
     parser.addHelpOption();
     const QCommandLineOption app_dir_option(QStringLiteral("app-dir"), QStringLiteral("Library folder."),
-                                          QStringLiteral("DIR"));
+                                            QStringLiteral("DIR"));
     const QCommandLineOption size_option(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
-                                        QStringLiteral("SIZE"), QStringLiteral("1440x860"));
+                                         QStringLiteral("SIZE"), QStringLiteral("1440x860"));
     const QCommandLineOption out_option(QStringLiteral("out"), QStringLiteral("PNG file to write."),
-                                       QStringLiteral("FILE"));
+                                        QStringLiteral("FILE"));
     const QCommandLineOption filter_option(QStringLiteral("filter"), QStringLiteral("Section to show."),
-                                          QStringLiteral("KEY"));
+                                           QStringLiteral("KEY"));
     const QCommandLineOption scan_option(QStringLiteral("scan"),
-                                        QStringLiteral("Folder of videos to scan into the library first."),
-                                        QStringLiteral("FOLDER"));
-    const QCommandLineOption hover_option(QStringLiteral("hover-first-card"),
-                                         QStringLiteral("Rest the pointer on the first card before the picture."));
+                                         QStringLiteral("Folder of videos to scan into the library first."),
+                                         QStringLiteral("FOLDER"));
+    const QCommandLineOption hover_option(
+        QStringLiteral("hover-first-card"),
+        QStringLiteral("Rest the pointer on the first card before the picture."));
     parser.addOptions({app_dir_option, size_option, out_option, filter_option, scan_option, hover_option});
     parser.process(app);
 
@@ -99,11 +101,13 @@ int main(int argc, char* argv[])
         FolderScanRunner runner;
         const auto outcome = runner.run(*conn, parser.value(scan_option), [](const QString&) {});
         if (outcome.result != FolderScanRunner::Result::Finished) {
-            return fail(QStringLiteral("scan of %1 did not finish: %2").arg(parser.value(scan_option), outcome.error));
+            return fail(QStringLiteral("scan of %1 did not finish: %2")
+                            .arg(parser.value(scan_option), outcome.error));
         }
     }
 
-    app.setStyleSheet(STYLE());
+    install_qt_french_translations(app);
+    apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filter_option)) {
         window.state.active_filter = parser.value(filter_option);
