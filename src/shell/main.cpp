@@ -3,6 +3,7 @@
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
+#include "playback/ui/orvela_video_cinema_splash.h"
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     install_qt_french_translations(app);
     apply_orvela_window_icon();
     apply_app_look(app);
+    // Blocks until the intro has ended (16 s at most); returns at once when none is installed.
+    run_video_cinema_splash_if_available();
 
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();

@@ -81,6 +81,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
 
     build_ui();
     connect_actions();
+    // Once per start, before the first view: stored posters that are placeholders or gone.
+    repair_generic_posters();
     load_videos();
 }
 
@@ -204,6 +206,7 @@ void OrvelaVideoRozir::build_ui()
 
 void OrvelaVideoRozir::connect_actions()
 {
+    connect_library_actions();
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
         state.search_text = text;
         schedule_load_videos(true);
@@ -323,12 +326,15 @@ QString OrvelaVideoRozir::current_section_title() const
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
 {
-    // The protected space opens only with its password, which this build does not ask
-    // for yet: the section stays closed.
+    // The protected space opens only with its password; a refusal leaves everything as it was.
     if (key == QLatin1String("protected")) {
-        return;
+        if (!ensure_protected_unlocked()) {
+            return;
+        }
+        state.protected_unlocked = true;
+    } else {
+        state.protected_unlocked = false;
     }
-    state.protected_unlocked = false;
     state.active_filter = key;
     state.active_letter.clear();
     state.display_limit = _base_display_limit;
@@ -466,6 +472,7 @@ VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
     connect(card, &VideoCard::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
     connect(card, &VideoCard::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
     connect(card, &VideoCard::shorts_requested, this, [this](qint64 id) { open_shorts_mode_by_id(id); });
+    connect_card_actions(card);
     return card;
 }
 
@@ -607,6 +614,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
                            ensure_row_poster_path(*hero), cards_root);
         connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
         connect(banner, &HeroBanner::play_requested, this, [this](qint64 id) { play_video_by_id(id, true); });
+        connect(banner, &HeroBanner::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
         grid->addWidget(banner, grid_row++, 0, 1, 1);
         select_video(hero->id());
     }

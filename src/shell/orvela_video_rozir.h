@@ -31,6 +31,7 @@ class QVideoWidget;
 
 namespace orvela {
 
+struct ActionOutcome;
 class Database;
 class FolderScanRunner;
 class HeroPanel;
@@ -103,6 +104,19 @@ public:
     QList<VideoRow> fetch_short_rows();
     void open_shorts_mode_selected();
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
+
+    // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
+    // watched flags, the diagnosis and the start-up poster repair.
+    bool ensure_protected_password();
+    bool ensure_protected_unlocked();
+    void toggle_protected_selected();
+    void toggle_protected_by_id(qint64 id);
+    void toggle_favorite_selected();
+    void toggle_favorite_by_id(qint64 id);
+    void toggle_watched_selected();
+    void toggle_watched_by_id(qint64 id);
+    void diagnose_library();
+    int repair_generic_posters();
 
     // What the player windows ask of the browser.
     Database* library() override;
@@ -181,6 +195,10 @@ private:
     void build_ui();
     void connect_actions();
     VideoCard* make_card(const VideoRow& row);
+    void connect_library_actions();
+    void connect_card_actions(VideoCard* card);
+    // Puts a finished action on screen: state, selection, a fresh view, then its status.
+    void apply_action_outcome(const ActionOutcome& outcome);
     bool library_open() const;
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);

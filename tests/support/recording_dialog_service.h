@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "app/ui/dialog_service.h"
 
@@ -22,6 +23,8 @@ public:
 
     QList<Box> boxes;
     QStringList folders;
+    // Answers to the password questions, in order; no value (or none left) cancels.
+    QList<std::optional<QString>> passwords;
     // Called while the folder chooser or a box "is open", after the call is recorded.
     std::function<void()> on_choose_folder;
     std::function<void(const Box&)> on_box;
@@ -30,6 +33,7 @@ public:
     {
         boxes.clear();
         folders.clear();
+        passwords.clear();
         on_choose_folder = nullptr;
         on_box = nullptr;
     }
@@ -73,8 +77,9 @@ public:
     QString password(QWidget*, const QString& title, const QString& label, bool* ok) override
     {
         record(QStringLiteral("password"), title, label);
-        *ok = false;
-        return QString();
+        const std::optional<QString> answer = passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        *ok = answer.has_value();
+        return answer.value_or(QString());
     }
 
 private:

@@ -1,0 +1,111 @@
+#include "actions/library_diagnosis.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <optional>
+
+#include "library/database.h"
+#include "library/video_row.h"
+#include "media/video_poster.h"
+
+namespace orvela {
+
+namespace {
+
+const QString kSelectAll = QStringLiteral("SELECT * FROM videos");
+const QString kSelectStoredPosters = QStringLiteral(
+    "SELECT id, path, poster_path FROM videos WHERE poster_path IS NOT NULL AND poster_path != ''");
+const QString kClearPoster =
+    QStringLiteral("UPDATE videos SET poster_path='', updated_at=CURRENT_TIMESTAMP WHERE id=?");
+
+// The column as a number; no value for null or for a text that is not one.
+std::optional<double> number(const VideoRow& row, const QString& column)
+{
+    const QVariant value = row.value(column);
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+bool file_exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+} // namespace
+
+LibraryDiagnosis diagnose_library(Database& db)
+{
+    LibraryDiagnosis d;
+    const QList<VideoRow> rows = db.query_rows(kSelectAll);
+    for (const VideoRow& row : rows) {
+        ++d.total;
+        // Each test on its own: an unreadable value counts as a problem where something
+        // is missing, and as nothing where something is present.
+        if (!file_exists(row.text(QStringLiteral("path")))) {
+            ++d.missing;
+        }
+        const std::optional<double> duration = number(row, QStringLiteral("duration"));
+        if (!duration || *duration == 0.0) {
+            ++d.without_duration;
+        }
+        if (!file_exists(row.text(QStringLiteral("poster_path")))) {
+            ++d.without_poster;
+        }
+        if (number(row, QStringLiteral("protected")).value_or(0.0) != 0.0) {
+            ++d.protected_videos;
+        }
+        if (duration && *duration > 0.0 && *duration < 60.0) {
+            ++d.shorts;
+        }
+        const double progress = number(row, QStringLiteral("progress")).value_or(0.0);
+        if (progress > 0.02 && progress < 0.90) {
+            ++d.in_progress;
+        }
+    }
+    return d;
+}
+
+QString diagnosis_text(const LibraryDiagnosis& d)
+{
+    const QStringList lines{
+        QStringLiteral("Total : %1").arg(d.total),
+        QStringLiteral("Introuvables : %1").arg(d.missing),
+        QStringLiteral("Sans durée : %1").arg(d.without_duration),
+        QStringLiteral("Sans aperçu/poster : %1").arg(d.without_poster),
+        QStringLiteral("Protégées : %1").arg(d.protected_videos),
+        QStringLiteral("Shorts : %1").arg(d.shorts),
+        QStringLiteral("Continuer à regarder : %1").arg(d.in_progress),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+int repair_generic_posters(Database& db)
+{
+    try {
+        Transaction transaction(db);
+        const QList<VideoRow> rows = db.query_rows(kSelectStoredPosters);
+        int cleared = 0;
+        for (const VideoRow& row : rows) {
+            if (!is_generic_or_bad_poster(row.text(QStringLiteral("poster_path")), row.path())) {
+                continue;
+            }
+            try {
+                db.execute(kClearPoster, {row.id()});
+                ++cleared;
+            } catch (const DatabaseError&) {
+                // This row keeps its poster; the others go on.
+            }
+        }
+        transaction.commit();
+        return cleared;
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+}
+
+} // namespace orvela

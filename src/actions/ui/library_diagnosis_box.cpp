@@ -1,0 +1,23 @@
+#include "actions/ui/library_diagnosis_box.h"
+
+#include <QString>
+
+#include "actions/library_diagnosis.h"
+#include "app/ui/dialog_service.h"
+#include "library/database.h"
+
+namespace orvela {
+
+void show_library_diagnosis(QWidget* parent, Database& db)
+{
+    LibraryDiagnosis diagnosis;
+    try {
+        diagnosis = diagnose_library(db);
+    } catch (const DatabaseError&) {
+        return;
+    }
+    DialogService::instance().information(parent, QStringLiteral("Diagnostic bibliothèque"),
+                                          diagnosis_text(diagnosis));
+}
+
+} // namespace orvela

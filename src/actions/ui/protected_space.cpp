@@ -1,0 +1,106 @@
+#include "actions/ui/protected_space.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+
+#include "actions/protected_password.h"
+#include "app/ui/dialog_service.h"
+#include "library/database.h"
+
+namespace orvela {
+
+namespace {
+
+// The key derivation takes a moment, with every dialog closed: the pointer says so.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+bool ensure_protected_password(QWidget* parent, Database& db)
+{
+    try {
+        if (protected_password_set(db)) {
+            return true;
+        }
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    DialogService& dialogs = DialogService::instance();
+    bool ok = false;
+    const QString password =
+        dialogs.password(parent, QStringLiteral("Créer le mot de passe"),
+                         QStringLiteral("Choisis un mot de passe pour la section protégée :"), &ok);
+    if (!ok || password.isEmpty()) {
+        return false;
+    }
+    const QString confirmation = dialogs.password(parent, QStringLiteral("Confirmer le mot de passe"),
+                                                  QStringLiteral("Confirme le mot de passe :"), &ok);
+    if (!ok || confirmation != password) {
+        dialogs.warning(parent, QStringLiteral("Mot de passe"), QStringLiteral("Confirmation incorrecte."));
+        return false;
+    }
+    try {
+        const BusyCursor busy;
+        store_protected_password(db, password);
+    } catch (const std::exception&) {
+        dialogs.warning(parent, QStringLiteral("Mot de passe"),
+                        QStringLiteral("Le mot de passe n'a pas pu être enregistré."));
+        return false;
+    }
+    return true;
+}
+
+bool ensure_protected_unlocked(QWidget* parent, Database& db)
+{
+    if (!ensure_protected_password(parent, db)) {
+        return false;
+    }
+    DialogService& dialogs = DialogService::instance();
+    bool ok = false;
+    const QString password =
+        dialogs.password(parent, QStringLiteral("Section protégée"), QStringLiteral("Mot de passe :"), &ok);
+    if (!ok) {
+        return false;
+    }
+    bool unlocked = false;
+    try {
+        const BusyCursor busy;
+        unlocked = unlock_protected_password(db, password);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    if (!unlocked) {
+        dialogs.warning(parent, QStringLiteral("Section protégée"),
+                        QStringLiteral("Mot de passe incorrect."));
+    }
+    return unlocked;
+}
+
+ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QString& active_filter, qint64 id)
+{
+    std::optional<int> value;
+    try {
+        value = next_protected_value(db, id);
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    if (!value || !ensure_protected_unlocked(parent, db)) {
+        return {};
+    }
+    try {
+        set_protected_flag(db, id, *value);
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    return protected_flag_outcome(*value, active_filter);
+}
+
+} // namespace orvela

@@ -1,0 +1,111 @@
+#include "actions/video_flags.h"
+
+#include <QVariant>
+
+#include <functional>
+
+#include "library/database.h"
+
+namespace orvela {
+
+namespace {
+
+const QString kSelectFavorite = QStringLiteral("SELECT favorite FROM videos WHERE id=?");
+const QString kUpdateFavorite =
+    QStringLiteral("UPDATE videos SET favorite=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
+const QString kSelectWatched = QStringLiteral("SELECT watched FROM videos WHERE id=?");
+const QString kUpdateWatched =
+    QStringLiteral("UPDATE videos SET watched=?, progress=?, progress_position=CASE WHEN ?=1 THEN "
+                   "COALESCE(duration,0) ELSE 0 "
+                   "END, updated_at=CURRENT_TIMESTAMP WHERE id=?");
+const QString kSelectProtected = QStringLiteral("SELECT protected FROM videos WHERE id=?");
+const QString kUpdateProtected =
+    QStringLiteral("UPDATE videos SET protected=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
+
+// The other value of a 0/1 flag (null reads as 0); no value when the row is missing.
+std::optional<int> flipped_flag(Database& db, const QString& select, qint64 id)
+{
+    Statement statement(db, select);
+    statement.bind(1, id);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    return statement.value(0).toLongLong() != 0 ? 0 : 1;
+}
+
+} // namespace
+
+std::optional<int> toggle_favorite_flag(Database& db, qint64 id)
+{
+    const std::optional<int> value = flipped_flag(db, kSelectFavorite, id);
+    if (value) {
+        db.execute(kUpdateFavorite, {*value, id});
+    }
+    return value;
+}
+
+std::optional<int> toggle_watched_flag(Database& db, qint64 id)
+{
+    const std::optional<int> value = flipped_flag(db, kSelectWatched, id);
+    if (value) {
+        const double progress = *value == 1 ? 1.0 : 0.0;
+        db.execute(kUpdateWatched, {*value, progress, *value, id});
+    }
+    return value;
+}
+
+std::optional<int> next_protected_value(Database& db, qint64 id)
+{
+    return flipped_flag(db, kSelectProtected, id);
+}
+
+void set_protected_flag(Database& db, qint64 id, int value)
+{
+    db.execute(kUpdateProtected, {value, id});
+}
+
+namespace {
+
+ActionOutcome select_after(const std::function<std::optional<int>()>& toggle, qint64 id)
+{
+    ActionOutcome outcome;
+    try {
+        outcome.changed = toggle().has_value();
+    } catch (const DatabaseError&) {
+        outcome.changed = false;
+    }
+    if (outcome.changed) {
+        outcome.select = id;
+    }
+    return outcome;
+}
+
+} // namespace
+
+ActionOutcome toggle_favorite_by_id(Database& db, qint64 id)
+{
+    return select_after([&] { return toggle_favorite_flag(db, id); }, id);
+}
+
+ActionOutcome toggle_watched_by_id(Database& db, qint64 id)
+{
+    return select_after([&] { return toggle_watched_flag(db, id); }, id);
+}
+
+ActionOutcome protected_flag_outcome(int value, const QString& active_filter)
+{
+    ActionOutcome outcome;
+    outcome.changed = true;
+    outcome.clear_selection = true;
+    if (value == 1) {
+        // Protecting from inside the open space keeps it open; from anywhere else the
+        // space stays shut.
+        outcome.lock_protected_space = active_filter != QLatin1String("protected");
+        outcome.status = QStringLiteral("Vidéo placée en section protégée.");
+    } else {
+        outcome.status = QStringLiteral("Vidéo retirée de la section protégée.");
+    }
+    return outcome;
+}
+
+} // namespace orvela

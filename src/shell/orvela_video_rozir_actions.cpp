@@ -1,0 +1,126 @@
+// The main window's library actions: each forwards to src/actions and puts the outcome on
+// screen.
+#include "shell/orvela_video_rozir.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "actions/library_diagnosis.h"
+#include "actions/ui/library_diagnosis_box.h"
+#include "actions/ui/protected_space.h"
+#include "actions/video_flags.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/video_card.h"
+#include "library/database.h"
+
+namespace orvela {
+
+void OrvelaVideoRozir::connect_library_actions()
+{
+    connect(hero_panel->favorite_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::toggle_favorite_selected);
+    connect(hero_panel->watched_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::toggle_watched_selected);
+    connect(hero_panel->protect_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::toggle_protected_selected);
+    connect(side_bar->diagnose_button, &QPushButton::clicked, this, &OrvelaVideoRozir::diagnose_library);
+}
+
+void OrvelaVideoRozir::connect_card_actions(VideoCard* card)
+{
+    connect(card, &VideoCard::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
+    connect(card, &VideoCard::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
+    connect(card, &VideoCard::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+}
+
+bool OrvelaVideoRozir::ensure_protected_password()
+{
+    return library_open() && orvela::ensure_protected_password(this, *m_conn);
+}
+
+bool OrvelaVideoRozir::ensure_protected_unlocked()
+{
+    return library_open() && orvela::ensure_protected_unlocked(this, *m_conn);
+}
+
+void OrvelaVideoRozir::toggle_protected_selected()
+{
+    if (const std::optional<VideoRow> row = selected_row()) {
+        toggle_protected_by_id(row->id());
+    }
+}
+
+void OrvelaVideoRozir::toggle_protected_by_id(qint64 id)
+{
+    if (library_open()) {
+        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, state.active_filter, id));
+    }
+}
+
+void OrvelaVideoRozir::toggle_favorite_selected()
+{
+    if (const std::optional<VideoRow> row = selected_row()) {
+        toggle_favorite_by_id(row->id());
+    }
+}
+
+void OrvelaVideoRozir::toggle_favorite_by_id(qint64 id)
+{
+    if (library_open()) {
+        apply_action_outcome(orvela::toggle_favorite_by_id(*m_conn, id));
+    }
+}
+
+void OrvelaVideoRozir::toggle_watched_selected()
+{
+    if (const std::optional<VideoRow> row = selected_row()) {
+        toggle_watched_by_id(row->id());
+    }
+}
+
+void OrvelaVideoRozir::toggle_watched_by_id(qint64 id)
+{
+    if (library_open()) {
+        apply_action_outcome(orvela::toggle_watched_by_id(*m_conn, id));
+    }
+}
+
+void OrvelaVideoRozir::diagnose_library()
+{
+    if (library_open()) {
+        show_library_diagnosis(this, *m_conn);
+    }
+}
+
+int OrvelaVideoRozir::repair_generic_posters()
+{
+    const int cleared = library_open() ? orvela::repair_generic_posters(*m_conn) : 0;
+    if (cleared > 0) {
+        load_videos();
+    }
+    return cleared;
+}
+
+void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)
+{
+    if (!outcome.changed) {
+        return;
+    }
+    if (outcome.lock_protected_space) {
+        state.protected_unlocked = false;
+    }
+    if (outcome.clear_selection) {
+        selected_video_id.reset();
+    }
+    if (outcome.select) {
+        selected_video_id = outcome.select;
+    }
+    load_videos();
+    // After the reload, which writes its own status line.
+    if (!outcome.status.isEmpty()) {
+        status->setText(outcome.status);
+    }
+}
+
+} // namespace orvela

@@ -1,0 +1,176 @@
+#include <QtTest>
+
+#include "actions/video_flags.h"
+#include "browser/section_query.h"
+#include "dashboard/library_fixture.h"
+
+using namespace orvela;
+
+namespace {
+
+VideoRow row_of(Database& db, qint64 id)
+{
+    const QList<VideoRow> rows = db.query_rows(QStringLiteral("SELECT * FROM videos WHERE id=?"), {id});
+    return rows.isEmpty() ? VideoRow() : rows.first();
+}
+
+QList<qint64> section_ids(Database& db, const QString& key)
+{
+    BrowseState state;
+    state.active_filter = key;
+    return test::ids_of(fetch_rows(db, state, RecommendationSource{}));
+}
+
+// Every later write to videos fails, as a full disk or a locked file would.
+void break_updates(Database& db)
+{
+    db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON videos BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END"));
+}
+
+} // namespace
+
+class TestVideoFlags : public QObject {
+    Q_OBJECT
+
+private slots:
+    void favorite_flips_both_ways_and_selects()
+    {
+        test::LibraryFixture library(QStringLiteral("favorite"));
+        Database& db = library.db();
+        const qint64 id =
+            library.add({{"title", "Alpha"}, {"favorite", QVariant()}, {"updated_at", "2001-01-01"}});
+
+        ActionOutcome outcome = toggle_favorite_by_id(db, id);
+        QVERIFY(outcome.changed);
+        QCOMPARE(outcome.select, std::optional<qint64>(id));
+        QVERIFY(!outcome.clear_selection);
+        QVERIFY(!outcome.lock_protected_space);
+        QCOMPARE(row_of(db, id).integer("favorite"), 1); // null read as 0
+        QVERIFY(row_of(db, id).text("updated_at") != QLatin1String("2001-01-01"));
+        QVERIFY(section_ids(db, "favorites").contains(id));
+
+        QVERIFY(toggle_favorite_by_id(db, id).changed);
+        QCOMPARE(row_of(db, id).integer("favorite"), 0);
+        QVERIFY(!section_ids(db, "favorites").contains(id));
+    }
+
+    // Favourites need no password, protected videos included.
+    void favorite_on_a_protected_video()
+    {
+        test::LibraryFixture library(QStringLiteral("favorite-protected"));
+        const qint64 id = library.add({{"title", "Secret"}, {"protected", 1}});
+        QVERIFY(toggle_favorite_by_id(library.db(), id).changed);
+        QCOMPARE(row_of(library.db(), id).integer("favorite"), 1);
+        QCOMPARE(row_of(library.db(), id).integer("protected"), 1);
+    }
+
+    void watched_moves_the_resume_point_data()
+    {
+        QTest::addColumn<QVariant>("duration");
+        QTest::addColumn<double>("end");
+        QTest::newRow("known duration") << QVariant(5400.5) << 5400.5;
+        QTest::newRow("no duration") << QVariant() << 0.0;
+    }
+    void watched_moves_the_resume_point()
+    {
+        QFETCH(QVariant, duration);
+        QFETCH(double, end);
+        test::LibraryFixture library(QStringLiteral("watched"));
+        Database& db = library.db();
+        const qint64 id = library.add(
+            {{"title", "Beta"}, {"duration", duration}, {"progress", 0.4}, {"progress_position", 1200.0}});
+        QVERIFY(section_ids(db, "continue").contains(id));
+
+        const ActionOutcome outcome = toggle_watched_by_id(db, id);
+        QVERIFY(outcome.changed);
+        QCOMPARE(outcome.select, std::optional<qint64>(id));
+        VideoRow row = row_of(db, id);
+        QCOMPARE(row.integer("watched"), 1);
+        QCOMPARE(row.real("progress"), 1.0);
+        QCOMPARE(row.real("progress_position"), end);
+        QVERIFY(!section_ids(db, "continue").contains(id));
+
+        QVERIFY(toggle_watched_by_id(db, id).changed);
+        row = row_of(db, id);
+        QCOMPARE(row.integer("watched"), 0);
+        QCOMPARE(row.real("progress"), 0.0);
+        QCOMPARE(row.real("progress_position"), 0.0);
+        QVERIFY(section_ids(db, "unwatched").contains(id));
+    }
+
+    void unknown_id_changes_nothing()
+    {
+        test::LibraryFixture library(QStringLiteral("unknown"));
+        Database& db = library.db();
+        const qint64 id = library.add({{"title", "Gamma"}, {"updated_at", "2001-01-01"}});
+        QVERIFY(!toggle_favorite_by_id(db, id + 1).changed);
+        QVERIFY(!toggle_watched_by_id(db, id + 1).changed);
+        QCOMPARE(next_protected_value(db, id + 1), std::nullopt);
+        QCOMPARE(
+            db.query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE updated_at != '2001-01-01'"))
+                .toInt(),
+            0);
+    }
+
+    void failed_write_changes_nothing()
+    {
+        test::LibraryFixture library(QStringLiteral("failing"));
+        Database& db = library.db();
+        const qint64 id = library.add({{"title", "Delta"}, {"progress", 0.5}, {"progress_position", 30.0}});
+        break_updates(db);
+        const ActionOutcome favorite = toggle_favorite_by_id(db, id);
+        QVERIFY(!favorite.changed);
+        QCOMPARE(favorite.select, std::nullopt);
+        QVERIFY(!toggle_watched_by_id(db, id).changed);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, set_protected_flag(db, id, 1));
+        const VideoRow row = row_of(db, id);
+        QCOMPARE(row.integer("favorite"), 0);
+        QCOMPARE(row.integer("watched"), 0);
+        QCOMPARE(row.real("progress"), 0.5);
+        QCOMPARE(row.integer("protected"), 0);
+    }
+
+    void protected_flag_round_trip()
+    {
+        test::LibraryFixture library(QStringLiteral("protect"));
+        Database& db = library.db();
+        const qint64 id = library.add({{"title", "Epsilon"}});
+        QCOMPARE(next_protected_value(db, id), std::optional<int>(1));
+        set_protected_flag(db, id, 1);
+        QVERIFY(!section_ids(db, "all").contains(id));
+        QCOMPARE(next_protected_value(db, id), std::optional<int>(0));
+        set_protected_flag(db, id, 0);
+        QVERIFY(section_ids(db, "all").contains(id));
+    }
+
+    void protected_outcome_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("protect from a section") << 1 << "all" << true << "Vidéo placée en section protégée.";
+        QTest::newRow("protect from home") << 1 << "smart" << true << "Vidéo placée en section protégée.";
+        QTest::newRow("protect inside the space")
+            << 1 << "protected" << false << "Vidéo placée en section protégée.";
+        QTest::newRow("release inside the space")
+            << 0 << "protected" << false << "Vidéo retirée de la section protégée.";
+    }
+    void protected_outcome()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, filter);
+        QFETCH(bool, lock);
+        QFETCH(QString, status);
+        const ActionOutcome outcome = protected_flag_outcome(value, filter);
+        QVERIFY(outcome.changed);
+        QVERIFY(outcome.clear_selection);
+        QCOMPARE(outcome.select, std::nullopt);
+        QCOMPARE(outcome.lock_protected_space, lock);
+        QCOMPARE(outcome.status, status);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoFlags)
+#include "tst_video_flags.moc"
