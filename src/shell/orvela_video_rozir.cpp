@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -423,6 +424,12 @@ void OrvelaVideoRozir::load_videos()
     for (int i = 0; i < n; ++i) {
         grid->addWidget(make_card(rows.at(i)), i / columns, i % columns);
     }
+    // Empty columns keep their share and a last stretching row takes the spare height, so a
+    // short page keeps its cards at their own height from the top-left corner.
+    for (int column = 0; column < columns; ++column) {
+        grid->setColumnStretch(column, 1);
+    }
+    grid->setRowStretch((n + columns - 1) / columns + (more ? 1 : 0), 1);
     if (more) {
         auto* button = new QPushButton(
             QStringLiteral("Afficher plus de vidéos (+%1)").arg(_base_display_limit), cards_root);
@@ -444,6 +451,22 @@ void OrvelaVideoRozir::clear_grid()
             widget->deleteLater();
         }
         delete item;
+    }
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setColumnStretch(column, 0);
+    }
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        grid->setRowStretch(row, 0);
+    }
+    // Another section, letter or search starts at the top; a reload of the same view (a flag
+    // toggled, more videos shown, a resize) stays where the user was.
+    const QString view = QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
+                                     state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
+                             .join(QChar(0x1f));
+    if (view != m_shown_view) {
+        m_shown_view = view;
+        scroll->verticalScrollBar()->setValue(0);
+        scroll->horizontalScrollBar()->setValue(0);
     }
 }
 
@@ -629,6 +652,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
             fallback = section.rows.first().id();
         }
     }
+    grid->setRowStretch(grid_row, 1);
     count->setText(QStringLiteral("%1 suggestion%2")
                        .arg(card_total)
                        .arg(card_total == 1 ? QString() : QStringLiteral("s")));

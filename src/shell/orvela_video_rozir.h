@@ -209,6 +209,7 @@ private:
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* m_scanner = nullptr;
     bool m_scan_folder_asked = false; // the folder chooser of a scan is open
+    QString m_shown_view;             // section, letter and search of the view on screen
 };
 
 } // namespace orvela

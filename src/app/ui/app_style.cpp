@@ -53,7 +53,7 @@ QScrollArea {
     background: #0f0f10;
     border: none;
 }
-QScrollArea QWidget, QScrollArea > QWidget > QWidget {
+QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget > QWidget {
     background: #0f0f10;
 }
 QComboBox {
