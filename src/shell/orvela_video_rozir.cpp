@@ -44,6 +44,7 @@
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
+#include "shell/voice_player_commands.h"
 
 namespace orvela {
 
@@ -60,11 +61,7 @@ QTimer* make_reload_timer(int interval_ms, QObject* parent)
 } // namespace
 
 OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent)
-    : QMainWindow(parent), wake_variants{QStringLiteral("orvela"),  QStringLiteral("orvla"),
-                                         QStringLiteral("orvea"),   QStringLiteral("orvala"),
-                                         QStringLiteral("orvelja"), QStringLiteral("orvéla"),
-                                         QStringLiteral("orvëa"),   QStringLiteral("orvéa")},
-      m_conn(std::move(conn))
+    : QMainWindow(parent), wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn))
 {
     Q_ASSERT(m_conn);
     setWindowTitle(APP_TITLE);
@@ -81,6 +78,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
     build_ui();
+    voice = new VoiceControl(*this, voice_enabled, wake_variants,
+                             {this, voice_button, voice_status, status, search}, this);
     connect_actions();
     // Once per start, before the first view: stored posters that are placeholders or gone.
     repair_generic_posters();
@@ -89,6 +88,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
 
 OrvelaVideoRozir::~OrvelaVideoRozir()
 {
+    // The listener reads voice_enabled, a member of this window: it ends first.
+    voice->shut_down();
     // Player windows have no parent; the browser keeps them, closed ones included.
     for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
         delete window.data();
@@ -230,6 +231,9 @@ void OrvelaVideoRozir::connect_actions()
         const QString key = it.key();
         connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
     }
+    connect(top_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
+    connect(voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
+    connect(voice_install_button, &QPushButton::clicked, this, &OrvelaVideoRozir::install_voice_stack);
     connect(side_bar->show_all_button, &QPushButton::clicked, this,
             [this] { set_filter(QStringLiteral("all"), true); });
     for (auto it = letter_buttons.cbegin(); it != letter_buttons.cend(); ++it) {
@@ -946,8 +950,8 @@ void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)
 
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
-    // The listening thread reads this flag as its run flag and leaves its loop.
-    voice_enabled = false;
+    // Listening stops and the listener is waited for; queued phrases no longer run.
+    voice->shut_down();
     m_scanner->cancel();
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.
@@ -958,6 +962,11 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     }
     m_conn->close();
     QMainWindow::closeEvent(event);
+}
+
+void OrvelaVideoRozir::drive_player(QWidget* player, VoiceAction::Kind command)
+{
+    drive_player_by_voice(player, command);
 }
 
 } // namespace orvela

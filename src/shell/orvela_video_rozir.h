@@ -15,6 +15,7 @@
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
 #include "playback/ui/player_host.h"
+#include "voice/ui/voice_control.h"
 
 class QAudioOutput;
 class QFrame;
@@ -43,7 +44,7 @@ class TopBar;
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
 // and the scrolling grid.
-class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost {
+class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost, public VoiceHost {
     Q_OBJECT
 
 public:
@@ -62,7 +63,7 @@ public:
     // Sections, letters, search and paging.
     QList<VideoRow> fetch_rows();
     QString current_section_title() const;
-    void set_filter(const QString& key, bool clear_search = false);
+    void set_filter(const QString& key, bool clear_search = false) override;
     void set_letter_filter(const QString& label);
     void schedule_load_videos(bool reset_limit = false);
     void show_more_videos();
@@ -92,17 +93,17 @@ public:
     void play_surprise_pick();
 
     // Playback: players on a playlist taken from the view, the desktop's own opener.
-    void play_selected();
+    void play_selected() override;
     void play_video_by_id(qint64 id, bool start_from_zero = false);
     QList<qint64> current_playlist_ids();
-    void open_external_selected();
+    void open_external_selected() override;
     void open_external_by_id(qint64 id);
-    void open_current_folder();
+    void open_current_folder() override;
     void open_hero_preview_from_start();
 
     // Shorts: videos under one minute, one after another in a tall window.
     QList<VideoRow> fetch_short_rows();
-    void open_shorts_mode_selected();
+    void open_shorts_mode_selected() override;
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
@@ -115,7 +116,7 @@ public:
     void toggle_favorite_by_id(qint64 id);
     void toggle_watched_selected();
     void toggle_watched_by_id(qint64 id);
-    void diagnose_library();
+    void diagnose_library() override;
     int repair_generic_posters();
 
     // What the player windows ask of the browser.
@@ -150,6 +151,20 @@ public:
     // Voice. voice_enabled is also the run flag of the listening thread, hence atomic.
     std::atomic_bool voice_enabled{false};
     const QStringList wake_variants;
+    VoiceControl* voice = nullptr;
+
+    // Voice control: components and model, listening, commands (voice/ui/voice_control.h).
+    bool install_voice_stack() { return voice->install_voice_stack(); }
+    bool download_vosk_model() { return voice->download_vosk_model(); }
+    QString find_vosk_model_dir() const { return voice->find_vosk_model_dir(); }
+    void toggle_voice_mode() { voice->toggle_voice_mode(); }
+    void process_voice_queue() { voice->process_voice_queue(); }
+    QWidget* active_player() const { return voice->active_player(); }
+    void handle_voice_command(const QString& phrase) { voice->handle_voice_command(phrase); }
+
+    // What voice commands ask of the window.
+    QList<QPointer<QWidget>> voice_player_windows() const override { return player_windows; }
+    void drive_player(QWidget* player, VoiceAction::Kind command) override;
 
     // The sections of the window.
     TopBar* top_bar = nullptr;

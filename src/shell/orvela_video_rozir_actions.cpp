@@ -3,6 +3,7 @@
 #include "shell/orvela_video_rozir.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "actions/library_diagnosis.h"
@@ -115,6 +116,11 @@ void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)
     }
     if (outcome.select) {
         selected_video_id = outcome.select;
+    }
+    // The clicked card or banner button is about to go; were it still focused, hiding it
+    // would pass focus to the next card and scroll the view away to it.
+    if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(search)) {
+        focused->clearFocus();
     }
     load_videos();
     // After the reload, which writes its own status line.

@@ -23,6 +23,8 @@ public:
 
     QList<Box> boxes;
     QStringList folders;
+    // Answers to the next questions, in order; No once used up.
+    QList<Answer> answers;
     // Answers to the password questions, in order; no value (or none left) cancels.
     QList<std::optional<QString>> passwords;
     // Called while the folder chooser or a box "is open", after the call is recorded.
@@ -33,6 +35,7 @@ public:
     {
         boxes.clear();
         folders.clear();
+        answers.clear();
         passwords.clear();
         on_choose_folder = nullptr;
         on_box = nullptr;
@@ -72,7 +75,7 @@ public:
     Answer question(QWidget*, const QString& title, const QString& text) override
     {
         record(QStringLiteral("question"), title, text);
-        return Answer::No;
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     QString password(QWidget*, const QString& title, const QString& label, bool* ok) override
     {

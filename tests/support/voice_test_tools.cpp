@@ -7,6 +7,11 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <cmath>
 
 namespace orvela::test {
@@ -32,7 +37,14 @@ qint64 voice_clock_ms()
 
 class StandInRecognizer : public SpeechRecognizer {
 public:
-    explicit StandInRecognizer(StandInSpeechModel& model) : m_model(model) {}
+    explicit StandInRecognizer(StandInSpeechModel& model) : m_model(model)
+    {
+        const int alive = ++m_model.m_alive;
+        int most = m_model.m_most_alive;
+        while (alive > most && !m_model.m_most_alive.compare_exchange_weak(most, alive)) {
+        }
+    }
+    ~StandInRecognizer() override { --m_model.m_alive; }
 
     bool accept_waveform(const char* data, int bytes) override
     {
@@ -156,6 +168,67 @@ FakeMicrophone::~FakeMicrophone()
     } else {
         qunsetenv("ALSA_CONFIG_PATH");
     }
+}
+
+bool write_zip(const QString& path, const QList<ZipEntry>& entries)
+{
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    if (archive_write_open_filename(writer, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
+        archive_write_free(writer);
+        return false;
+    }
+    bool ok = true;
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
+        archive_entry_set_perm(entry, 0644);
+        switch (e.type) {
+        case ZipEntry::Type::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, e.data.size());
+            break;
+        case ZipEntry::Type::Dir:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+            break;
+        case ZipEntry::Type::Symlink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink_utf8(entry, e.link_target.toUtf8().constData());
+            break;
+        }
+        ok = ok && archive_write_header(writer, entry) == ARCHIVE_OK;
+        if (e.type == ZipEntry::Type::File && !e.data.isEmpty()) {
+            ok = ok && archive_write_data(writer, e.data.constData(), size_t(e.data.size())) == e.data.size();
+        }
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+    archive_write_free(writer);
+    return ok;
+}
+
+QByteArray model_zip_bytes(const QString& model_name, int payload_bytes)
+{
+    QByteArray payload(payload_bytes, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (int i = 0; i < payload_bytes; ++i) {
+        // xorshift: incompressible, so the archive is about as large as its payload.
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        payload[i] = char(x);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.zip"));
+    write_zip(path, {{model_name + QStringLiteral("/"), {}, ZipEntry::Type::Dir, {}},
+                     {model_name + QStringLiteral("/am/final.mdl"), payload, ZipEntry::Type::File, {}},
+                     {model_name + QStringLiteral("/conf/model.conf"),
+                      "--sample-frequency=16000\n",
+                      ZipEntry::Type::File,
+                      {}}});
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString built_vosk_library()

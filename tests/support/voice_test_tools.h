@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
     void fail_recognizer(const QString& error) { m_recognizer_error = error; }
 
     int recognizers_made() const { return m_recognizers_made; }
+    // The most recognisers alive at one time: one per listener.
+    int most_alive() const { return m_most_alive; }
     int blocks_fed() const { return m_blocks; }
     int utterances() const { return m_utterances; }
     // Milliseconds on the process's monotonic clock when the last utterance ended.
@@ -44,6 +47,8 @@ private:
     QMap<int, QByteArray> m_raw_results;
     QString m_recognizer_error;
     std::atomic_int m_recognizers_made{0};
+    std::atomic_int m_alive{0};
+    std::atomic_int m_most_alive{0};
     std::atomic_int m_blocks{0};
     std::atomic_int m_utterances{0};
     std::atomic<qint64> m_last_utterance_ms{0};
@@ -74,6 +79,20 @@ private:
     QByteArray m_previous;
     bool m_had_previous = false;
 };
+
+// One entry of a ZIP archive written by a test, its name kept exactly as given.
+struct ZipEntry {
+    QString name;
+    QByteArray data;
+    enum class Type { File, Dir, Symlink } type = Type::File;
+    QString link_target;
+};
+
+// Writes a ZIP archive with libarchive.
+bool write_zip(const QString& path, const QList<ZipEntry>& entries);
+
+// A ZIP holding a folder named like the model with a few files in it.
+QByteArray model_zip_bytes(const QString& model_name, int payload_bytes);
 
 // Path of libvosk.so beside the program's executable in this build tree.
 QString built_vosk_library();

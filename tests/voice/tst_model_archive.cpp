@@ -5,61 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <archive.h>
-#include <archive_entry.h>
-
+#include "support/voice_test_tools.h"
 #include "voice/model_archive.h"
 #include "voice/model_folder.h"
 
 using namespace orvela;
+using orvela::test::write_zip;
+using Entry = orvela::test::ZipEntry;
 
 namespace {
-
-struct Entry {
-    QString name;
-    QByteArray data;
-    enum class Type { File, Dir, Symlink } type = Type::File;
-    QString link_target;
-};
-
-// Writes a ZIP archive with libarchive, entry names exactly as given.
-bool write_zip(const QString& path, const QList<Entry>& entries)
-{
-    archive* writer = archive_write_new();
-    archive_write_set_format_zip(writer);
-    if (archive_write_open_filename(writer, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
-        archive_write_free(writer);
-        return false;
-    }
-    bool ok = true;
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
-        archive_entry_set_perm(entry, 0644);
-        switch (e.type) {
-        case Entry::Type::File:
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_size(entry, e.data.size());
-            break;
-        case Entry::Type::Dir:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-            break;
-        case Entry::Type::Symlink:
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink_utf8(entry, e.link_target.toUtf8().constData());
-            break;
-        }
-        ok = ok && archive_write_header(writer, entry) == ARCHIVE_OK;
-        if (e.type == Entry::Type::File && !e.data.isEmpty()) {
-            ok = ok && archive_write_data(writer, e.data.constData(), size_t(e.data.size())) == e.data.size();
-        }
-        archive_entry_free(entry);
-    }
-    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
-    archive_write_free(writer);
-    return ok;
-}
 
 // Incompressible, so that a cut at some percentage of the archive falls inside its data.
 QByteArray noise(int size)
@@ -100,7 +54,7 @@ QStringList tree(const QString& root)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<Entry>)
+Q_DECLARE_METATYPE(QList<orvela::test::ZipEntry>)
 
 class TestModelArchive : public QObject {
     Q_OBJECT

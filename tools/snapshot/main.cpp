@@ -111,6 +111,8 @@ int main(int argc, char* argv[])
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filter_option)) {
         window.state.active_filter = parser.value(filter_option);
+        // The protected section as it shows once its password was given.
+        window.state.protected_unlocked = window.state.active_filter == QLatin1String("protected");
         window.update_nav_styles();
     }
     window.resize(size);

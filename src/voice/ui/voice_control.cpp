@@ -1,0 +1,394 @@
+#include "voice/ui/voice_control.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "app/app_paths.h"
+#include "app/process_launcher.h"
+#include "app/ui/dialog_service.h"
+#include "voice/model_archive.h"
+#include "voice/model_download.h"
+#include "voice/model_folder.h"
+#include "voice/voice_components.h"
+#include "voice/voice_listener.h"
+#include "voice/vosk_speech_model.h"
+
+namespace orvela {
+
+namespace {
+
+// The queue is looked at this often while the mode is on.
+constexpr int kDrainIntervalMs = 200;
+
+QString model_archive_path()
+{
+    return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME + QStringLiteral(".zip"));
+}
+
+QString model_target_dir()
+{
+    return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME);
+}
+
+} // namespace
+
+VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, const QStringList& wake_variants,
+                           const VoiceWidgets& widgets, QObject* parent)
+    : QObject(parent), voice_available(VOICE_AVAILABLE()), model_url(VOSK_FR_MODEL_URL),
+      load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
+          return VoskSpeechModel::load(VoiceComponents::vosk_library_path(APP_DIR()), folder, error);
+      }),
+      m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
+      m_drain_timer(new QTimer(this))
+{
+    // One timer, so however fast the mode goes off and on again, one drain is armed at most.
+    m_drain_timer->setSingleShot(true);
+    m_drain_timer->setInterval(kDrainIntervalMs);
+    connect(m_drain_timer, &QTimer::timeout, this, &VoiceControl::process_voice_queue);
+}
+
+VoiceControl::~VoiceControl()
+{
+    shut_down();
+}
+
+void VoiceControl::shut_down()
+{
+    m_shut_down = true;
+    m_voice_enabled = false;
+    m_drain_timer->stop();
+    if (m_download) {
+        m_download->abort();
+    }
+    if (voice_thread) {
+        voice_thread->wake();
+        voice_thread->join();
+        voice_thread.reset();
+    }
+}
+
+void VoiceControl::set_status(const QString& text)
+{
+    m_widgets.status->setText(text);
+    // The long steps run on this thread: the text must show before they start.
+    m_widgets.status->repaint();
+}
+
+void VoiceControl::set_button_active(bool active)
+{
+    QPushButton* button = m_widgets.voice_button;
+    button->setObjectName(active ? QStringLiteral("VoiceActive") : QStringLiteral("SideTiny"));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QString VoiceControl::find_vosk_model_dir() const
+{
+    return orvela::find_vosk_model_dir(APP_DIR(), MODELS_DIR(), VOSK_FR_MODEL_NAME);
+}
+
+bool VoiceControl::install_voice_stack()
+{
+    DialogService& dialogs = DialogService::instance();
+    if (!voice_available) {
+        const QString question =
+            QStringLiteral("Installer les deux modules vocaux ?\n\n"
+                           "• Vosk (reconnaissance vocale hors ligne) : %1\n"
+                           "• PortAudio (micro) : paquet système libportaudio2, installé avec apt")
+                .arg(VoiceComponents::vosk_library_path(APP_DIR()));
+        if (dialogs.question(m_widgets.window, QStringLiteral("Installer vocal"), question) !=
+            DialogService::Answer::Yes) {
+            return false;
+        }
+        set_status(QStringLiteral("Installation des modules vocaux..."));
+        ProcessOptions options;
+        options.timeout_seconds = installer_timeout_seconds;
+        options.capture_stderr = true;
+        const ProcessResult result =
+            orvela_subprocess_check_call(VoiceComponents::installer_command(APP_DIR()), options);
+        if (!result.ok) {
+            QString detail = result.error_text;
+            const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
+            if (!output.isEmpty()) {
+                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
+            }
+            if (detail.isEmpty()) {
+                detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
+            }
+            dialogs.warning(
+                m_widgets.window, QStringLiteral("Installation vocale"),
+                QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
+                               "Détail : %2")
+                    .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
+            set_status(QStringLiteral("Modules vocaux non installés."));
+            return false;
+        }
+        dialogs.information(
+            m_widgets.window, QStringLiteral("Installation terminée"),
+            QStringLiteral("Modules vocaux installés.\n\n"
+                           "Le modèle français va maintenant être vérifié/téléchargé.\n"
+                           "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+    }
+    QString folder_error;
+    if (!download_model(&folder_error) && !folder_error.isEmpty()) {
+        dialogs.warning(
+            m_widgets.window, QStringLiteral("Installation vocale"),
+            QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
+                           "Détail : %2")
+                .arg(VoiceComponents::manual_install_command(APP_DIR()), folder_error));
+        return false;
+    }
+    return true;
+}
+
+bool VoiceControl::download_vosk_model()
+{
+    QString folder_error;
+    const bool ok = download_model(&folder_error);
+    if (!folder_error.isEmpty()) {
+        DialogService::instance().warning(
+            m_widgets.window, QStringLiteral("Modèle vocal"),
+            QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(folder_error));
+    }
+    return ok;
+}
+
+bool VoiceControl::download_model(QString* folder_error)
+{
+    DialogService& dialogs = DialogService::instance();
+    // The window stays live during a download, so its buttons can ask for another one.
+    if (m_download_running) {
+        set_status(QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
+        return false;
+    }
+    const QString target = model_target_dir();
+    if (model_folder_present(target)) {
+        dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
+                            QStringLiteral("Modèle déjà présent :\n%1").arg(target));
+        return true;
+    }
+    if (dialogs.question(m_widgets.window, QStringLiteral("Télécharger modèle vocal"),
+                         QStringLiteral("Télécharger le modèle français Vosk ?\n\n%1\nEnviron 40 Mo.")
+                             .arg(VOSK_FR_MODEL_NAME)) != DialogService::Answer::Yes) {
+        return false;
+    }
+    if (!QDir().mkpath(MODELS_DIR())) {
+        *folder_error = QStringLiteral("Impossible de créer le dossier « %1 ».").arg(MODELS_DIR());
+        return false;
+    }
+
+    m_download_running = true;
+    set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
+    ModelDownload download;
+    download.set_transfer_timeout_ms(download_timeout_ms);
+    m_download = &download;
+    connect(&download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
+        set_status(total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
+                             : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576));
+        emit model_download_progress(received, total);
+    });
+    bool ok = false;
+    QString error;
+    QEventLoop loop;
+    connect(&download, &ModelDownload::finished, &loop, [&](bool success, const QString& text) {
+        ok = success;
+        error = text;
+        loop.quit();
+    });
+    download.start(model_url, model_archive_path());
+    loop.exec();
+    m_download = nullptr;
+
+    if (ok) {
+        set_status(QStringLiteral("Extraction du modèle vocal..."));
+        ok = extract_model_archive(model_archive_path(), MODELS_DIR(), &error, [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        if (ok && !model_folder_present(target)) {
+            ok = false;
+            error = QStringLiteral("L'archive ne contient pas le dossier « %1 ».").arg(VOSK_FR_MODEL_NAME);
+        }
+    }
+    m_download_running = false;
+    emit model_download_finished(ok);
+    if (!ok) {
+        set_status(QStringLiteral("Modèle vocal non installé."));
+        if (!m_shut_down) {
+            dialogs.warning(
+                m_widgets.window, QStringLiteral("Modèle vocal"),
+                QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(error));
+        }
+        return false;
+    }
+    QFile::remove(model_archive_path());
+    set_status(QStringLiteral("Modèle vocal installé."));
+    if (!m_shut_down) {
+        dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
+                            QStringLiteral("Modèle installé :\n%1").arg(target));
+    }
+    return true;
+}
+
+void VoiceControl::toggle_voice_mode()
+{
+    DialogService& dialogs = DialogService::instance();
+    if (m_voice_enabled) {
+        m_voice_enabled = false;
+        if (voice_thread) {
+            voice_thread->wake();
+        }
+        m_widgets.voice_status->setText(QStringLiteral("Vocal arrêté."));
+        set_button_active(false);
+        return;
+    }
+    if (!voice_available) {
+        dialogs.information(m_widgets.window, QStringLiteral("Mode vocal"),
+                            QStringLiteral("Les modules vocaux ne sont pas encore disponibles.\n\n"
+                                           "Clique sur Installer vocal."));
+        install_voice_stack();
+        return;
+    }
+    QString folder = find_vosk_model_dir();
+    if (folder.isEmpty()) {
+        if (!download_vosk_model()) {
+            m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
+            return;
+        }
+        folder = find_vosk_model_dir();
+    }
+    if (folder.isEmpty()) {
+        dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
+                        QStringLiteral("Modèle Vosk français introuvable."));
+        return;
+    }
+    // The mode went off less than a tick ago: that listener ends before another starts, so
+    // one stream at most holds the microphone.
+    if (voice_thread) {
+        voice_thread->wake();
+        voice_thread->join();
+        voice_thread.reset();
+    }
+    QString error;
+    std::shared_ptr<SpeechModel> model = load_model(folder, &error);
+    if (!model) {
+        dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
+                        QStringLiteral("Impossible de charger le modèle vocal :\n%1").arg(error));
+        return;
+    }
+    voice_model = std::move(model);
+    ++m_session;
+    m_voice_enabled = true;
+    set_button_active(true);
+    m_widgets.voice_status->setText(
+        QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien..."));
+    voice_thread = std::make_unique<VoiceListener>(voice_model, m_voice_enabled, voice_queue, m_session);
+    voice_thread->start();
+    m_drain_timer->start();
+}
+
+void VoiceControl::process_voice_queue()
+{
+    if (m_shut_down) {
+        return;
+    }
+    while (std::optional<VoiceItem> item = voice_queue.take()) {
+        if (item->kind == VoiceItem::Kind::Error) {
+            // A listener of an earlier switch-on no longer speaks for the mode.
+            if (item->session != m_session) {
+                continue;
+            }
+            m_voice_enabled = false;
+            m_widgets.voice_status->setText(QStringLiteral("Erreur vocal."));
+            set_button_active(false);
+            DialogService::instance().warning(m_widgets.window, QStringLiteral("Mode vocal"), item->text);
+            return;
+        }
+        handle_voice_command(item->text);
+    }
+    if (m_voice_enabled) {
+        m_drain_timer->start();
+    }
+}
+
+QWidget* VoiceControl::active_player() const
+{
+    const QList<QPointer<QWidget>> windows = m_host.voice_player_windows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (QWidget* window = it->data(); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void VoiceControl::handle_voice_command(const QString& phrase)
+{
+    using Kind = VoiceAction::Kind;
+    QLabel* voice_status = m_widgets.voice_status;
+    const std::optional<QString> command = extract_wake_command(phrase, m_wake_variants);
+    if (!command) {
+        voice_status->setText(QStringLiteral("Entendu sans Orvela : ") + phrase);
+        return;
+    }
+    if (command->isEmpty()) {
+        voice_status->setText(QStringLiteral("Orvela entendue. Dis une commande."));
+        return;
+    }
+    voice_status->setText(QStringLiteral("Orvela : ") + *command);
+
+    QWidget* player = active_player();
+    const VoiceAction action = voice_action_for_command(*command);
+    switch (action.kind) {
+    case Kind::Play:
+        if (player) {
+            m_host.drive_player(player, action.kind);
+        } else {
+            m_host.play_selected();
+        }
+        break;
+    case Kind::Pause:
+    case Kind::Stop:
+    case Kind::Next:
+    case Kind::Previous:
+    case Kind::ExitFullscreen:
+    case Kind::Fullscreen:
+        if (player) {
+            m_host.drive_player(player, action.kind);
+        }
+        break;
+    case Kind::Search:
+        m_widgets.search->setText(action.argument);
+        m_widgets.status->setText(QStringLiteral("Recherche vocale : ") + action.argument);
+        break;
+    case Kind::ClearSearch:
+        m_widgets.search->clear();
+        break;
+    case Kind::Filter:
+        m_host.set_filter(action.argument, false);
+        if (action.open_shorts_mode) {
+            m_host.open_shorts_mode_selected();
+        }
+        break;
+    case Kind::Diagnose:
+        m_host.diagnose_library();
+        break;
+    case Kind::OpenFolder:
+        m_host.open_current_folder();
+        break;
+    case Kind::OpenExternal:
+        m_host.open_external_selected();
+        break;
+    case Kind::NotRecognised:
+        voice_status->setText(QStringLiteral("Commande non reconnue : ") + *command);
+        break;
+    }
+}
+
+} // namespace orvela

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "voice/voice_commands.h"
+#include "voice/voice_queue.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace orvela {
+
+class ModelDownload;
+class SpeechModel;
+class VoiceListener;
+
+// What voice commands drive in the window that owns the voice mode.
+class VoiceHost {
+public:
+    virtual ~VoiceHost() = default;
+
+    // Every player and Shorts window opened, oldest first; closed ones stay in it.
+    virtual QList<QPointer<QWidget>> voice_player_windows() const = 0;
+    // Runs a player command (Play, Pause, Stop, Next, Previous, Fullscreen, ExitFullscreen)
+    // on one of those windows.
+    virtual void drive_player(QWidget* player, VoiceAction::Kind command) = 0;
+
+    virtual void play_selected() = 0;
+    virtual void set_filter(const QString& key, bool clear_search = false) = 0;
+    virtual void open_shorts_mode_selected() = 0;
+    virtual void diagnose_library() = 0;
+    virtual void open_current_folder() = 0;
+    virtual void open_external_selected() = 0;
+};
+
+// The window's widgets that the voice mode writes to.
+struct VoiceWidgets {
+    QWidget* window = nullptr; // parent of the message boxes
+    QPushButton* voice_button = nullptr;
+    QLabel* voice_status = nullptr;
+    QLabel* status = nullptr;
+    QLineEdit* search = nullptr;
+};
+
+// The voice mode of the main window: components and model, the listening loop and the
+// commands. Runs on the main thread; the listener thread and PortAudio's audio thread only
+// reach it through voice_queue and read voice_enabled.
+class VoiceControl : public QObject {
+    Q_OBJECT
+
+public:
+    using ModelLoader = std::function<std::shared_ptr<SpeechModel>(const QString& folder, QString* error)>;
+
+    // voice_enabled and wake_variants belong to the window and outlive this object.
+    VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, const QStringList& wake_variants,
+                 const VoiceWidgets& widgets, QObject* parent = nullptr);
+    ~VoiceControl() override;
+
+    // Components and model.
+    bool install_voice_stack();
+    bool download_vosk_model();
+    QString find_vosk_model_dir() const;
+
+    // Listening loop.
+    void toggle_voice_mode();
+    void process_voice_queue();
+
+    // Commands.
+    QWidget* active_player() const;
+    void handle_voice_command(const QString& phrase);
+
+    // The window is closing: listening stops and the listener is waited for, a download is
+    // cancelled, and no queued phrase runs any more.
+    void shut_down();
+
+    VoiceQueue voice_queue;
+    std::shared_ptr<SpeechModel> voice_model;
+    std::unique_ptr<VoiceListener> voice_thread;
+
+    // Fixed for the process: components installed meanwhile are used after a restart.
+    bool voice_available;
+    // The model archive's address (its host is a setting; tests point it at a local server).
+    QUrl model_url;
+    int download_timeout_ms = 90000;
+    double installer_timeout_seconds = 900.0;
+    // Loads a model from its folder; Vosk beside the executable unless replaced.
+    ModelLoader load_model;
+
+    QTimer* drain_timer() const { return m_drain_timer; }
+    bool download_running() const { return m_download_running; }
+
+signals:
+    // After each chunk of the model download; total is -1 when the server gave no length.
+    void model_download_progress(qint64 received, qint64 total);
+    void model_download_finished(bool ok);
+
+private:
+    // The download itself; a failure to create the models folder is returned in
+    // *folder_error without a message box, for the caller to report.
+    bool download_model(QString* folder_error);
+    void set_button_active(bool active);
+    void set_status(const QString& text);
+
+    VoiceHost& m_host;
+    std::atomic_bool& m_voice_enabled;
+    const QStringList& m_wake_variants;
+    VoiceWidgets m_widgets;
+    QTimer* m_drain_timer;
+    ModelDownload* m_download = nullptr;
+    bool m_download_running = false;
+    bool m_shut_down = false;
+    quint64 m_session = 0;
+};
+
+} // namespace orvela

@@ -1,0 +1,762 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "dashboard/library_fixture.h"
+#include "library/database.h"
+#include "playback/ui/orvela_shorts_player.h"
+#include "playback/ui/orvela_video_player.h"
+#include "browser/ui/top_bar.h"
+#include "shell/orvela_video_rozir.h"
+#include "support/local_http_server.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_clips.h"
+#include "support/test_environment.h"
+#include "support/voice_test_tools.h"
+#include "voice/ui/voice_control.h"
+#include "voice/voice_listener.h"
+#include "voice/vosk_speech_model.h"
+
+using namespace orvela;
+using test::Clip;
+using Answer = DialogService::Answer;
+using Response = test::LocalHttpServer::Response;
+
+Q_DECLARE_METATYPE(test::LocalHttpServer::Response)
+
+namespace {
+
+constexpr int kVoiceTimeoutMs = 20000;
+const QString kModelPath = QStringLiteral("/vosk/models/vosk-model-small-fr-0.22.zip");
+const QString kActiveText =
+    QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien...");
+const QString kDownloadFailed = QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n");
+
+void write_poster(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(path);
+}
+
+QString model_dir()
+{
+    return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME);
+}
+
+void make_model_folder()
+{
+    QDir().mkpath(model_dir());
+    QFile readme(QDir(model_dir()).filePath(QStringLiteral("README")));
+    readme.open(QIODevice::WriteOnly);
+    readme.write("stand-in model\n");
+}
+
+} // namespace
+
+class TestVoiceMode : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commands_on_the_window_data();
+    void commands_on_the_window();
+    void player_commands_act_on_the_last_visible_player();
+
+    void spoken_lecture_plays_the_selected_video();
+    void spoken_search_searches();
+    void spoken_next_moves_the_shorts_window_on();
+    void no_microphone_gives_the_error();
+    void phrase_queued_before_switching_off_still_runs();
+    void fast_off_and_on_keeps_one_listener();
+    void closing_the_window_stops_and_waits_for_the_listener();
+
+    void components_missing_offer_the_installer();
+    void installer_runs_data();
+    void installer_runs();
+    void model_that_cannot_be_loaded();
+
+    void model_downloads_data();
+    void model_downloads();
+    void refused_download_leaves_no_models_folder();
+    void present_model_is_not_downloaded_again();
+    void second_download_is_refused();
+    void switch_on_downloads_and_loads_the_model_in_one_click();
+
+private:
+    OrvelaVideoRozir& w() { return *window; }
+    void open_browser();
+    // Voice available, a model folder present, and models made by the stand-in.
+    void stand_in_voice(const QStringList& script);
+    qint64 add_clip(const QString& title, Clip clip, int duration);
+    // A microphone that says this many phrases (tone bursts) then stays quiet.
+    void use_microphone(int phrases)
+    {
+        // The old one goes first: it puts ALSA_CONFIG_PATH back as it found it.
+        microphone.reset();
+        // A configuration file of its own: ALSA keeps what it read from a path it has seen.
+        static int count = 0;
+        microphone = std::make_unique<test::FakeMicrophone>(
+            APP_DIR() + QStringLiteral("/mic-%1").arg(++count), test::spoken_phrases_audio(phrases));
+    }
+
+    test::RecordingDialogService dialogs;
+    std::unique_ptr<test::LibraryFixture> library;
+    std::unique_ptr<OrvelaVideoRozir> window;
+    std::unique_ptr<test::FakeMicrophone> microphone;
+    std::shared_ptr<test::StandInSpeechModel> model;
+    QStringList loaded_folders;
+};
+
+void TestVoiceMode::initTestCase()
+{
+    DialogService::set_instance(&dialogs);
+}
+
+void TestVoiceMode::init()
+{
+    dialogs.reset();
+    loaded_folders.clear();
+    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    // A machine without a microphone unless the test gives one.
+    microphone = std::make_unique<test::FakeMicrophone>(
+        test::FakeMicrophone::none(APP_DIR() + QStringLiteral("/no-mic")));
+}
+
+void TestVoiceMode::cleanup()
+{
+    window.reset();
+    library.reset();
+    microphone.reset();
+    model.reset();
+}
+
+void TestVoiceMode::open_browser()
+{
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize_reload_timer()->stop();
+}
+
+void TestVoiceMode::stand_in_voice(const QStringList& script)
+{
+    make_model_folder();
+    model = std::make_shared<test::StandInSpeechModel>(script);
+    w().voice->voice_available = true;
+    w().voice->load_model = [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+        loaded_folders << folder;
+        return model;
+    };
+}
+
+qint64 TestVoiceMode::add_clip(const QString& title, Clip clip, int duration)
+{
+    const QString path = APP_DIR() + QStringLiteral("/videos/") + title + QStringLiteral("/clip.mp4");
+    if (!test::copy_clip(clip, path)) {
+        qFatal("cannot copy a test clip");
+    }
+    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+    return library->add({{"title", title}, {"path", path}, {"duration", duration}});
+}
+
+// One phrase handed to the window as the drain does: every status text of the commands and
+// what they change in the browser.
+void TestVoiceMode::commands_on_the_window_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("voice_status");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("search_after");
+    QTest::addColumn<QString>("filter_after");
+    QTest::addColumn<QString>("box");
+
+    const QString same; // unchanged
+    // clang-format off
+    QTest::newRow("wake word alone") << "orvela" << "Orvela entendue. Dis une commande." << same << "avant" << "smart" << same;
+    QTest::newRow("not addressed") << "bonjour orvela pause" << "Entendu sans Orvela : bonjour orvela pause" << same << "avant" << "smart" << same;
+    QTest::newRow("not addressed, as heard") << "Orvelapause" << "Entendu sans Orvela : Orvelapause" << same << "avant" << "smart" << same;
+    QTest::newRow("not recognised") << "orvela bonjour" << "Commande non reconnue : bonjour" << same << "avant" << "smart" << same;
+    QTest::newRow("lis tout") << "orvela lis tout" << "Commande non reconnue : lis tout" << same << "avant" << "smart" << same;
+    QTest::newRow("cherche alone") << "orvela cherche" << "Commande non reconnue : cherche" << same << "avant" << "smart" << same;
+    QTest::newRow("search") << "Orvela Cherche Alien" << "Orvela : cherche alien" << "Recherche vocale : alien" << "alien" << "smart" << same;
+    QTest::newRow("trouve") << "orvela trouve la momie" << "Orvela : trouve la momie" << "Recherche vocale : la momie" << "la momie" << "smart" << same;
+    QTest::newRow("clear search") << "orvela efface recherche" << "Orvela : efface recherche" << same << "" << "smart" << same;
+    QTest::newRow("accueil keeps the search") << "orvela accueil" << "Orvela : accueil" << same << "avant" << "all" << same;
+    QTest::newRow("films") << "orvela les films de la série" << "Orvela : les films de la série" << same << "avant" << "films" << same;
+    QTest::newRow("séries") << "orvela séries" << "Orvela : séries" << same << "avant" << "series" << same;
+    QTest::newRow("favoris") << "orvela favoris" << "Orvela : favoris" << same << "avant" << "favorites" << same;
+    QTest::newRow("récent") << "orvela récent" << "Orvela : récent" << same << "avant" << "recent" << same;
+    QTest::newRow("non vus") << "orvela non vus" << "Orvela : non vus" << same << "avant" << "unwatched" << same;
+    QTest::newRow("continue") << "orvela continue" << "Orvela : continue" << same << "avant" << "continue" << same;
+    QTest::newRow("shorts only switches") << "orvela shorts" << "Orvela : shorts" << same << "avant" << "shorts" << same;
+    QTest::newRow("lance les shorts, none in the library") << "orvela lance les shorts" << "Orvela : lance les shorts" << same << "avant" << "shorts" << "Shorts";
+    QTest::newRow("pause, no player") << "orvela pause" << "Orvela : pause" << same << "avant" << "smart" << same;
+    QTest::newRow("plein écran, no player") << "orvela plein écran" << "Orvela : plein écran" << same << "avant" << "smart" << same;
+    QTest::newRow("lecture, no player, nothing selected") << "orvela lecture" << "Orvela : lecture" << same << "avant" << "smart" << "Lecture";
+    QTest::newRow("diagnostic") << "orvela diagnostic" << "Orvela : diagnostic" << same << "avant" << "smart" << "Diagnostic bibliothèque";
+    QTest::newRow("externe, nothing selected") << "orvela lecteur externe" << "Orvela : lecteur externe" << same << "avant" << "smart" << "Lecteur externe";
+    // clang-format on
+}
+
+void TestVoiceMode::commands_on_the_window()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, voice_status);
+    QFETCH(QString, status);
+    QFETCH(QString, search_after);
+    QFETCH(QString, filter_after);
+    QFETCH(QString, box);
+
+    open_browser();
+    w().search->setText(QStringLiteral("avant"));
+    w().status->setText(QStringLiteral("(avant)"));
+    QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+    dialogs.reset();
+
+    w().handle_voice_command(phrase);
+    QCOMPARE(w().voice_status->text(), voice_status);
+    if (!status.isNull()) {
+        QCOMPARE(w().status->text(), status);
+    }
+    QCOMPARE(w().search->text(), search_after);
+    QCOMPARE(w().state.active_filter, filter_after);
+    if (search_after != QLatin1String("avant")) {
+        // The search field reloads the view after its usual delay.
+        QVERIFY(w().search_reload_timer()->isActive());
+    }
+    QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes.first().title, box);
+    QVERIFY(w().player_windows.isEmpty());
+}
+
+void TestVoiceMode::player_commands_act_on_the_last_visible_player()
+{
+    const qint64 first = add_clip(QStringLiteral("Premier"), Clip::Mp4_70s, 70);
+    const qint64 second = add_clip(QStringLiteral("Second"), Clip::Mp4_70s, 70);
+    open_browser();
+    w().play_video_by_id(first);
+    w().play_video_by_id(second);
+    QCOMPARE(w().player_windows.size(), 2);
+    auto* older = qobject_cast<OrvelaVideoPlayer*>(w().player_windows[0].data());
+    auto* newer = qobject_cast<OrvelaVideoPlayer*>(w().player_windows[1].data());
+    QVERIFY(older && newer);
+    QCOMPARE(w().active_player(), newer);
+
+    w().handle_voice_command(QStringLiteral("orvela sort plein écran"));
+    QVERIFY(!newer->isFullScreen());
+    QVERIFY(older->isFullScreen());
+    w().handle_voice_command(QStringLiteral("orvela plein écran"));
+    QVERIFY(newer->isFullScreen());
+    w().handle_voice_command(QStringLiteral("orvela pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(newer->player->playbackState(), QMediaPlayer::PausedState, kVoiceTimeoutMs);
+    QVERIFY(older->player->playbackState() != QMediaPlayer::PausedState);
+
+    // A closed player is never the target: the older one takes the commands again.
+    newer->close();
+    QCOMPARE(w().active_player(), older);
+    w().handle_voice_command(QStringLiteral("orvela stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(older->player->playbackState(), QMediaPlayer::StoppedState, kVoiceTimeoutMs);
+    older->close();
+    QCOMPARE(w().active_player(), nullptr);
+}
+
+void TestVoiceMode::spoken_lecture_plays_the_selected_video()
+{
+    const qint64 id = add_clip(QStringLiteral("Alien"), Clip::Mp4_5s, 5);
+    open_browser();
+    w().select_video(id);
+    use_microphone(1);
+    stand_in_voice({QStringLiteral("orvela lecture")});
+
+    w().voice_button->click();
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QCOMPARE(w().voice_button->objectName(), QStringLiteral("VoiceActive"));
+    QCOMPARE(loaded_folders, QStringList{model_dir()});
+
+    QTRY_COMPARE_WITH_TIMEOUT(w().player_windows.size(), 1, kVoiceTimeoutMs);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QVERIFY(player);
+    QCOMPARE(player->video_id(), std::optional<qint64>(id));
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Orvela : lecture"));
+    QVERIFY(dialogs.boxes.isEmpty());
+
+    w().voice_button->click();
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice->voice_thread->finished(), kVoiceTimeoutMs);
+    player->close();
+}
+
+void TestVoiceMode::spoken_search_searches()
+{
+    add_clip(QStringLiteral("Alien"), Clip::Mp4_5s, 5);
+    open_browser();
+    use_microphone(1);
+    stand_in_voice({QStringLiteral("Orvela cherche Alien")});
+
+    // The top bar's button switches too.
+    w().top_bar->voice_button->click();
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().search->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
+    QCOMPARE(w().status->text(), QStringLiteral("Recherche vocale : alien"));
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Orvela : cherche alien"));
+    // The drain keeps going while the mode is on.
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice->drain_timer()->isActive(), kVoiceTimeoutMs);
+    w().toggle_voice_mode();
+}
+
+void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
+{
+    add_clip(QStringLiteral("Court A"), Clip::Mp4_5s, 20);
+    add_clip(QStringLiteral("Court B"), Clip::Mp4_5s, 30);
+    add_clip(QStringLiteral("Court C"), Clip::Mp4_5s, 40);
+    open_browser();
+    w().open_shorts_mode_by_id();
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.first().data());
+    QVERIFY(shorts);
+    QVERIFY(QTest::qWaitForWindowExposed(shorts));
+    QCOMPARE(shorts->index(), 0);
+    // Paused, so that the end of the clip does not move it on by itself.
+    shorts->voice_pause();
+
+    use_microphone(1);
+    stand_in_voice({QStringLiteral("orvela suivant")});
+    w().toggle_voice_mode();
+    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Orvela : suivant"), kVoiceTimeoutMs);
+    QCOMPARE(shorts->index(), 1);
+    QCOMPARE(shorts->current_row().title(), QStringLiteral("Court B"));
+    w().toggle_voice_mode();
+    shorts->close();
+}
+
+void TestVoiceMode::no_microphone_gives_the_error()
+{
+    open_browser();
+    stand_in_voice({QStringLiteral("orvela lecture")});
+    QStringList statuses;
+    dialogs.on_box = [&](const test::RecordingDialogService::Box&) { statuses << w().voice_status->text(); };
+
+    w().toggle_voice_mode();
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Erreur vocal."), kVoiceTimeoutMs);
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Mode vocal"));
+    QVERIFY2(dialogs.boxes.first().text.contains(QStringLiteral("micro")),
+             qPrintable(dialogs.boxes.first().text));
+    // The status line reads "Erreur vocal." while the warning is up.
+    QCOMPARE(statuses, QStringList{"Erreur vocal."});
+    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    QVERIFY(!w().voice_enabled);
+    QVERIFY(!w().voice->drain_timer()->isActive());
+    QCOMPARE(model->blocks_fed(), 0);
+
+    // Switching on again tries again (and fails the same way).
+    dialogs.reset();
+    w().toggle_voice_mode();
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Erreur vocal."), kVoiceTimeoutMs);
+    QCOMPARE(dialogs.boxes.size(), 1);
+}
+
+void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
+{
+    open_browser();
+    use_microphone(0);
+    stand_in_voice({});
+    w().toggle_voice_mode();
+    QVERIFY(w().voice->drain_timer()->isActive());
+
+    // Recognised just before the switch-off.
+    w().voice->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    w().toggle_voice_mode();
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal arrêté."));
+    QVERIFY(w().voice->drain_timer()->isActive());
+
+    QTRY_COMPARE_WITH_TIMEOUT(w().search->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
+    // That drain was the last one.
+    QVERIFY(!w().voice->drain_timer()->isActive());
+    QVERIFY(w().voice->voice_queue.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice->voice_thread->finished(), kVoiceTimeoutMs);
+    QVERIFY(dialogs.boxes.isEmpty());
+}
+
+void TestVoiceMode::fast_off_and_on_keeps_one_listener()
+{
+    open_browser();
+    use_microphone(0);
+    stand_in_voice({});
+
+    // Off and on again well within the listener's 120 ms and the drain's 200 ms.
+    for (int i = 0; i < 3; ++i) {
+        w().toggle_voice_mode();
+        w().toggle_voice_mode();
+    }
+    w().toggle_voice_mode();
+    QVERIFY(w().voice_enabled);
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QCOMPARE(loaded_folders.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
+    QCOMPARE(model->most_alive(), 1);
+    QVERIFY(!w().voice->voice_thread->finished());
+    QVERIFY(w().voice->drain_timer()->isActive());
+    // A stale error of an earlier listener does not switch the new one off.
+    w().voice->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
+    QTest::qWait(500);
+    QVERIFY(w().voice_enabled);
+    QVERIFY(dialogs.boxes.isEmpty());
+    w().toggle_voice_mode();
+}
+
+void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
+{
+    open_browser();
+    use_microphone(0);
+    stand_in_voice({});
+    w().toggle_voice_mode();
+    QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
+    w().voice->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(w().close());
+    qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
+    QVERIFY(!w().voice_enabled);
+    QVERIFY(!w().voice->voice_thread);
+    QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
+    // Nothing queued runs once the window is closed.
+    QTest::qWait(400);
+    QCOMPARE(w().search->text(), QString());
+}
+
+void TestVoiceMode::components_missing_offer_the_installer()
+{
+    open_browser();
+    w().voice->voice_available = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs.reset();
+        w().toggle_voice_mode();
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
+        QCOMPARE(dialogs.boxes[0].text,
+                 QStringLiteral(
+                     "Les modules vocaux ne sont pas encore disponibles.\n\nClique sur Installer vocal."));
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("question"));
+        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installer vocal"));
+        QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("Vosk")));
+        QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("PortAudio")));
+        QVERIFY(dialogs.boxes[1].text.contains(APP_DIR()));
+        QVERIFY(!w().voice_enabled);
+        QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    }
+}
+
+void TestVoiceMode::installer_runs_data()
+{
+    QTest::addColumn<QString>("script"); // empty: no installer beside the executable
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("installs") << "echo \"$@\" > \"$(dirname \"$0\")/installer.args\"\nexit 0\n" << true << "";
+    QTest::newRow("fails") << "echo 'npm ERR! network unreachable' >&2\nexit 3\n"
+                           << false << "npm ERR! network unreachable";
+    QTest::newRow("missing") << "" << false << "install_voice_components.sh";
+}
+
+void TestVoiceMode::installer_runs()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, ok);
+    QFETCH(QString, detail);
+
+    open_browser();
+    w().voice->voice_available = false;
+    const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
+    if (!script.isEmpty()) {
+        QFile file(installer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+    }
+    dialogs.answers = {Answer::Yes, Answer::No};
+    QCOMPARE(w().voice_install_button->isEnabled(), true);
+    QCOMPARE(w().install_voice_stack(), ok);
+
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
+    if (ok) {
+        QCOMPARE(dialogs.boxes.size(), 3);
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation terminée"));
+        QCOMPARE(
+            dialogs.boxes[1].text,
+            QStringLiteral(
+                "Modules vocaux installés.\n\nLe modèle français va maintenant être vérifié/téléchargé.\n"
+                "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+        // Then the model step, refused here.
+        QCOMPARE(dialogs.boxes[2].title, QStringLiteral("Télécharger modèle vocal"));
+        QFile args(QDir(APP_DIR()).filePath(QStringLiteral("installer.args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll().trimmed(), APP_DIR().toUtf8());
+        // Still unavailable until the program restarts.
+        QVERIFY(!w().voice->voice_available);
+    } else {
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
+        const QString text = dialogs.boxes[1].text;
+        QVERIFY2(
+            text.startsWith(
+                QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\nbash '") +
+                installer + QStringLiteral("' '") + APP_DIR() + QStringLiteral("'\n\nDétail : ")),
+            qPrintable(text));
+        QVERIFY2(text.contains(detail), qPrintable(text));
+    }
+}
+
+void TestVoiceMode::model_that_cannot_be_loaded()
+{
+    open_browser();
+    make_model_folder();
+    w().voice->voice_available = true;
+    QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
+    // The real Vosk library, when it is installed, refuses the folder itself.
+    if (QFile::exists(test::built_vosk_library())) {
+        QVERIFY(
+            QFile::link(test::built_vosk_library(), QDir(APP_DIR()).filePath(QStringLiteral("libvosk.so"))));
+        expected_error = QStringLiteral("Vosk ne reconnaît pas de modèle dans « %1 ».").arg(model_dir());
+    }
+    w().toggle_voice_mode();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
+    QVERIFY2(dialogs.boxes[0].text.startsWith(QStringLiteral("Impossible de charger le modèle vocal :\n") +
+                                              expected_error),
+             qPrintable(dialogs.boxes[0].text));
+    QVERIFY(!w().voice_enabled);
+    QVERIFY(!w().voice->voice_thread);
+    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+}
+
+void TestVoiceMode::model_downloads_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("progress_unit"); // "%" or " Mo"; empty when no chunk arrives
+    QTest::addColumn<QString>("error_part");
+
+    const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
+    QByteArray slip_zip;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("slip.zip"));
+        test::write_zip(path, {{"vosk-model-small-fr-0.22/README", "ok", test::ZipEntry::Type::File, {}},
+                               {"../../../escaped.txt", "x", test::ZipEntry::Type::File, {}},
+                               {"/tmp/orvela-voice-absolute.txt", "x", test::ZipEntry::Type::File, {}},
+                               {"vosk-model-small-fr-0.22/etc", {}, test::ZipEntry::Type::Symlink, "/etc"}});
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        slip_zip = file.readAll();
+    }
+    QByteArray other_zip;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.zip"));
+        test::write_zip(path, {{"something-else/README", "ok", test::ZipEntry::Type::File, {}}});
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        other_zip = file.readAll();
+    }
+
+    // clang-format off
+    QTest::newRow("with Content-Length") << Response{200, zip, true, -1, false} << true << "%" << "";
+    QTest::newRow("without Content-Length") << Response{200, zip, false, -1, false} << true << " Mo" << "";
+    QTest::newRow("zip slip and a link") << Response{200, slip_zip, true, -1, false} << true << "%" << "";
+    QTest::newRow("404") << Response{404, "Not Found", true, -1, false} << false << "" << "404";
+    QTest::newRow("cut body") << Response{200, zip, true, 1200000, false} << false << "%" << "";
+    QTest::newRow("cut body without length") << Response{200, zip, false, 1200000, false} << false << " Mo" << "Archive";
+    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "Archive";
+    QTest::newRow("archive without the model") << Response{200, other_zip, true, -1, false} << false << "%" << "vosk-model-small-fr-0.22";
+    // clang-format on
+}
+
+void TestVoiceMode::model_downloads()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, ok);
+    QFETCH(QString, progress_unit);
+    QFETCH(QString, error_part);
+
+    open_browser();
+    test::LocalHttpServer server;
+    server.serve(kModelPath.toUtf8(), response);
+    w().voice->model_url = server.url(kModelPath.toUtf8());
+    QVERIFY(!QFileInfo::exists(MODELS_DIR()));
+
+    QStringList progress_statuses;
+    QList<qint64> totals;
+    connect(w().voice, &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
+        progress_statuses << w().status->text();
+        totals << total;
+    });
+    dialogs.answers = {Answer::Yes};
+    QCOMPARE(w().download_vosk_model(), ok);
+
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("question"));
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Télécharger modèle vocal"));
+    QCOMPARE(
+        dialogs.boxes[0].text,
+        QStringLiteral("Télécharger le modèle français Vosk ?\n\nvosk-model-small-fr-0.22\nEnviron 40 Mo."));
+    QCOMPARE(dialogs.boxes.size(), 2);
+    if (!progress_unit.isEmpty()) {
+        QVERIFY(!progress_statuses.isEmpty());
+    }
+    for (const QString& text : std::as_const(progress_statuses)) {
+        QVERIFY2(text.startsWith(QStringLiteral("Modèle vocal : ")) && text.endsWith(progress_unit),
+                 qPrintable(text));
+    }
+    for (qint64 total : std::as_const(totals)) {
+        QCOMPARE(total, response.content_length ? qint64(response.body.size()) : qint64(-1));
+    }
+
+    // Nothing ever lands outside the models folder.
+    QVERIFY(!QFile::exists(QDir(APP_DIR()).filePath(QStringLiteral("escaped.txt"))));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/orvela-voice-absolute.txt")));
+    const QStringList leftovers =
+        QDir(MODELS_DIR()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (ok) {
+        if (progress_unit == QLatin1String("%")) {
+            QCOMPARE(progress_statuses.last(), QStringLiteral("Modèle vocal : 100%"));
+        }
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
+        QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
+        QVERIFY(QFileInfo(QDir(model_dir()).filePath(QStringLiteral("README"))).isFile() ||
+                QFileInfo(QDir(model_dir()).filePath(QStringLiteral("am/final.mdl"))).isFile());
+        QVERIFY(!QFileInfo(QDir(model_dir()).filePath(QStringLiteral("etc"))).isSymLink());
+        // The archive is gone; zip-slip names were pulled inside the models folder.
+        QVERIFY(!leftovers.contains(QStringLiteral("vosk-model-small-fr-0.22.zip")));
+        QCOMPARE(w().find_vosk_model_dir(), model_dir());
+    } else {
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
+        QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
+        QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
+        // No half model that would later count as present; at most the archive, which the
+        // next attempt overwrites.
+        QVERIFY(!QFileInfo::exists(model_dir()));
+        QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
+                     error_part == QLatin1String("vosk-model-small-fr-0.22"),
+                 qPrintable(leftovers.join(QLatin1Char(','))));
+        QCOMPARE(w().find_vosk_model_dir(),
+                 error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
+    }
+    QVERIFY(!w().voice->download_running());
+}
+
+void TestVoiceMode::refused_download_leaves_no_models_folder()
+{
+    open_browser();
+    QVERIFY(!QFileInfo::exists(MODELS_DIR()));
+    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QVERIFY(!QFileInfo::exists(MODELS_DIR()));
+
+    // From the switch-on path: "Modèle vocal manquant." and still no folder.
+    dialogs.reset();
+    w().voice->voice_available = true;
+    w().toggle_voice_mode();
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QVERIFY(!QFileInfo::exists(MODELS_DIR()));
+    QVERIFY(!w().voice_enabled);
+}
+
+void TestVoiceMode::present_model_is_not_downloaded_again()
+{
+    open_browser();
+    // An empty folder counts as absent.
+    QVERIFY(QDir().mkpath(model_dir()));
+    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Télécharger modèle vocal"));
+
+    dialogs.reset();
+    make_model_folder();
+    QCOMPARE(w().download_vosk_model(), true);
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
+}
+
+void TestVoiceMode::second_download_is_refused()
+{
+    open_browser();
+    test::LocalHttpServer server;
+    server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
+    w().voice->model_url = server.url(kModelPath.toUtf8());
+    w().voice->download_timeout_ms = 1500;
+    dialogs.answers = {Answer::Yes};
+
+    bool second = true;
+    QString status_after_second;
+    QTimer::singleShot(300, this, [&] {
+        QVERIFY(w().voice->download_running());
+        second = w().download_vosk_model();
+        status_after_second = w().status->text();
+    });
+    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(second, false);
+    QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
+    // One question, one warning (the time-out of the first): the second asked nothing.
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Délai")), qPrintable(dialogs.boxes[1].text));
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
+{
+    open_browser();
+    test::LocalHttpServer server;
+    server.serve(kModelPath.toUtf8(),
+                 Response{200, test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000),
+                          true, -1, false});
+    w().voice->model_url = server.url(kModelPath.toUtf8());
+    use_microphone(0);
+    model = std::make_shared<test::StandInSpeechModel>(QStringList());
+    w().voice->voice_available = true;
+    w().voice->load_model = [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+        loaded_folders << folder;
+        return model;
+    };
+    dialogs.answers = {Answer::Yes};
+
+    w().toggle_voice_mode();
+    QCOMPARE(loaded_folders, QStringList{model_dir()});
+    QVERIFY(w().voice_enabled);
+    QCOMPARE(w().voice_status->text(), kActiveText);
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
+    w().toggle_voice_mode();
+}
+
+QTEST_MAIN(TestVoiceMode)
+#include "tst_voice_mode.moc"
