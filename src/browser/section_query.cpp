@@ -5,20 +5,19 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include "library/database.h"
 #include "library/search_fold.h"
+#include "library/video_rules.h"
 
 namespace orvela {
 
 namespace {
 
-const char* const kInProgressCondition = "COALESCE(progress, 0) > 0.02 AND COALESCE(progress, 0) < 0.90";
+const QString kInProgressCondition = in_progress_sql(u"COALESCE(progress, 0)");
 
-const char* const kFeaturedCondition =
-    "(COALESCE(play_count,0) > 0 OR COALESCE(favorite,0)=1 OR COALESCE(progress,0) > 0.02 OR "
-    "created_at >= datetime('now','-45 days'))";
+const QString kFeaturedCondition = "(COALESCE(play_count,0) > 0 OR COALESCE(favorite,0)=1 OR " +
+                                   progress_started_sql(u"COALESCE(progress,0)") +
+                                   " OR created_at >= datetime('now','-45 days'))";
 
 const char* const kDefaultOrder =
     " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
@@ -26,10 +25,10 @@ const char* const kFolderOrder =
     " ORDER BY folder COLLATE NOCASE ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
 const char* const kNewestOrder = " ORDER BY created_at DESC, id DESC";
 // Favourites, then videos in progress, then the most played and most recently opened.
-const char* const kFeaturedOrder =
-    " ORDER BY COALESCE(favorite,0) DESC, "
-    "CASE WHEN COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, "
-    "COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, title COLLATE NOCASE ASC";
+const QString kFeaturedOrder =
+    " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN " + in_progress_sql(u"COALESCE(progress,0)") +
+    " THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, "
+    "title COLLATE NOCASE ASC";
 
 // Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
 // folded_like is LIKE on folded text (library/search_fold.h), so "amelie" finds "Amélie".
@@ -53,26 +52,10 @@ QString latin1(const char* text)
     return QString::fromLatin1(text);
 }
 
-bool protected_space_open(const BrowseState& state)
-{
-    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
-}
-
 // Folded as the columns are; "%" and "_" fold to themselves and keep their LIKE meaning.
 QString search_pattern(const BrowseState& state)
 {
     return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
-}
-
-// SQLite refuses a LIKE pattern longer than its limit with an error; such a text, pasted by
-// mistake into the search field, cannot be searched for and finds nothing instead.
-bool pattern_fits(Database& db, const QString& pattern)
-{
-    if (!db.handle()) {
-        return true; // the query itself reports the closed connection
-    }
-    const int limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-    return limit <= 0 || pattern.toUtf8().size() <= limit;
 }
 
 } // namespace
@@ -85,7 +68,7 @@ const QList<SectionDefinition>& section_definitions()
         {QStringLiteral("all"), QStringLiteral("🎞  Toutes les vidéos"),
          QStringLiteral("Toutes les vidéos"), QString(), SectionOrder::Default},
         {QStringLiteral("continue"), QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
-         latin1(kInProgressCondition), SectionOrder::Default},
+         kInProgressCondition, SectionOrder::Default},
         {QStringLiteral("unwatched"), QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
          QStringLiteral("watched = 0"), SectionOrder::Default},
         {QStringLiteral("favorites"), QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
@@ -101,7 +84,7 @@ const QList<SectionDefinition>& section_definitions()
         {QStringLiteral("sagas"), QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
          SectionOrder::Recommendations},
         {QStringLiteral("featured"), QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
-         latin1(kFeaturedCondition), SectionOrder::Featured},
+         kFeaturedCondition, SectionOrder::Featured},
         {QStringLiteral("similar"), QStringLiteral("🧲  Même titre"),
          QStringLiteral("Même titre / même univers"), QString(), SectionOrder::Recommendations},
         {QStringLiteral("films"), QStringLiteral("🎬  Films"), QStringLiteral("Films"),
@@ -142,7 +125,7 @@ QString section_order_sql(SectionOrder order)
     case SectionOrder::NewestFirst:
         return latin1(kNewestOrder);
     case SectionOrder::Featured:
-        return latin1(kFeaturedOrder);
+        return kFeaturedOrder;
     case SectionOrder::Recommendations:
         break;
     }
@@ -227,7 +210,7 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
         return recommendations.saga_rows ? recommendations.saga_rows() : QList<VideoRow>();
     }
 
-    if (!state.search_text.trimmed().isEmpty() && !pattern_fits(db, search_pattern(state))) {
+    if (!state.search_text.trimmed().isEmpty() && !db.like_pattern_fits(search_pattern(state))) {
         return {};
     }
 

@@ -12,7 +12,6 @@ namespace orvela {
 
 namespace {
 
-const char* const kSelectById = "SELECT * FROM videos WHERE id = ?";
 const char* const kStoreDuration = "UPDATE videos SET duration=? WHERE id=?";
 const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CURRENT_TIMESTAMP WHERE id=?";
 
@@ -22,23 +21,6 @@ QString two_digits(qint64 n)
 }
 
 } // namespace
-
-std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
-{
-    const auto rows = db.query_rows(QString::fromLatin1(kSelectById), {id});
-    if (rows.isEmpty()) {
-        return std::nullopt;
-    }
-    return rows.first();
-}
-
-bool may_show_video(const VideoRow& row, const BrowseState& state)
-{
-    if (row.integer(QStringLiteral("protected")) == 0) {
-        return true;
-    }
-    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
-}
 
 bool is_short_video(const VideoRow& row)
 {
@@ -135,7 +117,7 @@ QString hero_details_text(const VideoRow& row, const QString& duration_label)
     if (!duration_label.isEmpty()) {
         first += QStringLiteral(" • ") + duration_label;
     }
-    if (row.integer(QStringLiteral("protected")) != 0) {
+    if (is_protected_video(row)) {
         first += QStringLiteral(" • protégé");
     }
     const double position = row.real(QStringLiteral("progress_position"));

@@ -2,6 +2,7 @@
 
 #include "library/browse_state.h"
 #include "library/video_row.h"
+#include "library/video_rules.h"
 
 #include <QString>
 
@@ -10,13 +11,6 @@
 namespace orvela {
 
 class Database;
-
-// The record of one video, or no value when the id is unknown.
-std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id);
-
-// A video may be shown when it is not protected, or when the protected section is open
-// and unlocked.
-bool may_show_video(const VideoRow& row, const BrowseState& state);
 
 // 0 < duration < 60 seconds; a value that is not a number is no short.
 bool is_short_video(const VideoRow& row);

@@ -39,3 +39,20 @@ std::optional<VideoRow> pick_other_hero_row(Database& db, std::optional<qint64> 
 }
 
 } // namespace orvela
+
+namespace orvela {
+
+QString hero_info_line(const VideoRow& row, const QString& duration_label, const QString& score_label)
+{
+    QStringList info;
+    for (const QString& part :
+         {row.text(QStringLiteral("media_type")), row.text(QStringLiteral("year")), duration_label,
+          score_label, QStringLiteral("%1 lecture(s)").arg(row.integer(QStringLiteral("play_count")))}) {
+        if (!part.isEmpty()) {
+            info << part;
+        }
+    }
+    return info.join(QStringLiteral(" • "));
+}
+
+} // namespace orvela

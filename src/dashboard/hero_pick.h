@@ -2,6 +2,8 @@
 
 #include "library/video_row.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace orvela {
@@ -12,5 +14,13 @@ class Database;
 // preferring favourites and videos already played or opened; only a video whose file
 // exists counts. A failing query counts as finding nothing.
 std::optional<VideoRow> pick_other_hero_row(Database& db, std::optional<qint64> current_id);
+
+} // namespace orvela
+
+namespace orvela {
+
+// The banner's information line: type, year, duration, score and play count, those that are
+// not empty, joined with " • ".
+QString hero_info_line(const VideoRow& row, const QString& duration_label, const QString& score_label);
 
 } // namespace orvela

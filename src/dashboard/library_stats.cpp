@@ -1,16 +1,16 @@
 #include "dashboard/library_stats.h"
 
 #include "library/database.h"
+#include "library/video_rules.h"
 
 namespace orvela {
 
 namespace {
 
 // One aggregate statement over the table; the sums are null on an empty table.
-const char* const kLibraryStatsSql =
-    "SELECT COUNT(*) AS total, "
-    "SUM(CASE WHEN COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 AND COALESCE(protected,0)=0 "
-    "THEN 1 ELSE 0 END) AS cont, "
+const QString kLibraryStatsSql =
+    "SELECT COUNT(*) AS total, SUM(CASE WHEN " + in_progress_sql(u"COALESCE(progress,0)") +
+    " AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS cont, "
     "SUM(CASE WHEN COALESCE(favorite,0)=1 AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS fav, "
     "SUM(CASE WHEN media_type='Série' AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS series, "
     "SUM(CASE WHEN COALESCE(duration,0) > 0 AND COALESCE(duration,0) < 60 AND COALESCE(protected,0)=0 "
@@ -26,7 +26,7 @@ qint64 count_value(const QVariant& value)
 
 QString library_stats_sql()
 {
-    return QString::fromUtf8(kLibraryStatsSql);
+    return kLibraryStatsSql;
 }
 
 LibraryStats fetch_library_stats(Database& db)

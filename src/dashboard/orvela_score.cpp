@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "library/video_row.h"
+#include "library/video_rules.h"
 
 namespace orvela {
 
@@ -57,7 +58,7 @@ int orvela_score_for_row(const VideoRow& row)
     if (*favorite != 0.0) {
         score += kFavoritePoints;
     }
-    if (*progress > 0.02 && *progress < 0.9) {
+    if (is_in_progress(*progress)) {
         score += kInProgressPoints;
     }
     if (*watched != 0.0) {

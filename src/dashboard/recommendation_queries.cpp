@@ -15,6 +15,7 @@
 #include "dashboard/title_key_memo.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
+#include "library/video_rules.h"
 
 namespace orvela {
 
@@ -22,9 +23,8 @@ namespace {
 
 // Plain lists: SQLite filters, orders and limits.
 const QString kContinueSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-                   "AND COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 "
-                   "ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?");
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " + in_progress_sql(u"COALESCE(progress,0)") +
+    " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
 const QString kRecentSql = QStringLiteral(
     "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY created_at DESC, id DESC LIMIT ?");
@@ -33,19 +33,21 @@ const QString kTrendingSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE
                                             "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
                                             "DESC, last_opened DESC, created_at DESC LIMIT ?");
 
-const QString kRecommendedSql = QStringLiteral(
+const QString kRecommendedSql =
     "SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-    "ORDER BY ((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + "
-    "(CASE WHEN COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 THEN 18 ELSE 0 END) + "
-    "(CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END)) DESC, updated_at DESC, created_at DESC LIMIT ?");
+    "ORDER BY ((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + (CASE WHEN " +
+    in_progress_sql(u"COALESCE(progress,0)") +
+    " THEN 18 ELSE 0 END) + "
+    "(CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END)) DESC, updated_at DESC, created_at DESC LIMIT ?";
 
-const QString kSeriesInProgressSql = QStringLiteral(
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND media_type='Série' "
-    "AND (COALESCE(progress,0) > 0.02 OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL) "
-    "ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?");
+const QString kSeriesInProgressSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND media_type='Série' "
+                   "AND (") +
+    progress_started_sql(u"COALESCE(progress,0)") +
+    " OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL) "
+    "ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
 
 // Reference of the similar list.
-const QString kVideoByIdSql = QStringLiteral("SELECT * FROM videos WHERE id=?");
 const QString kLastContextSql =
     QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
                    "ORDER BY last_opened IS NULL ASC, last_opened DESC, play_count DESC, id DESC LIMIT 1");
@@ -76,9 +78,8 @@ constexpr int kIdsPerStatement = 500;
 const QString kHeroOverrideSql =
     QStringLiteral("SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0");
 const QString kHeroInProgressSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-                   "AND COALESCE(progress,0) > 0.02 AND COALESCE(progress,0) < 0.90 "
-                   "ORDER BY last_opened DESC, updated_at DESC LIMIT 1");
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " + in_progress_sql(u"COALESCE(progress,0)") +
+    " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
 const QString kHeroOpenedSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND "
                                               "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
 const QString kHeroAnySql = QStringLiteral(
@@ -116,11 +117,6 @@ qint64 integer_or_zero(const QVariant& value)
 QString text_or_empty(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-bool is_unprotected(const VideoRow& row)
-{
-    return number_or_zero(row.value(QStringLiteral("protected"))) == 0.0;
 }
 
 // QString compares UTF-16 units, which puts characters beyond U+FFFF (stored as surrogates)
@@ -226,8 +222,8 @@ std::optional<VideoRow> last_context_row(Database& db, std::optional<qint64> sel
 {
     try {
         if (selected_video_id) {
-            const std::optional<VideoRow> selected = first_row(db, kVideoByIdSql, {*selected_video_id});
-            if (selected && is_unprotected(*selected)) {
+            const std::optional<VideoRow> selected = fetch_video_by_id(db, *selected_video_id);
+            if (selected && !is_protected_video(*selected)) {
                 return selected;
             }
         }

@@ -55,7 +55,7 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit = 100, TitleKeyMemo* mem
 
 // The featured video: the pinned one while it is unprotected and its file exists (otherwise
 // hero_override_id is cleared for good), else a video in progress, else the one opened last,
-// else the best unprotected one. A step that fails is skipped.
+// else the best unprotected one. A step that fails is skipped: never throws.
 std::optional<VideoRow> fetch_hero_candidate_row(Database& db, std::optional<qint64>& hero_override_id);
 
 } // namespace orvela

@@ -102,6 +102,15 @@ int Database::execute(const QString& sql, const QVariantList& params)
     return sqlite3_changes(m_db);
 }
 
+bool Database::like_pattern_fits(const QString& pattern) const
+{
+    if (!m_db) {
+        return true;
+    }
+    const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    return limit <= 0 || pattern.toUtf8().size() <= limit;
+}
+
 qint64 Database::last_insert_id() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;

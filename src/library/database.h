@@ -44,6 +44,11 @@ public:
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& params = {});
 
+    // SQLite refuses a LIKE pattern longer than its limit with an error; callers that build
+    // a pattern from typed text ask first and find nothing instead. True on a closed
+    // connection: the query itself reports that.
+    bool like_pattern_fits(const QString& pattern) const;
+
     qint64 last_insert_id() const;
     bool in_transaction() const;
     QString last_error() const;

@@ -69,11 +69,6 @@ int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> 
     return found < 0 ? 0 : int(found);
 }
 
-bool may_play_protected(bool is_protected, const BrowseState& state)
-{
-    return !is_protected || (state.active_filter == QLatin1String("protected") && state.protected_unlocked);
-}
-
 QString audio_track_label(int index, const QStringList& values)
 {
     QString label = QStringLiteral("Piste %1").arg(index + 1);

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-namespace orvela {
+#include "library/video_rules.h"
 
-struct BrowseState;
+namespace orvela {
 
 // Where a saved position is resumed: positions of 5 s or less are not worth resuming.
 constexpr qint64 RESUME_THRESHOLD_MS = 5000;
@@ -43,9 +43,6 @@ int step_playlist_index(int index, int step, int count);
 
 // Index of the first occurrence of the id, else 0.
 int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> video_id);
-
-// The protected rule: a protected video plays only inside the unlocked protected section.
-bool may_play_protected(bool is_protected, const BrowseState& state);
 
 // The chooser's label of audio track `index` (from 0): "Piste 2", or "Piste 2 • fre / Title"
 // with the values that are not empty, in the order given.

@@ -6,8 +6,7 @@ namespace orvela {
 
 VideoRow fetch_player_row(Database& db, qint64 video_id)
 {
-    const QList<VideoRow> rows = db.query_rows(QString::fromLatin1(playback_sql::SELECT_ROW), {video_id});
-    return rows.isEmpty() ? VideoRow() : rows.first();
+    return fetch_video_by_id(db, video_id).value_or(VideoRow());
 }
 
 QVariant fetch_saved_position(Database& db, qint64 video_id)

@@ -12,7 +12,6 @@ class Database;
 // The library reads and writes of the video player. Each write is committed by itself; every
 // function throws DatabaseError like the connection does, and the player drops those.
 namespace playback_sql {
-inline constexpr char SELECT_ROW[] = "SELECT * FROM videos WHERE id=?";
 inline constexpr char SELECT_POSITION[] = "SELECT progress_position FROM videos WHERE id=?";
 inline constexpr char UPDATE_PROGRESS[] =
     "UPDATE videos SET progress=?, progress_position=?, duration=?, "

@@ -1,20 +1,17 @@
 #include "shell/orvela_video_rozir.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
@@ -25,21 +22,21 @@
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
-#include "browser/ui/video_card.h"
+#include "browser/ui/video_grid.h"
 #include "browser/video_presentation.h"
 #include "dashboard/hero_pick.h"
 #include "dashboard/library_stats.h"
 #include "dashboard/orvela_score.h"
 #include "dashboard/recommendation_queries.h"
-#include "dashboard/ui/dashboard_row_block.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
-#include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "playback/play_dispatch.h"
 #include "playback/playback_store.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
@@ -170,21 +167,15 @@ void OrvelaVideoRozir::build_ui()
     letter_bar = new LetterBar(content);
     content_layout->addWidget(letter_bar);
 
-    scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    cards_root = new QWidget;
-    cards_root->setObjectName(QStringLiteral("CardsRoot"));
-    cards_root->setStyleSheet(QStringLiteral("QWidget#CardsRoot { background:#0f0f10; }"));
-    grid = new QGridLayout(cards_root);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(18);
-    scroll->setWidget(cards_root);
-    scroll->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
-    content_layout->addWidget(scroll, 1);
+    m_video_grid = new VideoGrid(*this, content);
+    m_dashboard_view = new DashboardView(*m_video_grid, this);
+    content_layout->addWidget(m_video_grid, 1);
 
     setCentralWidget(root);
 
+    scroll = m_video_grid;
+    cards_root = m_video_grid->cards_root();
+    grid = m_video_grid->grid();
     search = top_bar->search;
     nav_buttons = side_bar->nav_buttons;
     voice_button = side_bar->voice_button;
@@ -209,6 +200,7 @@ void OrvelaVideoRozir::build_ui()
 void OrvelaVideoRozir::connect_actions()
 {
     connect_library_actions();
+    connect_card_actions();
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
         state.search_text = text;
         schedule_load_videos(true);
@@ -240,6 +232,16 @@ void OrvelaVideoRozir::connect_actions()
         const QString label = it.key();
         connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
     }
+    connect(m_video_grid, &VideoGrid::select_requested, this, &OrvelaVideoRozir::select_video);
+    connect(m_video_grid, &VideoGrid::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
+    connect(m_video_grid, &VideoGrid::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
+    connect(m_video_grid, &VideoGrid::shorts_requested, this,
+            [this](qint64 id) { open_shorts_mode_by_id(id); });
+    connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
+    connect(m_dashboard_view, &DashboardView::other_requested, this,
+            &OrvelaVideoRozir::choose_other_hero_pick);
+    connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,
+            [this](qint64 id) { play_video_by_id(id, true); });
 }
 
 bool OrvelaVideoRozir::library_open() const
@@ -424,44 +426,14 @@ void OrvelaVideoRozir::load_videos()
         return;
     }
 
-    const int columns = grid_column_count(scroll->viewport()->width());
-    for (int i = 0; i < n; ++i) {
-        grid->addWidget(make_card(rows.at(i)), i / columns, i % columns);
-    }
-    // Empty columns keep their share and a last stretching row takes the spare height, so a
-    // short page keeps its cards at their own height from the top-left corner.
-    for (int column = 0; column < columns; ++column) {
-        grid->setColumnStretch(column, 1);
-    }
-    grid->setRowStretch((n + columns - 1) / columns + (more ? 1 : 0), 1);
-    if (more) {
-        auto* button = new QPushButton(
-            QStringLiteral("Afficher plus de vidéos (+%1)").arg(_base_display_limit), cards_root);
-        button->setObjectName(QStringLiteral("Purple"));
-        button->setMinimumHeight(46);
-        connect(button, &QPushButton::clicked, this, &OrvelaVideoRozir::show_more_videos);
-        grid->addWidget(button, (n + columns - 1) / columns, 0, 1, columns);
-    }
+    m_video_grid->show_cards(rows, more, _base_display_limit);
     const bool keep = selected_video_id && current_display_ids.contains(*selected_video_id);
     select_video(keep ? *selected_video_id : current_display_ids.first());
 }
 
 void OrvelaVideoRozir::clear_grid()
 {
-    // Deferred: a reload is often started by a button of a card that is about to go.
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (int column = 0; column < grid->columnCount(); ++column) {
-        grid->setColumnStretch(column, 0);
-    }
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        grid->setRowStretch(row, 0);
-    }
+    m_video_grid->clear();
     // Another section, letter or search starts at the top; a reload of the same view (a flag
     // toggled, more videos shown, a resize) stays where the user was.
     const QString view = QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
@@ -469,8 +441,7 @@ void OrvelaVideoRozir::clear_grid()
                              .join(QChar(0x1f));
     if (view != m_shown_view) {
         m_shown_view = view;
-        scroll->verticalScrollBar()->setValue(0);
-        scroll->horizontalScrollBar()->setValue(0);
+        m_video_grid->scroll_to_top();
     }
 }
 
@@ -490,17 +461,6 @@ QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
 double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
 {
     return orvela::progress_ratio_for_row(row);
-}
-
-VideoCard* OrvelaVideoRozir::make_card(const VideoRow& row)
-{
-    auto* card = new VideoCard(row, *this, cards_root);
-    connect(card, &VideoCard::select_requested, this, &OrvelaVideoRozir::select_video);
-    connect(card, &VideoCard::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
-    connect(card, &VideoCard::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
-    connect(card, &VideoCard::shorts_requested, this, [this](qint64 id) { open_shorts_mode_by_id(id); });
-    connect_card_actions(card);
-    return card;
 }
 
 // ---- Selection and hero ---------------------------------------------------------------
@@ -579,18 +539,7 @@ QList<DashboardSection> OrvelaVideoRozir::fetch_smart_dashboard_sections()
 QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                                       const QString& subtitle, int limit)
 {
-    const QList<VideoRow> shown = rows.mid(0, limit);
-    if (shown.isEmpty()) {
-        return nullptr;
-    }
-    QList<VideoCard*> cards;
-    for (const VideoRow& row : shown) {
-        if (!current_display_ids.contains(row.id())) {
-            current_display_ids.append(row.id());
-        }
-        cards.append(make_card(row));
-    }
-    return new DashboardRowBlock(title, subtitle, cards, cards_root);
+    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, current_display_ids);
 }
 
 void OrvelaVideoRozir::load_smart_dashboard()
@@ -605,19 +554,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
     }
     clear_grid();
     current_display_ids.clear();
-    int grid_row = 0;
-    int card_total = 0;
-
-    std::optional<VideoRow> hero;
-    try {
-        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
-    } catch (const DatabaseError&) {
-        hero.reset();
-    }
-    std::optional<qint64> fallback;
-    if (hero) {
-        fallback = hero->id();
-    }
+    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
     if (sections.isEmpty() && !hero) {
         add_empty_dashboard(
             QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
@@ -626,40 +563,17 @@ void OrvelaVideoRozir::load_smart_dashboard()
         status->setText(QStringLiteral("Aucune suggestion intelligente disponible."));
         return;
     }
+    std::optional<qint64> fallback;
     if (hero) {
-        QStringList info;
-        for (const QString& part :
-             {hero->text(QStringLiteral("media_type")), hero->text(QStringLiteral("year")),
-              duration_label_for_row(*hero), orvela_score_label_for_row(*hero),
-              QStringLiteral("%1 lecture(s)").arg(hero->integer(QStringLiteral("play_count")))}) {
-            if (!part.isEmpty()) {
-                info << part;
-            }
-        }
-        auto* banner =
-            new HeroBanner(hero->id(), video_display_title(*hero), info.join(QStringLiteral(" • ")),
-                           ensure_row_poster_path(*hero), cards_root);
-        connect(banner, &HeroBanner::other_requested, this, &OrvelaVideoRozir::choose_other_hero_pick);
-        connect(banner, &HeroBanner::play_requested, this, [this](qint64 id) { play_video_by_id(id, true); });
-        connect(banner, &HeroBanner::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
-        grid->addWidget(banner, grid_row++, 0, 1, 1);
+        fallback = hero->id();
+        m_dashboard_view->add_hero(
+            *hero, video_display_title(*hero),
+            hero_info_line(*hero, duration_label_for_row(*hero), orvela_score_label_for_row(*hero)),
+            ensure_row_poster_path(*hero));
         select_video(hero->id());
     }
-    for (const DashboardSection& section : sections) {
-        QFrame* block = create_horizontal_video_row(section.title, section.rows, section.subtitle);
-        if (!block) {
-            continue;
-        }
-        grid->addWidget(block, grid_row++, 0, 1, 1);
-        card_total += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
-        if (!fallback) {
-            fallback = section.rows.first().id();
-        }
-    }
-    grid->setRowStretch(grid_row, 1);
-    count->setText(QStringLiteral("%1 suggestion%2")
-                       .arg(card_total)
-                       .arg(card_total == 1 ? QString() : QStringLiteral("s")));
+    const int card_total = m_dashboard_view->add_sections(sections, current_display_ids, fallback);
+    count->setText(DashboardView::count_text(card_total));
     status->setText(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
     if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
         select_video(*selected_video_id);
@@ -671,13 +585,9 @@ void OrvelaVideoRozir::load_smart_dashboard()
 void OrvelaVideoRozir::choose_other_hero_pick()
 {
     std::optional<qint64> current;
-    try {
-        std::optional<qint64> pinned = hero_override_id;
-        if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
-            current = hero->id();
-        }
-    } catch (const DatabaseError&) {
-        current.reset();
+    std::optional<qint64> pinned = hero_override_id;
+    if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
+        current = hero->id();
     }
     const std::optional<VideoRow> pick = pick_other_hero_row(*m_conn, current);
     if (!pick) {
@@ -697,11 +607,7 @@ void OrvelaVideoRozir::play_surprise_pick()
 {
     std::optional<VideoRow> hero;
     if (library_open()) {
-        try {
-            hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
-        } catch (const DatabaseError&) {
-            hero.reset();
-        }
+        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
     }
     if (!hero) {
         DialogService::instance().information(this, QStringLiteral("Surprise"),
@@ -732,41 +638,48 @@ void OrvelaVideoRozir::play_selected()
 
 void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
 {
-    const std::optional<VideoRow> row = read_video(id);
-    if (!row) {
+    const PlayCheck check = check_play(library(), id, state);
+    if (check.refusal == PlayRefusal::Unknown) {
         return;
     }
     DialogService& dialogs = DialogService::instance();
-    if (!may_show_video(*row, state)) {
-        dialogs.warning(
-            this, QStringLiteral("Protégé"),
-            QStringLiteral("Cette vidéo est protégée. Ouvre la section Protégé avec le mot de passe."));
-        selected_video_id.reset();
-        load_videos();
+    if (check.refusal != PlayRefusal::None) {
+        const RefusalMessage message = play_refusal_message(check.refusal);
+        dialogs.warning(this, message.title, message.text);
+        if (check.refusal == PlayRefusal::Protected) {
+            selected_video_id.reset();
+            load_videos();
+        }
         return;
     }
-    if (!QFileInfo::exists(row->path())) {
-        dialogs.warning(this, QStringLiteral("Lecture"), QStringLiteral("Le fichier vidéo est introuvable."));
-        return;
-    }
+    const QString title = video_display_title(*check.row);
     try {
-        const QString title = video_display_title(*row);
-        auto* player =
-            new OrvelaVideoPlayer(row->path(), title, this, id, current_playlist_ids(), start_from_zero);
+        auto* player = new OrvelaVideoPlayer(check.row->path(), title, this, id, current_playlist_ids(),
+                                             start_from_zero);
         player->showFullScreen();
         player_windows.append(player);
-        count_play(*m_conn, id);
-        selected_video_id = id;
-        load_videos();
-        status->setText(
-            (start_from_zero ? QStringLiteral("Lecture depuis le début : ") : QStringLiteral("Lecture : ")) +
-            title);
     } catch (const std::exception& e) {
         dialogs.warning(
             this, QStringLiteral("Lecture interne impossible"),
             QStringLiteral("Impossible d'ouvrir la vidéo dans le lecteur intégré : %1\n\nTu peux ajouter "
                            "un fallback VLC/lecteur externe dans la prochaine version.")
                 .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    // The player is open from here on: what fails now is said in the status line.
+    selected_video_id = id;
+    const QString counted = record_play(id);
+    load_videos();
+    status->setText(play_status_text(title, start_from_zero) + counted);
+}
+
+QString OrvelaVideoRozir::record_play(qint64 id)
+{
+    try {
+        count_play(*m_conn, id);
+        return QString();
+    } catch (const DatabaseError& e) {
+        return QStringLiteral(" · lecture non comptée : %1").arg(e.message());
     }
 }
 
@@ -813,32 +726,27 @@ void OrvelaVideoRozir::open_external_selected()
 
 void OrvelaVideoRozir::open_external_by_id(qint64 id)
 {
-    const std::optional<VideoRow> row = read_video(id);
-    if (!row) {
+    const PlayCheck check = check_play(library(), id, state);
+    if (check.refusal == PlayRefusal::Unknown) {
         return;
     }
     DialogService& dialogs = DialogService::instance();
-    if (!may_show_video(*row, state)) {
-        dialogs.warning(this, QStringLiteral("Protégé"), QStringLiteral("Cette vidéo est protégée."));
+    if (check.refusal != PlayRefusal::None) {
+        const RefusalMessage message = external_refusal_message(check.refusal);
+        dialogs.warning(this, message.title, message.text);
         return;
     }
-    if (!QFileInfo::exists(row->path())) {
-        dialogs.warning(this, QStringLiteral("Lecteur externe"),
-                        QStringLiteral("Le fichier vidéo est introuvable."));
+    if (!open_with_desktop(check.row->path())) {
+        dialogs.warning(
+            this, QStringLiteral("Lecteur externe"),
+            QStringLiteral("Impossible d'ouvrir la vidéo : %1")
+                .arg(QStringLiteral("l'application du bureau n'a pas pu être lancée (xdg-open)")));
         return;
     }
-    try {
-        if (!open_with_desktop(row->path())) {
-            throw std::runtime_error("l'application du bureau n'a pas pu être lancée (xdg-open)");
-        }
-        count_play(*m_conn, id);
-        // After the reload, which writes its own status line.
-        load_videos();
-        status->setText(QStringLiteral("Ouvert avec le lecteur externe."));
-    } catch (const std::exception& e) {
-        dialogs.warning(this, QStringLiteral("Lecteur externe"),
-                        QStringLiteral("Impossible d'ouvrir la vidéo : %1").arg(QString::fromUtf8(e.what())));
-    }
+    const QString counted = record_play(id);
+    // After the reload, which writes its own status line.
+    load_videos();
+    status->setText(QStringLiteral("Ouvert avec le lecteur externe.") + counted);
 }
 
 void OrvelaVideoRozir::open_current_folder()

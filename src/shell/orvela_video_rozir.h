@@ -33,13 +33,14 @@ class QVideoWidget;
 namespace orvela {
 
 struct ActionOutcome;
+class DashboardView;
 class Database;
 class FolderScanRunner;
 class HeroPanel;
-class VideoCard;
 class LetterBar;
 class SideBar;
 class TopBar;
+class VideoGrid;
 
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
@@ -209,11 +210,13 @@ protected:
 private:
     void build_ui();
     void connect_actions();
-    VideoCard* make_card(const VideoRow& row);
     void connect_library_actions();
-    void connect_card_actions(VideoCard* card);
+    void connect_card_actions();
     // Puts a finished action on screen: state, selection, a fresh view, then its status.
     void apply_action_outcome(const ActionOutcome& outcome);
+    // Counts one play of an opened video; the text to add to the status line when the count
+    // could not be written, else empty.
+    QString record_play(qint64 id);
     bool library_open() const;
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
@@ -223,6 +226,8 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* m_scanner = nullptr;
+    VideoGrid* m_video_grid = nullptr;
+    DashboardView* m_dashboard_view = nullptr;
     bool m_scan_folder_asked = false; // the folder chooser of a scan is open
     QString m_shown_view;             // section, letter and search of the view on screen
 };

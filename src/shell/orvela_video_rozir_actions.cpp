@@ -12,7 +12,8 @@
 #include "actions/video_flags.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
-#include "browser/ui/video_card.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
 
 namespace orvela {
@@ -28,11 +29,13 @@ void OrvelaVideoRozir::connect_library_actions()
     connect(side_bar->diagnose_button, &QPushButton::clicked, this, &OrvelaVideoRozir::diagnose_library);
 }
 
-void OrvelaVideoRozir::connect_card_actions(VideoCard* card)
+void OrvelaVideoRozir::connect_card_actions()
 {
-    connect(card, &VideoCard::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
-    connect(card, &VideoCard::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
-    connect(card, &VideoCard::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+    connect(m_video_grid, &VideoGrid::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
+    connect(m_video_grid, &VideoGrid::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
+    connect(m_video_grid, &VideoGrid::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+    connect(m_dashboard_view, &DashboardView::favorite_requested, this,
+            &OrvelaVideoRozir::toggle_favorite_by_id);
 }
 
 bool OrvelaVideoRozir::ensure_protected_password()

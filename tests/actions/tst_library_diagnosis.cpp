@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "actions/library_diagnosis.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 
 Q_DECLARE_METATYPE(orvela::LibraryDiagnosis)
 

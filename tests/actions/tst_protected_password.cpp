@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "actions/protected_password.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/library_schema.h"
 
 using namespace orvela;

@@ -2,7 +2,7 @@
 
 #include "actions/video_flags.h"
 #include "browser/section_query.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 
 using namespace orvela;
 

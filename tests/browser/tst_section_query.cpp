@@ -95,13 +95,13 @@ private slots:
 
 private:
     Database m_db;
-    QString m_previousDir;
+    QString m_previous_dir;
 };
 
 // Fifteen videos, two of them protected (11, 12). Files of 8, 10 and 12 do not exist.
 void TestSectionQuery::initTestCase()
 {
-    m_previousDir = QDir::currentPath();
+    m_previous_dir = QDir::currentPath();
     const QString dir = test::make_app_dir("section_query");
     QVERIFY(QDir::setCurrent(dir));
     m_db.open(DB_FILE());
@@ -260,7 +260,7 @@ void TestSectionQuery::initTestCase()
 void TestSectionQuery::cleanupTestCase()
 {
     m_db.close();
-    QDir::setCurrent(m_previousDir);
+    QDir::setCurrent(m_previous_dir);
 }
 
 void TestSectionQuery::rows_data()

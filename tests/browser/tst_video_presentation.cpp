@@ -1,6 +1,6 @@
 #include "app/app_paths.h"
 #include "browser/video_presentation.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "support/test_clips.h"

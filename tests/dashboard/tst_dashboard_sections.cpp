@@ -5,7 +5,7 @@
 
 #include "library/browse_state.h"
 #include "dashboard/dashboard_sections.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/database.h"
 
 using namespace orvela;

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "dashboard/orvela_score.h"
 #include "library/video_row.h"
 

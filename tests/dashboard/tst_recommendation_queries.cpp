@@ -8,7 +8,7 @@
 
 #include "app/app_paths.h"
 #include "library/browse_state.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
 #include "library/video_row.h"

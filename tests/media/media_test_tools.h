@@ -90,7 +90,7 @@ private:
 // application folder must hold no ffmpeg either) and the cached lookup is forgotten.
 class NoFfmpeg {
 public:
-    explicit NoFfmpeg(const QString& empty_folder) : m_savedPath(qgetenv("PATH"))
+    explicit NoFfmpeg(const QString& empty_folder) : m_saved_path(qgetenv("PATH"))
     {
         QDir().mkpath(empty_folder);
         qputenv("PATH", QFile::encodeName(empty_folder));
@@ -98,14 +98,14 @@ public:
     }
     ~NoFfmpeg()
     {
-        qputenv("PATH", m_savedPath);
+        qputenv("PATH", m_saved_path);
         reset_ffmpeg_cache_for_tests();
     }
     NoFfmpeg(const NoFfmpeg&) = delete;
     NoFfmpeg& operator=(const NoFfmpeg&) = delete;
 
 private:
-    QByteArray m_savedPath;
+    QByteArray m_saved_path;
 };
 
 // Width of a baseline or progressive JPEG (from its frame header), -1 when the file is

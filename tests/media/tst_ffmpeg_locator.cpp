@@ -18,7 +18,7 @@ class TestFfmpegLocator : public QObject {
     Q_OBJECT
 
 private:
-    QString m_appDir;
+    QString m_app_dir;
 
     // An executable that only needs to exist for the lookup.
     static QString place_executable(const QString& path, bool executable = true)
@@ -44,7 +44,7 @@ private slots:
 
     void init()
     {
-        m_appDir = test::make_app_dir(QStringLiteral("locator"));
+        m_app_dir = test::make_app_dir(QStringLiteral("locator"));
         reset_ffmpeg_cache_for_tests();
     }
 
@@ -52,19 +52,20 @@ private slots:
 
     void ffmpeg_beside_the_program_comes_first()
     {
-        const QString beside = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        const QString beside = place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), beside);
     }
 
     void ffmpeg_in_the_bin_folder_beside_the_program()
     {
-        const QString in_bin = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg/bin/ffmpeg")));
+        const QString in_bin =
+            place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg/bin/ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), in_bin);
     }
 
     void file_that_cannot_run_is_skipped()
     {
-        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")), false);
+        place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg")), false);
         QCOMPARE(get_ffmpeg_exe(), QFileInfo(test::system_ffmpeg()).absoluteFilePath());
     }
 
@@ -79,9 +80,9 @@ private slots:
         const test::NoFfmpeg no_ffmpeg(test::sandbox_root() + QStringLiteral("/empty-bin"));
         QCOMPARE(get_ffmpeg_exe(), QString());
         // One placed afterwards is not seen: the answer holds for the whole run.
-        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), QString());
-        QVERIFY(!find_ffmpeg_exe(m_appDir).isEmpty());
+        QVERIFY(!find_ffmpeg_exe(m_app_dir).isEmpty());
         reset_ffmpeg_cache_for_tests();
         QVERIFY(!get_ffmpeg_exe().isEmpty());
     }
@@ -90,13 +91,13 @@ private slots:
     {
         const QString first = get_ffmpeg_exe();
         QVERIFY(!first.isEmpty());
-        place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg")));
         QCOMPARE(get_ffmpeg_exe(), first);
     }
 
     void threads_asking_together_get_one_answer()
     {
-        const QString beside = place_executable(QDir(m_appDir).filePath(QStringLiteral("ffmpeg")));
+        const QString beside = place_executable(QDir(m_app_dir).filePath(QStringLiteral("ffmpeg")));
         constexpr int kThreads = 8;
         std::atomic_int ready{0};
         std::vector<QString> answers(kThreads);

@@ -44,9 +44,9 @@ class TestHoverPreviewFrames : public QObject {
     Q_OBJECT
 
 private:
-    QString m_appDir;
+    QString m_app_dir;
     QString m_root;
-    QString m_threeSecondClip;
+    QString m_three_second_clip;
 
     QString call_log() const { return test::sandbox_root() + QStringLiteral("/hover-calls.log"); }
 
@@ -55,20 +55,20 @@ private slots:
     {
         QVERIFY2(!test::system_ffmpeg().isEmpty(), "the tests need ffmpeg on the search path");
         // A clip shorter than the fixed points: only 0.5 s and 2 s fall inside it.
-        m_threeSecondClip = test::sandbox_root() + QStringLiteral("/clip_3s.mp4");
+        m_three_second_clip = test::sandbox_root() + QStringLiteral("/clip_3s.mp4");
         ProcessOptions options;
         options.timeout_seconds = 120;
         const ProcessResult made =
             orvela_subprocess_check_call({test::system_ffmpeg(), "-y", "-v", "error", "-f", "lavfi", "-i",
                                           "testsrc=size=160x90:rate=10:duration=3", "-c:v", "libx264",
-                                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", m_threeSecondClip},
+                                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", m_three_second_clip},
                                          options);
         QVERIFY(made.ok);
     }
 
     void init()
     {
-        m_appDir = test::make_app_dir(QStringLiteral("hover"));
+        m_app_dir = test::make_app_dir(QStringLiteral("hover"));
         m_root = test::sandbox_root() + QStringLiteral("/hover-videos");
         QDir(m_root).removeRecursively();
         QDir().mkpath(m_root);
@@ -179,7 +179,7 @@ private slots:
                                  "frame_extra.jpg", "frame_05.jpg"}) {
             write_file(QDir(folder).filePath(name), "jpeg");
         }
-        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
+        const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
         QCOMPARE(
             frame_names(build_hover_preview_frames(video)),
             (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_03.jpg", "frame_05.jpg", "frame_07.jpg"}));
@@ -207,9 +207,9 @@ private slots:
 
     void three_second_clip_gives_two_frames()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
+        const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("trois secondes.mp4"));
-        QVERIFY(QFile::copy(m_threeSecondClip, video));
+        QVERIFY(QFile::copy(m_three_second_clip, video));
 
         QCOMPARE(frame_names(build_hover_preview_frames(video, 0.0)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
@@ -231,7 +231,7 @@ private slots:
 
     void seventy_second_clip_gives_five_frames()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
+        const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("soixante-dix.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_70s, video));
 
@@ -249,7 +249,7 @@ private slots:
 
     void two_builds_of_one_video_at_once()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
+        const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
         const QString video = QDir(m_root).filePath(QStringLiteral("deux cartes.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_70s, video));
 
@@ -282,7 +282,7 @@ private slots:
 
     void undecodable_file_gives_an_empty_folder()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir, call_log());
+        const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
         QByteArray noise(32 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(5);
         for (char& byte : noise) {
@@ -308,7 +308,7 @@ private slots:
     {
         QFETCH(QString, name);
         const QString video = QDir(m_root).filePath(name);
-        QVERIFY(QFile::copy(m_threeSecondClip, video));
+        QVERIFY(QFile::copy(m_three_second_clip, video));
         QCOMPARE(frame_names(build_hover_preview_frames(video)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
     }

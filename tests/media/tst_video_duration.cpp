@@ -16,7 +16,7 @@ class TestVideoDuration : public QObject {
     Q_OBJECT
 
 private:
-    QString m_appDir;
+    QString m_app_dir;
     QString m_videos;
 
     QString write_file(const QString& name, const QByteArray& content)
@@ -36,7 +36,7 @@ private slots:
 
     void init()
     {
-        m_appDir = test::make_app_dir(QStringLiteral("duration"));
+        m_app_dir = test::make_app_dir(QStringLiteral("duration"));
         m_videos = test::sandbox_root() + QStringLiteral("/duration-videos");
         QDir(m_videos).removeRecursively();
         QDir().mkpath(m_videos);
@@ -128,7 +128,7 @@ private slots:
 
     void missing_file_starts_no_process()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir,
+        const test::RecordingFfmpeg ffmpeg(m_app_dir,
                                            test::sandbox_root() + QStringLiteral("/duration-calls.log"));
         QCOMPARE(get_ffmpeg_exe(), ffmpeg.exe());
         QCOMPARE(get_video_duration_seconds(QDir(m_videos).filePath(QStringLiteral("absent.mp4"))), 0.0);

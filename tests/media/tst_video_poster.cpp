@@ -53,7 +53,7 @@ class TestVideoPoster : public QObject {
     Q_OBJECT
 
 private:
-    QString m_appDir;
+    QString m_app_dir;
     QString m_root;
 
     QString folder(const QString& name) const
@@ -71,7 +71,7 @@ private slots:
 
     void init()
     {
-        m_appDir = test::make_app_dir(QStringLiteral("posters"));
+        m_app_dir = test::make_app_dir(QStringLiteral("posters"));
         m_root = test::sandbox_root() + QStringLiteral("/poster-videos");
         QDir(m_root).removeRecursively();
         QDir().mkpath(m_root);
@@ -309,7 +309,7 @@ private slots:
 
     void five_second_clip_is_grabbed_at_three_seconds()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir,
+        const test::RecordingFfmpeg ffmpeg(m_app_dir,
                                            test::sandbox_root() + QStringLiteral("/poster-calls.log"));
         const QString video = QDir(folder(QStringLiteral("clip"))).filePath(QStringLiteral("court.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
@@ -328,7 +328,7 @@ private slots:
 
     void undecodable_video_leaves_nothing()
     {
-        const test::RecordingFfmpeg ffmpeg(m_appDir,
+        const test::RecordingFfmpeg ffmpeg(m_app_dir,
                                            test::sandbox_root() + QStringLiteral("/poster-calls.log"));
         const QString video = random_bytes_video(QDir(m_root).filePath(QStringLiteral("bruit/bruit.mp4")));
         QCOMPARE(generate_video_preview(video), QString());
@@ -362,7 +362,7 @@ private slots:
     {
         // A stand-in that dies half-way through writing its picture: JPEG start marker,
         // some data, no end marker, and a success status.
-        const QString exe = QDir(m_appDir).filePath(QStringLiteral("ffmpeg"));
+        const QString exe = QDir(m_app_dir).filePath(QStringLiteral("ffmpeg"));
         QFile script(exe);
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(

@@ -11,7 +11,7 @@
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
 #include "library/library_schema.h"

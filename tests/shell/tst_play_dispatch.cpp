@@ -15,7 +15,7 @@
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
 #include "shell/orvela_video_rozir.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
@@ -76,6 +76,8 @@ private slots:
     void shorts_opening_data();
     void shorts_opening();
     void closing_the_browser_leaves_its_players_alone();
+    void failed_play_count_after_opening_goes_to_the_status_line_data();
+    void failed_play_count_after_opening_goes_to_the_status_line();
 
 private:
     OrvelaVideoRozir& w() { return *window; }
@@ -624,6 +626,48 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     window.reset();
     QVERIFY(!player);
     QVERIFY(!shorts);
+}
+
+void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line_data()
+{
+    QTest::addColumn<bool>("external");
+    QTest::newRow("built-in player") << false;
+    QTest::newRow("desktop opener") << true;
+}
+
+// Once a player has opened, a library that refuses the play count must not report a failed
+// opening: the video plays (or the desktop has it), and the status line says what was lost.
+void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
+{
+    QFETCH(bool, external);
+
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("compteur/compteur.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Compteur"}, {"duration", 5}});
+    open_browser();
+    use_opener(true);
+    library->db().execute(QStringLiteral("CREATE TRIGGER no_count BEFORE UPDATE OF play_count ON videos "
+                                         "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+
+    if (external) {
+        w().open_external_by_id(id);
+    } else {
+        w().play_video_by_id(id);
+    }
+
+    QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).title));
+    QCOMPARE(w().player_windows.size(), external ? 0 : 1);
+    if (external) {
+        QTRY_COMPARE_WITH_TIMEOUT(read_file(opener_log), QStringLiteral("1:%1\n").arg(path), kMediaTimeoutMs);
+    } else {
+        QVERIFY(w().player_windows.first()->isVisible());
+    }
+    const QString status = w().status->text();
+    QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
+                                        : QStringLiteral("Lecture : Compteur")),
+             qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("disque plein")), qPrintable(status));
+    QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 0);
+    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
 }
 
 QTEST_MAIN(TestPlayDispatch)

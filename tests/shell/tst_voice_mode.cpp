@@ -91,12 +91,15 @@ private slots:
     void installer_runs_data();
     void installer_runs();
     void model_that_cannot_be_loaded();
+    void installer_with_components_present_only_checks_the_model();
+    void models_folder_that_cannot_be_made();
 
     void model_downloads_data();
     void model_downloads();
     void refused_download_leaves_no_models_folder();
     void present_model_is_not_downloaded_again();
     void second_download_is_refused();
+    void closing_the_window_cancels_a_download();
     void switch_on_downloads_and_loads_the_model_in_one_click();
 
 private:
@@ -557,6 +560,51 @@ void TestVoiceMode::model_that_cannot_be_loaded()
     QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
 
+void TestVoiceMode::installer_with_components_present_only_checks_the_model()
+{
+    open_browser();
+    make_model_folder();
+    w().voice->voice_available = true;
+    w().voice_install_button->click();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
+    QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
+    QCOMPARE(w().install_voice_stack(), true);
+}
+
+void TestVoiceMode::models_folder_that_cannot_be_made()
+{
+    open_browser();
+    w().voice->voice_available = true;
+    // A file where the models folder should be.
+    QFile blocker(MODELS_DIR());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    dialogs.answers = {Answer::Yes};
+    QCOMPARE(w().install_voice_stack(), false);
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
+    QVERIFY2(dialogs.boxes[1].text.startsWith(QStringLiteral("Impossible d'installer les modules vocaux.")),
+             qPrintable(dialogs.boxes[1].text));
+    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Détail : Impossible de créer le dossier")),
+             qPrintable(dialogs.boxes[1].text));
+
+    // From the switch-on path the download's own box says it, then the status line.
+    dialogs.reset();
+    dialogs.answers = {Answer::Yes};
+    w().toggle_voice_mode();
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
+    QVERIFY2(
+        dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
+        qPrintable(dialogs.boxes[1].text));
+    QCOMPARE(w().voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    QVERIFY(!w().voice_enabled);
+}
+
 void TestVoiceMode::model_downloads_data()
 {
     QTest::addColumn<Response>("response");
@@ -730,6 +778,26 @@ void TestVoiceMode::second_download_is_refused()
     QCOMPARE(dialogs.boxes.size(), 2);
     QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Délai")), qPrintable(dialogs.boxes[1].text));
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestVoiceMode::closing_the_window_cancels_a_download()
+{
+    open_browser();
+    test::LocalHttpServer server;
+    server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
+    w().voice->model_url = server.url(kModelPath.toUtf8());
+    dialogs.answers = {Answer::Yes};
+
+    QTimer::singleShot(300, this, [&] {
+        QVERIFY(w().voice->download_running());
+        w().close();
+    });
+    // No time-out: only the close can end this download.
+    w().voice->download_timeout_ms = 0;
+    QCOMPARE(w().download_vosk_model(), false);
+    // No box pops up over a closed window.
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QVERIFY(!QFileInfo::exists(model_dir()));
 }
 
 void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()

@@ -97,11 +97,11 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
             apply_pending_seek();
         }
     });
-    m_seekTimer = new QTimer(this);
-    m_seekTimer->setSingleShot(true);
-    m_seekTimer->setInterval(900);
-    connect(m_seekTimer, &QTimer::timeout, this, [this] {
-        m_seekDue = true;
+    m_seek_timer = new QTimer(this);
+    m_seek_timer->setSingleShot(true);
+    m_seek_timer->setInterval(900);
+    connect(m_seek_timer, &QTimer::timeout, this, [this] {
+        m_seek_due = true;
         apply_pending_seek();
     });
 
@@ -125,8 +125,8 @@ bool HeroPanel::eventFilter(QObject* watched, QEvent* event)
 void HeroPanel::set_poster(const QString& path, bool stop_preview)
 {
     if (stop_preview) {
-        m_seekTimer->stop();
-        m_pendingSeek.reset();
+        m_seek_timer->stop();
+        m_pending_seek.reset();
         hero_preview_player->stop();
     }
     hero_stack->setCurrentWidget(poster);
@@ -145,9 +145,9 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
 
 void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> seek_ms)
 {
-    m_seekTimer->stop();
-    m_seekDue = false;
-    m_pendingSeek = seek_ms;
+    m_seek_timer->stop();
+    m_seek_due = false;
+    m_pending_seek = seek_ms;
     hero_preview_audio->setVolume(0.0F);
     hero_preview_audio->setMuted(true);
     const QUrl source = QUrl::fromLocalFile(video_path);
@@ -161,18 +161,18 @@ void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> s
     }
     hero_stack->setCurrentWidget(hero_video);
     hero_preview_player->play();
-    if (m_pendingSeek) {
-        m_seekTimer->start();
+    if (m_pending_seek) {
+        m_seek_timer->start();
     }
 }
 
 void HeroPanel::apply_pending_seek()
 {
-    if (!m_seekDue || !m_pendingSeek || !hero_preview_player->isSeekable()) {
+    if (!m_seek_due || !m_pending_seek || !hero_preview_player->isSeekable()) {
         return;
     }
-    hero_preview_player->setPosition(*m_pendingSeek);
-    m_pendingSeek.reset();
+    hero_preview_player->setPosition(*m_pending_seek);
+    m_pending_seek.reset();
 }
 
 void HeroPanel::set_favorite_tint(bool favorite)

@@ -53,7 +53,7 @@ public:
     void set_favorite_tint(bool favorite);
 
     // The jump still waiting for the media to become seekable, if any.
-    std::optional<qint64> pending_seek_ms() const { return m_pendingSeek; }
+    std::optional<qint64> pending_seek_ms() const { return m_pending_seek; }
 
 public slots:
     void on_hero_preview_status(QMediaPlayer::MediaStatus status);
@@ -69,9 +69,9 @@ protected:
 private:
     void apply_pending_seek();
 
-    QTimer* m_seekTimer = nullptr;
-    std::optional<qint64> m_pendingSeek;
-    bool m_seekDue = false;
+    QTimer* m_seek_timer = nullptr;
+    std::optional<qint64> m_pending_seek;
+    bool m_seek_due = false;
 };
 
 } // namespace orvela

@@ -12,7 +12,7 @@ namespace orvela {
 
 HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& info_line,
                        const QString& poster_path, QWidget* parent)
-    : QFrame(parent), m_videoId(video_id)
+    : QFrame(parent), m_video_id(video_id)
 {
     setStyleSheet(QStringLiteral(
         "QFrame { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(122,60,255,0.30), stop:0.52 "
@@ -65,15 +65,15 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
     picture->installEventFilter(this);
     layout->addWidget(picture);
 
-    connect(play_button, &QPushButton::clicked, this, [this] { emit play_requested(m_videoId); });
+    connect(play_button, &QPushButton::clicked, this, [this] { emit play_requested(m_video_id); });
     connect(other_button, &QPushButton::clicked, this, &HeroBanner::other_requested);
-    connect(favorite_button, &QPushButton::clicked, this, [this] { emit favorite_requested(m_videoId); });
+    connect(favorite_button, &QPushButton::clicked, this, [this] { emit favorite_requested(m_video_id); });
 }
 
 bool HeroBanner::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == picture && event->type() == QEvent::MouseButtonPress) {
-        emit play_requested(m_videoId);
+        emit play_requested(m_video_id);
         return true;
     }
     return QFrame::eventFilter(watched, event);

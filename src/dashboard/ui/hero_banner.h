@@ -17,7 +17,7 @@ public:
     HeroBanner(qint64 video_id, const QString& title, const QString& info_line, const QString& poster_path,
                QWidget* parent = nullptr);
 
-    qint64 video_id() const { return m_videoId; }
+    qint64 video_id() const { return m_video_id; }
 
     QLabel* title_label = nullptr;
     QLabel* info_label = nullptr;
@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    qint64 m_videoId;
+    qint64 m_video_id;
 };
 
 } // namespace orvela

@@ -181,7 +181,7 @@ private:
 
     Database m_db;
     QString m_dir;
-    int m_nextPath = 0;
+    int m_next_path = 0;
 };
 
 void TestVideoCard::initTestCase()
@@ -201,7 +201,7 @@ VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
     QVariantMap values = columns;
     if (!values.contains(QStringLiteral("path"))) {
         values.insert(QStringLiteral("path"),
-                      m_dir + QStringLiteral("/videos/video_%1.mp4").arg(++m_nextPath));
+                      m_dir + QStringLiteral("/videos/video_%1.mp4").arg(++m_next_path));
     }
     if (!values.contains(QStringLiteral("title"))) {
         values.insert(QStringLiteral("title"), QStringLiteral("Titre"));

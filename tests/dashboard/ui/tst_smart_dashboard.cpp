@@ -11,7 +11,7 @@
 #include "app/app_paths.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"

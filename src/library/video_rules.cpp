@@ -1,0 +1,71 @@
+#include "library/video_rules.h"
+
+#include "library/database.h"
+
+namespace orvela {
+
+namespace {
+
+const char* const kSelectById = "SELECT * FROM videos WHERE id = ?";
+
+QString ratio_text(double ratio)
+{
+    return QString::number(ratio, 'f', 2);
+}
+
+} // namespace
+
+bool is_in_progress(double progress)
+{
+    return progress > IN_PROGRESS_FROM && progress < IN_PROGRESS_UNTIL;
+}
+
+QString in_progress_sql(QStringView progress)
+{
+    return QStringLiteral("%1 > %2 AND %1 < %3")
+        .arg(progress, ratio_text(IN_PROGRESS_FROM), ratio_text(IN_PROGRESS_UNTIL));
+}
+
+QString progress_started_sql(QStringView progress)
+{
+    return QStringLiteral("%1 > %2").arg(progress, ratio_text(IN_PROGRESS_FROM));
+}
+
+std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
+{
+    const auto rows = db.query_rows(QString::fromLatin1(kSelectById), {id});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.first();
+}
+
+bool protected_space_open(const BrowseState& state)
+{
+    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
+}
+
+bool may_play_protected(bool is_protected, const BrowseState& state)
+{
+    return !is_protected || protected_space_open(state);
+}
+
+bool is_protected_video(const VideoRow& row)
+{
+    // As the lists' "COALESCE(protected,0)=0" reads the column: null is open, any other value
+    // than a zero is protected, a value that is not a number included.
+    const QVariant value = row.value(QStringLiteral("protected"));
+    if (value.isNull()) {
+        return false;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return !ok || number != 0.0;
+}
+
+bool may_show_video(const VideoRow& row, const BrowseState& state)
+{
+    return may_play_protected(is_protected_video(row), state);
+}
+
+} // namespace orvela
