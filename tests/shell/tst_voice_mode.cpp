@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
-#include "dashboard/library_fixture.h"
+#include "support/library_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
