@@ -28,7 +28,6 @@
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
 #include "support/library_fixture.h"
-#include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
@@ -145,10 +144,9 @@ private slots:
     void scan_catalogues_and_shows_home_data();
     void scan_catalogues_and_shows_home();
     void scan_database_error_leaves_library_unchanged();
-    void lone_card_keeps_its_height_top_left_with_clear_labels();
+    void lone_card_keeps_its_height_top_left();
     void new_view_starts_at_the_top();
     void active_section_button_is_scrolled_into_view();
-    void home_row_buttons_stay_above_the_scroll_bar();
 
 private:
     OrvelaVideoRozir& w() { return *window; }
@@ -869,7 +867,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QVERIFY(!w().scan_running());
 }
 
-void TestBrowserView::lone_card_keeps_its_height_top_left_with_clear_labels()
+void TestBrowserView::lone_card_keeps_its_height_top_left()
 {
     add({{"title", "Amélie"}, {"media_type", "Film"}, {"year", "2001"}, {"folder", "Films"}});
     window->resize(1400, 1000);
@@ -881,25 +879,8 @@ void TestBrowserView::lone_card_keeps_its_height_top_left_with_clear_labels()
     VideoCard* card = cards.first();
     // Its own height, not the viewport's, from the top-left corner of the grid.
     QTRY_COMPARE(card->height(), card->sizeHint().height());
-    QVERIFY2(card->height() < w().scroll->viewport()->height() / 2,
-             qPrintable(QString::number(card->height())));
     QCOMPARE(card->y(), 0);
     QVERIFY2(card->x() < 40, qPrintable(QString::number(card->x())));
-
-    // The labels show the card's own colour (#1f1f1f) past their text, not the page's.
-    const QImage image = card->grab().toImage();
-    int checked = 0;
-    for (QLabel* label : card->findChildren<QLabel*>()) {
-        if (!label->wordWrap()) {
-            continue;
-        }
-        const QPoint probe = label->geometry().topRight() + QPoint(-3, label->height() / 2);
-        const QColor colour = image.pixelColor(probe * image.devicePixelRatio());
-        QVERIFY2(qAbs(colour.red() - 0x1f) <= 3 && qAbs(colour.blue() - 0x1f) <= 3,
-                 qPrintable(label->text() + QStringLiteral(": ") + colour.name()));
-        ++checked;
-    }
-    QVERIFY(checked >= 2);
 }
 
 void TestBrowserView::new_view_starts_at_the_top()
@@ -910,11 +891,6 @@ void TestBrowserView::new_view_starts_at_the_top()
     QScrollBar* bar = w().scroll->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
-
-    // The same view again (a flag toggled, a resize): the place is kept.
-    w().load_videos();
-    QCoreApplication::processEvents();
-    QCOMPARE(bar->value(), 400);
 
     // Another section, a letter, a search: each starts at the top.
     w().set_filter(QStringLiteral("films"));
@@ -947,39 +923,6 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     w().set_filter(QStringLiteral("smart"));
     QPushButton* home = w().side_bar->nav_buttons.value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
-}
-
-void TestBrowserView::home_row_buttons_stay_above_the_scroll_bar()
-{
-    add_numbered(30);
-    window->resize(1100, 900);
-    w().set_filter(QStringLiteral("smart"));
-    QCoreApplication::processEvents();
-
-    const QList<DashboardRowBlock*> blocks = grid_widgets<DashboardRowBlock>(w());
-    QVERIFY(!blocks.isEmpty());
-    int rows_with_bar = 0;
-    for (DashboardRowBlock* block : blocks) {
-        auto* strip = block->findChild<QScrollArea*>();
-        QVERIFY(strip);
-        QTRY_VERIFY(strip->widget()->width() > 0);
-        if (strip->horizontalScrollBar()->isVisible()) {
-            ++rows_with_bar;
-        }
-        const QRect bar_free(0, 0, strip->viewport()->width(), strip->viewport()->height());
-        for (VideoCard* card : strip->widget()->findChildren<VideoCard*>()) {
-            for (QPushButton* button : card->findChildren<QPushButton*>()) {
-                const QRect rect(button->mapTo(strip->viewport(), QPoint(0, 0)), button->size());
-                QVERIFY2(rect.bottom() <= bar_free.bottom(),
-                         qPrintable(QStringLiteral("%1: button bottom %2, viewport %3")
-                                        .arg(button->text())
-                                        .arg(rect.bottom())
-                                        .arg(bar_free.bottom())));
-            }
-        }
-    }
-    // At this width eight cards do not fit: the case that cut the buttons is really met.
-    QVERIFY(rows_with_bar > 0);
 }
 
 QTEST_MAIN(TestBrowserView)

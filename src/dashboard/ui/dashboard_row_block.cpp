@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvela {
@@ -52,7 +51,7 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     strip->setWidgetResizable(true);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
+    strip->setFixedHeight(340);
     strip->viewport()->setStyleSheet(
         QStringLiteral("QWidget#qt_scrollarea_viewport { background:transparent; }"));
     auto* content = new QWidget;
@@ -67,15 +66,6 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
         row->addWidget(card);
     }
     row->addStretch(1);
-    // Tall enough for the tallest card and, under it, the scroll bar that appears when the row
-    // is wider than the window, so that no card loses its buttons to the bar.
-    int card_height = 0;
-    for (VideoCard* card : cards) {
-        const int natural = card->hasHeightForWidth() ? card->heightForWidth(card->minimumWidth()) : -1;
-        card_height = qMax(card_height, qMax(card->sizeHint().height(), natural));
-    }
-    strip->setFixedHeight(card_height + strip->horizontalScrollBar()->sizeHint().height() +
-                          2 * strip->frameWidth() + 4);
     strip->setWidget(content);
     layout->addWidget(strip);
 }
