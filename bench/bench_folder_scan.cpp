@@ -1,5 +1,6 @@
 // Scans N generated clips into a fresh library, then rescans them, and compares with the
-// same ffmpeg work done by a plain serial loop.
+// same ffmpeg work done by a plain serial loop; the rescan of unchanged files is compared
+// with the same duration probes run one after another.
 //   bench_folder_scan [N=200]
 #include "bench_support.h"
 
@@ -9,6 +10,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "media/video_duration.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -99,12 +101,21 @@ int main(int argc, char** argv)
     const ScanFigures first = timed_scan(db, clips, status, files);
     const ScanFigures again = timed_scan(db, clips, status, files);
 
+    // The rescan's floor: one duration probe per file, one file after another.
+    clock.restart();
+    for (const QString& path : collect_video_files(clips)) {
+        get_video_duration_seconds(path);
+    }
+    const double probe_floor = clock.nsecsElapsed() / 1e9;
+
     std::printf("files: %d, worker threads: %d\n", files, QThread::idealThreadCount());
     std::printf("serial floor:   %7.2f s  (%6.1f files/s)\n", floor, files / floor);
     std::printf("first scan:     %7.2f s  (%6.1f files/s)  ffmpeg runs/file %.2f  ratio scan/floor %.2f\n",
                 first.seconds, files / first.seconds, first.runs_per_file, first.seconds / floor);
     std::printf("rescan:         %7.2f s  (%6.1f files/s)  ffmpeg runs/file %.2f\n", again.seconds,
                 files / again.seconds, again.runs_per_file);
+    std::printf("serial probes:  %7.2f s\n", probe_floor);
+    std::printf("rescan / serial probes = %.3f\n", again.seconds / probe_floor);
     std::printf("peak RSS:       %7.1f MB\n", bench::peak_rss_mb());
     return 0;
 }

@@ -1,11 +1,76 @@
 #include "bench_support.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QVariant>
+
+#include "library/database.h"
 #include <QFile>
 
 #include <sys/resource.h>
 
 namespace orvela::bench {
+
+QStringList make_posters(const QString& dir)
+{
+    QDir().mkpath(dir);
+    QStringList posters;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("%1/poster_%2.jpg").arg(dir).arg(i);
+        if (!QFileInfo::exists(path)) {
+            QImage image(640, 360, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 18, 160, 200));
+            QPainter painter(&image);
+            painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+            painter.end();
+            image.save(path, "JPG", 85);
+        }
+        posters << path;
+    }
+    return posters;
+}
+
+void fill_library(Database& db, int rows, const QStringList& posters)
+{
+    QRandomGenerator random(42);
+    Transaction transaction(db);
+    Statement insert(
+        db, QStringLiteral(
+                "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, "
+                "poster_path, duration, progress, progress_position, favorite, watched, protected, "
+                "play_count, last_opened, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    static const QStringList words{"Alien",     "Matrix",  "Été",   "Rocky",     "Seigneur", "Dune",
+                                   "Toy Story", "Harry",   "Blade", "Inception", "Office",   "House",
+                                   "Lost",      "Friends", "Dark",  "Zombie"};
+    for (int i = 0; i < rows; ++i) {
+        const bool series = i % 3 == 0;
+        const QString word = words.at(i % words.size());
+        const QString title = series ? QStringLiteral("%1 Show %2").arg(word).arg(i % 400)
+                                     : QStringLiteral("%1 %2").arg(word).arg(i);
+        const int season = i % 5 + 1;
+        const int episode = i % 20 + 1;
+        const QString folder = series ? QStringLiteral("%1 Show %2").arg(word).arg(i % 400)
+                                      : QStringLiteral("Films %1").arg(i % 50);
+        const bool played = random.bounded(10) == 0;
+        insert.reset();
+        insert.bind_all(
+            {QStringLiteral("/library/%1/%2.mkv").arg(folder).arg(i), title, title.toLower(),
+             QString::number(1950 + i % 70), series ? QStringLiteral("Série") : QStringLiteral("Film"),
+             series ? QVariant(season) : QVariant(), series ? QVariant(episode) : QVariant(), folder,
+             posters.at(i % posters.size()), 30.0 + (i % 7000), played ? random.bounded(100) / 100.0 : 0.0,
+             played ? 100.0 : 0.0, random.bounded(20) == 0 ? 1 : 0, played && random.bounded(3) == 0 ? 1 : 0,
+             random.bounded(200) == 0 ? 1 : 0, played ? random.bounded(8) : 0,
+             played ? QVariant(QStringLiteral("2026-%1-10 10:00:00").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
+                    : QVariant(),
+             QStringLiteral("2026-%1-01 08:00:00").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+        insert.step();
+    }
+    transaction.commit();
+}
 
 double peak_rss_mb()
 {

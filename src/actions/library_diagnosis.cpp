@@ -7,6 +7,7 @@
 
 #include "library/database.h"
 #include "library/video_row.h"
+#include "library/video_rules.h"
 #include "media/video_poster.h"
 
 namespace orvela {
@@ -56,14 +57,14 @@ LibraryDiagnosis diagnose_library(Database& db)
         if (!file_exists(row.text(QStringLiteral("poster_path")))) {
             ++d.without_poster;
         }
-        if (number(row, QStringLiteral("protected")).value_or(0.0) != 0.0) {
+        // Counted as the lists hide them.
+        if (is_protected_video(row)) {
             ++d.protected_videos;
         }
         if (duration && *duration > 0.0 && *duration < 60.0) {
             ++d.shorts;
         }
-        const double progress = number(row, QStringLiteral("progress")).value_or(0.0);
-        if (progress > 0.02 && progress < 0.90) {
+        if (is_in_progress(number(row, QStringLiteral("progress")).value_or(0.0))) {
             ++d.in_progress;
         }
     }

@@ -1,11 +1,20 @@
 #include "app/process_launcher.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace orvela {
@@ -13,6 +22,11 @@ namespace orvela {
 namespace {
 
 std::atomic<quint64> g_started{0};
+
+thread_local ChildRunScope* t_scope = nullptr;
+
+// A cancel request is seen within this long.
+constexpr int kCancelCheckMs = 50;
 
 void prepare_process(QProcess& process, const QStringList& command, const ProcessOptions& options)
 {
@@ -40,6 +54,40 @@ void prepare_process(QProcess& process, const QStringList& command, const Proces
 #endif
 }
 
+#ifdef Q_OS_UNIX
+// Runs in the child between fork and exec, so only async-signal-safe calls.
+void isolate_child(QProcess& process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // Its own group: a time limit kills the child and everything it started.
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        // Dies with the program, even when the program is killed outright.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127); // the program died before the line above took effect
+        }
+#else
+        (void)parent;
+#endif
+    });
+}
+#endif
+
+// Ends the child, and on Unix every process of its group, then reaps it.
+void kill_child(QProcess& process)
+{
+#ifdef Q_OS_UNIX
+    const qint64 pid = process.processId();
+    if (pid > 0) {
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    }
+#endif
+    process.kill();
+    process.waitForFinished(5000);
+}
+
 int timeout_ms(double seconds)
 {
     if (seconds <= 0) {
@@ -57,24 +105,53 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
         result.error_text = QStringLiteral("no program given");
         return result;
     }
+    ChildRunScope* scope = t_scope;
+    if (scope && (scope->cancelled() || scope->timed_out())) {
+        // One hung run per piece of work is enough; a cancelled piece starts nothing.
+        result.cancelled = true;
+        result.error_text = QStringLiteral("not started: the work was cancelled or has timed out");
+        return result;
+    }
     QProcess process;
     prepare_process(process, command, options);
+#ifdef Q_OS_UNIX
+    isolate_child(process);
+#endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(timeout_ms(options.timeout_seconds))) {
         result.error_text = process.errorString();
-        process.kill();
-        process.waitForFinished(2000);
+        kill_child(process);
         return result;
     }
     result.started = true;
     ++g_started;
-    if (!process.waitForFinished(timeout_ms(options.timeout_seconds))) {
-        result.timed_out = process.state() != QProcess::NotRunning;
-        result.error_text = result.timed_out
-                               ? QStringLiteral("time limit of %1 s passed").arg(options.timeout_seconds)
-                               : process.errorString();
-        process.kill();
-        process.waitForFinished(5000);
+    const QDeadlineTimer deadline(timeout_ms(options.timeout_seconds));
+    bool finished = false;
+    while (!finished) {
+        const qint64 left = deadline.remainingTime();
+        finished = process.waitForFinished(int(std::clamp<qint64>(left, 0, kCancelCheckMs)));
+        if (finished || process.state() == QProcess::NotRunning) {
+            break;
+        }
+        if (scope && scope->cancelled()) {
+            result.cancelled = true;
+            result.error_text = QStringLiteral("cancelled");
+            kill_child(process);
+            return result;
+        }
+        if (deadline.hasExpired()) {
+            result.timed_out = true;
+            result.error_text = QStringLiteral("time limit of %1 s passed").arg(options.timeout_seconds);
+            if (scope) {
+                scope->note_timeout();
+            }
+            kill_child(process);
+            return result;
+        }
+    }
+    if (!finished && process.state() != QProcess::NotRunning) {
+        result.error_text = process.errorString();
+        kill_child(process);
         return result;
     }
     if (options.capture_stdout) {
@@ -92,6 +169,22 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
     }
     result.ok = !result.crashed && (!options.check || result.exit_code == 0);
     return result;
+}
+
+ChildRunScope::ChildRunScope(const std::atomic<bool>* cancel_flag)
+    : m_cancel_flag(cancel_flag), m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+ChildRunScope::~ChildRunScope()
+{
+    t_scope = m_outer;
+}
+
+ChildRunScope* ChildRunScope::current()
+{
+    return t_scope;
 }
 
 ProcessResult orvela_subprocess_check_call(const QStringList& command, ProcessOptions options)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace orvela {
@@ -22,6 +23,9 @@ struct ProcessResult {
     bool started = false;
     bool timed_out = false;
     bool crashed = false;
+    // Stopped early: the thread's ChildRunScope was cancelled, or an earlier run of the
+    // same scope had timed out (then the program was not started at all).
+    bool cancelled = false;
     int exit_code = -1;
     QByteArray stdout_data;
     QByteArray stderr_data;
@@ -31,8 +35,33 @@ struct ProcessResult {
     bool ok = false;
 };
 
+// Binds the children run by orvela_subprocess_run on this thread, while it lives, to one
+// piece of work (one file of a scan): setting the cancel flag kills the running child at
+// once, and after one run has timed out no further child is started for that work.
+class ChildRunScope {
+public:
+    explicit ChildRunScope(const std::atomic<bool>* cancel_flag = nullptr);
+    ~ChildRunScope();
+    ChildRunScope(const ChildRunScope&) = delete;
+    ChildRunScope& operator=(const ChildRunScope&) = delete;
+
+    bool cancelled() const { return m_cancel_flag && m_cancel_flag->load(); }
+    bool timed_out() const { return m_timed_out; }
+    void note_timeout() { m_timed_out = true; }
+
+    // The scope of the calling thread, or null.
+    static ChildRunScope* current();
+
+private:
+    const std::atomic<bool>* m_cancel_flag;
+    bool m_timed_out = false;
+    ChildRunScope* m_outer;
+};
+
 // Runs the program named by command[0] with the remaining elements as its arguments
-// (never through a shell), waits until it ends or its time limit passes.
+// (never through a shell), waits until it ends or its time limit passes. On Unix the
+// child leads a process group of its own, and the time limit kills the whole group (a
+// wrapper script and what it started); on Linux the child also dies with this process.
 ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOptions& options = {});
 
 // The same, but a non-zero exit status fails the call.

@@ -2,12 +2,24 @@
 
 #include "app/app_paths.h"
 #include "library/database.h"
+#include "library/video_row.h"
 #include "media/video_duration.h"
 #include "media/video_poster.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <climits>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace orvela {
 
@@ -20,12 +32,104 @@ const char* const kUpdateScanned =
 const char* const kInsertScanned =
     "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, poster_path, "
     "duration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// The scan's own record of each file's size and time; the videos table stays as it is.
+const char* const kCreateStamps =
+    "CREATE TABLE IF NOT EXISTS scan_file_stamps ("
+    "path TEXT PRIMARY KEY, size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, duration REAL NOT NULL)";
+const char* const kSelectKnown =
+    "SELECT v.path AS path, v.duration AS duration, v.poster_path AS poster_path, s.size AS size, "
+    "s.modified_ms AS modified_ms, s.duration AS probed_duration FROM videos v JOIN scan_file_stamps s ON "
+    "s.path = v.path";
+const char* const kStoreStamp =
+    "INSERT OR REPLACE INTO scan_file_stamps (path, size, modified_ms, duration) VALUES (?, ?, ?, ?)";
+
+#ifdef Q_OS_UNIX
+#ifdef PATH_MAX
+constexpr qsizetype kLongestPathBytes = PATH_MAX - 1;
+#else
+constexpr qsizetype kLongestPathBytes = 4095;
+#endif
+// Folders nested deeper than this are left alone: each level holds a descriptor open.
+constexpr int kDeepestFolder = 256;
+
+// Walks by descriptors, relative to each folder, so that names which are no valid UTF-8
+// and paths too long for the system are still seen, and can be reported.
+class FolderWalk {
+public:
+    FolderWalk(QStringList& files, QStringList* unreadable) : m_files(files), m_unreadable(unreadable) {}
+
+    void walk(int folder_fd, const QString& folder_text, qsizetype path_bytes, bool nameable, int depth)
+    {
+        DIR* dir = ::fdopendir(folder_fd);
+        if (!dir) {
+            ::close(folder_fd);
+            return;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const QString text = QFile::decodeName(name);
+            const QString path = folder_text + QLatin1Char('/') + text;
+            const qsizetype bytes = path_bytes + 1 + name.size();
+            const bool entry_nameable =
+                nameable && QFile::encodeName(text) == name && bytes <= kLongestPathBytes;
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                if (depth < kDeepestFolder) {
+                    const int fd = ::openat(::dirfd(dir), name.constData(),
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (fd >= 0) {
+                        walk(fd, path, bytes, entry_nameable, depth + 1);
+                    }
+                }
+                continue;
+            }
+            // A link counts when it leads to a file; links to folders are not followed.
+            if (S_ISLNK(info.st_mode) && ::fstatat(::dirfd(dir), name.constData(), &info, 0) != 0) {
+                continue;
+            }
+            if (!S_ISREG(info.st_mode) || !is_video_file_name(text)) {
+                continue;
+            }
+            if (entry_nameable) {
+                m_files.append(QDir::toNativeSeparators(path));
+            } else if (m_unreadable) {
+                m_unreadable->append(QDir::toNativeSeparators(path));
+            }
+        }
+        ::closedir(dir);
+    }
+
+private:
+    QStringList& m_files;
+    QStringList* m_unreadable;
+};
+#endif
 
 } // namespace
 
-QStringList collect_video_files(const QString& folder)
+QStringList collect_video_files(const QString& folder, QStringList* unreadable)
 {
     QStringList files;
+#ifdef Q_OS_UNIX
+    // The folder's text is kept as given: it heads every stored path.
+    QString root = QDir::fromNativeSeparators(folder);
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
+        root.chop(1);
+    }
+    const QByteArray root_bytes = QFile::encodeName(root);
+    const int fd = ::open(root_bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        FolderWalk walk(files, unreadable);
+        walk.walk(fd, root == QLatin1String("/") ? QString() : root, root_bytes.size(), true, 0);
+    }
+#else
+    (void)unreadable;
     const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QDirIterator it(folder, filters, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -35,17 +139,50 @@ QStringList collect_video_files(const QString& folder)
             files.append(QDir::toNativeSeparators(it.filePath()));
         }
     }
+#endif
     return files;
 }
 
-ScannedFile examine_video_file(const QString& path)
+FileStamp read_file_stamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return {};
+    }
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+ScannedFile examine_video_file(const QString& path, const KnownFile* known)
 {
     ScannedFile file;
     file.path = path;
+    file.stamp = read_file_stamp(path);
     file.meta = guess_metadata(path);
     file.poster_path = resolve_video_visual(path, QString());
-    file.duration = get_video_duration_seconds(path);
+    if (known && file.stamp.size >= 0 && known->stamp == file.stamp && known->duration > 0.0 &&
+        known->probed_duration > 0.0 && !is_generic_or_bad_poster(known->poster_path, path)) {
+        // What ffmpeg said last time, not the row's value: a player may have written its own.
+        file.duration = known->probed_duration;
+        file.probe_skipped = true;
+    } else {
+        file.duration = get_video_duration_seconds(path);
+    }
     return file;
+}
+
+QHash<QString, KnownFile> fetch_known_files(Database& db)
+{
+    db.exec(QString::fromLatin1(kCreateStamps));
+    QHash<QString, KnownFile> known;
+    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectKnown))) {
+        KnownFile file;
+        file.stamp = FileStamp{row.value("size").toLongLong(), row.value("modified_ms").toLongLong()};
+        file.duration = row.real("duration");
+        file.probed_duration = row.real("probed_duration");
+        file.poster_path = row.text("poster_path");
+        known.insert(row.path(), file);
+    }
+    return known;
 }
 
 bool store_scanned_file(Database& db, const ScannedFile& file)
@@ -56,12 +193,17 @@ bool store_scanned_file(Database& db, const ScannedFile& file)
         db.execute(QString::fromLatin1(kUpdateScanned),
                    {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
                     file.poster_path, file.duration, file.path});
-        return false;
+    } else {
+        db.execute(QString::fromLatin1(kInsertScanned),
+                   {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
+                    file.poster_path, file.duration});
     }
-    db.execute(QString::fromLatin1(kInsertScanned),
-               {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                file.poster_path, file.duration});
-    return true;
+    if (file.stamp.size >= 0) {
+        db.exec(QString::fromLatin1(kCreateStamps));
+        db.execute(QString::fromLatin1(kStoreStamp),
+                   {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
+    }
+    return !known;
 }
 
 QString scan_summary_text(int added, int updated)

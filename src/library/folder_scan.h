@@ -2,6 +2,7 @@
 
 #include "library/metadata_guess.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,25 +10,54 @@ namespace orvela {
 
 class Database;
 
+// The size and modification time a file had when it was last scanned.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified_ms = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
 // Everything the scan learns about one file before it touches the library.
 struct ScannedFile {
     QString path;
     GuessedMetadata meta;
     QString poster_path;
     double duration = 0.0;
+    FileStamp stamp;
+    bool probe_skipped = false; // the duration was taken from the unchanged file's row
+};
+
+// What the library holds about a file from an earlier scan.
+struct KnownFile {
+    FileStamp stamp;
+    double duration = 0.0;        // the row's
+    double probed_duration = 0.0; // what ffmpeg measured at that scan
+    QString poster_path;
 };
 
 // Every regular file below folder, at any depth, whose suffix is a video suffix, in the
 // order the walk yields them. Links to folders are not followed (no loops); a link to a
-// file counts as a file; unreadable sub-folders are skipped.
-QStringList collect_video_files(const QString& folder);
+// file counts as a file; unreadable sub-folders are skipped. Entries the program cannot
+// name (a name that is not valid UTF-8, a path too long for the system) go, as far as
+// they can be shown, into *unreadable.
+QStringList collect_video_files(const QString& folder, QStringList* unreadable = nullptr);
+
+// The file's current size and modification time; -1 fields when it cannot be read.
+FileStamp read_file_stamp(const QString& path);
 
 // Guesses the metadata, resolves the poster, then measures the duration (ffmpeg work;
-// safe to run on a worker thread: it touches no database and no widget).
-ScannedFile examine_video_file(const QString& path);
+// safe to run on a worker thread: it touches no database and no widget). When known is
+// given and the file has its size and time, a duration above 0 and a poster that still
+// passes the poster test, the duration measured at that scan is used without running
+// ffmpeg; every other value is worked out as for a new file.
+ScannedFile examine_video_file(const QString& path, const KnownFile* known = nullptr);
 
-// Inserts the file's row, or refreshes the row with the same path. Returns true when a
-// row was added. Database errors are thrown to the caller.
+// The stamps, durations and posters of every catalogued file scanned before (creates the
+// scan's own table on first use).
+QHash<QString, KnownFile> fetch_known_files(Database& db);
+
+// Inserts the file's row, or refreshes the row with the same path, and records its
+// stamp. Returns true when a row was added. Database errors are thrown to the caller.
 bool store_scanned_file(Database& db, const ScannedFile& file);
 
 // The final message of a finished scan.

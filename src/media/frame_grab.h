@@ -16,4 +16,11 @@ QString ffmpeg_input_argument(const QString& video_path);
 bool grab_video_frame(const QString& exe, const QString& video_path, const QString& seek, int quality,
                       double timeout_seconds, const QString& target);
 
+// Removes what killed runs of an earlier process left behind: hidden partial frames
+// (".*.part-<pid>-*.jpg") in THUMBS_DIR() and in the frame folders of
+// HOVER_PREVIEWS_DIR(), and private probe folders ("orvela-probe-<pid>-*") in the system's
+// temporary folder: those whose writing process has ended, and any older than
+// min_age_seconds. Returns how many entries were removed.
+int remove_stale_media_temporaries(int min_age_seconds = 300);
+
 } // namespace orvela

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "app/process_launcher.h"
 #include "media/ffmpeg_locator.h"
@@ -35,31 +39,89 @@ double to_seconds(const QVariant& value)
     return ok && std::isfinite(seconds) ? seconds : 0.0;
 }
 
-} // namespace
-
-double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name)
+// The name ffmpeg is given: a link with a plain name in a private folder, so that the
+// name it echoes in its report holds no line break and no text of the file's choosing.
+// The suffix is kept when it is plain too: a few formats are recognised by it.
+QString plain_probe_name(const QString& video_path)
 {
-    // Only the line ffmpeg writes for the container counts: a file name or a title tag
-    // that itself reads "Duration: 99:00:00" must not be taken for the length.
-    // Built per call: hover workers probe at the same time as the main thread.
-    const QRegularExpression duration_pattern(
-        QStringLiteral("^[ \\t]*Duration:\\s*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"),
-        QRegularExpression::MultilineOption);
-    // Bytes that are not UTF-8 (a file name in another encoding) do not matter here.
-    QString text = QString::fromUtf8(report).remove(QChar::ReplacementCharacter);
-    if (!input_name.isEmpty()) {
-        // The report repeats the input's name, which may hold line breaks of its own.
-        text.remove(input_name);
-    }
-    const QRegularExpressionMatch match = duration_pattern.match(text);
-    if (!match.hasMatch()) {
-        return 0.0;
-    }
+    const QString suffix = QFileInfo(video_path).suffix().toLower();
+    const bool plain =
+        !suffix.isEmpty() && suffix.size() <= 8 && std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                   (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        });
+    return plain ? QStringLiteral("probe.") + suffix : QStringLiteral("probe");
+}
+
+double to_duration(const QRegularExpressionMatch& match)
+{
     const double hours = match.captured(1).toDouble();
     const double minutes = match.captured(2).toDouble();
     const double seconds = match.captured(3).toDouble();
     const double total = hours * 3600.0 + minutes * 60.0 + seconds;
     return std::isfinite(total) ? total : 0.0;
+}
+
+} // namespace
+
+double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name)
+{
+    // ffmpeg describes the first input in a block that opens with "Input #0"; the
+    // container's length is the block's one line that begins with exactly two spaces and
+    // "Duration:". Tag values are continued on lines indented further, so a value cannot
+    // start such a line; a tag's name is printed as it is, so a name holding a line break
+    // can, and then the block has two such lines: which is ffmpeg's own cannot be told,
+    // and the length counts as unknown (0) rather than as whatever the file claims.
+    // Built per call: hover workers probe at the same time as the main thread.
+    const QRegularExpression own_line(
+        QStringLiteral("^  Duration:[ \\t]*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"));
+    // Bytes that are not UTF-8 (a file name in another encoding) do not matter here.
+    QString text = QString::fromUtf8(report).remove(QChar::ReplacementCharacter);
+    if (!input_name.isEmpty()) {
+        // The input's header repeats its name, which may hold line breaks of its own; only
+        // that one place is cut, so a name such as "5" leaves the figures alone.
+        QString name = input_name;
+        name.remove(QChar::ReplacementCharacter); // as in the text
+        const QString quoted = QStringLiteral(" from '%1':").arg(name);
+        const qsizetype at = text.indexOf(quoted);
+        if (at >= 0) {
+            text.remove(at, quoted.size());
+        }
+    }
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool has_inputs = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.startsWith(QLatin1String("Input #"));
+    });
+    if (!has_inputs) {
+        // A bare fragment of a report, without any input header: its first line that
+        // opens with the field counts.
+        const QRegularExpression bare_line(
+            QStringLiteral("^[ \\t]*Duration:\\s*([0-9]+):([0-9]+):([0-9]+(?:\\.[0-9]+)?)"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = bare_line.match(text);
+        return match.hasMatch() ? to_duration(match) : 0.0;
+    }
+    bool in_first_input = false;
+    QStringList candidates;
+    for (const QString& line : lines) {
+        if (!in_first_input) {
+            in_first_input = line.startsWith(QLatin1String("Input #0,")) || line == QLatin1String("Input #0");
+            continue;
+        }
+        if (line.startsWith(QLatin1String("Input #")) || line.startsWith(QLatin1String("Output #"))) {
+            break; // the block has ended
+        }
+        if (line.startsWith(QLatin1String("  Duration:"))) {
+            candidates.append(line);
+        }
+    }
+    if (candidates.size() != 1) {
+        return 0.0;
+    }
+    // "N/A" when the input has no length.
+    const QRegularExpressionMatch match = own_line.match(candidates.first());
+    return match.hasMatch() ? to_duration(match) : 0.0;
 }
 
 double get_video_duration_seconds(const QString& video_path)
@@ -74,10 +136,19 @@ double get_video_duration_seconds(const QString& video_path)
     ProcessOptions options;
     options.capture_stderr = true;
     options.timeout_seconds = kProbeTimeoutSeconds;
+    QString input = ffmpeg_input_argument(video_path);
+    // The process id in the name lets a later start remove what a killed run left.
+    QTemporaryDir private_dir(QDir::temp().filePath(
+        QStringLiteral("orvela-probe-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+    if (private_dir.isValid()) {
+        const QString link = private_dir.filePath(plain_probe_name(video_path));
+        if (QFile::link(input, link)) {
+            input = link;
+        }
+    }
     // ffmpeg ends with an error status here (no output is named); only its report counts.
-    const QString input = ffmpeg_input_argument(video_path);
     const ProcessResult result = orvela_subprocess_run({exe, QStringLiteral("-i"), input}, options);
-    if (!result.started || result.timed_out) {
+    if (!result.started || result.timed_out || result.cancelled) {
         return 0.0;
     }
     return parse_ffmpeg_duration_report(result.stderr_data, input);

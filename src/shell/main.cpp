@@ -7,6 +7,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "media/frame_grab.h"
 #include "voice/voice_components.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     if (!create_data_folders(&error)) {
         return report_startup_error(argc, argv, error);
     }
+    // Partial frames of a run that was killed would otherwise stay forever.
+    remove_stale_media_temporaries();
 
     // The library is opened before any window: a file that cannot be opened, read or
     // upgraded ends start-up with a message naming it, and nothing is written to it.

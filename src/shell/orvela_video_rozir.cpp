@@ -7,6 +7,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaPlayer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -17,11 +23,13 @@
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
+#include "browser/missing_media_resolver.h"
 #include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/video_presentation.h"
 #include "dashboard/hero_pick.h"
@@ -30,12 +38,14 @@
 #include "dashboard/recommendation_queries.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "media/video_duration.h"
 #include "playback/play_dispatch.h"
 #include "playback/playback_store.h"
 #include "playback/short_rows.h"
@@ -71,6 +81,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     _resize_reload_timer = make_reload_timer(300, this);
 
     m_scanner = new FolderScanRunner(this);
+    m_media_resolver = new MissingMediaResolver(*m_conn, this);
+    connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
+            &OrvelaVideoRozir::show_resolved_media);
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
@@ -290,8 +303,12 @@ void OrvelaVideoRozir::scan_folder()
     if (!library_open()) {
         return; // the window closed during the scan; the scan rolled back
     }
+    const QString ignored = FolderScanRunner::ignored_text(int(outcome.unreadable.size()));
     switch (outcome.result) {
     case FolderScanRunner::Result::NoVideos:
+        if (!ignored.isEmpty()) {
+            status->setText(ignored);
+        }
         dialogs.information(this, QStringLiteral("Scan vidéo"),
                             QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
         return;
@@ -311,6 +328,9 @@ void OrvelaVideoRozir::scan_folder()
     state.active_filter = QStringLiteral("smart");
     update_nav_styles();
     load_videos();
+    if (!ignored.isEmpty()) {
+        status->setText(ignored);
+    }
     dialogs.information(this, QStringLiteral("Scan terminé"),
                         scan_summary_text(outcome.added, outcome.updated));
 }
@@ -455,7 +475,9 @@ void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
 
 QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
 {
-    return orvela::duration_label_for_row(*m_conn, row);
+    // The stored duration only: a missing one is measured on a worker and shown when found.
+    m_media_resolver->request(row);
+    return format_duration_seconds(MissingMediaResolver::stored_duration(row));
 }
 
 double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
@@ -498,7 +520,40 @@ std::optional<VideoRow> OrvelaVideoRozir::selected_row()
 
 QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 {
-    return orvela::ensure_row_poster_path(*m_conn, row);
+    // The stored poster when it is still good; anything else is resolved on a worker (a
+    // thumbnail grab costs up to four ffmpeg runs) and shown when found.
+    m_media_resolver->request(row);
+    return MissingMediaResolver::stored_poster(row);
+}
+
+void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, double duration)
+{
+    const QString duration_text = format_duration_seconds(duration);
+    for (VideoCard* card : cards_root->findChildren<VideoCard*>()) {
+        if (card->video_id() == id) {
+            card->update_media(poster, duration_text);
+        }
+    }
+    const std::optional<VideoRow> row = read_video(id);
+    if (!row) {
+        return;
+    }
+    for (HeroBanner* banner : cards_root->findChildren<HeroBanner*>()) {
+        if (banner->video_id() == id) {
+            banner->info_label->setText(
+                hero_info_line(*row, duration_label_for_row(*row), orvela_score_label_for_row(*row)));
+            if (!poster.isEmpty()) {
+                banner->set_picture(poster);
+            }
+        }
+    }
+    if (selected_video_id == id) {
+        now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
+        // Only while the poster page shows: a running preview is left alone.
+        if (!poster.isEmpty() && hero_stack->currentWidget() == this->poster) {
+            set_poster(poster, false);
+        }
+    }
 }
 
 void OrvelaVideoRozir::start_hero_preview(const VideoRow& row)
@@ -653,9 +708,11 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
         return;
     }
     const QString title = video_display_title(*check.row);
+    OrvelaVideoPlayer* player = nullptr;
     try {
-        auto* player = new OrvelaVideoPlayer(check.row->path(), title, this, id, current_playlist_ids(),
-                                             start_from_zero);
+        player = new OrvelaVideoPlayer(check.row->path(), title, this, id, current_playlist_ids(),
+                                       start_from_zero);
+        adopt_player_window(player);
         player->showFullScreen();
         player_windows.append(player);
     } catch (const std::exception& e) {
@@ -668,9 +725,9 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
     }
     // The player is open from here on: what fails now is said in the status line.
     selected_video_id = id;
-    const QString counted = record_play(id);
-    load_videos();
-    status->setText(play_status_text(title, start_from_zero) + counted);
+    const QString message = play_status_text(title, start_from_zero) + record_play(id);
+    status->setText(message);
+    reload_after_first_frame(player, message);
 }
 
 QString OrvelaVideoRozir::record_play(qint64 id)
@@ -680,6 +737,85 @@ QString OrvelaVideoRozir::record_play(qint64 id)
         return QString();
     } catch (const DatabaseError& e) {
         return QStringLiteral(" · lecture non comptée : %1").arg(e.message());
+    }
+}
+
+void OrvelaVideoRozir::reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text)
+{
+    // A file with no picture at all still gets its reload after this long.
+    constexpr int FIRST_FRAME_WAIT_MS = 3000;
+    struct Pending {
+        bool done = false;
+        QList<QMetaObject::Connection> connections;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const auto reload = [this, pending, status_text] {
+        if (pending->done) {
+            return;
+        }
+        pending->done = true;
+        for (const QMetaObject::Connection& connection : std::as_const(pending->connections)) {
+            disconnect(connection);
+        }
+        // On the next turn of the event loop, never inside the player's own signal.
+        QTimer::singleShot(0, this, [this, status_text] {
+            load_videos();
+            status->setText(status_text);
+        });
+    };
+    // Frames may be announced from the decoder's thread: queued to this one.
+    pending->connections << connect(
+        player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+        [reload](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                reload();
+            }
+        },
+        Qt::QueuedConnection);
+    pending->connections << connect(player->player, &QMediaPlayer::errorOccurred, this, reload);
+    pending->connections << connect(player, &QObject::destroyed, this, reload);
+    QTimer::singleShot(FIRST_FRAME_WAIT_MS, this, reload);
+}
+
+void OrvelaVideoRozir::adopt_player_window(QWidget* window)
+{
+    // Closing releases the window and its media stack; player_windows keeps a null entry.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, &OrvelaVideoRozir::update_hero_pause, Qt::QueuedConnection);
+}
+
+void OrvelaVideoRozir::update_hero_pause()
+{
+    bool covered = false;
+    for (const QPointer<QWidget>& window : std::as_const(player_windows)) {
+        if (window && window->isVisible() && window->isFullScreen() && !window->isMinimized()) {
+            covered = true;
+        }
+    }
+    hero_panel->set_paused(isMinimized() || covered);
+}
+
+bool OrvelaVideoRozir::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        // After the window has taken its new state.
+        QMetaObject::invokeMethod(this, &OrvelaVideoRozir::update_hero_pause, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void OrvelaVideoRozir::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && hero_panel) {
+        update_hero_pause();
     }
 }
 
@@ -800,6 +936,7 @@ void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
         return;
     }
     auto* shorts = new OrvelaShortsPlayer(rows, start_id, this, this);
+    adopt_player_window(shorts);
     shorts->show();
     player_windows.append(shorts);
 }

@@ -36,6 +36,8 @@ struct ActionOutcome;
 class DashboardView;
 class Database;
 class FolderScanRunner;
+class MissingMediaResolver;
+class OrvelaVideoPlayer;
 class HeroPanel;
 class LetterBar;
 class SideBar;
@@ -137,6 +139,7 @@ public:
     void update_letter_styles();
 
     QTimer* search_reload_timer() const { return _search_reload_timer; }
+    MissingMediaResolver* media_resolver() const { return m_media_resolver; }
     QTimer* resize_reload_timer() const { return _resize_reload_timer; }
     int base_display_limit() const { return _base_display_limit; }
 
@@ -206,10 +209,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ui();
     void connect_actions();
+    // The hero preview plays only while it can be seen: not minimised, not covered by a
+    // fullscreen player.
+    void update_hero_pause();
+    // Player and Shorts windows are deleted when closed and watched for the hero's pause.
+    void adopt_player_window(QWidget* window);
+    // The view is rebuilt once the player shows its first picture, so that the rebuild
+    // does not delay it; also after an error, or after a while without any picture.
+    void reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text);
+    // Puts a duration or poster found on a worker on every widget that shows the video.
+    void show_resolved_media(qint64 id, const QString& poster, double duration);
     void connect_library_actions();
     void connect_card_actions();
     // Puts a finished action on screen: state, selection, a fresh view, then its status.
@@ -226,6 +241,7 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanRunner* m_scanner = nullptr;
+    MissingMediaResolver* m_media_resolver = nullptr;
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;
     bool m_scan_folder_asked = false; // the folder chooser of a scan is open

@@ -71,7 +71,11 @@ QString sanitize_archive_entry_name(const QString& name)
     rest.remove(drive);
     QStringList kept;
     const QStringList parts = rest.split(QRegularExpression(QStringLiteral("[/\\\\]")));
-    for (const QString& part : parts) {
+    for (QString part : parts) {
+        // "C:C:x" or "C:/D:x" would otherwise leave a drive at the head of the result.
+        while (kept.isEmpty() && drive.match(part).hasMatch()) {
+            part.remove(drive);
+        }
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) {
             continue;
         }

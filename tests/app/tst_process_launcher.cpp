@@ -1,9 +1,65 @@
 #include "app/process_launcher.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <signal.h>
 
 using namespace orvela;
+
+namespace {
+
+// The pid a child wrote into the file, once it is there (5 s at most).
+qint64 wait_for_pid(const QString& file_path)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile file(file_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
+            if (ok && pid > 0) {
+                return pid;
+            }
+        }
+        QThread::msleep(10);
+    }
+    return 0;
+}
+
+// True once the process is gone or left only as a zombie waiting for its parent (5 s at most).
+bool wait_until_dead(qint64 pid)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray stat = status.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close > 0 && stat.mid(close + 2, 1) == "Z") {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// A shell that notes the pid of a grandchild, a sleep that would outlive it by far.
+QStringList sleeper_with_grandchild(const QString& pid_file)
+{
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("sleep 60 & echo $! > '%1'; wait").arg(pid_file)};
+}
+
+} // namespace
 
 class TestProcessLauncher : public QObject {
     Q_OBJECT
@@ -16,6 +72,10 @@ private slots:
     void missing_program_is_reported();
     void child_outliving_its_limit_is_killed();
     void popen_returns_at_once();
+    void time_limit_kills_the_whole_group();
+    void cancel_kills_the_running_child();
+    void after_a_timeout_the_scope_starts_nothing();
+    void children_die_with_the_program();
 };
 
 void TestProcessLauncher::captures_output()
@@ -88,5 +148,105 @@ void TestProcessLauncher::popen_returns_at_once()
     QVERIFY(*pid > 0);
 }
 
-QTEST_GUILESS_MAIN(TestProcessLauncher)
+void TestProcessLauncher::time_limit_kills_the_whole_group()
+{
+    QTemporaryDir dir;
+    const QString pid_file = dir.filePath(QStringLiteral("grandchild.pid"));
+    ProcessOptions options;
+    options.timeout_seconds = 1.5;
+    const auto result = orvela_subprocess_run(sleeper_with_grandchild(pid_file), options);
+    QVERIFY(result.timed_out);
+    const qint64 grandchild = wait_for_pid(pid_file);
+    QVERIFY(grandchild > 0);
+    QVERIFY2(wait_until_dead(grandchild), "the wrapper's own child outlived the time limit");
+}
+
+void TestProcessLauncher::cancel_kills_the_running_child()
+{
+    QTemporaryDir dir;
+    const QString pid_file = dir.filePath(QStringLiteral("grandchild.pid"));
+    std::atomic<bool> cancel{false};
+    ProcessResult result;
+    QThread* worker = QThread::create([&] {
+        const ChildRunScope scope(&cancel);
+        ProcessOptions options;
+        options.timeout_seconds = 120;
+        result = orvela_subprocess_run(sleeper_with_grandchild(pid_file), options);
+    });
+    worker->start();
+    const qint64 grandchild = wait_for_pid(pid_file);
+    QVERIFY(grandchild > 0);
+    cancel = true;
+    QVERIFY(worker->wait(10'000));
+    delete worker;
+    QVERIFY(result.started);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.timed_out);
+    QVERIFY(!result.ok);
+    QVERIFY(wait_until_dead(grandchild));
+
+    // A cancelled scope starts nothing more.
+    const ChildRunScope scope(&cancel);
+    const auto refused = orvela_subprocess_run({"/bin/true"});
+    QVERIFY(!refused.started);
+    QVERIFY(refused.cancelled);
+}
+
+void TestProcessLauncher::after_a_timeout_the_scope_starts_nothing()
+{
+    ProcessOptions options;
+    options.timeout_seconds = 0.3;
+    {
+        const ChildRunScope scope;
+        QVERIFY(orvela_subprocess_run({"/bin/true"}, options).ok);
+        QVERIFY(orvela_subprocess_run({"/bin/sleep", "30"}, options).timed_out);
+        const auto skipped = orvela_subprocess_run({"/bin/true"}, options);
+        QVERIFY(!skipped.started);
+        QVERIFY(skipped.cancelled);
+        QVERIFY(!skipped.ok);
+        {
+            // A fresh piece of work inside it has its own limit.
+            const ChildRunScope inner;
+            QVERIFY(orvela_subprocess_run({"/bin/true"}, options).ok);
+        }
+        QVERIFY(!orvela_subprocess_run({"/bin/true"}, options).started);
+    }
+    // Outside any scope every run starts.
+    QVERIFY(orvela_subprocess_run({"/bin/true"}, options).ok);
+}
+
+void TestProcessLauncher::children_die_with_the_program()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent-death signal is Linux only");
+#endif
+    // This test program, started again as a holder, runs a long child through the
+    // launcher; the holder is then killed outright.
+    QTemporaryDir dir;
+    const QString pid_file = dir.filePath(QStringLiteral("child.pid"));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-child"), pid_file});
+    QVERIFY(holder.waitForStarted());
+    const qint64 child = wait_for_pid(pid_file);
+    QVERIFY(child > 0);
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY2(wait_until_dead(child), "the child outlived the killed program");
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-child") {
+        QCoreApplication app(argc, argv);
+        ProcessOptions options;
+        options.timeout_seconds = 120;
+        const QString command =
+            QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(QString::fromLocal8Bit(argv[2]));
+        orvela_subprocess_run({QStringLiteral("/bin/sh"), QStringLiteral("-c"), command}, options);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestProcessLauncher test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_process_launcher.moc"

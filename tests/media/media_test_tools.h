@@ -86,6 +86,51 @@ private:
     QString m_log;
 };
 
+// An ffmpeg beside the program that waits until open() is called (at most 10 s) before
+// running the real one, and notes each run that has finished. A caller that runs ffmpeg
+// on its own thread is stuck behind the gate, so a run finished before open() shows it.
+class GatedFfmpeg {
+public:
+    explicit GatedFfmpeg(const QString& appDir)
+        : m_gate(QDir(appDir).filePath(QStringLiteral("ffmpeg-gate"))),
+          m_log(QDir(appDir).filePath(QStringLiteral("ffmpeg-finished.log")))
+    {
+        QFile::remove(m_gate);
+        QFile::remove(m_log);
+        QFile script(QDir(appDir).filePath(QStringLiteral("ffmpeg")));
+        if (script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString text =
+                QStringLiteral("#!/bin/sh\n"
+                               "i=0\n"
+                               "while [ ! -e '%1' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                               "'%2' \"$@\"\n"
+                               "rc=$?\n"
+                               "printf 'x' >> '%3'\n"
+                               "exit $rc\n")
+                    .arg(m_gate, system_ffmpeg(), m_log);
+            script.write(text.toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        reset_ffmpeg_cache_for_tests();
+    }
+
+    void open() const
+    {
+        QFile gate(m_gate);
+        if (gate.open(QIODevice::WriteOnly)) {
+            gate.close();
+        }
+    }
+
+    // Runs that have finished so far.
+    qint64 finished_runs() const { return QFileInfo(m_log).exists() ? QFileInfo(m_log).size() : 0; }
+
+private:
+    QString m_gate;
+    QString m_log;
+};
+
 // While it lives no ffmpeg can be found: the search path points at an empty folder (the
 // application folder must hold no ffmpeg either) and the cached lookup is forgotten.
 class NoFfmpeg {

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/app_paths.h"
+#include "app/process_launcher.h"
 #include "media/ffmpeg_locator.h"
 #include "media/video_duration.h"
 #include "media_test_tools.h"
@@ -86,6 +87,75 @@ private slots:
             << QStringLiteral("/v/x\n  Duration: 09:09:09.00.mp4") << 5.0;
     }
 
+    void reads_only_the_first_inputs_own_line_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<double>("seconds");
+        const QByteArray header("Input #0, matroska,webm, from '/tmp/orvela-probe-x/probe.mkv':\n");
+        QTest::newRow("tag named Duration") << header + "  Metadata:\n"
+                                                        "    Duration        : 99:00:00.00\n"
+                                                        "  Duration: 00:00:15.00, start: 0.000000\n"
+                                            << 15.0;
+        QTest::newRow("tag value with a line break")
+            << header + "  Metadata:\n"
+                        "    title           : a\n"
+                        "                    :   Duration: 99:00:00.00\n"
+                        "  Duration: 00:00:15.00, start: 0.000000\n"
+            << 15.0;
+        QTest::newRow("stream tag before the line")
+            << header + "    Duration: 99:00:00.00\n  Duration: 00:00:07.50, start: 0\n"
+            << 7.5;
+        QTest::newRow("only a stream's length") << header + "  Duration: N/A, start: 0\n"
+                                                            "    DURATION        : 00:00:15.000000000\n"
+                                                << 0.0;
+        QTest::newRow("second input does not count")
+            << header + "  Duration: N/A\nInput #1, mov, from 'b':\n  Duration: 01:00:00.00\n"
+            << 0.0;
+        QTest::newRow("output block does not count")
+            << header + "  Metadata:\nOutput #0, mp4, to 'o.mp4':\n  Duration: 01:00:00.00\n"
+            << 0.0;
+        QTest::newRow("a line before the first input does not count")
+            << "  Duration: 09:00:00.00\n" + header + "  Duration: 00:00:03.00, start: 0\n"
+            << 3.0;
+        QTest::newRow("a log line inside the block")
+            << header + "[matroska @ 0x1] Duration: 09:00:00.00\n  Duration: 00:00:03.00, start: 0\n"
+            << 3.0;
+        QTest::newRow("tag name with a line break before the line")
+            << header + "  Metadata:\n"
+                        "    x\n  Duration: 99:00:00.00, start: 0.000000, bitrate: 1 kb/s\n: v\n"
+                        "  Duration: 00:00:15.00, start: 0.000000, bitrate: 9 kb/s\n"
+            << 0.0;
+        QTest::newRow("stream tag name with a line break after the line")
+            << header + "  Duration: 00:00:15.00, start: 0.000000, bitrate: 9 kb/s\n"
+                        "  Stream #0:0: Video: h264\n"
+                        "    Metadata:\n"
+                        "      y\n  Duration: 99:00:00.00, start: 0.000000, bitrate: 1 kb/s\n: v\n"
+            << 0.0;
+        QTest::newRow("carriage returns") << header + "\r  Duration: 00:00:02.00, start: 0\r" << 2.0;
+    }
+
+    void reads_only_the_first_inputs_own_line()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(double, seconds);
+        QCOMPARE(parse_ffmpeg_duration_report(report), seconds);
+    }
+
+    // A real file whose tags and name try to pass for the length.
+    void hostile_tags_and_names_keep_the_true_length()
+    {
+        const QString clip =
+            QDir(m_videos).filePath(QString::fromUtf8("faux\n  Duration: 99:00:00.00 \xEF\xBF\xBD.mkv"));
+        const ProcessResult made = orvela_subprocess_run(
+            {test::system_ffmpeg(), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+             test::clip_path(test::Clip::Mp4_5s), QStringLiteral("-c"), QStringLiteral("copy"),
+             QStringLiteral("-metadata"), QStringLiteral("Duration=99:00:00.00"), QStringLiteral("-metadata"),
+             QStringLiteral("title=x\n  Duration: 98:00:00.00\nInput #0, y"), QStringLiteral("-y"), clip});
+        QVERIFY(made.ok && QFileInfo(clip).size() > 0);
+        const double measured = get_video_duration_seconds(clip);
+        QVERIFY2(qAbs(measured - 5.0) < 0.1, qPrintable(QString::number(measured)));
+    }
+
     void parses_the_report()
     {
         QFETCH(QByteArray, report);
@@ -142,7 +212,10 @@ private slots:
         QVERIFY(qAbs(get_video_duration_seconds(clip) - 5.0) < 0.1);
         const QList<QStringList> calls = ffmpeg.calls();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first(), (QStringList{QStringLiteral("-i"), clip}));
+        // ffmpeg reads the clip through a link with a plain name, never the clip's own name.
+        QCOMPARE(calls.first().size(), 2);
+        QCOMPARE(calls.first().first(), QStringLiteral("-i"));
+        QCOMPARE(QFileInfo(calls.first().at(1)).fileName(), QStringLiteral("probe.mp4"));
     }
 
     void measures_a_real_clip_data()

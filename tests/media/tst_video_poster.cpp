@@ -2,11 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include "app/app_paths.h"
 #include "media/ffmpeg_locator.h"
+#include "media/frame_grab.h"
 #include "media/safe_media_names.h"
 #include "media/video_duration.h"
 #include "media/video_poster.h"
@@ -443,6 +445,45 @@ private slots:
         QCOMPARE(thumb, build_thumb_path(video));
         QCOMPARE(test::jpeg_width(thumb), 640);
         QCOMPARE(test::all_entries(THUMBS_DIR()), QStringList{QFileInfo(thumb).fileName()});
+    }
+
+    // What a killed run leaves behind goes at the next start, once it is old enough.
+    void stale_partial_frames_are_removed_at_start()
+    {
+        const QDateTime old_time = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        auto age = [&](const QString& path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old_time, QFileDevice::FileModificationTime));
+        };
+        QDir().mkpath(THUMBS_DIR());
+        const QString frames = QDir(HOVER_PREVIEWS_DIR()).filePath(QStringLiteral("film_0123456789abcdef"));
+        QDir().mkpath(frames);
+        const QString old_thumb_part = write_file(THUMBS_DIR() + QStringLiteral("/.a_1.jpg.part-9f.jpg"), 10);
+        const QString old_frame_part = write_file(frames + QStringLiteral("/.frame_02.jpg.part-1a.jpg"), 10);
+        const QString young_part = write_file(
+            THUMBS_DIR() + QStringLiteral("/.b_2.jpg.part-%1-77.jpg").arg(QCoreApplication::applicationPid()),
+            10);
+        // A writer that has ended: its partial goes however young it is.
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+        QVERIFY(ended.waitForStarted());
+        const qint64 ended_pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString orphan_part =
+            write_file(THUMBS_DIR() + QStringLiteral("/.c_3.jpg.part-%1-5e.jpg").arg(ended_pid), 10);
+        const QString old_thumb = write_file(THUMBS_DIR() + QStringLiteral("/a_1.jpg"), 10);
+        const QString old_frame = write_file(frames + QStringLiteral("/frame_01.jpg"), 10);
+        for (const QString& path : {old_thumb_part, old_frame_part, old_thumb, old_frame}) {
+            age(path);
+        }
+        remove_stale_media_temporaries();
+        QVERIFY(!QFile::exists(old_thumb_part));
+        QVERIFY(!QFile::exists(old_frame_part));
+        QVERIFY(!QFile::exists(orphan_part));
+        QVERIFY(QFile::exists(young_part)); // perhaps being written right now
+        QVERIFY(QFile::exists(old_thumb));
+        QVERIFY(QFile::exists(old_frame));
     }
 };
 

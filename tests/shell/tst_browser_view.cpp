@@ -31,6 +31,8 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
+#include "media/media_test_tools.h"
+#include "browser/missing_media_resolver.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 
@@ -147,6 +149,8 @@ private slots:
     void lone_card_keeps_its_height_top_left();
     void new_view_starts_at_the_top();
     void active_section_button_is_scrolled_into_view();
+    void missing_media_is_found_off_the_main_thread();
+    void unreadable_file_is_not_probed_again();
 
 private:
     OrvelaVideoRozir& w() { return *window; }
@@ -923,6 +927,92 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     w().set_filter(QStringLiteral("smart"));
     QPushButton* home = w().side_bar->nav_buttons.value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
+}
+
+namespace {
+
+VideoCard* card_of(const OrvelaVideoRozir& w, qint64 id)
+{
+    for (VideoCard* card : grid_widgets<VideoCard>(w)) {
+        if (card->video_id() == id) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestBrowserView::missing_media_is_found_off_the_main_thread()
+{
+    const test::GatedFfmpeg ffmpeg(APP_DIR());
+    // No stored duration, no poster beside the clip: a probe and a thumbnail grab.
+    const QString path = APP_DIR() + QStringLiteral("/videos/nu/Sans poster.mp4");
+    QVERIFY(test::copy_clip(Clip::Mp4_5s, path));
+    const qint64 id = add({{"title", "Sans poster"}, {"path", path}});
+    add({{"title", "Tri"}, {"duration", 125}});
+
+    w().set_filter(QStringLiteral("all"));
+    // The view is up with what is stored, and nothing ran on this thread meanwhile.
+    QCOMPARE(ffmpeg.finished_runs(), 0);
+    QPointer<VideoCard> first = card_of(w(), id);
+    QVERIFY(first);
+    QCOMPARE(first->duration_text(), QString());
+    QCOMPARE(first->visual_path(), QString());
+    QCOMPARE(w().selected_video_id.value_or(-1), id);
+    QCOMPARE(w().now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Vidéo"));
+
+    // A reload while the look-up runs: its result reaches the new card, not the old one.
+    w().load_videos();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QCOMPARE(ffmpeg.finished_runs(), 0);
+    ffmpeg.open();
+
+    VideoCard* card = card_of(w(), id);
+    QVERIFY(card);
+    QTRY_COMPARE_WITH_TIMEOUT(card->duration_text(), QStringLiteral("0:05"), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->visual_path().isEmpty(), kMediaTimeoutMs);
+    QVERIFY(QFileInfo(card->visual_path()).size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
+    QCOMPARE(w().now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Short • 0:05"));
+    const VideoRow row =
+        library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();
+    QCOMPARE(row.real(QStringLiteral("duration")), 5.0);
+    QCOMPARE(row.text(QStringLiteral("poster_path")), card->visual_path());
+    QVERIFY(!w().media_resolver()->failed(path));
+
+    // The next reload shows the stored values at once and asks for nothing.
+    const qint64 runs = ffmpeg.finished_runs();
+    w().load_videos();
+    QCOMPARE(card_of(w(), id)->duration_text(), QStringLiteral("0:05"));
+    QCOMPARE(card_of(w(), id)->visual_path(), row.text(QStringLiteral("poster_path")));
+    QVERIFY(w().media_resolver()->idle());
+    QCOMPARE(ffmpeg.finished_runs(), runs);
+}
+
+void TestBrowserView::unreadable_file_is_not_probed_again()
+{
+    const QString log = APP_DIR() + QStringLiteral("/ffmpeg-calls.log");
+    const test::RecordingFfmpeg ffmpeg(APP_DIR(), log);
+    const QString path = APP_DIR() + QStringLiteral("/videos/abime/Abîmé.mkv");
+    write_file(path, QByteArray(4096, 'z'));
+    const qint64 id = add({{"title", "Abîmé"}, {"path", path}});
+
+    w().set_filter(QStringLiteral("all"));
+    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
+    QVERIFY(w().media_resolver()->failed(path));
+    const qsizetype calls = ffmpeg.calls().size();
+    QVERIFY(calls > 0);
+
+    for (int i = 0; i < 3; ++i) {
+        w().load_videos();
+        QVERIFY(w().media_resolver()->idle());
+    }
+    w().select_video(id);
+    QCOMPARE(ffmpeg.calls().size(), calls);
+    QCOMPARE(card_of(w(), id)->duration_text(), QString());
+    QCOMPARE(card_of(w(), id)->visual_path(), QString());
 }
 
 QTEST_MAIN(TestBrowserView)

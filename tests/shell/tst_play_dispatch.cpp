@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 
 #include <memory>
 
@@ -19,6 +22,8 @@
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/video_card.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -76,6 +81,7 @@ private slots:
     void shorts_opening_data();
     void shorts_opening();
     void closing_the_browser_leaves_its_players_alone();
+    void view_follows_the_first_frame_and_closed_windows_go();
     void failed_play_count_after_opening_goes_to_the_status_line_data();
     void failed_play_count_after_opening_goes_to_the_status_line();
 
@@ -480,7 +486,8 @@ void TestPlayDispatch::desktop_opener()
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Lecteur externe"));
-        QVERIFY2(dialogs.boxes.first().text.startsWith(box_text_start), qPrintable(dialogs.boxes.first().text));
+        QVERIFY2(dialogs.boxes.first().text.startsWith(box_text_start),
+                 qPrintable(dialogs.boxes.first().text));
     }
     if (opener) {
         const QString handed = opens_folder ? QFileInfo(path).absolutePath() : path;
@@ -626,6 +633,67 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     window.reset();
     QVERIFY(!player);
     QVERIFY(!shorts);
+}
+
+// The player is on screen before the view is rebuilt; the rebuild waits for its first
+// picture. Closed player and Shorts windows are deleted, and the hero preview holds still
+// while a fullscreen player covers the browser.
+void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
+{
+    const QString path = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Long"}, {"duration", 70}});
+    add({{"path", clip_copy(Clip::Mp4_5s, QStringLiteral("court/court.mp4"))},
+         {"title", "Court"},
+         {"duration", 5}});
+    open_browser();
+    w().set_filter(QStringLiteral("all"));
+    const auto shown_plays = [this, id]() -> qint64 {
+        for (VideoCard* card : w().cards_root->findChildren<VideoCard*>()) {
+            if (card->video_id() == id) {
+                return card->row().integer(QStringLiteral("play_count"));
+            }
+        }
+        return -1;
+    };
+    QCOMPARE(shown_plays(), 0);
+
+    bool framed = false;
+    w().play_video_by_id(id);
+    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.value(0).data());
+    QVERIFY(player);
+    QVERIFY(player->isVisible());
+    connect(player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+            [&framed](const QVideoFrame& frame) { framed = framed || frame.isValid(); });
+    // Counted, but the cards are those of before: the rebuild comes after the first picture.
+    QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
+    QCOMPARE(shown_plays(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_plays(), 1, kMediaTimeoutMs);
+    QVERIFY(framed);
+    QCOMPARE(w().status->text(), QStringLiteral("Lecture : Long"));
+    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
+
+    // Behind the fullscreen player the preview waits; it plays on once the player is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel->paused(), kMediaTimeoutMs);
+    QVERIFY(w().hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(player->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel->paused(), kMediaTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w().hero_preview_player->playbackState(), QMediaPlayer::PlayingState,
+                              kMediaTimeoutMs);
+
+    // Minimised, the same.
+    w().showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel->paused(), kMediaTimeoutMs);
+    QVERIFY(w().hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    w().showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel->paused(), kMediaTimeoutMs);
+
+    w().open_shorts_mode_by_id();
+    QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.last().data());
+    QVERIFY(shorts);
+    QVERIFY(shorts->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!shorts, kMediaTimeoutMs);
+    QCOMPARE(w().player_windows.size(), 2);
 }
 
 void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line_data()

@@ -8,8 +8,9 @@ class VideoRow;
 
 // What a video card asks of the window that shows it while the card is being built: the
 // poster to paint, the duration badge, the progress strip and the score badge. The card
-// calls the four in this order, once each, and keeps the answers; the poster and duration
-// look-ups may write the library and run ffmpeg the first time a video is shown.
+// calls the four in this order, once each, and keeps the answers. Answers come from what is
+// stored and never wait for ffmpeg: a missing poster or duration is looked up elsewhere
+// and handed to the card later (VideoCard::update_media).
 class CardContext {
 public:
     virtual ~CardContext() = default;

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include <QColor>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+
+#include "browser/ui/card_image_cache.h"
 
 namespace orvela {
 
@@ -27,6 +27,7 @@ QFont card_font(int pointSize)
     return font;
 }
 
+<<<<<<< HEAD
 QImage load_source(const QString& path, const QSize& size)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -42,6 +43,8 @@ QImage load_source(const QString& path, const QSize& size)
     return reader.read();
 }
 
+=======
+>>>>>>> main
 // A rounded badge with its text centred in white.
 void draw_badge(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QString& text)
 {
@@ -76,9 +79,13 @@ QImage paint_card_placeholder()
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
                             const QString& score, const QSize& size)
 {
+<<<<<<< HEAD
     const int width = qMax(1, size.width());
     const int height = qMax(1, size.height());
     QImage source = load_source(path, QSize(width, height));
+=======
+    QImage source = cached_card_source(path);
+>>>>>>> main
     if (source.isNull()) {
         source = paint_card_placeholder();
     }

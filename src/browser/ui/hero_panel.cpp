@@ -160,7 +160,11 @@ void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> s
         hero_preview_player->setSource(source);
     }
     hero_stack->setCurrentWidget(hero_video);
-    hero_preview_player->play();
+    if (m_paused) {
+        hero_preview_player->pause();
+    } else {
+        hero_preview_player->play();
+    }
     if (m_pending_seek) {
         m_seek_timer->start();
     }
@@ -190,6 +194,23 @@ void HeroPanel::on_hero_preview_status(QMediaPlayer::MediaStatus status)
     // Loops for as long as the selection stays.
     if (status == QMediaPlayer::EndOfMedia) {
         hero_preview_player->setPosition(0);
+        if (!m_paused) {
+            hero_preview_player->play();
+        }
+    }
+}
+
+void HeroPanel::set_paused(bool paused)
+{
+    if (paused == m_paused) {
+        return;
+    }
+    m_paused = paused;
+    if (paused) {
+        if (hero_preview_player->playbackState() == QMediaPlayer::PlayingState) {
+            hero_preview_player->pause();
+        }
+    } else if (hero_stack->currentWidget() == hero_video && !hero_preview_player->source().isEmpty()) {
         hero_preview_player->play();
     }
 }

@@ -49,6 +49,11 @@ public:
     // jump is dropped when another preview starts.
     void start_preview(const QString& video_path, std::optional<qint64> seek_ms);
 
+    // Holds the preview still while nobody can see it (the window minimised, or covered by
+    // a fullscreen player); a preview started meanwhile waits for the release.
+    void set_paused(bool paused);
+    bool paused() const { return m_paused; }
+
     // Tints the panel's left side by the favourite flag.
     void set_favorite_tint(bool favorite);
 
@@ -72,6 +77,7 @@ private:
     QTimer* m_seek_timer = nullptr;
     std::optional<qint64> m_pending_seek;
     bool m_seek_due = false;
+    bool m_paused = false;
 };
 
 } // namespace orvela

@@ -247,6 +247,21 @@ void VideoCard::show_canvas()
     m_fitted_size = target;
 }
 
+void VideoCard::update_media(const QString& poster, const QString& duration_text)
+{
+    if (!poster.isEmpty()) {
+        m_visual_path = poster;
+    }
+    if (!duration_text.isEmpty()) {
+        m_duration_text = duration_text;
+    }
+    // A hover slideshow or its notice keeps the thumbnail; the poster is painted again,
+    // with the new values, when it ends.
+    if (m_has_canvas && !m_canvas_preview && !m_preview_loading) {
+        set_thumbnail(m_visual_path);
+    }
+}
+
 void VideoCard::show_thumb_text(const QString& text)
 {
     m_has_canvas = false;

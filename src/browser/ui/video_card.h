@@ -73,6 +73,8 @@ public slots:
     void start_hover_preview();
     void apply_preview_frames(int request_id, const QStringList& frames);
     void show_next_preview_frame();
+    // A poster or duration found after the card was built; empty texts change nothing.
+    void update_media(const QString& poster, const QString& duration_text);
 
 signals:
     // Frames built for the hover request `request_id` (possibly none).

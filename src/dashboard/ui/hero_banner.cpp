@@ -52,15 +52,7 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("background:#0d0d0d; border:1px solid rgba(255,255,255,0.14); "
                                           "border-radius:16px; color:#aaa; font-weight:900;"));
-    QPixmap image;
-    if (!poster_path.isEmpty() && QFileInfo::exists(poster_path) && image.load(poster_path)) {
-        const QSize box = picture->size();
-        const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        picture->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
-                                      box.width(), box.height()));
-    } else {
-        picture->setText(QStringLiteral("ORVELA PICK"));
-    }
+    set_picture(poster_path);
     picture->setCursor(Qt::PointingHandCursor);
     picture->installEventFilter(this);
     layout->addWidget(picture);
@@ -68,6 +60,21 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
     connect(play_button, &QPushButton::clicked, this, [this] { emit play_requested(m_video_id); });
     connect(other_button, &QPushButton::clicked, this, &HeroBanner::other_requested);
     connect(favorite_button, &QPushButton::clicked, this, [this] { emit favorite_requested(m_video_id); });
+}
+
+void HeroBanner::set_picture(const QString& poster_path)
+{
+    QPixmap image;
+    if (!poster_path.isEmpty() && QFileInfo::exists(poster_path) && image.load(poster_path)) {
+        const QSize box = picture->size();
+        const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        picture->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
+                                      box.width(), box.height()));
+        picture->setText(QString());
+    } else {
+        picture->setPixmap(QPixmap());
+        picture->setText(QStringLiteral("ORVELA PICK"));
+    }
 }
 
 bool HeroBanner::eventFilter(QObject* watched, QEvent* event)

@@ -18,6 +18,8 @@ public:
                QWidget* parent = nullptr);
 
     qint64 video_id() const { return m_video_id; }
+    // Shows the image cover-scaled in the picture box, or "ORVELA PICK" when it does not load.
+    void set_picture(const QString& poster_path);
 
     QLabel* title_label = nullptr;
     QLabel* info_label = nullptr;

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 
 namespace orvela {
@@ -11,9 +13,11 @@ namespace orvela {
 class Database;
 
 // Runs one folder scan against the library: the walk, the per-file ffmpeg work on a small
-// pool of workers (at most one per core), and the writes in one transaction on the
-// calling (main) thread. The status callback is called for every file, in order, and the
-// event loop keeps running while the workers are busy.
+// pool of workers (at most one per core), then every row written in one short transaction
+// on the calling (main) thread. No transaction is open while the files are examined, so
+// the library's other writes (a player's position, a play count) commit on their own and
+// a cancelled or failed scan cannot take them along. The status callback is called for
+// every file, in order, and the event loop keeps running while the workers are busy.
 class FolderScanRunner : public QObject {
     Q_OBJECT
 
@@ -24,25 +28,40 @@ public:
         Result result = Result::NoVideos;
         int added = 0;
         int updated = 0;
+        // Files whose duration was taken from their unchanged row, without ffmpeg.
+        int unchanged = 0;
         QString error;
+        // Entries the scan found but cannot catalogue (a name that is not UTF-8, a path
+        // too long), as far as they can be shown.
+        QStringList unreadable;
     };
 
     explicit FolderScanRunner(QObject* parent = nullptr);
     ~FolderScanRunner() override;
 
     bool is_running() const { return m_running; }
-    // Asks a running scan to stop after the current file; it rolls back.
-    void cancel() { m_cancelled = true; }
+    // Stops a running scan at once: the running ffmpeg children are killed, nothing is
+    // written, and run() returns Cancelled.
+    void cancel();
 
     Outcome run(Database& db, const QString& folder, const std::function<void(const QString&)>& setStatus);
 
     // The status text shown while file number `index` (1-based) is examined.
     static QString status_text(int index, int total, const QString& path);
 
+    // The status line after a scan that left entries out: "N fichier(s) ignoré(s) : nom
+    // illisible"; the empty text when there are none.
+    static QString ignored_text(int count);
+
+signals:
+    // How many of the scan's files have been examined so far, out of total.
+    void progress(int done, int total);
+    void cancel_requested();
+
 private:
     QThreadPool m_pool;
     bool m_running = false;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled{false};
 };
 
 } // namespace orvela

@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -160,6 +161,7 @@ private slots:
     void progress_strip();
     void preview_mark();
     void fit_keeps_whole_canvas();
+    void replaced_poster_is_painted_afresh();
     void progress_visible_in_label_data();
     void progress_visible_in_label();
 
@@ -1047,6 +1049,36 @@ void TestVideoCard::buttons()
     QTest::mouseClick(target, Qt::LeftButton);
     // The button takes the press: no selection.
     QCOMPARE(emitted, QStringList{signal + " " + QString::number(card.video_id())});
+}
+
+// Decoded posters are kept between paints; a file replaced under the same name, with
+// another size or another modification time, is read again.
+void TestVideoCard::replaced_poster_is_painted_afresh()
+{
+    const QString path = m_dir + QStringLiteral("/replaced.png");
+    const auto paint_centre = [&path] {
+        return paint_card_thumbnail(path, false, QString(), 0.0, QString())
+            .pixelColor(CARD_THUMB_WIDTH / 2, 60);
+    };
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(path));
+    VERIFY_NEAR(paint_centre(), QColor(Qt::red), 3);
+    VERIFY_NEAR(paint_centre(), QColor(Qt::red), 3);
+
+    image = QImage(800, 450, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(path));
+    VERIFY_NEAR(paint_centre(), QColor(Qt::blue), 3);
+
+    // Same dimensions and, for a flat colour, very likely the same byte count: the time tells.
+    image.fill(Qt::green);
+    QVERIFY(image.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    file.close();
+    VERIFY_NEAR(paint_centre(), QColor(Qt::green), 3);
 }
 
 QTEST_MAIN(TestVideoCard)

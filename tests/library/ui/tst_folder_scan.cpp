@@ -2,14 +2,24 @@
 #include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
+#include "media/ffmpeg_locator.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
+#include "app/process_launcher.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvela;
 
@@ -33,6 +43,78 @@ QStringList relative_sorted(const QStringList& files, const QString& root)
     return out;
 }
 
+// An ffmpeg in the application folder that notes its pid and every call, then hangs.
+QString install_hung_ffmpeg(const QString& calls_log)
+{
+    const QString exe = APP_DIR() + "/ffmpeg";
+    QFile script(exe);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return {};
+    }
+    script.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nexec sleep 600\n").arg(calls_log).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    reset_ffmpeg_cache_for_tests();
+    return exe;
+}
+
+// An ffmpeg in the application folder that notes each call and runs the real one.
+QString install_counting_ffmpeg(const QString& calls_log)
+{
+    const QString exe = APP_DIR() + "/ffmpeg";
+    QFile script(exe);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return {};
+    }
+    script.write(
+        QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec ffmpeg \"$@\"\n").arg(calls_log).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    reset_ffmpeg_cache_for_tests();
+    return exe;
+}
+
+QStringList lines_of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool process_gone(const QString& pid)
+{
+    for (int i = 0; i < 300; ++i) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray text = stat.readAll();
+        if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z") {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Every column of every row but id, keyed by path, for comparing two states of a library.
+QMap<QString, QVariantMap> rows_by_path(Database& db)
+{
+    QMap<QString, QVariantMap> out;
+    for (const VideoRow& row : db.query_rows("SELECT * FROM videos")) {
+        QVariantMap values;
+        for (const QString& column : video_columns()) {
+            if (column != "id") {
+                values.insert(column, row.value(column));
+            }
+        }
+        out.insert(row.path(), values);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestFolderScan : public QObject {
@@ -50,6 +132,12 @@ private slots:
     void database_error_rolls_back_the_whole_scan();
     void cancel_rolls_back();
     void summary_text();
+    void other_writes_survive_a_scan_that_ends_badly_data();
+    void other_writes_survive_a_scan_that_ends_badly();
+    void cancel_kills_hung_children_at_once();
+    void a_hung_file_costs_one_time_limit();
+    void unnameable_entries_are_counted();
+    void unchanged_files_are_not_probed_again();
 
 private:
     QString m_root;
@@ -250,6 +338,208 @@ void TestFolderScan::summary_text()
                                "Les vidéos de moins d\u2019une minute apparaîtront "
                                "dans \u26A1 Shorts."));
     QCOMPARE(FolderScanRunner::status_text(3, 120, "/x/y/film.mkv"), QStringLiteral("Scan 3/120 : film.mkv"));
+}
+
+void TestFolderScan::other_writes_survive_a_scan_that_ends_badly_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("failed") << false;
+}
+
+// A player's position saved while the scan runs is the player's own write: it stays
+// whatever becomes of the scan.
+void TestFolderScan::other_writes_survive_a_scan_that_ends_badly()
+{
+    QFETCH(bool, cancel);
+    for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"}) {
+        write_file(m_root + "/" + name, "x");
+    }
+    m_db.execute("INSERT INTO videos (path, title) VALUES (?, 'Playing')", {APP_DIR() + "/elsewhere/p.mkv"});
+    const qint64 playing = m_db.query_value("SELECT id FROM videos").toLongLong();
+    if (!cancel) {
+        m_db.exec("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.path LIKE '%c.mkv' "
+                  "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    }
+    FolderScanRunner runner;
+    int calls = 0;
+    const auto outcome = runner.run(m_db, m_root, [&](const QString&) {
+        ++calls;
+        m_db.execute("UPDATE videos SET progress_position = ?, play_count = ? WHERE id = ?",
+                     {12.5 * calls, calls, playing});
+        if (cancel && calls == 3) {
+            runner.cancel();
+        }
+    });
+    QCOMPARE(outcome.result, cancel ? FolderScanRunner::Result::Cancelled : FolderScanRunner::Result::Failed);
+    QVERIFY(!m_db.in_transaction());
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
+    // A fresh connection sees the last save: it was committed, not held by the scan.
+    Database other;
+    other.open(DB_FILE());
+    QCOMPARE(other.query_value("SELECT progress_position FROM videos WHERE id = ?", {playing}).toDouble(),
+             12.5 * calls);
+    QCOMPARE(other.query_value("SELECT play_count FROM videos WHERE id = ?", {playing}).toInt(), calls);
+}
+
+void TestFolderScan::cancel_kills_hung_children_at_once()
+{
+    for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"}) {
+        write_file(m_root + "/" + name, "x");
+    }
+    const QString pids = APP_DIR() + "/pids.log";
+    QVERIFY(!install_hung_ffmpeg(pids).isEmpty());
+    FolderScanRunner runner;
+    QTimer::singleShot(0, &runner, [&] {
+        // Cancel once the workers' ffmpeg children have started and hang.
+        auto* poll = new QTimer(&runner);
+        connect(poll, &QTimer::timeout, &runner, [&, poll] {
+            if (!lines_of(pids).isEmpty()) {
+                poll->stop();
+                runner.cancel();
+            }
+        });
+        poll->start(20);
+    });
+    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    // Each hung child would hold the scan for 20 s: the scan ended long before any limit.
+    QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
+    const QStringList started = lines_of(pids);
+    QVERIFY(!started.isEmpty());
+    QVERIFY(started.size() <= QThread::idealThreadCount());
+    for (const QString& pid : started) {
+        QVERIFY2(process_gone(pid), qPrintable("ffmpeg " + pid + " outlived the cancel"));
+    }
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
+    reset_ffmpeg_cache_for_tests();
+}
+
+void TestFolderScan::a_hung_file_costs_one_time_limit()
+{
+    write_file(m_root + "/hangs.mkv", "x");
+    const QString pids = APP_DIR() + "/pids.log";
+    QVERIFY(!install_hung_ffmpeg(pids).isEmpty());
+    FolderScanRunner runner;
+    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
+    // The first grab timed out; the other three grabs and the probe were not started.
+    QCOMPARE(lines_of(pids).size(), 1);
+    const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
+    QCOMPARE(row.real("duration"), 0.0);
+    QCOMPARE(row.text("poster_path"), QString());
+    reset_ffmpeg_cache_for_tests();
+}
+
+void TestFolderScan::unnameable_entries_are_counted()
+{
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/good.mp4"));
+    const QByteArray root = QFile::encodeName(m_root);
+    // Latin-1 bytes, not UTF-8: é as 0xE9.
+    for (const QByteArray& name : {QByteArray("/caf\xE9.mkv"), QByteArray("/\xFF\xFE.mp4")}) {
+        const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // A non-video with such a name is no concern of the scan.
+    const int other = ::open((root + "/notes\xE9.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(other >= 0);
+    ::close(other);
+    // A path longer than the system can open, reached through a chain of long folders.
+    QByteArray deep = root;
+    const QByteArray part(200, 'd');
+    QVERIFY(::chdir(root.constData()) == 0);
+    for (int i = 0; i < 21; ++i) {
+        QVERIFY(::mkdir(part.constData(), 0755) == 0);
+        QVERIFY(::chdir(part.constData()) == 0);
+        deep += "/" + part;
+    }
+    const int fd = ::open("long.mkv", O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QVERIFY(::chdir("/") == 0);
+    QVERIFY(deep.size() > 4096);
+
+    FolderScanRunner runner;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
+    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(outcome.added, 1);
+    QCOMPARE(outcome.unreadable.size(), 3);
+    QStringList names;
+    for (const QString& path : outcome.unreadable) {
+        names << QFileInfo(path).fileName();
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{QString::fromUtf8("caf\xEF\xBF\xBD.mkv"), "long.mkv",
+                                 QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD.mp4")}));
+    QCOMPARE(FolderScanRunner::ignored_text(int(outcome.unreadable.size())),
+             QString::fromUtf8("3 fichier(s) ignoré(s) : nom illisible"));
+    QCOMPARE(FolderScanRunner::ignored_text(0), QString());
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
+    // rm walks by descriptors: the temporary folder's own removal cannot reach that deep.
+    QVERIFY(orvela_subprocess_run({"/bin/rm", "-rf", m_root + "/" + QString::fromLatin1(part)}).ok);
+}
+
+// A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does.
+void TestFolderScan::unchanged_files_are_not_probed_again()
+{
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/Film.2001.mp4"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Serie/Serie.S01E02.mp4"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/poster/Avec.affiche.mp4"));
+    write_file(m_root + "/poster/cover.jpg", "not really a jpeg but not empty");
+    write_file(m_root + "/broken.mkv", "x"); // failed: no duration, probed every time
+    const QString calls = APP_DIR() + "/calls.log";
+    QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
+    FolderScanRunner runner;
+    const auto no_status = [](const QString&) {};
+    QCOMPARE(runner.run(m_db, m_root, no_status).added, 4);
+
+    // A player saved its own idea of the length meanwhile; a full rescan puts ffmpeg's back.
+    m_db.execute("UPDATE videos SET duration = 4.96, favorite = 1 WHERE path LIKE '%Film%'");
+    const char* const age = "UPDATE videos SET updated_at = '2000-01-01 00:00:00'";
+    m_db.exec(age);
+    QFile::remove(calls);
+    const auto quick = runner.run(m_db, m_root, no_status);
+    QCOMPARE(quick.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(quick.updated, 4);
+    QCOMPARE(quick.unchanged, 3);
+    QCOMPARE(lines_of(calls).size(), 5); // the broken file only: four grabs and a probe
+    const auto after_quick = rows_by_path(m_db);
+
+    m_db.exec(age);
+    m_db.exec("DELETE FROM scan_file_stamps");
+    QFile::remove(calls);
+    const auto full = runner.run(m_db, m_root, no_status);
+    QCOMPARE(full.unchanged, 0);
+    QCOMPARE(lines_of(calls).size(), 4 + 4); // a probe per file, four grabs for the broken one
+    const auto after_full = rows_by_path(m_db);
+    QCOMPARE(after_quick.keys(), after_full.keys());
+    for (const QString& path : after_full.keys()) {
+        QVariantMap quick_row = after_quick.value(path);
+        QVariantMap full_row = after_full.value(path);
+        QVERIFY(quick_row.value("updated_at").toString() != QStringLiteral("2000-01-01 00:00:00"));
+        QVERIFY(full_row.value("updated_at").toString() != QStringLiteral("2000-01-01 00:00:00"));
+        // Both are CURRENT_TIMESTAMP of their own scan; the rest must match to the bit.
+        quick_row.remove("updated_at");
+        full_row.remove("updated_at");
+        QCOMPARE(quick_row, full_row);
+    }
+    QVERIFY(qAbs(after_quick.value(m_root + "/Film.2001.mp4").value("duration").toDouble() - 5.0) < 0.1);
+    QCOMPARE(after_quick.value(m_root + "/poster/Avec.affiche.mp4").value("poster_path").toString(),
+             m_root + "/poster/cover.jpg");
+
+    // A changed file is examined again; the others still are not.
+    QFile::remove(calls);
+    QVERIFY(QFile::remove(m_root + "/Film.2001.mp4"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Film.2001.mp4"));
+    const auto changed = runner.run(m_db, m_root, no_status);
+    QCOMPARE(changed.unchanged, 2);
+    QCOMPARE(lines_of(calls).size(), 1 + 5);
+    QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
+            0.2);
+    reset_ffmpeg_cache_for_tests();
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

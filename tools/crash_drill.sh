@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Crash drill: scans a generated folder, kills the scan at a random moment (kill -9), N
+# times, and after each kill starts again as the program does and prints the library's
+# integrity, a checksum of the user's columns (which no scan may change), what the start
+# removed, the stray files left after it, and any ffmpeg still running for the drill.
+# Usage: tools/crash_drill.sh [kills=50] [build-dir=build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kills="${1:-50}"
+build="${2:-build}"
+drill="$build/tools/orvela_scan_drill"
+[ -x "$drill" ] || cmake --build "$build" --target orvela_scan_drill
+
+work="$(mktemp -d /tmp/orvela-drill-XXXXXX)"
+export TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen
+mkdir -p "$TMPDIR" "$work/app" "$work/videos"
+trap 'rm -rf "$work"' EXIT
+
+# 24 short clips in a few folders, films and episodes.
+for i in $(seq 1 24); do
+  folder="$work/videos/Serie.$((i % 4))"
+  mkdir -p "$folder"
+  ffmpeg -v error -f lavfi -i "testsrc=duration=$((3 + i % 9)):size=320x180:rate=25" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -y "$folder/Serie.$((i % 4)).S01E$(printf %02d "$i").mp4"
+done
+
+# One whole scan, then the user's own marks: the reference every kill must keep.
+"$drill" once "$work/app" "$work/videos" >/dev/null
+"$drill" mark "$work/app"
+reference="$("$drill" check "$work/app" | tail -1)"
+ref_user="$(sed -n 's/.*user=\([0-9a-f]*\).*/\1/p' <<<"$reference")"
+echo "reference: $reference"
+
+intact=0 clean=0 orphans_total=0
+for n in $(seq 1 "$kills"); do
+  "$drill" scan "$work/app" "$work/videos" >/dev/null &
+  pid=$!
+  sleep "$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", 0.2 + rand() * 4 }')"
+  kill -9 "$pid"; wait "$pid" 2>/dev/null || true
+  sleep 0.2
+  orphans="$(pgrep -f -- "$work" | wc -l || true)"
+  result="$("$drill" check "$work/app" | tail -1)"
+  user="$(sed -n 's/.*user=\([0-9a-f]*\).*/\1/p' <<<"$result")"
+  ok=no
+  if [[ "$result" == integrity=ok* && "$user" == "$ref_user" ]]; then ok=yes; intact=$((intact + 1)); fi
+  if [[ "$result" == *" stray=0" && "$orphans" == 0 ]]; then clean=$((clean + 1)); fi
+  orphans_total=$((orphans_total + orphans))
+  echo "kill $n: $result ffmpeg_left=$orphans intact=$ok"
+done
+echo "drill: $intact/$kills intact, $clean/$kills without stray file or child after the next start," \
+     "$orphans_total ffmpeg left running in all"
+[ "$intact" = "$kills" ] && [ "$clean" = "$kills" ]
