@@ -27,24 +27,6 @@ QFont card_font(int pointSize)
     return font;
 }
 
-<<<<<<< HEAD
-QImage load_source(const QString& path, const QSize& size)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return {};
-    }
-    // Decoded straight at the size that covers the canvas: a JPEG poster is then scaled
-    // down by the decoder itself, far cheaper than decoding it whole and scaling after.
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid() && full.width() > size.width() && full.height() > size.height()) {
-        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatioByExpanding));
-    }
-    return reader.read();
-}
-
-=======
->>>>>>> main
 // A rounded badge with its text centred in white.
 void draw_badge(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QString& text)
 {
@@ -79,13 +61,9 @@ QImage paint_card_placeholder()
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
                             const QString& score, const QSize& size)
 {
-<<<<<<< HEAD
     const int width = qMax(1, size.width());
     const int height = qMax(1, size.height());
-    QImage source = load_source(path, QSize(width, height));
-=======
     QImage source = cached_card_source(path);
->>>>>>> main
     if (source.isNull()) {
         source = paint_card_placeholder();
     }
