@@ -11,6 +11,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg libsqlite3-dev libsodium-dev
   fonts-noto-color-emoji
+  qt6-translations-l10n qt6-gtk-platformtheme
   libarchive-dev libportaudio2 npm openssl
 )
 missing=()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "library/database.h"
+#include "library/search_fold.h"
 #include "library/video_rules.h"
 
 namespace orvela {
@@ -30,9 +31,11 @@ const QString kFeaturedOrder =
     "title COLLATE NOCASE ASC";
 
 // Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
-const char* const kSearchClause = "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR "
-                                  "media_type LIKE ? OR path LIKE ? OR COALESCE(genres, '') LIKE ? OR "
-                                  "COALESCE(summary, '') LIKE ?)";
+// folded_like is LIKE on folded text (library/search_fold.h), so "amelie" finds "Amélie".
+const char* const kSearchClause =
+    "(folded_like(?, title) OR folded_like(?, clean_title) OR folded_like(?, folder) OR "
+    "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
+    "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
 constexpr int kSearchExpressionCount = 8;
 
 const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
@@ -49,9 +52,10 @@ QString latin1(const char* text)
     return QString::fromLatin1(text);
 }
 
+// Folded as the columns are; "%" and "_" fold to themselves and keep their LIKE meaning.
 QString search_pattern(const BrowseState& state)
 {
-    return QLatin1Char('%') + state.search_text.trimmed() + QLatin1Char('%');
+    return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "library/database.h"
 
+#include "library/search_fold.h"
 #include "library/video_row.h"
 
 #include <QFileInfo>
@@ -46,6 +47,7 @@ void Database::open(const QString& path, bool read_only)
     // A locked file is waited for briefly rather than failing at once.
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_extended_result_codes(m_db, 1);
+    register_search_functions(m_db);
 }
 
 void Database::close()

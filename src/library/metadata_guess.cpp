@@ -50,6 +50,21 @@ const QRegularExpression& cross_episode_re()
 }
 
 // The saga key works on lower-cased text, so its patterns need no case folding.
+// A bracket pair left holding only separators once the year or the episode went: "Amélie ( )".
+const QRegularExpression& empty_brackets_re()
+{
+    static const QRegularExpression re(QStringLiteral("\\([\\s._-]*\\)|\\[[\\s._-]*\\]|\\{[\\s._-]*\\}"),
+                                       kUnicode);
+    return re;
+}
+
+// "Doctor Who - - Title" once the episode token between the two dashes went.
+const QRegularExpression& dash_run_re()
+{
+    static const QRegularExpression re(QStringLiteral("-(?:\\s*-)+"), kUnicode);
+    return re;
+}
+
 const QRegularExpression& key_episode_re()
 {
     static const QRegularExpression re(QStringLiteral("\\b(?:s\\d{1,2}e\\d{1,2}|\\d{1,2}x\\d{1,2})\\b"),
@@ -225,6 +240,12 @@ GuessedMetadata guess_metadata(const QString& path)
         text.replace(cross_episode_re(), QStringLiteral(" "));
         text = text.trimmed();
     }
+
+    // Emptying a pair can leave its outer pair empty too: "( [ ] )".
+    while (text.contains(empty_brackets_re())) {
+        text.replace(empty_brackets_re(), QStringLiteral(" "));
+    }
+    text.replace(dash_run_re(), QStringLiteral("-"));
 
     text.replace(white_space_re(), QStringLiteral(" "));
     text = trim_title_ends(text);

@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include "library/database.h"
+#include "library/search_fold.h"
 
 namespace orvela {
 
@@ -15,7 +16,7 @@ QList<VideoRow> fetch_short_rows(Database& db, const QString& search_text)
     QVariantList params;
     const QString search = search_text.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = QLatin1Char('%') + search_fold(search) + QLatin1Char('%');
         if (!db.like_pattern_fits(pattern)) {
             return {};
         }

@@ -16,7 +16,10 @@ inline constexpr char NOT_PROTECTED[] = "COALESCE(protected, 0) = 0";
 inline constexpr char LONGER_THAN_ZERO[] = "COALESCE(duration, 0) > 0";
 inline constexpr char SHORTER_THAN_A_MINUTE[] = "COALESCE(duration, 0) < 60";
 // Four columns only, each matched against "%" + text + "%".
-inline constexpr char SEARCH[] = "(title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type LIKE ?)";
+// folded_like: the library's search ignores accents, case and width (library/search_fold.h).
+inline constexpr char SEARCH[] =
+    "(folded_like(?, title) OR folded_like(?, folder) OR folded_like(?, year) OR "
+    "folded_like(?, media_type))";
 inline constexpr int SEARCH_BINDINGS = 4;
 inline constexpr char ORDER[] = " ORDER BY title COLLATE NOCASE ASC, id ASC";
 } // namespace short_sql

@@ -1,4 +1,5 @@
 #include "app/app_paths.h"
+#include "app/app_translations.h"
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
@@ -41,8 +42,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    install_qt_french_translations(app);
     apply_orvela_window_icon();
-    app.setStyleSheet(STYLE());
+    apply_app_look(app);
     // Blocks until the intro has ended (16 s at most); returns at once when none is installed.
     run_video_cinema_splash_if_available();
 

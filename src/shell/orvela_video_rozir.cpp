@@ -454,6 +454,15 @@ void OrvelaVideoRozir::load_videos()
 void OrvelaVideoRozir::clear_grid()
 {
     m_video_grid->clear();
+    // Another section, letter or search starts at the top; a reload of the same view (a flag
+    // toggled, more videos shown, a resize) stays where the user was.
+    const QString view = QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
+                                     state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
+                             .join(QChar(0x1f));
+    if (view != m_shown_view) {
+        m_shown_view = view;
+        m_video_grid->scroll_to_top();
+    }
 }
 
 void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)

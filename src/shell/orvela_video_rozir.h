@@ -245,6 +245,7 @@ private:
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;
     bool m_scan_folder_asked = false; // the folder chooser of a scan is open
+    QString m_shown_view;             // section, letter and search of the view on screen
 };
 
 } // namespace orvela

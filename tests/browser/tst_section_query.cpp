@@ -55,7 +55,7 @@ IdList ids_of(const QList<VideoRow>& rows)
 }
 
 BrowseState make_state(const QString& key, const QString& letter = QString(),
-                      const QString& search = QString(), bool unlocked = false, int limit = 240)
+                       const QString& search = QString(), bool unlocked = false, int limit = 240)
 {
     BrowseState state;
     state.active_filter = key;
@@ -85,6 +85,8 @@ private slots:
     void awkward_search_texts_data();
     void awkward_search_texts();
     void overlong_search_finds_nothing();
+    void search_ignores_accents_case_and_width_data();
+    void search_ignores_accents_case_and_width();
     void recommendation_sections();
     void page_size_asks_for_one_more_data();
     void page_size_asks_for_one_more();
@@ -538,8 +540,9 @@ void TestSectionQuery::exact_statement_data()
     const QString default_order =
         " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
     const QString search =
-        "(title LIKE ? OR clean_title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type "
-        "LIKE ? OR path LIKE ? OR COALESCE(genres, '') LIKE ? OR COALESCE(summary, '') LIKE ?)";
+        "(folded_like(?, title) OR folded_like(?, clean_title) OR folded_like(?, folder) OR "
+        "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
+        "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
     const QVariantList patterns(8, QVariant(QString("%x%")));
 
     QTest::newRow("favorites") << "favorites"
@@ -648,11 +651,70 @@ void TestSectionQuery::awkward_search_texts()
 // into a database error on every reload.
 void TestSectionQuery::overlong_search_finds_nothing()
 {
-    const QString search = QString(30000, QChar(0xE9)); // 60,000 bytes of "é"
+    // The search is folded first, so the text is made of a letter that folds to itself.
+    const QString search = QString(20000, QChar(0x3042)); // 60,000 bytes of "あ"
     const SectionQuery query = build_section_query(make_state("all", "", search));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db.query_rows(query.sql, query.params));
     QCOMPARE(ids_of(fetch_rows(m_db, make_state("all", "", search))), IdList{});
     QCOMPARE(ids_of(fetch_rows(m_db, make_state("all", "", "alp"))), (IdList{1, 2}));
+}
+
+void TestSectionQuery::search_ignores_accents_case_and_width_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<IdList>("expected");
+
+    QTest::newRow("plain letters find accents") << "amelie" << IdList{1};
+    QTest::newRow("capitals with accents") << "AMÉLIE" << IdList{1};
+    QTest::newRow("accents find plain letters") << "Amèlie" << IdList{1};
+    QTest::newRow("ÉTÉ finds été") << "ÉTÉ" << IdList{2};
+    QTest::newRow("accent in the folder") << "cinema" << IdList{3};
+    QTest::newRow("accent in the path") << "/videos/" << IdList{4};
+    QTest::newRow("accent in the genres") << "comedie" << IdList{1};
+    QTest::newRow("accent in the summary") << "noel" << IdList{2};
+    QTest::newRow("media type") << "SERIE" << IdList{2};
+    QTest::newRow("full-width title, plain search") << "oss 117" << IdList{3};
+    QTest::newRow("full-width search, plain title") << "ＳＴＲＡＳＳＥ" << IdList{5};
+    QTest::newRow("sharp s") << "straße" << IdList{5};
+    QTest::newRow("underscore matches one folded letter") << "am_lie" << IdList{1};
+    QTest::newRow("underscore needs a letter") << "ameli_e" << IdList{};
+    QTest::newRow("percent inside") << "Noël%SOLÈIL" << IdList{2};
+    QTest::newRow("percent after a number") << "11%" << IdList{3};
+    QTest::newRow("ASCII text beside a broken byte") << "cd.mkv" << IdList{4};
+    QTest::newRow("a near miss") << "amelia" << IdList{};
+    QTest::newRow("a protected video stays hidden") << "cachée" << IdList{};
+}
+
+// A library of its own: accents, capitals, full-width letters, a byte that is not UTF-8.
+void TestSectionQuery::search_ignores_accents_case_and_width()
+{
+    QFETCH(QString, search);
+    QFETCH(IdList, expected);
+
+    const QString file = APP_DIR() + "/folded.db";
+    QFile::remove(file);
+    Database db;
+    db.open(file);
+    setup_database(db);
+    const QStringList columns{"id",         "title",  "folder",  "path",
+                              "media_type", "genres", "summary", "protected"};
+    const QList<QVariantList> videos{
+        {1, "Amélie", "Films", "f/1.mkv", "Film", "Comédie", QVariant(), 0},
+        {2, "été", "Séries", "f/2.mkv", "Série", QVariant(), "Un Noël au soleil", 0},
+        {3, "ＯＳＳ １１７", "Cinéma", "f/3.mkv", "Film", QVariant(), QVariant(), 0},
+        {4, "Quatre", "Films", "/home/x/Vidéos/4.mkv", "Film", QVariant(), QVariant(), 0},
+        {5, "STRASSE", "Films", "f/5.mkv", "Film", QVariant(), QVariant(), 0},
+        {6, "Cachée", "Films", "f/6.mkv", "Film", QVariant(), QVariant(), 1},
+    };
+    for (const QVariantList& values : videos) {
+        QStringList marks(columns.size(), "?");
+        db.execute("INSERT INTO videos (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                   values);
+    }
+    // A path written by another tool with a byte that is not UTF-8 ("/ab\xffcd.mkv").
+    db.execute("UPDATE videos SET path = path || CAST(X'2F6162FF63642E6D6B76' AS TEXT) WHERE id = 4");
+
+    QCOMPARE(ids_of(fetch_rows(db, make_state("all", "", search))), expected);
 }
 
 void TestSectionQuery::recommendation_sections()

@@ -166,6 +166,58 @@ void TestMetadataGuess::guesses_metadata_data()
                                       << "alien - le 8e passager"
                                       << "" << film << kNull << kNull;
 
+    // Brackets and dashes left behind by the year and episode steps.
+    QTest::newRow("Title (Year)") << dir + "Amélie (2001).mp4"
+                                  << "Amélie"
+                                  << "amélie"
+                                  << "2001" << film << kNull << kNull;
+    QTest::newRow("Title (Year) with a number in the title") << dir + "OSS 117 (2006).mkv"
+                                                             << "OSS 117"
+                                                             << "oss 117"
+                                                             << "2006" << film << kNull << kNull;
+    QTest::newRow("series with year and two dashes")
+        << dir + "Doctor Who (2005) - S06E13 - The Wedding of River Song.mkv"
+        << "Doctor Who - The Wedding of River Song"
+        << "doctor who - the wedding of river song"
+        << "2005" << serie << QVariant(6) << QVariant(13);
+    QTest::newRow("only a bracketed year gives the stem") << dir + "(1920).mkv"
+                                                          << "(1920)"
+                                                          << "(1920)"
+                                                          << "1920" << film << kNull << kNull;
+    QTest::newRow("nested empty brackets") << dir + "Heat ( [ ] ) 1995.mkv"
+                                           << "Heat"
+                                           << "heat"
+                                           << "1995" << film << kNull << kNull;
+    QTest::newRow("square and curly brackets around separators")
+        << dir + "Alien [1979] {_-_} Director's Cut.mkv"
+        << "Alien Director's Cut"
+        << "alien director's cut"
+        << "1979" << film << kNull << kNull;
+    QTest::newRow("brackets of another kind are not a pair") << dir + "Heat (1995].mkv"
+                                                             << "Heat ( ]"
+                                                             << "heat ( ]"
+                                                             << "1995" << film << kNull << kNull;
+    QTest::newRow("brackets holding a word kept") << dir + "Heat (Director's Cut) (1995).mkv"
+                                                  << "Heat (Director's Cut)"
+                                                  << "heat (director's cut)"
+                                                  << "1995" << film << kNull << kNull;
+    QTest::newRow("episode in brackets") << dir + "Lost [1x05] White Rabbit.mkv"
+                                         << "Lost White Rabbit"
+                                         << "lost white rabbit"
+                                         << "" << serie << QVariant(1) << QVariant(5);
+    QTest::newRow("three dashes become one") << dir + "Dark - S01E01 - - Secrets.mkv"
+                                             << "Dark - Secrets"
+                                             << "dark - secrets"
+                                             << "" << serie << QVariant(1) << QVariant(1);
+    QTest::newRow("hyphen inside a word untouched") << dir + "Spider-Man (2002).mkv"
+                                                    << "Spider-Man"
+                                                    << "spider-man"
+                                                    << "2002" << film << kNull << kNull;
+    QTest::newRow("hyphen next to an emptied bracket") << dir + "Spider-Man - (2002) - Far-From-Home.mkv"
+                                                       << "Spider-Man - Far-From-Home"
+                                                       << "spider-man - far-from-home"
+                                                       << "2002" << film << kNull << kNull;
+
     // The stem is the name without its last suffix only.
     QTest::newRow("only the last suffix goes") << dir + "Kill.Bill.Vol.1.avi"
                                                << "Kill Bill Vol 1"

@@ -117,6 +117,8 @@ private slots:
         QTest::newRow("folder") << QStringLiteral("vacances") << IdList{2};
         QTest::newRow("year") << QStringLiteral("1987") << IdList{3};
         QTest::newRow("media type") << QStringLiteral("série") << IdList{4};
+        QTest::newRow("media type without its accent") << QStringLiteral("SERIE") << IdList{4};
+        QTest::newRow("folder, accented search") << QStringLiteral("VÂCANCES") << IdList{2};
         QTest::newRow("clean_title is not searched") << QStringLiteral("quokka") << IdList{};
         QTest::newRow("path is not searched") << QStringLiteral("cachette") << IdList{};
         QTest::newRow("genres are not searched") << QStringLiteral("western") << IdList{};
@@ -172,15 +174,15 @@ private slots:
         fetch_short_rows(*m_db, QString());
         sqlite3_trace_v2(m_db->handle(), 0, nullptr, nullptr);
 
-        QCOMPARE(
-            statements,
-            (QStringList{QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
-                                        "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 AND "
-                                        "(title LIKE ? OR folder LIKE ? OR year LIKE ? OR media_type LIKE "
-                                        "?) ORDER BY title COLLATE NOCASE ASC, id ASC"),
-                         QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
-                                        "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 "
-                                        "ORDER BY title COLLATE NOCASE ASC, id ASC")}));
+        QCOMPARE(statements,
+                 (QStringList{QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
+                                             "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 AND "
+                                             "(folded_like(?, title) OR folded_like(?, folder) OR "
+                                             "folded_like(?, year) OR folded_like(?, media_type)) ORDER BY "
+                                             "title COLLATE NOCASE ASC, id ASC"),
+                              QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
+                                             "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 "
+                                             "ORDER BY title COLLATE NOCASE ASC, id ASC")}));
         QCOMPARE(m_db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
     }
 

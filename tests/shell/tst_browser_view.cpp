@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -145,6 +146,9 @@ private slots:
     void scan_catalogues_and_shows_home_data();
     void scan_catalogues_and_shows_home();
     void scan_database_error_leaves_library_unchanged();
+    void lone_card_keeps_its_height_top_left();
+    void new_view_starts_at_the_top();
+    void active_section_button_is_scrolled_into_view();
     void missing_media_is_found_off_the_main_thread();
     void unreadable_file_is_not_probed_again();
 
@@ -792,8 +796,8 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
         at_box = {w().state.active_filter, int(grid_widgets<HeroBanner>(w()).size()),
-                 int(w().current_display_ids.size()), w().stat_total->text(),
-                 active_name(w().nav_buttons, QStringLiteral("NavActive"))};
+                  int(w().current_display_ids.size()), w().stat_total->text(),
+                  active_name(w().nav_buttons, QStringLiteral("NavActive"))};
     };
 
     w().scan_folder();
@@ -859,15 +863,72 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QCOMPARE(w().current_display_ids, shown);
     QCOMPARE(library->db()
                  .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
-                                            "updated_at = ?"),
-                             {old_stamp})
+                                             "updated_at = ?"),
+                              {old_stamp})
                  .toInt(),
              2);
     QCOMPARE(row_count(), 2);
     QVERIFY(!w().scan_running());
 }
 
-QTEST_MAIN(TestBrowserView)
+void TestBrowserView::lone_card_keeps_its_height_top_left()
+{
+    add({{"title", "Amélie"}, {"media_type", "Film"}, {"year", "2001"}, {"folder", "Films"}});
+    window->resize(1400, 1000);
+    w().set_filter(QStringLiteral("all"));
+    QCoreApplication::processEvents();
+
+    const QList<VideoCard*> cards = grid_widgets<VideoCard>(w());
+    QCOMPARE(cards.size(), 1);
+    VideoCard* card = cards.first();
+    // Its own height, not the viewport's, from the top-left corner of the grid.
+    QTRY_COMPARE(card->height(), card->sizeHint().height());
+    QCOMPARE(card->y(), 0);
+    QVERIFY2(card->x() < 40, qPrintable(QString::number(card->x())));
+}
+
+void TestBrowserView::new_view_starts_at_the_top()
+{
+    add_numbered(60);
+    window->resize(1300, 800);
+    w().set_filter(QStringLiteral("all"));
+    QScrollBar* bar = w().scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 400);
+    bar->setValue(400);
+
+    // Another section, a letter, a search: each starts at the top.
+    w().set_filter(QStringLiteral("films"));
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY(bar->maximum() > 400);
+    bar->setValue(400);
+    w().set_letter_filter(QStringLiteral("V"));
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY(bar->maximum() > 400);
+    bar->setValue(400);
+    w().search->setText(QStringLiteral("vidéo 0"));
+    w().load_videos();
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestBrowserView::active_section_button_is_scrolled_into_view()
+{
+    window->resize(1200, 560);
+    QCoreApplication::processEvents();
+    QPushButton* missing = w().side_bar->nav_buttons.value(QStringLiteral("missing"));
+    QVERIFY(missing);
+    QWidget* viewport = missing->parentWidget()->parentWidget();
+    const auto visible = [&] {
+        const QRect rect(missing->mapTo(viewport, QPoint(0, 0)), missing->size());
+        return viewport->rect().contains(rect);
+    };
+    QTRY_VERIFY(!visible()); // below the fold of a short side bar
+    w().set_filter(QStringLiteral("missing"));
+    QTRY_VERIFY(visible());
+    w().set_filter(QStringLiteral("smart"));
+    QPushButton* home = w().side_bar->nav_buttons.value(QStringLiteral("smart"));
+    QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
+}
+
 namespace {
 
 VideoCard* card_of(const OrvelaVideoRozir& w, qint64 id)
@@ -954,4 +1015,5 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     QCOMPARE(card_of(w(), id)->visual_path(), QString());
 }
 
+QTEST_MAIN(TestBrowserView)
 #include "tst_browser_view.moc"

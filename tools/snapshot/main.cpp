@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "app/app_translations.h"
 #include "app/ui/app_style.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
@@ -105,7 +106,8 @@ int main(int argc, char* argv[])
         }
     }
 
-    app.setStyleSheet(STYLE());
+    install_qt_french_translations(app);
+    apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filter_option)) {
         window.state.active_filter = parser.value(filter_option);

@@ -24,36 +24,93 @@ void DialogService::set_instance(DialogService* service)
     g_service = service;
 }
 
+std::unique_ptr<QMessageBox> WidgetDialogService::make_message_box(QWidget* parent, MessageKind kind,
+                                                                   const QString& title, const QString& text)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (kind) {
+    case MessageKind::Information:
+        break;
+    case MessageKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageKind::Critical:
+        icon = QMessageBox::Critical;
+        break;
+    case MessageKind::Question:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    }
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    if (kind == MessageKind::Question) {
+        box->setDefaultButton(QMessageBox::Yes);
+    }
+    return box;
+}
+
+std::unique_ptr<QFileDialog> WidgetDialogService::make_folder_dialog(QWidget* parent, const QString& title,
+                                                                     const QString& start)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, start);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog;
+}
+
+std::unique_ptr<QInputDialog> WidgetDialogService::make_password_dialog(QWidget* parent, const QString& title,
+                                                                        const QString& label)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setTextEchoMode(QLineEdit::Password);
+    return dialog;
+}
+
 QString WidgetDialogService::choose_folder(QWidget* parent, const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(parent, title, start);
+    const auto dialog = make_folder_dialog(parent, title, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog->selectedFiles().constFirst();
 }
 
 void WidgetDialogService::information(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, text);
+    make_message_box(parent, MessageKind::Information, title, text)->exec();
 }
 
 void WidgetDialogService::warning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text);
+    make_message_box(parent, MessageKind::Warning, title, text)->exec();
 }
 
 void WidgetDialogService::critical(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::critical(parent, title, text);
+    make_message_box(parent, MessageKind::Critical, title, text)->exec();
 }
 
 DialogService::Answer WidgetDialogService::question(QWidget* parent, const QString& title,
                                                     const QString& text)
 {
-    const auto button = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
-    return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return make_message_box(parent, MessageKind::Question, title, text)->exec() == QMessageBox::Yes
+               ? Answer::Yes
+               : Answer::No;
 }
 
 QString WidgetDialogService::password(QWidget* parent, const QString& title, const QString& label, bool* ok)
 {
-    return QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), ok);
+    const auto dialog = make_password_dialog(parent, title, label);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (ok) {
+        *ok = accepted;
+    }
+    return accepted ? dialog->textValue() : QString();
 }
 
 } // namespace orvela

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFileDialog;
+class QInputDialog;
+class QMessageBox;
 class QWidget;
 
 namespace orvela {
@@ -15,7 +20,8 @@ public:
     virtual ~DialogService() = default;
 
     // Folder chooser; the empty text when the user cancels.
-    virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start = QString()) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title,
+                                  const QString& start = QString()) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -28,9 +34,20 @@ public:
     static void set_instance(DialogService* service);
 };
 
-// The real dialogs: QFileDialog, QMessageBox and QInputDialog.
+// The real dialogs: QFileDialog, QMessageBox and QInputDialog. The builders make each dialog
+// exactly as the service shows it, so tests can look at one without running it modally.
 class WidgetDialogService : public DialogService {
 public:
+    enum class MessageKind { Information, Warning, Critical, Question };
+
+    static std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, MessageKind kind,
+                                                         const QString& title, const QString& text);
+    // The desktop's own chooser is used when the platform offers one; Qt's otherwise.
+    static std::unique_ptr<QFileDialog> make_folder_dialog(QWidget* parent, const QString& title,
+                                                           const QString& start);
+    static std::unique_ptr<QInputDialog> make_password_dialog(QWidget* parent, const QString& title,
+                                                              const QString& label);
+
     QString choose_folder(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;

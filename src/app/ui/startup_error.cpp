@@ -1,6 +1,8 @@
 #include "app/ui/startup_error.h"
 
 #include "app/app_paths.h"
+#include "app/app_translations.h"
+#include "app/ui/app_style.h"
 #include "app/ui/dialog_service.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@ int report_startup_error(int& argc, char** argv, const QString& message)
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
     if (has_display && !offscreen) {
         QApplication app(argc, argv);
+        install_qt_french_translations(app);
+        apply_app_look(app);
         DialogService::instance().critical(nullptr, APP_TITLE, message);
     }
     return 1;

@@ -59,40 +59,43 @@ QImage paint_card_placeholder()
 }
 
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
-                            const QString& score)
+                            const QString& score, const QSize& size)
 {
+    const int width = qMax(1, size.width());
+    const int height = qMax(1, size.height());
     QImage source = cached_card_source(path);
     if (source.isNull()) {
         source = paint_card_placeholder();
     }
-    // Cover the canvas and keep the top-left corner: the right or bottom overflow is cut.
-    const QImage scaled = source.scaled(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, Qt::KeepAspectRatioByExpanding,
-                                        Qt::SmoothTransformation);
+    // Cover the canvas around the picture's centre: a portrait poster shows its middle, where
+    // the title usually is, and a wide frame loses equal parts on both sides.
+    const QImage scaled =
+        source.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
 
-    QImage canvas(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(QColor(0, 0, 0));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPoint(0, 0), scaled);
+    painter.drawImage(QPoint((width - scaled.width()) / 2, (height - scaled.height()) / 2), scaled);
 
     // Darker band so the badges read on bright posters.
-    painter.fillRect(QRect(0, 132, CARD_THUMB_WIDTH, 48), QColor(0, 0, 0, 115));
+    painter.fillRect(QRect(0, height - 48, width, 48), QColor(0, 0, 0, 115));
 
     if (!duration.isEmpty()) {
         painter.setFont(card_font(10));
-        const int width = painter.fontMetrics().horizontalAdvance(duration) + 18;
-        const int x = CARD_THUMB_WIDTH - width - 10;
-        draw_badge(painter, QRect(x, 146, width, 24), 7, QColor(0, 0, 0, 190), duration);
+        const int badge_width = painter.fontMetrics().horizontalAdvance(duration) + 18;
+        const int x = width - badge_width - 10;
+        draw_badge(painter, QRect(x, height - 34, badge_width, 24), 7, QColor(0, 0, 0, 190), duration);
     }
 
     if (progress > 0.0) {
         const double ratio = std::clamp(progress, 0.0, 1.0);
-        painter.fillRect(QRect(0, 174, CARD_THUMB_WIDTH, 6), QColor(70, 70, 70, 180));
-        const int seen = static_cast<int>(std::floor(CARD_THUMB_WIDTH * ratio));
+        painter.fillRect(QRect(0, height - 6, width, 6), QColor(70, 70, 70, 180));
+        const int seen = static_cast<int>(std::floor(width * ratio));
         if (seen > 0) {
-            painter.fillRect(QRect(0, 174, seen, 6), VIOLET);
+            painter.fillRect(QRect(0, height - 6, seen, 6), VIOLET);
         }
     }
 
@@ -100,8 +103,8 @@ QImage paint_card_thumbnail(const QString& path, bool preview, const QString& du
     // fail, so nothing after it depends on it.
     if (!score.isEmpty()) {
         painter.setFont(card_font(9));
-        const int width = painter.fontMetrics().horizontalAdvance(score) + 18;
-        draw_badge(painter, QRect(10, 146, width, 24), 8, QColor(122, 60, 255, 215), score);
+        const int badge_width = painter.fontMetrics().horizontalAdvance(score) + 18;
+        draw_badge(painter, QRect(10, height - 34, badge_width, 24), 8, QColor(122, 60, 255, 215), score);
     }
 
     if (preview) {

@@ -10,13 +10,15 @@ namespace orvela {
 inline constexpr int CARD_THUMB_WIDTH = 320;
 inline constexpr int CARD_THUMB_HEIGHT = 180;
 
-// Composes a card thumbnail on a 320 x 180 canvas: the image at `path` (or the "NO
-// PREVIEW" placeholder when it is missing or not an image) scaled to cover the canvas from
-// its top-left corner, a darkened bottom band, the duration badge at the bottom right, the
-// progress strip along the bottom edge, the score badge at the bottom left and, for a hover
-// frame, the "PREVIEW" mark. Empty texts and a ratio of 0 or less leave their part out.
+// Composes a card thumbnail on a canvas of `size` (320 x 180 unless told): the image at
+// `path` (or the "NO PREVIEW" placeholder when it is missing or not an image) scaled to cover
+// the canvas and cropped around its centre, a darkened bottom band, the duration badge at the
+// bottom right, the progress strip along the bottom edge, the score badge at the bottom left
+// and, for a hover frame, the "PREVIEW" mark. Empty texts and a ratio of 0 or less leave their
+// part out.
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
-                            const QString& score);
+                            const QString& score,
+                            const QSize& size = QSize(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT));
 
 // The 320 x 180 placeholder shown when there is no usable image.
 QImage paint_card_placeholder();

@@ -41,6 +41,7 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     // Sixteen buttons need some 830 px: on a short screen the list scrolls, so the tools,
     // the voice controls and the status line at the foot stay in view.
     auto* nav_scroll = new QScrollArea(this);
+    m_nav_scroll = nav_scroll;
     nav_scroll->setFrameShape(QFrame::NoFrame);
     nav_scroll->setWidgetResizable(true);
     nav_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,6 +110,10 @@ void SideBar::mark_active_section(const QString& key)
 {
     for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
         set_style_name(it.value(), it.key() == key ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
+    }
+    // A section chosen by voice or by "Tout afficher" may sit below the fold of a short bar.
+    if (QPushButton* active = nav_buttons.value(key)) {
+        m_nav_scroll->ensureWidgetVisible(active, 0, 6);
     }
 }
 

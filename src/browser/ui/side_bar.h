@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace orvela {
 
@@ -30,6 +31,9 @@ public:
     QPushButton* voice_install_button = nullptr;
     QLabel* voice_status = nullptr;
     QLabel* status = nullptr;
+
+private:
+    QScrollArea* m_nav_scroll = nullptr;
 };
 
 } // namespace orvela

@@ -236,18 +236,14 @@ void VideoCard::show_canvas()
         return;
     }
     const int width = m_thumb_width > 0 ? m_thumb_width : DEFAULT_THUMB_WIDTH;
-    const QSize box(width, THUMB_HEIGHT);
-    // Most resizes leave the fitted size as it was (the height decides): nothing to redo.
-    const QSize target = QSize(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT).scaled(box, Qt::KeepAspectRatio);
+    const QSize target(width, THUMB_HEIGHT);
     if (target == m_fitted_size) {
         return;
     }
-    // Painted afresh rather than kept: a page of cards holding their full canvases as well
-    // as their pictures costs a few hundred megabytes.
-    const QImage canvas = paint_card_thumbnail(m_canvas_path, m_canvas_preview, m_duration_text,
-                                               m_progress_ratio, m_score_text);
-    // Fitted, not cropped, so the progress strip along the bottom edge stays in view.
-    m_thumb->setPixmap(QPixmap::fromImage(fit_card_thumbnail(canvas, box)));
+    // Painted at the frame's own size, posters and hover frames alike, so the picture fills
+    // the frame with the progress strip along its bottom edge and keeps its size on hover.
+    m_thumb->setPixmap(QPixmap::fromImage(paint_card_thumbnail(
+        m_canvas_path, m_canvas_preview, m_duration_text, m_progress_ratio, m_score_text, target)));
     m_fitted_size = target;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
@@ -30,7 +31,19 @@ void VideoGrid::clear()
         }
         delete item;
     }
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        m_grid->setColumnStretch(column, 0);
+    }
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        m_grid->setRowStretch(row, 0);
+    }
     m_next_row = 0;
+}
+
+void VideoGrid::scroll_to_top()
+{
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 VideoCard* VideoGrid::make_card(const VideoRow& row)
@@ -62,11 +75,20 @@ void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size
         connect(button, &QPushButton::clicked, this, &VideoGrid::show_more_requested);
         m_grid->addWidget(button, m_next_row++, 0, 1, columns);
     }
+    // Empty columns keep their share and a last stretching row takes the spare height, so a
+    // short page keeps its cards at their own height from the top-left corner.
+    for (int column = 0; column < columns; ++column) {
+        m_grid->setColumnStretch(column, 1);
+    }
+    m_grid->setRowStretch(m_next_row, 1);
 }
 
 void VideoGrid::append_row(QWidget* widget, int span)
 {
+    m_grid->setRowStretch(m_next_row, 0);
     m_grid->addWidget(widget, m_next_row++, 0, 1, span);
+    // The spare height goes below the last block, never into the blocks.
+    m_grid->setRowStretch(m_next_row, 1);
 }
 
 } // namespace orvela

@@ -27,6 +27,9 @@ public:
     // about to go.
     void clear();
 
+    // Back to the first row and column, for a view that replaces another.
+    void scroll_to_top();
+
     // A card for the row, its requests connected to the grid's signals.
     VideoCard* make_card(const VideoRow& row);
 

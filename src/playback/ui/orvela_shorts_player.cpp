@@ -1,5 +1,8 @@
 #include "playback/ui/orvela_shorts_player.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QAudioOutput>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -49,6 +52,11 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
     apply_orvela_window_icon(this);
     resize(520, 860);
     setMinimumSize(420, 680);
+    // Centred on the main window's screen rather than wherever the window manager puts it.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
 
     player = new QMediaPlayer(this);
     audio = new QAudioOutput(this);
@@ -95,7 +103,10 @@ void OrvelaShortsPlayer::build_ui()
     root->addWidget(video, 1);
 
     bottom_frame = new QFrame(central);
-    bottom_frame->setStyleSheet(QStringLiteral("background:#181818; border-top:1px solid #2a2a2a;"));
+    // Scoped by name: a bare rule would reach the buttons inside and hide their own looks.
+    bottom_frame->setObjectName(QStringLiteral("ShortsControls"));
+    bottom_frame->setStyleSheet(
+        QStringLiteral("QFrame#ShortsControls { background:#181818; border-top:1px solid #2a2a2a; }"));
     auto* bottom = new QVBoxLayout(bottom_frame);
     bottom->setContentsMargins(14, 10, 14, 12);
     bottom->setSpacing(8);

@@ -6,7 +6,9 @@
 #include <QAudioOutput>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QWindow>
 #include <QFileInfo>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -161,7 +163,10 @@ void OrvelaVideoPlayer::build_ui()
     root->addWidget(video, 1);
 
     controls_frame = new QFrame(central);
-    controls_frame->setStyleSheet(QStringLiteral("background:#181818; border-top:1px solid #2a2a2a;"));
+    // Scoped by name: a bare rule would reach the buttons inside and hide their own looks.
+    controls_frame->setObjectName(QStringLiteral("PlayerControls"));
+    controls_frame->setStyleSheet(
+        QStringLiteral("QFrame#PlayerControls { background:#181818; border-top:1px solid #2a2a2a; }"));
     auto* controls = new QVBoxLayout(controls_frame);
     controls->setContentsMargins(14, 10, 14, 12);
     controls->setSpacing(8);
@@ -204,6 +209,8 @@ void OrvelaVideoPlayer::build_ui()
     row->addWidget(audio_label);
     audio_combo = new QComboBox(controls_frame);
     audio_combo->addItem(QStringLiteral("Détection..."));
+    // As wide as its longest track name ("Piste 2 • French / Français").
+    audio_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(audio_combo, &QComboBox::currentIndexChanged, this, &OrvelaVideoPlayer::change_audio_track);
     row->addWidget(audio_combo);
 
@@ -574,6 +581,7 @@ void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
 
 void OrvelaVideoPlayer::leave_fullscreen()
 {
+    qApp->removeEventFilter(this);
     hide_controls_timer->stop();
     player_topbar->show();
     controls_frame->show();
@@ -588,6 +596,7 @@ void OrvelaVideoPlayer::toggle_fullscreen()
         return;
     }
     showFullScreen();
+    qApp->installEventFilter(this);
     show_fullscreen_controls();
 }
 
@@ -631,6 +640,17 @@ void OrvelaVideoPlayer::hide_fullscreen_controls()
 
 bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
 {
+    // The picture may be drawn in a native child window that takes the moves itself: while
+    // fullscreen the whole application is watched, and a move anywhere in this window counts.
+    if (watched != video && watched != this && isFullScreen() && event->type() == QEvent::MouseMove) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        const auto* window = qobject_cast<const QWindow*>(watched);
+        if ((widget && widget->window() == this) ||
+            (window && windowHandle() && windowHandle()->isAncestorOf(window))) {
+            show_fullscreen_controls();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if ((watched == video || watched == this) && isFullScreen()) {
         switch (event->type()) {
         case QEvent::MouseMove:

@@ -96,12 +96,11 @@ QImage thumb_image(const VideoCard& card)
     return card.thumb()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// What the card's label must hold for this image: the composed canvas fitted to the label.
+// What the card's label must hold for this image: the thumbnail composed at the label's size.
 QImage expected_thumb(const VideoCard& card, const QString& path, bool preview)
 {
-    const QImage canvas =
-        paint_card_thumbnail(path, preview, card.duration_text(), card.progress_ratio(), card.score_text());
-    return fit_card_thumbnail(canvas, QSize(card.thumb()->width(), 150))
+    return paint_card_thumbnail(path, preview, card.duration_text(), card.progress_ratio(), card.score_text(),
+                                QSize(card.thumb()->width(), 150))
         .convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -154,7 +153,9 @@ private slots:
 
     void placeholder_data();
     void placeholder();
-    void cover_anchored_top_left();
+    void cover_cropped_around_centre();
+    void portrait_poster_shows_its_middle();
+    void poster_and_hover_frame_fill_the_same_frame();
     void badges_painted();
     void progress_strip_data();
     void progress_strip();
@@ -288,11 +289,10 @@ void TestVideoCard::construction()
     QCOMPARE(card.thumb()->styleSheet(),
              QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
     QVERIFY(card.thumb()->text().isEmpty());
-    // Not laid out yet: fitted to the width the card is designed around.
-    QCOMPARE(
-        thumb_image(card),
-        fit_card_thumbnail(paint_card_thumbnail(context.poster, false, "1:23", 0.4, "87"), QSize(290, 150))
-            .convertToFormat(QImage::Format_ARGB32));
+    // Not laid out yet: composed at the width the card is designed around.
+    QCOMPARE(thumb_image(card),
+             paint_card_thumbnail(context.poster, false, "1:23", 0.4, "87", QSize(290, 150))
+                 .convertToFormat(QImage::Format_ARGB32));
 
     // The action row: "Lire" counts twice as much as each of the four small buttons.
     QPushButton* play = find_button(card, QStringLiteral("Lire"));
@@ -518,9 +518,10 @@ void TestVideoCard::placeholder()
     QCOMPARE(canvas.copy(0, 0, 320, 132), paint_card_placeholder().copy(0, 0, 320, 132));
 }
 
-void TestVideoCard::cover_anchored_top_left()
+void TestVideoCard::cover_cropped_around_centre()
 {
-    // A square poster, red above blue: scaled to 320 x 320, only its top 180 rows show.
+    // A square poster, red above blue: scaled to 320 x 320, rows 70 to 250 show, so the
+    // middle of the canvas is where the colours meet.
     QImage square(200, 200, QImage::Format_RGB32);
     square.fill(Qt::blue);
     for (int y = 0; y < 100; ++y) {
@@ -531,10 +532,10 @@ void TestVideoCard::cover_anchored_top_left()
     const QString square_path = m_dir + "/square.png";
     QVERIFY(square.save(square_path));
     QImage canvas = paint_card_thumbnail(square_path, false, QString(), 0.0, QString());
-    VERIFY_NEAR(canvas.pixelColor(100, 120), QColor(Qt::red), 2);
-    VERIFY_NEAR(canvas.pixelColor(100, 170), banded(Qt::blue), 3);
+    VERIFY_NEAR(canvas.pixelColor(100, 60), QColor(Qt::red), 2);
+    VERIFY_NEAR(canvas.pixelColor(100, 120), QColor(Qt::blue), 2);
 
-    // A wide one, red left of blue: scaled to 720 x 180, only its left 320 columns show.
+    // A wide one, red left of blue: scaled to 720 x 180, columns 200 to 520 show.
     QImage wide(400, 100, QImage::Format_RGB32);
     wide.fill(Qt::blue);
     for (int y = 0; y < 100; ++y) {
@@ -545,8 +546,58 @@ void TestVideoCard::cover_anchored_top_left()
     const QString wide_path = m_dir + "/wide.png";
     QVERIFY(wide.save(wide_path));
     canvas = paint_card_thumbnail(wide_path, false, QString(), 0.0, QString());
-    VERIFY_NEAR(canvas.pixelColor(300, 60), QColor(Qt::red), 2);
     VERIFY_NEAR(canvas.pixelColor(5, 60), QColor(Qt::red), 2);
+    VERIFY_NEAR(canvas.pixelColor(300, 60), QColor(Qt::blue), 2);
+}
+
+void TestVideoCard::portrait_poster_shows_its_middle()
+{
+    // A 600 x 900 poster: a brown band at the top, a yellow title block in the middle.
+    QImage poster(600, 900, QImage::Format_RGB32);
+    poster.fill(QColor(0x1d, 0x3b, 0x2a));
+    const QColor brown(0x6b, 0x3e, 0x1f);
+    const QColor yellow(0xf4, 0xd3, 0x5e);
+    for (int y = 0; y < 900; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            if (y < 160) {
+                poster.setPixelColor(x, y, brown);
+            } else if (y >= 380 && y < 520) {
+                poster.setPixelColor(x, y, yellow);
+            }
+        }
+    }
+    const QString path = m_dir + "/portrait_poster.jpg";
+    QVERIFY(poster.save(path, "JPG", 95));
+
+    for (const QSize& size : {QSize(320, 180), QSize(280, 150)}) {
+        const QImage canvas = paint_card_thumbnail(path, false, QString(), 0.0, QString(), size);
+        QCOMPARE(canvas.size(), size);
+        VERIFY_NEAR(canvas.pixelColor(size.width() / 2, size.height() / 2), yellow, 8);
+        VERIFY_NEAR(canvas.pixelColor(size.width() / 2, 4), QColor(0x1d, 0x3b, 0x2a), 8);
+    }
+}
+
+void TestVideoCard::poster_and_hover_frame_fill_the_same_frame()
+{
+    FixedCardContext context;
+    context.poster = solid_image("poster_fill.png", QColor(200, 40, 40));
+    context.progress = 0.5;
+    VideoCard card(insertRow({}), context);
+    card.setFixedWidth(300);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+    const QSize frame = card.thumb()->contentsRect().size();
+    QCOMPARE(thumb_image(card).size(), frame);
+    // The poster reaches both side edges of the frame.
+    VERIFY_NEAR(thumb_image(card).pixelColor(1, 40), QColor(200, 40, 40), 3);
+    VERIFY_NEAR(thumb_image(card).pixelColor(frame.width() - 2, 40), QColor(200, 40, 40), 3);
+    // The progress strip runs along the bottom edge.
+    VERIFY_NEAR(thumb_image(card).pixelColor(3, frame.height() - 2), VIOLET, 12);
+
+    card.set_thumbnail(solid_image("hover_frame_fill.png", QColor(40, 200, 40)), true);
+    QCOMPARE(thumb_image(card).size(), frame);
+    VERIFY_NEAR(thumb_image(card).pixelColor(frame.width() - 2, 60), QColor(40, 200, 40), 3);
 }
 
 void TestVideoCard::badges_painted()

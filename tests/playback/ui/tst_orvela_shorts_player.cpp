@@ -164,8 +164,9 @@ private slots:
         QCOMPARE(heading->styleSheet(), QStringLiteral("font-size:13pt; font-weight:900; color:#f1f1f1;"));
         QCOMPARE(p->counter_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-weight:700;"));
         QCOMPARE(p->video->styleSheet(), QStringLiteral("background:#000000;"));
-        QCOMPARE(p->bottom_frame->styleSheet(),
-                 QStringLiteral("background:#181818; border-top:1px solid #2a2a2a;"));
+        QCOMPARE(
+            p->bottom_frame->styleSheet(),
+            QStringLiteral("QFrame#ShortsControls { background:#181818; border-top:1px solid #2a2a2a; }"));
         QCOMPARE(p->bottom_frame->layout()->contentsMargins(), QMargins(14, 10, 14, 12));
         QCOMPARE(p->bottom_frame->layout()->spacing(), 8);
         QVERIFY(p->title_label->wordWrap());

@@ -1,0 +1,176 @@
+#include "library/search_fold.h"
+
+#include <QList>
+
+#include <sqlite3.h>
+
+namespace orvela {
+
+namespace {
+
+bool is_mark(char32_t code_point)
+{
+    switch (QChar::category(code_point)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString decompose_without_marks(const QString& text)
+{
+    QString out;
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    for (const char32_t code_point : decomposed.toUcs4()) {
+        if (!is_mark(code_point)) {
+            out.append(QString::fromUcs4(&code_point, 1));
+        }
+    }
+    return out;
+}
+
+// One code point's fold. QString::toCaseFolded folds one letter to one letter; going through
+// the upper case first gives the full folding ("ß" to "SS" to "ss"). Folding can give back a
+// letter that decomposes again, so the marks are dropped once more after it.
+QString fold_one(char32_t code_point)
+{
+    const QString once = decompose_without_marks(QString::fromUcs4(&code_point, 1)).toUpper().toCaseFolded();
+    return decompose_without_marks(once);
+}
+
+// Reads one code point of UTF-8 at text[i] and moves i past it. A malformed byte comes back
+// as itself with valid false, so that it is copied and compared unchanged.
+char32_t next_code_point(const unsigned char* text, int size, int& i, bool& valid)
+{
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    const unsigned char lead = text[i];
+    int extra = 0;
+    char32_t code_point = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code_point = lead & 0x07;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code_point = lead & 0x0F;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code_point = lead & 0x1F;
+    }
+    valid = extra > 0 && i + extra < size;
+    for (int k = 1; valid && k <= extra; ++k) {
+        valid = (text[i + k] & 0xC0) == 0x80;
+        code_point = (code_point << 6) | (text[i + k] & 0x3F);
+    }
+    valid = valid && code_point >= kSmallest[extra] && code_point <= 0x10FFFF &&
+            !(code_point >= 0xD800 && code_point <= 0xDFFF);
+    if (!valid) {
+        ++i;
+        return lead;
+    }
+    i += extra + 1;
+    return code_point;
+}
+
+void folded_like(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[1]) == SQLITE_NULL || sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // The same guard as LIKE's: a pattern past the connection's limit is an error, not a search.
+    if (sqlite3_value_bytes(args[0]) >
+        sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    const int size = sqlite3_value_bytes(args[1]);
+    if (!pattern || !text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+
+    // ASCII text folds to its own lower case, which sqlite3_strlike already ignores.
+    bool ascii = true;
+    for (int i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        sqlite3_result_int(context, sqlite3_strlike(pattern, text, 0) == 0);
+        return;
+    }
+
+    auto* folder = static_cast<SearchFolder*>(sqlite3_user_data(context));
+    thread_local std::string folded;
+    folder->fold_utf8(text, size, folded);
+    sqlite3_result_int(context, sqlite3_strlike(pattern, folded.c_str(), 0) == 0);
+}
+
+} // namespace
+
+QString search_fold(const QString& text)
+{
+    thread_local SearchFolder folder;
+    const QByteArray utf8 = text.toUtf8();
+    std::string out;
+    folder.fold_utf8(utf8.constData(), int(utf8.size()), out);
+    return QString::fromStdString(out);
+}
+
+SearchFolder::SearchFolder() : m_small(0x800), m_small_known(0x800, false)
+{
+}
+
+const std::string& SearchFolder::fold_code_point(char32_t code_point)
+{
+    if (code_point < 0x800) {
+        if (!m_small_known[code_point]) {
+            m_small[code_point] = fold_one(code_point).toStdString();
+            m_small_known[code_point] = true;
+        }
+        return m_small[code_point];
+    }
+    const auto found = m_large.find(code_point);
+    if (found != m_large.end()) {
+        return found->second;
+    }
+    return m_large.emplace(code_point, fold_one(code_point).toStdString()).first->second;
+}
+
+void SearchFolder::fold_utf8(const char* text, int size, std::string& out)
+{
+    out.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out.push_back(char(lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead));
+            ++i;
+            continue;
+        }
+        bool valid = false;
+        const char32_t code_point = next_code_point(bytes, size, i, valid);
+        if (valid) {
+            out += fold_code_point(code_point);
+        } else {
+            out.push_back(char(code_point));
+        }
+    }
+}
+
+void register_search_functions(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "folded_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               new SearchFolder, folded_like, nullptr, nullptr,
+                               [](void* folder) { delete static_cast<SearchFolder*>(folder); });
+}
+
+} // namespace orvela
