@@ -12,12 +12,15 @@ packages=(
   ffmpeg libsqlite3-dev libsodium-dev
   fonts-noto-color-emoji
   qt6-translations-l10n qt6-gtk-platformtheme
-  libarchive-dev libportaudio2 npm openssl
+  libarchive-dev libportaudio2 openssl
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm fetches the speech library; a Node.js from another source already brings its own npm,
+# and Debian's npm package conflicts with it.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
