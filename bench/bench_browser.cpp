@@ -7,6 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
+#include "browser/ui/video_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/recommendation_queries.h"
@@ -57,6 +58,43 @@ void settle(QWidget& window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     window.grab();
+}
+
+// Notes the first paint of a card, as the window paints itself after a section click.
+class CardPaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<VideoCard*>(watched)) {
+            painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// From a click on a section to the end of the event-loop turn in which the window painted
+// its first cards: what a user waits for before the view is there.
+double first_screenful_ms(OrvelaVideoRozir& window, const QString& from, const QString& to)
+{
+    window.set_filter(from);
+    settle(window);
+    // Let the window's own paint after settle() go by.
+    QCoreApplication::processEvents();
+    CardPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer clock;
+    clock.start();
+    window.set_filter(to);
+    while (!watch.painted && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    qApp->removeEventFilter(&watch);
+    settle(window);
+    return ms;
 }
 
 } // namespace
@@ -157,6 +195,13 @@ int main(int argc, char** argv)
         window.load_videos();
         settle(window);
     });
+    std::vector<double> to_all, to_home;
+    for (int i = 0; i < runs; ++i) {
+        to_all.push_back(first_screenful_ms(window, QStringLiteral("smart"), QStringLiteral("all")));
+        to_home.push_back(first_screenful_ms(window, QStringLiteral("all"), QStringLiteral("smart")));
+    }
+    const double first_all = bench::median(to_all);
+    const double first_home = bench::median(to_home);
 
     // The toolkit floor: 240 plain frames, each a label with a 320x180 picture.
     QWidget bare;
@@ -189,6 +234,12 @@ int main(int argc, char** argv)
     std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floor_page,
                 page / floor_page);
     std::printf("  home view (load_smart_dashboard) %7.1f ms  -> home / page = %.2f\n", home, home / page);
+    std::printf("  first screenful painted after a section click, home -> all %7.1f ms  -> first screenful / "
+                "floor = %.2f\n",
+                first_all, first_all / floor_page);
+    std::printf("  first screenful painted after a section click, all -> home %7.1f ms  -> first screenful / "
+                "floor = %.2f\n",
+                first_home, first_home / floor_page);
     std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;
 }

@@ -7,6 +7,15 @@ VideoRow::VideoRow(std::shared_ptr<const QStringList> names, QVector<QVariant> v
 {
 }
 
+bool VideoRow::operator==(const VideoRow& other) const
+{
+    if (m_values != other.m_values) {
+        return false;
+    }
+    // Rows of one query share their list of names.
+    return m_names == other.m_names || names() == other.names();
+}
+
 QStringList VideoRow::names() const
 {
     return m_names ? *m_names : QStringList{};

@@ -33,6 +33,9 @@ public:
     qint64 integer(const QString& name) const;
     bool is_null_value(const QString& name) const;
 
+    // Same columns holding the same values.
+    bool operator==(const VideoRow& other) const;
+
 private:
     std::shared_ptr<const QStringList> m_names;
     QVector<QVariant> m_values;

@@ -141,6 +141,8 @@ private slots:
     void counters();
     void replaced_cards_outlive_their_click();
     void resizing_reloads_once();
+    void unchanged_cards_stay_across_reloads();
+    void reused_cards_look_as_new_ones();
     void scan_without_change_data();
     void scan_without_change();
     void scan_catalogues_and_shows_home_data();
@@ -157,6 +159,9 @@ private:
     qint64 add(const QVariantMap& values) { return library->add(values); }
     void add_numbered(int count);
     void add_sample_library();
+    // Films whose poster (a picture of its own colour) and duration are stored; every third
+    // one half seen, so that the home view has rows.
+    QList<qint64> add_films_with_posters(int count);
     QString clip_copy(Clip clip, const QString& relative_path);
     qint64 row_count()
     {
@@ -205,6 +210,31 @@ void TestBrowserView::add_sample_library()
     add({{"title", "Court métrage"}, {"media_type", "Film"}, {"duration", 30}});
     add({{"title", "Breaking Bad"}, {"media_type", "Série"}, {"season", 1}, {"episode", 1}});
     add({{"title", "Alien secret"}, {"media_type", "Film"}, {"favorite", 1}, {"protected", 1}});
+}
+
+QList<qint64> TestBrowserView::add_films_with_posters(int count)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        const QString poster = APP_DIR() + QStringLiteral("/covers/cover_%1.jpg").arg(i);
+        QDir().mkpath(QFileInfo(poster).absolutePath());
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 40 % 360, 180, 200));
+        image.save(poster);
+        QVariantMap values{{"title", QStringLiteral("Film %1").arg(i)},
+                           {"media_type", "Film"},
+                           {"year", QString::number(2000 + i)},
+                           {"duration", 600 + 60 * i},
+                           {"poster_path", poster}};
+        if (i % 3 == 0) {
+            values.insert("progress", 0.5);
+            values.insert("progress_position", 300 + 30 * i);
+            values.insert("play_count", 1 + i);
+            values.insert("last_opened", QStringLiteral("2026-03-%1 10:00:00").arg(10 + i));
+        }
+        ids << add(values);
+    }
+    return ids;
 }
 
 QString TestBrowserView::clip_copy(Clip clip, const QString& relative_path)
@@ -713,6 +743,104 @@ void TestBrowserView::resizing_reloads_once()
     QCOMPARE(card_titles(w()).size(), 5);
     QVERIFY(!w().resize_reload_timer()->isActive());
     QCOMPARE(w().resize_reload_timer()->interval(), 300);
+}
+
+namespace {
+
+// The grid as painted once everything pending has run.
+QImage settled_view(OrvelaVideoRozir& w)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return w.cards_root->grab().toImage();
+}
+
+} // namespace
+
+void TestBrowserView::unchanged_cards_stay_across_reloads()
+{
+    const QList<qint64> ids = add_films_with_posters(6);
+    w().set_filter(QStringLiteral("all"));
+    const QList<VideoCard*> first = grid_widgets<VideoCard>(w());
+    const QList<qint64> order = card_ids(w());
+    QCOMPARE(order.size(), ids.size());
+    QMap<qint64, QPointer<VideoCard>> before;
+    for (VideoCard* card : first) {
+        before.insert(card->video_id(), card);
+    }
+
+    // One video changes; the others come back as they were, in their places.
+    const qint64 changed = ids.at(2);
+    library->db().execute(QStringLiteral("UPDATE videos SET favorite = 1 WHERE id = ?"), {changed});
+    w().load_videos();
+    QCOMPARE(card_ids(w()), order);
+    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
+        if (card->video_id() == changed) {
+            QVERIFY(card != before.value(changed).data());
+            QCOMPARE(card->row().integer(QStringLiteral("favorite")), 1);
+        } else {
+            QCOMPARE(card, before.value(card->video_id()).data());
+        }
+    }
+    QVERIFY(settled_view(w()).width() > 0);
+    QVERIFY(before.value(changed).isNull());
+    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
+        QVERIFY(card->isVisible());
+    }
+    // Only the cards on show are left under the grid.
+    QCOMPARE(w().cards_root->findChildren<VideoCard*>().size(), ids.size());
+
+    // Through the home view and back: the cards it shows come back too, and those it did
+    // not show were not kept.
+    w().set_filter(QStringLiteral("smart"));
+    const QList<VideoCard*> home = w().cards_root->findChildren<VideoCard*>();
+    QVERIFY(!home.isEmpty());
+    settled_view(w());
+    for (const QPointer<VideoCard>& card : std::as_const(before)) {
+        if (card) {
+            QVERIFY(home.contains(card.data()));
+        }
+    }
+}
+
+void TestBrowserView::reused_cards_look_as_new_ones()
+{
+    const qint64 chosen = add_films_with_posters(9).at(4);
+    // The home view's rows follow the selection; each view starts from the same one.
+    const auto show = [this, chosen](const QString& section) {
+        w().selected_video_id = chosen;
+        w().set_filter(section);
+        return settled_view(w());
+    };
+    // New cards each time: a section with none of these videos in between, and its turn of
+    // the event loop, leave nothing to take again.
+    const auto fresh = [this, &show](const QString& section) {
+        w().set_filter(QStringLiteral("shorts"));
+        settled_view(w());
+        return show(section);
+    };
+    const QImage new_home = fresh(QStringLiteral("smart"));
+    const QImage new_grid = fresh(QStringLiteral("all"));
+    QVERIFY(!new_home.isNull());
+    QCOMPARE(w().cards_root->findChildren<VideoCard*>().size(), 9);
+
+    // Cards going from the grid to the home rows and back, and staying where they are; every
+    // video of the grid is on a home row too.
+    QPointer<VideoCard> kept = grid_widgets<VideoCard>(w()).first();
+    QCOMPARE(show(QStringLiteral("smart")), new_home);
+    QVERIFY(kept);
+    const QList<VideoCard*> home_cards = w().cards_root->findChildren<VideoCard*>();
+    QCOMPARE(show(QStringLiteral("all")), new_grid);
+    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
+        QVERIFY(home_cards.contains(card));
+    }
+    w().load_videos();
+    QCOMPARE(settled_view(w()), new_grid);
+    QCOMPARE(show(QStringLiteral("smart")), new_home);
+    w().selected_video_id = chosen;
+    w().load_videos();
+    QCOMPARE(settled_view(w()), new_home);
 }
 
 void TestBrowserView::scan_without_change_data()

@@ -15,6 +15,17 @@ namespace {
 
 // In kilobytes: about two hundred decoded posters of a card's size.
 constexpr qsizetype CACHE_KB = 48 * 1024;
+// In kilobytes: about a hundred and fifty posters scaled to a card's frame.
+constexpr qsizetype COVER_CACHE_KB = 24 * 1024;
+
+// Path, size and modification time: a poster replaced on disk gets a new key.
+QString file_key(const QFileInfo& info)
+{
+    return QStringLiteral("%1\n%2\n%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
 
 QImage decode(const QString& path)
 {
@@ -41,10 +52,7 @@ QImage cached_card_source(const QString& path)
         return {};
     }
     static QCache<QString, QImage> cache(CACHE_KB);
-    const QString key = QStringLiteral("%1\n%2\n%3")
-                            .arg(info.absoluteFilePath())
-                            .arg(info.size())
-                            .arg(info.lastModified().toMSecsSinceEpoch());
+    const QString key = file_key(info);
     if (const QImage* hit = cache.object(key)) {
         return *hit;
     }
@@ -54,6 +62,26 @@ QImage cached_card_source(const QString& path)
         cache.insert(key, new QImage(image), kb);
     }
     return image;
+}
+
+QImage cached_card_cover(const QString& path, const QSize& size)
+{
+    static QCache<QString, QImage> cache(COVER_CACHE_KB);
+    const QFileInfo info(path);
+    const bool file = !path.isEmpty() && info.isFile();
+    const QString size_key = QStringLiteral("\n%1x%2").arg(size.width()).arg(size.height());
+    const QString key = (file ? file_key(info) : QStringLiteral("placeholder")) + size_key;
+    if (const QImage* hit = cache.object(key)) {
+        return *hit;
+    }
+    QImage source = file ? cached_card_source(path) : QImage();
+    if (source.isNull()) {
+        source = paint_card_placeholder();
+    }
+    QImage cover = source.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const qsizetype kb = std::max<qsizetype>(1, cover.sizeInBytes() / 1024);
+    cache.insert(key, new QImage(cover), kb);
+    return cover;
 }
 
 } // namespace orvela

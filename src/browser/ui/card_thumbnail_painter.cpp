@@ -63,14 +63,9 @@ QImage paint_card_thumbnail(const QString& path, bool preview, const QString& du
 {
     const int width = qMax(1, size.width());
     const int height = qMax(1, size.height());
-    QImage source = cached_card_source(path);
-    if (source.isNull()) {
-        source = paint_card_placeholder();
-    }
     // Cover the canvas around the picture's centre: a portrait poster shows its middle, where
     // the title usually is, and a wide frame loses equal parts on both sides.
-    const QImage scaled =
-        source.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage scaled = cached_card_cover(path, QSize(width, height));
 
     QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(QColor(0, 0, 0));

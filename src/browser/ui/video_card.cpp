@@ -68,6 +68,7 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
     m_duration_text = context.duration_label_for_row(m_row);
     m_progress_ratio = context.progress_ratio_for_row(m_row);
     m_score_text = context.orvela_score_label_for_row(m_row);
+    m_media_complete = !m_visual_path.isEmpty() && !m_duration_text.isEmpty();
 
     m_preview_timer = new QTimer(this);
     m_preview_timer->setInterval(SLIDESHOW_STEP_MS);
@@ -84,8 +85,8 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
 
     setObjectName(QStringLiteral("Card"));
     setCursor(Qt::PointingHandCursor);
-    setMinimumWidth(270);
-    setMaximumWidth(340);
+    setMinimumWidth(MIN_WIDTH);
+    setMaximumWidth(MAX_WIDTH);
 
     m_shadow = new QGraphicsDropShadowEffect(this);
     set_rest_shadow();
@@ -95,6 +96,18 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
 }
 
 VideoCard::~VideoCard() = default;
+
+bool VideoCard::shows_unchanged(const VideoRow& row, CardContext& context)
+{
+    if (!m_media_complete || row != m_row) {
+        return false;
+    }
+    // Asked in the constructor's order; the poster test also sees a poster file that went.
+    return context.ensure_row_poster_path(row) == m_visual_path &&
+           context.duration_label_for_row(row) == m_duration_text &&
+           context.progress_ratio_for_row(row) == m_progress_ratio &&
+           context.orvela_score_label_for_row(row) == m_score_text;
+}
 
 void VideoCard::build_layout()
 {
@@ -249,6 +262,7 @@ void VideoCard::show_canvas()
 
 void VideoCard::update_media(const QString& poster, const QString& duration_text)
 {
+    m_media_complete = false;
     if (!poster.isEmpty()) {
         m_visual_path = poster;
     }

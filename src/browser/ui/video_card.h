@@ -37,6 +37,18 @@ public:
     VideoCard(const VideoRow& row, CardContext& context, QWidget* parent = nullptr);
     ~VideoCard() override;
 
+    // The card's width range in the grid; a home row narrows it.
+    static constexpr int MIN_WIDTH = 270;
+    static constexpr int MAX_WIDTH = 340;
+
+    // Whether this card, built earlier, is exactly what a new card for row would be: the same
+    // stored values and the same answers from the context. A card still waiting for a missing
+    // poster or duration never is.
+    bool shows_unchanged(const VideoRow& row, CardContext& context);
+    // False once nothing can be shown unchanged by this card: it waits for a missing poster
+    // or duration, or got one.
+    bool reusable() const { return m_media_complete; }
+
     qint64 video_id() const { return m_row.id(); }
     const VideoRow& row() const { return m_row; }
     QString visual_path() const { return m_visual_path; }
@@ -127,6 +139,8 @@ private:
     QSize m_fitted_size;
     // The label's width as last laid out; 0 until its first resize event.
     int m_thumb_width = 0;
+    // Poster and duration both came from what is stored, and nothing arrived later.
+    bool m_media_complete = false;
 };
 
 } // namespace orvela

@@ -24,12 +24,34 @@ VideoGrid::VideoGrid(CardContext& context, QWidget* parent) : QScrollArea(parent
 
 void VideoGrid::clear()
 {
+    // A new width rebuilds every card at its new size.
+    const bool keep_cards = width() == m_cards_width;
+    m_cards_width = width();
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            widget->deleteLater();
+            auto* card = qobject_cast<VideoCard*>(widget);
+            if (!card) {
+                widget->deleteLater();
+            }
+            // A card is kept where it is, in the grid or in its home row; one that is not shown
+            // again goes with its row or at the end of this turn of the event loop. One that
+            // can never be shown again goes at once.
+            const QList<VideoCard*> cards =
+                card ? QList<VideoCard*>{card} : widget->findChildren<VideoCard*>();
+            for (VideoCard* spare : cards) {
+                if (keep_cards && spare->reusable()) {
+                    m_spares.insert(spare->video_id(), spare);
+                } else if (spare == card) {
+                    card->deleteLater();
+                }
+            }
         }
         delete item;
+    }
+    if (!m_spares.isEmpty() && !m_drop_spares_posted) {
+        m_drop_spares_posted = true;
+        QMetaObject::invokeMethod(this, &VideoGrid::drop_spares, Qt::QueuedConnection);
     }
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         m_grid->setColumnStretch(column, 0);
@@ -46,9 +68,44 @@ void VideoGrid::scroll_to_top()
     horizontalScrollBar()->setValue(0);
 }
 
-VideoCard* VideoGrid::make_card(const VideoRow& row)
+VideoCard* VideoGrid::take_spare(const VideoRow& row)
 {
-    auto* card = new VideoCard(row, m_context, m_cards_root);
+    for (auto it = m_spares.find(row.id()); it != m_spares.end() && it.key() == row.id(); ++it) {
+        VideoCard* card = it.value();
+        if (card && card->shows_unchanged(row, m_context)) {
+            m_spares.erase(it);
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void VideoGrid::drop_spares()
+{
+    m_drop_spares_posted = false;
+    for (const QPointer<VideoCard>& card : std::as_const(m_spares)) {
+        if (card) {
+            card->deleteLater();
+        }
+    }
+    m_spares.clear();
+}
+
+VideoCard* VideoGrid::make_card(const VideoRow& row, QWidget* parent)
+{
+    if (!parent) {
+        parent = m_cards_root;
+    }
+    if (VideoCard* card = take_spare(row)) {
+        if (card->parentWidget() != parent) {
+            card->setParent(parent);
+        }
+        card->setMinimumWidth(VideoCard::MIN_WIDTH);
+        card->setMaximumWidth(VideoCard::MAX_WIDTH);
+        card->show();
+        return card;
+    }
+    auto* card = new VideoCard(row, m_context, parent);
     connect(card, &VideoCard::select_requested, this, &VideoGrid::select_requested);
     connect(card, &VideoCard::play_requested, this, &VideoGrid::play_requested);
     connect(card, &VideoCard::external_requested, this, &VideoGrid::external_requested);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMultiHash>
+#include <QPointer>
 #include <QScrollArea>
 
 class QGridLayout;
@@ -24,14 +26,16 @@ public:
     QGridLayout* grid() const { return m_grid; }
 
     // Empties the grid. Deferred: a reload is often started by a button of a card that is
-    // about to go.
+    // about to go. Until the event loop runs again, the cards taken out wait as spares: a
+    // video that comes back unchanged gets its card back instead of a new one.
     void clear();
 
     // Back to the first row and column, for a view that replaces another.
     void scroll_to_top();
 
-    // A card for the row, its requests connected to the grid's signals.
-    VideoCard* make_card(const VideoRow& row);
+    // A card for the row under parent (the grid's own widget when null), its requests
+    // connected to the grid's signals: a spare that shows the row unchanged, or a new one.
+    VideoCard* make_card(const VideoRow& row, QWidget* parent = nullptr);
 
     // A page of cards in as many columns as the width holds; with more, a button under them
     // asks for the next step_size videos.
@@ -51,10 +55,19 @@ signals:
     void show_more_requested();
 
 private:
+    VideoCard* take_spare(const VideoRow& row);
+    void drop_spares();
+
     CardContext& m_context;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_next_row = 0;
+    // Cards of the view being replaced, by video id, hidden and waiting to be shown again; a
+    // home row taken out goes with the cards left in it.
+    QMultiHash<qint64, QPointer<VideoCard>> m_spares;
+    bool m_drop_spares_posted = false;
+    // The grid's width when the cards on show were made.
+    int m_cards_width = -1;
 };
 
 } // namespace orvela

@@ -14,8 +14,8 @@ QString DashboardRowBlock::badge_text(int cards)
     return QStringLiteral("%1 sélection%2").arg(cards).arg(cards > 1 ? QStringLiteral("s") : QString());
 }
 
-DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtitle,
-                                     const QList<VideoCard*>& cards, QWidget* parent)
+DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtitle, int card_count,
+                                     QWidget* parent)
     : QFrame(parent)
 {
     // The frame rule is scoped by name: a bare QFrame rule would reach the cards inside
@@ -41,7 +41,7 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
         texts->addWidget(subtitle_label);
     }
     head->addLayout(texts, 1);
-    badge = new QLabel(badge_text(int(cards.size())), this);
+    badge = new QLabel(badge_text(card_count), this);
     badge->setStyleSheet(QStringLiteral("background:rgba(122,60,255,0.18); color:#dcc8ff; border-radius:9px; "
                                         "padding:5px 10px; font-size:8.5pt; font-weight:800;"));
     head->addWidget(badge, 0, Qt::AlignTop);
@@ -54,20 +54,25 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     strip->setFixedHeight(340);
     strip->viewport()->setStyleSheet(
         QStringLiteral("QWidget#qt_scrollarea_viewport { background:transparent; }"));
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("DashboardRowContent"));
-    content->setStyleSheet(QStringLiteral("QWidget#DashboardRowContent { background:transparent; }"));
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    for (VideoCard* card : cards) {
-        card->setMinimumWidth(260);
-        card->setMaximumWidth(300);
-        row->addWidget(card);
-    }
-    row->addStretch(1);
-    strip->setWidget(content);
+    // The strip's widget is in place before any card comes: a widget moved under another
+    // parent is styled again, with everything in it.
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("DashboardRowContent"));
+    m_content->setStyleSheet(QStringLiteral("QWidget#DashboardRowContent { background:transparent; }"));
+    m_strip_layout = new QHBoxLayout(m_content);
+    m_strip_layout->setContentsMargins(0, 0, 0, 0);
+    m_strip_layout->setSpacing(14);
+    m_strip_layout->addStretch(1);
+    strip->setWidget(m_content);
     layout->addWidget(strip);
+}
+
+void DashboardRowBlock::add_card(VideoCard* card)
+{
+    card->setMinimumWidth(260);
+    card->setMaximumWidth(300);
+    // Before the closing stretch.
+    m_strip_layout->insertWidget(m_strip_layout->count() - 1, card);
 }
 
 } // namespace orvela

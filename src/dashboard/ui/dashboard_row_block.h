@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QList>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace orvela {
@@ -15,14 +16,24 @@ class DashboardRowBlock : public QFrame {
     Q_OBJECT
 
 public:
-    DashboardRowBlock(const QString& title, const QString& subtitle, const QList<VideoCard*>& cards,
+    // A row for card_count cards, added after with add_card().
+    DashboardRowBlock(const QString& title, const QString& subtitle, int card_count,
                       QWidget* parent = nullptr);
+
+    // Where the cards of the strip belong: a card made here from the start is styled once.
+    QWidget* card_parent() const { return m_content; }
+    // The card at the end of the strip, narrowed to the row's width range.
+    void add_card(VideoCard* card);
 
     QLabel* title_label = nullptr;
     QLabel* subtitle_label = nullptr; // null without a subtitle
     QLabel* badge = nullptr;          // "1 sélection", "18 sélections"
 
     static QString badge_text(int cards);
+
+private:
+    QWidget* m_content = nullptr;
+    QHBoxLayout* m_strip_layout = nullptr;
 };
 
 } // namespace orvela

@@ -29,14 +29,14 @@ QFrame* DashboardView::create_horizontal_video_row(const QString& title, const Q
     if (shown.isEmpty()) {
         return nullptr;
     }
-    QList<VideoCard*> cards;
+    auto* block = new DashboardRowBlock(title, subtitle, int(shown.size()), m_grid.cards_root());
     for (const VideoRow& row : shown) {
         if (!display_ids.contains(row.id())) {
             display_ids.append(row.id());
         }
-        cards.append(m_grid.make_card(row));
+        block->add_card(m_grid.make_card(row, block->card_parent()));
     }
-    return new DashboardRowBlock(title, subtitle, cards, m_grid.cards_root());
+    return block;
 }
 
 int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
