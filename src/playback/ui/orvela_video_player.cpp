@@ -22,18 +22,18 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 #include <QtConcurrent>
 
 #include "app/ui/dialog_service.h"
-#include "app/ui/window_icon.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "playback/playback_rules.h"
 #include "playback/playback_store.h"
-#include "playback/ui/media_seeker.h"
+#include "media/ui/media_seeker.h"
+#include "media/ui/playback_surface.h"
+#include "playback/ui/player_frame.h"
 #include "playback/ui/player_host.h"
 
 namespace orvela {
@@ -81,22 +81,15 @@ QString track_language(const QMediaMetaData& meta)
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : QMainWindow(parent), m_host(main_window), m_video_id(video_id), m_path(path),
+    : PlayerWindow(main_window, parent), m_video_id(video_id), m_path(path),
       m_title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
       m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
 {
-    if (m_host) {
-        m_host_alive = m_host->lifetime();
-    }
     setWindowTitle(kWindowTitlePrefix + m_title_text);
-    apply_orvela_window_icon(this);
     resize(1100, 720);
     setMinimumSize(800, 520);
 
-    player = new QMediaPlayer(this);
-    audio = new QAudioOutput(this);
-    video = new QVideoWidget(this);
-    m_seeker = new MediaSeeker(player, this);
+    m_seeker = m_surface->seeker();
 
     progress_save_timer = new QTimer(this);
     progress_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
@@ -104,10 +97,6 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     hide_controls_timer = new QTimer(this);
     hide_controls_timer->setInterval(HIDE_CONTROLS_INTERVAL_MS);
     connect(hide_controls_timer, &QTimer::timeout, this, &OrvelaVideoPlayer::hide_fullscreen_controls);
-
-    player->setAudioOutput(audio);
-    player->setVideoOutput(video);
-    audio->setVolume(0.75f);
 
     build_ui();
     connect_player();
@@ -120,8 +109,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     installEventFilter(this);
 
     m_start_seek_pending = true;
-    player->setSource(QUrl::fromLocalFile(m_path));
-    player->play();
+    m_surface->play_file(m_path);
     progress_save_timer->start();
     if (m_start_from_zero) {
         schedule_start_seek(kOpeningSeekToZeroMs, 0);
@@ -130,46 +118,20 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     }
 }
 
-OrvelaVideoPlayer::~OrvelaVideoPlayer()
-{
-    // The pipeline may still report while it is torn down: nobody here listens any more.
-    disconnect(player, nullptr, nullptr, nullptr);
-}
-
 void OrvelaVideoPlayer::build_ui()
 {
-    auto* central = new QWidget(this);
-    auto* root = new QVBoxLayout(central);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    const PlayerFrame frame = build_player_frame(this, video, 16, QStringLiteral("PlayerControls"));
+    player_topbar = frame.top_bar;
+    controls_frame = frame.controls;
 
-    player_topbar = new QFrame(central);
-    player_topbar->setObjectName(QStringLiteral("TopBar"));
-    player_topbar->setFixedHeight(58);
-    auto* top = new QHBoxLayout(player_topbar);
-    top->setContentsMargins(16, 8, 16, 8);
     title_label = new QLabel(m_title_text, player_topbar);
     title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     title_label->setWordWrap(false);
-    top->addWidget(title_label, 1);
+    frame.top_row->addWidget(title_label, 1);
     fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);
     fullscreen_btn->setObjectName(QStringLiteral("Purple"));
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
-    top->addWidget(fullscreen_btn);
-    root->addWidget(player_topbar);
-
-    video->setParent(central);
-    video->setStyleSheet(QStringLiteral("background:#000000;"));
-    root->addWidget(video, 1);
-
-    controls_frame = new QFrame(central);
-    // Scoped by name: a bare rule would reach the buttons inside and hide their own looks.
-    controls_frame->setObjectName(QStringLiteral("PlayerControls"));
-    controls_frame->setStyleSheet(
-        QStringLiteral("QFrame#PlayerControls { background:#181818; border-top:1px solid #2a2a2a; }"));
-    auto* controls = new QVBoxLayout(controls_frame);
-    controls->setContentsMargins(14, 10, 14, 12);
-    controls->setSpacing(8);
+    frame.top_row->addWidget(fullscreen_btn);
 
     position_slider = new QSlider(Qt::Horizontal, controls_frame);
     position_slider->setRange(0, 0);
@@ -178,21 +140,21 @@ void OrvelaVideoPlayer::build_ui()
         forget_start_seek();
         player->setPosition(value);
     });
-    controls->addWidget(position_slider);
+    frame.controls_column->addWidget(position_slider);
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    const auto addButton = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
+    const auto add_button = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
         auto* button = new QPushButton(text, controls_frame);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
         return button;
     };
-    play_btn = addButton(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
+    play_btn = add_button(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
     play_btn->setObjectName(QStringLiteral("Primary"));
-    stop_btn = addButton(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
-    previous_btn = addButton(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
-    next_btn = addButton(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
+    stop_btn = add_button(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
+    previous_btn = add_button(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
+    next_btn = add_button(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
     back_btn = new QPushButton(QStringLiteral("−10s"), controls_frame);
     connect(back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
     row->addWidget(back_btn);
@@ -229,25 +191,17 @@ void OrvelaVideoPlayer::build_ui()
     continuous_check->setChecked(true);
     continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
     row->addWidget(continuous_check);
-    controls->addLayout(row);
-    root->addWidget(controls_frame);
+    frame.controls_column->addLayout(row);
 
-    // Keys belong to the window (Space, arrows, N/P): a focused button or slider would
-    // swallow them, so the controls take no keyboard focus.
-    for (QWidget* widget : controls_frame->findChildren<QWidget*>()) {
-        widget->setFocusPolicy(Qt::NoFocus);
-    }
-    fullscreen_btn->setFocusPolicy(Qt::NoFocus);
-    setFocusPolicy(Qt::StrongFocus);
-
-    setCentralWidget(central);
+    // Space, the arrows, N and P.
+    give_keys_to_window(this, frame);
 }
 
 void OrvelaVideoPlayer::connect_player()
 {
     connect(player, &QMediaPlayer::positionChanged, this, &OrvelaVideoPlayer::on_position_changed);
     connect(player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
-    connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaVideoPlayer::on_state_changed);
+    m_surface->follow_with_play_button(play_btn);
     connect(player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& error_text) { on_error(error_text); });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
@@ -262,24 +216,6 @@ void OrvelaVideoPlayer::connect_player()
 bool OrvelaVideoPlayer::start_position_pending() const
 {
     return m_start_seek_pending || m_seeker->has_pending();
-}
-
-Database* OrvelaVideoPlayer::library() const
-{
-    if (!m_host || m_host_alive.expired()) {
-        return nullptr;
-    }
-    Database* db = m_host->library();
-    return db && db->is_open() ? db : nullptr;
-}
-
-void OrvelaVideoPlayer::schedule_for_media(int ms, std::function<void()> step)
-{
-    QTimer::singleShot(ms, this, [this, generation = m_media_generation, step = std::move(step)] {
-        if (generation == m_media_generation && !m_media_released) {
-            step();
-        }
-    });
 }
 
 void OrvelaVideoPlayer::schedule_start_seek(int delay_ms, qint64 ms)
@@ -305,7 +241,7 @@ void OrvelaVideoPlayer::forget_start_seek()
 
 void OrvelaVideoPlayer::restore_saved_position()
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db || !m_video_id) {
         forget_start_seek();
         return;
@@ -325,7 +261,7 @@ void OrvelaVideoPlayer::restore_saved_position()
 
 void OrvelaVideoPlayer::save_progress()
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db || !m_video_id) {
         return;
     }
@@ -347,7 +283,7 @@ void OrvelaVideoPlayer::save_progress()
 
 void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db) {
         return;
     }
@@ -357,7 +293,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
     } catch (const std::exception&) {
         return;
     }
-    if (row.is_null() || !may_show_video(row, m_host->browse_state())) {
+    if (row.is_null() || !may_show_video(row, m_host_link.host()->browse_state())) {
         return;
     }
     const QString path = row.path();
@@ -381,15 +317,9 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 
     forget_start_seek();
     m_start_seek_pending = true;
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    m_surface->play_file(path);
 
-    try {
-        count_play(*db, video_id);
-        m_host->select_video(video_id);
-    } catch (const std::exception&) {
-        // The play goes on even when the library or the browser cannot follow.
-    }
+    m_host_link.record_play(video_id);
 
     if (start_from_zero) {
         schedule_start_seek(kSwitchSeekMs, 0);
@@ -421,15 +351,6 @@ void OrvelaVideoPlayer::previous_video()
     load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
 }
 
-void OrvelaVideoPlayer::toggle_play()
-{
-    if (player->playbackState() == QMediaPlayer::PlayingState) {
-        player->pause();
-    } else {
-        player->play();
-    }
-}
-
 void OrvelaVideoPlayer::stop_playback()
 {
     // A resume still waiting would jump away from the start the user just asked for.
@@ -452,25 +373,9 @@ void OrvelaVideoPlayer::seek_relative(qint64 delta_ms)
     m_seeker->seek(std::max<qint64>(0, base + delta_ms));
 }
 
-void OrvelaVideoPlayer::voice_play()
-{
-    player->play();
-}
-
-void OrvelaVideoPlayer::voice_pause()
-{
-    player->pause();
-}
-
 void OrvelaVideoPlayer::voice_stop()
 {
     stop_playback();
-}
-
-void OrvelaVideoPlayer::on_state_changed()
-{
-    play_btn->setText(player->playbackState() == QMediaPlayer::PlayingState ? QStringLiteral("Pause")
-                                                                            : QStringLiteral("Lecture"));
 }
 
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
@@ -504,7 +409,7 @@ void OrvelaVideoPlayer::on_media_status()
     if (player->mediaStatus() != QMediaPlayer::EndOfMedia || _changing_media || m_media_released) {
         return;
     }
-    if (Database* db = library(); db && m_video_id) {
+    if (Database* db = m_host_link.library(); db && m_video_id) {
         try {
             store_finished(*db, *m_video_id, double(std::max<qint64>(0, player->duration())) / 1000.0);
         } catch (const std::exception&) {
@@ -551,7 +456,7 @@ void OrvelaVideoPlayer::changeEvent(QEvent* event)
         player->pause();
         play_btn->setText(QStringLiteral("Lecture"));
     }
-    QMainWindow::changeEvent(event);
+    PlayerWindow::changeEvent(event);
 }
 
 void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
@@ -559,22 +464,10 @@ void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
     save_progress();
     progress_save_timer->stop();
     hide_controls_timer->stop();
-    player->stop();
-    // The window stays alive, hidden, in the browser's list: it must not keep the decoding
-    // pipeline and the file open meanwhile.
-    ++m_media_generation;
-    m_seeker->cancel();
     forget_start_seek();
-    m_media_released = true;
-    player->setSource(QUrl());
-    if (library()) {
-        try {
-            m_host->load_videos();
-        } catch (const std::exception&) {
-            // The browser keeps its previous view.
-        }
-    }
-    QMainWindow::closeEvent(event);
+    release_media();
+    m_host_link.refresh_host_view();
+    PlayerWindow::closeEvent(event);
 }
 
 // Fullscreen and the overlay.
@@ -598,20 +491,6 @@ void OrvelaVideoPlayer::toggle_fullscreen()
     showFullScreen();
     qApp->installEventFilter(this);
     show_fullscreen_controls();
-}
-
-void OrvelaVideoPlayer::voice_fullscreen()
-{
-    if (!isFullScreen()) {
-        toggle_fullscreen();
-    }
-}
-
-void OrvelaVideoPlayer::voice_exit_fullscreen()
-{
-    if (isFullScreen()) {
-        toggle_fullscreen();
-    }
 }
 
 void OrvelaVideoPlayer::show_fullscreen_controls()
@@ -649,7 +528,7 @@ bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
             (window && windowHandle() && windowHandle()->isAncestorOf(window))) {
             show_fullscreen_controls();
         }
-        return QMainWindow::eventFilter(watched, event);
+        return PlayerWindow::eventFilter(watched, event);
     }
     if ((watched == video || watched == this) && isFullScreen()) {
         switch (event->type()) {
@@ -662,7 +541,7 @@ bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return PlayerWindow::eventFilter(watched, event);
 }
 
 void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
@@ -673,7 +552,7 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Escape:
         if (!isFullScreen()) {
-            QMainWindow::keyPressEvent(event);
+            PlayerWindow::keyPressEvent(event);
             return;
         }
         leave_fullscreen();
@@ -693,7 +572,7 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         previous_video();
         break;
     default:
-        QMainWindow::keyPressEvent(event);
+        PlayerWindow::keyPressEvent(event);
         return;
     }
     event->accept();
