@@ -57,6 +57,7 @@ signals:
 private:
     VideoCard* take_spare(const VideoRow& row);
     void drop_spares();
+    void show_now(QWidget* widget);
 
     CardContext& m_context;
     QWidget* m_cards_root = nullptr;

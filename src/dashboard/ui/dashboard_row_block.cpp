@@ -4,10 +4,56 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvela {
+
+namespace {
+
+// The sideways strip of a row: as tall as its tallest card at the narrowest width the row
+// may give it, plus the scroll bar that appears under the cards when the row is wider than
+// the window, so that the bar never covers a card's buttons. Asked when the row is laid
+// out, after the style sheets have set the cards' fonts and paddings.
+class CardStrip : public QScrollArea {
+public:
+    // cards is the row's own list, which grows as cards are added.
+    CardStrip(const QList<QPointer<VideoCard>>& cards, QWidget* parent) : QScrollArea(parent), m_cards(cards)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), strip_height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), strip_height()};
+    }
+
+private:
+    int strip_height() const
+    {
+        int cards_height = 0;
+        for (VideoCard* card : m_cards) {
+            if (!card) {
+                continue; // a card shown again elsewhere and gone since
+            }
+            card->ensurePolished();
+            const int narrowest = qMax(card->minimumWidth(), card->minimumSizeHint().width());
+            const int wrapped = card->hasHeightForWidth() ? card->heightForWidth(narrowest) : -1;
+            cards_height = qMax(cards_height, qMax(wrapped, card->sizeHint().height()));
+        }
+        const QScrollBar* bar = horizontalScrollBar();
+        bar->ensurePolished();
+        return cards_height + qMax(bar->sizeHint().height(), bar->minimumSizeHint().height()) +
+               2 * frameWidth();
+    }
+
+    const QList<QPointer<VideoCard>>& m_cards;
+};
+
+} // namespace
 
 QString DashboardRowBlock::badge_text(int cards)
 {
@@ -47,11 +93,11 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     head->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(head);
 
-    auto* strip = new QScrollArea(this);
+    auto* strip = new CardStrip(m_cards, this);
+    m_strip = strip;
     strip->setWidgetResizable(true);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(340);
     strip->viewport()->setStyleSheet(
         QStringLiteral("QWidget#qt_scrollarea_viewport { background:transparent; }"));
     // The strip's widget is in place before any card comes: a widget moved under another
@@ -73,6 +119,8 @@ void DashboardRowBlock::add_card(VideoCard* card)
     card->setMaximumWidth(300);
     // Before the closing stretch.
     m_strip_layout->insertWidget(m_strip_layout->count() - 1, card);
+    m_cards.append(card);
+    m_strip->updateGeometry();
 }
 
 } // namespace orvela

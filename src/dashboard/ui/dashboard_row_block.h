@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 class QHBoxLayout;
 class QLabel;
@@ -32,6 +33,8 @@ public:
     static QString badge_text(int cards);
 
 private:
+    QList<QPointer<VideoCard>> m_cards;
+    QWidget* m_strip = nullptr;
     QWidget* m_content = nullptr;
     QHBoxLayout* m_strip_layout = nullptr;
 };
