@@ -35,10 +35,11 @@ namespace orvela {
 struct ActionOutcome;
 class DashboardView;
 class Database;
-class FolderScanRunner;
+class FolderScanFlow;
 class MissingMediaResolver;
-class OrvelaVideoPlayer;
+class PlayerWindows;
 class HeroPanel;
+class LibraryStatsRow;
 class LetterBar;
 class SideBar;
 class TopBar;
@@ -170,47 +171,21 @@ public:
     QList<QPointer<QWidget>> voice_player_windows() const override { return player_windows; }
     void drive_player(QWidget* player, VoiceAction::Kind command) override;
 
-    // The sections of the window.
-    TopBar* top_bar = nullptr;
-    SideBar* side_bar = nullptr;
-    HeroPanel* hero_panel = nullptr;
-    LetterBar* letter_bar = nullptr;
-
-    // Widgets that the browser's operations fill in.
-    QLineEdit* search = nullptr;
-    QMap<QString, QPushButton*> nav_buttons;
-    QPushButton* voice_button = nullptr;
-    QPushButton* voice_install_button = nullptr;
-    QLabel* voice_status = nullptr;
-    QLabel* status = nullptr;
-    QLabel* now_title = nullptr;
-    QLabel* now_details = nullptr;
-    QFrame* hero_preview_box = nullptr;
-    QStackedLayout* hero_stack = nullptr;
-    QLabel* poster = nullptr;
-    QVideoWidget* hero_video = nullptr;
-    QMediaPlayer* hero_preview_player = nullptr;
-    QAudioOutput* hero_preview_audio = nullptr;
-    QHBoxLayout* stats_row = nullptr;
-    QLabel* stat_total = nullptr;
-    QLabel* stat_continue = nullptr;
-    QLabel* stat_favorites = nullptr;
-    QLabel* stat_series = nullptr;
-    QLabel* stat_shorts = nullptr;
-    QLabel* section_label = nullptr;
-    QLabel* count = nullptr;
-    QHBoxLayout* letters_row = nullptr;
-    QMap<QString, QPushButton*> letter_buttons;
-    QScrollArea* scroll = nullptr;
-    QWidget* cards_root = nullptr;
-    QGridLayout* grid = nullptr;
+    // The parts of the window, for the tools and tests that look at it.
+    TopBar* top_bar() const { return m_top_bar; }
+    SideBar* side_bar() const { return m_side_bar; }
+    HeroPanel* hero_panel() const { return m_hero_panel; }
+    LibraryStatsRow* stats_row() const { return m_stats_row; }
+    QLabel* section_label() const { return m_section_label; }
+    QLabel* count() const { return m_count; }
+    LetterBar* letter_bar() const { return m_letter_bar; }
+    VideoGrid* video_grid() const { return m_video_grid; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ui();
@@ -218,11 +193,6 @@ private:
     // The hero preview plays only while it can be seen: not minimised, not covered by a
     // fullscreen player.
     void update_hero_pause();
-    // Player and Shorts windows are deleted when closed and watched for the hero's pause.
-    void adopt_player_window(QWidget* window);
-    // The view is rebuilt once the player shows its first picture, so that the rebuild
-    // does not delay it; also after an error, or after a while without any picture.
-    void reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text);
     // Puts a duration or poster found on a worker on every widget that shows the video.
     void show_resolved_media(qint64 id, const QString& poster, double duration);
     void connect_library_actions();
@@ -233,6 +203,7 @@ private:
     // could not be written, else empty.
     QString record_play(qint64 id);
     bool library_open() const;
+    void show_status(const QString& text);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
 
@@ -240,12 +211,19 @@ private:
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
-    FolderScanRunner* m_scanner = nullptr;
+    FolderScanFlow* m_scan_flow = nullptr;
+    TopBar* m_top_bar = nullptr;
+    SideBar* m_side_bar = nullptr;
+    HeroPanel* m_hero_panel = nullptr;
+    LibraryStatsRow* m_stats_row = nullptr;
+    QLabel* m_section_label = nullptr;
+    QLabel* m_count = nullptr;
+    LetterBar* m_letter_bar = nullptr;
     MissingMediaResolver* m_media_resolver = nullptr;
+    PlayerWindows* m_players = nullptr;
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;
-    bool m_scan_folder_asked = false; // the folder chooser of a scan is open
-    QString m_shown_view;             // section, letter and search of the view on screen
+    QString m_shown_view; // section, letter and search of the view on screen
 };
 
 } // namespace orvela
