@@ -1,57 +1,34 @@
 #include "shell/orvela_video_rozir.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QLabel>
-#include <QMediaPlayer>
-#include <QScrollArea>
-#include <QStackedLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
-#include <QVBoxLayout>
 
 #include "app/app_paths.h"
-#include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
 #include "browser/missing_media_resolver.h"
-#include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
-#include "browser/ui/video_card.h"
 #include "browser/ui/video_grid.h"
-#include "browser/video_presentation.h"
 #include "dashboard/hero_pick.h"
 #include "dashboard/library_stats.h"
-#include "dashboard/orvela_score.h"
 #include "dashboard/recommendation_queries.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
-#include "dashboard/ui/hero_banner.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/video_display_title.h"
-#include "library/database.h"
-#include "library/folder_scan.h"
-#include "library/library_schema.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
-#include "playback/play_dispatch.h"
-#include "playback/playback_store.h"
-#include "playback/short_rows.h"
-#include "playback/ui/external_opener.h"
 #include "playback/ui/player_windows.h"
-#include "shell/voice_player_commands.h"
 
 namespace orvela {
 
@@ -108,133 +85,6 @@ OrvelaVideoRozir::~OrvelaVideoRozir()
     m_players->delete_all();
 }
 
-void OrvelaVideoRozir::setup_database()
-{
-    orvela::setup_database(*m_conn);
-}
-
-QString OrvelaVideoRozir::get_setting(const QString& key, const QString& default_value)
-{
-    return orvela::get_setting(*m_conn, key, default_value);
-}
-
-void OrvelaVideoRozir::set_setting(const QString& key, const QString& value)
-{
-    orvela::set_setting(*m_conn, key, value);
-}
-
-void OrvelaVideoRozir::build_ui()
-{
-    auto* root = new QWidget(this);
-    auto* root_layout = new QVBoxLayout(root);
-    root_layout->setContentsMargins(0, 0, 0, 0);
-    root_layout->setSpacing(0);
-
-    m_top_bar = new TopBar(root);
-    root_layout->addWidget(m_top_bar);
-
-    auto* body = new QHBoxLayout;
-    body->setObjectName(QStringLiteral("BodyRootLayout"));
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    root_layout->addLayout(body, 1);
-
-    m_side_bar = new SideBar(root);
-    body->addWidget(m_side_bar);
-
-    auto* content = new QWidget(root);
-    content->setObjectName(QStringLiteral("ContentRoot"));
-    // Scoped by name: a bare declaration would reach every widget inside and override the
-    // named looks of the style sheet (the violet play button, the active letter, the cards).
-    content->setStyleSheet(QStringLiteral("QWidget#ContentRoot { background:#0f0f10; }"));
-    auto* content_layout = new QVBoxLayout(content);
-    content_layout->setContentsMargins(20, 20, 20, 20);
-    content_layout->setSpacing(16);
-    body->addWidget(content, 1);
-
-    m_hero_panel = new HeroPanel(content);
-    content_layout->addWidget(m_hero_panel);
-
-    m_stats_row = new LibraryStatsRow(content);
-    content_layout->addLayout(m_stats_row);
-
-    auto* header = new QHBoxLayout;
-    m_section_label = new QLabel(QStringLiteral("Votre vidéothèque"), content);
-    m_section_label->setStyleSheet(QStringLiteral("font-size:17pt; font-weight:800;"));
-    m_count = new QLabel(QStringLiteral("0 vidéo"), content);
-    m_count->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
-    header->addWidget(m_section_label);
-    header->addWidget(m_count);
-    header->addStretch(1);
-    content_layout->addLayout(header);
-
-    m_letter_bar = new LetterBar(content);
-    content_layout->addWidget(m_letter_bar);
-
-    m_video_grid = new VideoGrid(*this, content);
-    m_dashboard_view = new DashboardView(*m_video_grid, this);
-    content_layout->addWidget(m_video_grid, 1);
-
-    setCentralWidget(root);
-
-    update_nav_styles();
-    update_dashboard_stats();
-}
-
-void OrvelaVideoRozir::connect_actions()
-{
-    connect_library_actions();
-    connect_card_actions();
-    connect(m_top_bar->search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state.search_text = text;
-        schedule_load_videos(true);
-    });
-    connect(m_top_bar->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
-    connect(m_top_bar->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
-    connect(m_hero_panel->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
-    connect(m_hero_panel->external_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_external_selected);
-    connect(m_hero_panel->surprise_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::play_surprise_pick);
-    connect(m_hero_panel, &HeroPanel::preview_pressed, this, &OrvelaVideoRozir::open_hero_preview_from_start);
-    connect(m_side_bar->external_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_external_selected);
-    connect(m_side_bar->folder_button, &QPushButton::clicked, this, &OrvelaVideoRozir::open_current_folder);
-    connect(m_side_bar->shorts_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_shorts_mode_selected);
-    connect(m_hero_panel->shorts_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_shorts_mode_selected);
-    for (auto it = m_side_bar->nav_buttons.cbegin(); it != m_side_bar->nav_buttons.cend(); ++it) {
-        const QString key = it.key();
-        connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
-    }
-    connect(m_top_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
-    connect(m_side_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
-    connect(m_side_bar->voice_install_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::install_voice_stack);
-    connect(m_side_bar->show_all_button, &QPushButton::clicked, this,
-            [this] { set_filter(QStringLiteral("all"), true); });
-    for (auto it = m_letter_bar->letter_buttons.cbegin(); it != m_letter_bar->letter_buttons.cend(); ++it) {
-        const QString label = it.key();
-        connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
-    }
-    connect(m_video_grid, &VideoGrid::select_requested, this, &OrvelaVideoRozir::select_video);
-    connect(m_video_grid, &VideoGrid::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
-    connect(m_video_grid, &VideoGrid::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
-    connect(m_video_grid, &VideoGrid::shorts_requested, this,
-            [this](qint64 id) { open_shorts_mode_by_id(id); });
-    connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
-    connect(m_dashboard_view, &DashboardView::other_requested, this,
-            &OrvelaVideoRozir::choose_other_hero_pick);
-    connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,
-            [this](qint64 id) { play_video_by_id(id, true); });
-}
-
-bool OrvelaVideoRozir::library_open() const
-{
-    return m_conn && m_conn->is_open();
-}
-
 std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
 {
     if (!library_open()) {
@@ -276,11 +126,6 @@ QList<VideoRow> OrvelaVideoRozir::fetch_rows()
     source.next_episode_rows = [this] { return fetch_next_episode_rows(*m_conn); };
     source.saga_rows = [this] { return fetch_saga_rows(*m_conn); };
     return orvela::fetch_rows(*m_conn, state, source);
-}
-
-QString OrvelaVideoRozir::current_section_title() const
-{
-    return section_title_for(state);
 }
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
@@ -385,16 +230,10 @@ void OrvelaVideoRozir::load_videos()
 
 void OrvelaVideoRozir::clear_grid()
 {
-    m_video_grid->clear();
-    // Another section, letter or search starts at the top; a reload of the same view (a flag
-    // toggled, more videos shown, a resize) stays where the user was.
-    const QString view = QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
-                                     state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
-                             .join(QChar(0x1f));
-    if (view != m_shown_view) {
-        m_shown_view = view;
-        m_video_grid->scroll_to_top();
-    }
+    m_video_grid->clear_for_view(
+        QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
+                    state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
+            .join(QChar(0x1f)));
 }
 
 void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
@@ -410,11 +249,6 @@ QString OrvelaVideoRozir::duration_label_for_row(const VideoRow& row)
     // The stored duration only: a missing one is measured on a worker and shown when found.
     m_media_resolver->request(row);
     return format_duration_seconds(MissingMediaResolver::stored_duration(row));
-}
-
-double OrvelaVideoRozir::progress_ratio_for_row(const VideoRow& row)
-{
-    return orvela::progress_ratio_for_row(row);
 }
 
 // ---- Selection and hero ---------------------------------------------------------------
@@ -460,25 +294,13 @@ QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 
 void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, double duration)
 {
-    const QString duration_text = format_duration_seconds(duration);
-    for (VideoCard* card : m_video_grid->cards_root()->findChildren<VideoCard*>()) {
-        if (card->video_id() == id) {
-            card->update_media(poster, duration_text);
-        }
-    }
+    m_video_grid->show_card_media(id, poster, format_duration_seconds(duration));
     const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
     }
-    for (HeroBanner* banner : m_video_grid->cards_root()->findChildren<HeroBanner*>()) {
-        if (banner->video_id() == id) {
-            banner->info_label->setText(
-                hero_info_line(*row, duration_label_for_row(*row), orvela_score_label_for_row(*row)));
-            if (!poster.isEmpty()) {
-                banner->set_picture(poster);
-            }
-        }
-    }
+    m_dashboard_view->show_banner_media(
+        id, hero_info_line(*row, duration_label_for_row(*row), orvela_score_label_for_row(*row)), poster);
     if (selected_video_id == id) {
         m_hero_panel->now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
         // Only while the poster page shows: a running preview is left alone.
@@ -507,21 +329,6 @@ void OrvelaVideoRozir::set_poster(const QString& path, bool stop_preview)
 }
 
 // ---- Home dashboard -------------------------------------------------------------------
-
-int OrvelaVideoRozir::orvela_score_for_row(const VideoRow& row)
-{
-    return orvela::orvela_score_for_row(row);
-}
-
-QString OrvelaVideoRozir::orvela_score_label_for_row(const VideoRow& row)
-{
-    return orvela::orvela_score_label_for_row(row);
-}
-
-QList<DashboardSection> OrvelaVideoRozir::fetch_smart_dashboard_sections()
-{
-    return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id);
-}
 
 QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                                       const QString& subtitle, int limit)
@@ -590,82 +397,7 @@ void OrvelaVideoRozir::choose_other_hero_pick()
     show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
 }
 
-void OrvelaVideoRozir::play_surprise_pick()
-{
-    std::optional<VideoRow> hero;
-    if (library_open()) {
-        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
-    }
-    if (!hero) {
-        DialogService::instance().information(this, QStringLiteral("Surprise"),
-                                              QStringLiteral("Aucune vidéo disponible pour le moment."));
-        return;
-    }
-    // Not from zero: the player's usual resume applies.
-    play_video_by_id(hero->id());
-}
-
 // ---- Playback dispatch ----------------------------------------------------------------
-
-Database* OrvelaVideoRozir::library()
-{
-    return library_open() ? m_conn.get() : nullptr;
-}
-
-void OrvelaVideoRozir::play_selected()
-{
-    const std::optional<VideoRow> row = selected_row();
-    if (!row) {
-        DialogService::instance().information(this, QStringLiteral("Lecture"),
-                                              QStringLiteral("Sélectionne une vidéo."));
-        return;
-    }
-    play_video_by_id(row->id());
-}
-
-void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
-{
-    const PlayCheck check = check_play(library(), id, state);
-    if (check.refusal == PlayRefusal::Unknown) {
-        return;
-    }
-    DialogService& dialogs = DialogService::instance();
-    if (check.refusal != PlayRefusal::None) {
-        const RefusalMessage message = play_refusal_message(check.refusal);
-        dialogs.warning(this, message.title, message.text);
-        if (check.refusal == PlayRefusal::Protected) {
-            selected_video_id.reset();
-            load_videos();
-        }
-        return;
-    }
-    const QString title = video_display_title(*check.row);
-    OrvelaVideoPlayer* player =
-        m_players->open_player(*check.row, title, current_playlist_ids(), start_from_zero);
-    if (!player) {
-        return;
-    }
-    // The player is open from here on: what fails now is said in the status line.
-    selected_video_id = id;
-    const QString message = play_status_text(title, start_from_zero) + record_play(id);
-    show_status(message);
-    // The view is rebuilt once the player shows its first picture, so that the rebuild does
-    // not delay it.
-    PlayerWindows::after_first_frame(player, this, [this, message] {
-        load_videos();
-        show_status(message);
-    });
-}
-
-QString OrvelaVideoRozir::record_play(qint64 id)
-{
-    try {
-        count_play(*m_conn, id);
-        return QString();
-    } catch (const DatabaseError& e) {
-        return QStringLiteral(" · lecture non comptée : %1").arg(e.message());
-    }
-}
 
 void OrvelaVideoRozir::update_hero_pause()
 {
@@ -678,97 +410,6 @@ void OrvelaVideoRozir::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && m_hero_panel) {
         update_hero_pause();
     }
-}
-
-QList<qint64> OrvelaVideoRozir::current_playlist_ids()
-{
-    if (state.active_filter == QLatin1String("smart") && !current_display_ids.isEmpty()) {
-        return current_display_ids;
-    }
-    QList<qint64> ids;
-    try {
-        for (const VideoRow& row : fetch_rows()) {
-            ids.append(row.id());
-        }
-    } catch (const DatabaseError&) {
-        ids.clear();
-    }
-    return ids;
-}
-
-void OrvelaVideoRozir::open_external_selected()
-{
-    const std::optional<VideoRow> row = selected_row();
-    if (!row) {
-        DialogService::instance().information(this, QStringLiteral("Lecteur externe"),
-                                              QStringLiteral("Sélectionne une vidéo."));
-        return;
-    }
-    open_external_by_id(row->id());
-}
-
-void OrvelaVideoRozir::open_external_by_id(qint64 id)
-{
-    if (!open_in_external_player(this, library(), id, state)) {
-        return;
-    }
-    const QString counted = record_play(id);
-    // After the reload, which writes its own status line.
-    load_videos();
-    show_status(QStringLiteral("Ouvert avec le lecteur externe.") + counted);
-}
-
-void OrvelaVideoRozir::open_current_folder()
-{
-    const std::optional<VideoRow> row = selected_row();
-    if (!row) {
-        return;
-    }
-    open_with_desktop(QFileInfo(row->path()).absolutePath());
-}
-
-void OrvelaVideoRozir::open_hero_preview_from_start()
-{
-    // Follows the selection; the last preview only when nothing is selected.
-    const std::optional<qint64> id = selected_video_id ? selected_video_id : hero_preview_current_id;
-    if (id) {
-        play_video_by_id(*id, true);
-    }
-}
-
-QList<VideoRow> OrvelaVideoRozir::fetch_short_rows()
-{
-    return orvela::fetch_short_rows(*m_conn, m_top_bar->search->text());
-}
-
-void OrvelaVideoRozir::open_shorts_mode_selected()
-{
-    std::optional<qint64> start;
-    if (const std::optional<VideoRow> row = selected_row(); row && is_short_video(*row)) {
-        start = row->id();
-    }
-    open_shorts_mode_by_id(start);
-}
-
-void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
-{
-    if (!library_open()) {
-        return;
-    }
-    QList<VideoRow> rows;
-    try {
-        rows = fetch_short_rows();
-    } catch (const DatabaseError&) {
-        rows.clear();
-    }
-    if (rows.isEmpty()) {
-        DialogService::instance().information(
-            this, QStringLiteral("Shorts"),
-            QStringLiteral("Aucune vidéo de moins d'une minute trouvée.\n\nSi tu viens d'ajouter des vidéos, "
-                           "relance un scan pour calculer les durées."));
-        return;
-    }
-    m_players->open_shorts(rows, start_id);
 }
 
 // ---- Counters and empty state ---------------------------------------------------------
@@ -828,11 +469,6 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     m_players->save_open_progress();
     m_conn->close();
     QMainWindow::closeEvent(event);
-}
-
-void OrvelaVideoRozir::drive_player(QWidget* player, VoiceAction::Kind command)
-{
-    drive_player_by_voice(player, command);
 }
 
 } // namespace orvela

@@ -79,7 +79,7 @@ void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* contex
                                       const std::function<void()>& done)
 {
     // A file with no picture at all still gets its call after this long.
-    constexpr int FIRST_FRAME_WAIT_MS = 3000;
+    constexpr int kFirstFrameWaitMs = 3000;
     struct Pending {
         bool done = false;
         QList<QMetaObject::Connection> connections;
@@ -107,7 +107,7 @@ void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* contex
         Qt::QueuedConnection);
     pending->connections << QObject::connect(player->player, &QMediaPlayer::errorOccurred, context, finish);
     pending->connections << QObject::connect(player, &QObject::destroyed, context, finish);
-    QTimer::singleShot(FIRST_FRAME_WAIT_MS, context, finish);
+    QTimer::singleShot(kFirstFrameWaitMs, context, finish);
 }
 
 bool PlayerWindows::eventFilter(QObject* watched, QEvent* event)
