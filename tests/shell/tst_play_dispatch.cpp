@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +71,7 @@ private slots:
     void plays_in_a_fullscreen_player_data();
     void plays_in_a_fullscreen_player();
     void every_request_opens_a_new_player();
+    void opened_player_hides_its_controls_until_the_mouse_moves();
     void playlist_follows_the_view_data();
     void playlist_follows_the_view();
     void desktop_opener_data();
@@ -328,6 +330,32 @@ void TestPlayDispatch::every_request_opens_a_new_player()
         QCOMPARE(player->video_id(), std::optional<qint64>(id));
     }
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 2);
+}
+
+// A player opened from the browser is full screen like one the user switched there: the bars
+// go after a while without activity and a mouse move brings them back.
+void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
+{
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("barres/barres.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Barres"}, {"duration", 5}});
+    open_browser();
+
+    w().play_video_by_id(id);
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QVERIFY(player);
+    QVERIFY(player->isFullScreen());
+    QVERIFY(player->hide_controls_timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame->isVisible(), kMediaTimeoutMs);
+    QVERIFY(!player->player_topbar->isVisible());
+    QCOMPARE(player->cursor().shape(), Qt::BlankCursor);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(player->video, &move);
+    QVERIFY(player->controls_frame->isVisible());
+    QVERIFY(player->player_topbar->isVisible());
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The playlist is what the browser shows: the home view's cards (or the grid of a search

@@ -27,7 +27,8 @@ OrvelaVideoPlayer* PlayerWindows::open_player(const VideoRow& row, const QString
         auto* player =
             new OrvelaVideoPlayer(row.path(), title, &m_host, row.id(), playlist_ids, start_from_zero);
         adopt(player);
-        player->showFullScreen();
+        // Through the player's own switch: its bars then hide after a while without activity.
+        player->toggle_fullscreen();
         m_windows.append(player);
         return player;
     } catch (const std::exception& e) {
