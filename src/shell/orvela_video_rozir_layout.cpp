@@ -14,6 +14,8 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/ui/folder_scan_flow.h"
+#include "library/ui/folder_scan_runner.h"
 
 namespace orvela {
 
@@ -118,6 +120,10 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_video_grid, &VideoGrid::shorts_requested, this,
             [this](qint64 id) { open_shorts_mode_by_id(id); });
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
+    connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
+    connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);
+    connect(voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
+    connect(voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
     connect(m_dashboard_view, &DashboardView::other_requested, this,
             &OrvelaVideoRozir::choose_other_hero_pick);
     connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,
