@@ -4,6 +4,7 @@
 #include <QMultiHash>
 #include <QPointer>
 #include <QScrollArea>
+#include <QString>
 
 class QGridLayout;
 
@@ -44,6 +45,14 @@ public:
     // A widget on a row of its own, under what is there, spanning span columns.
     void append_row(QWidget* widget, int span = 1);
 
+    // Empties the grid for the view named view_key (its section, letter, search...): another
+    // view starts at the top, a reload of the same one (a flag toggled, more videos shown, a
+    // resize) stays where the user was.
+    void clear_for_view(const QString& view_key);
+
+    // Puts a poster or duration found after the cards were built on every card of the video.
+    void show_card_media(qint64 id, const QString& poster, const QString& duration_text);
+
 signals:
     void select_requested(qint64 id);
     void play_requested(qint64 id);
@@ -69,6 +78,7 @@ private:
     bool m_drop_spares_posted = false;
     // The grid's width when the cards on show were made.
     int m_cards_width = -1;
+    QString m_shown_view;
 };
 
 } // namespace orvela
