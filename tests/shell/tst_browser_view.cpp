@@ -720,7 +720,7 @@ QImage settled_view(OrvelaVideoRozir& w)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return w.cards_root->grab().toImage();
+    return w.video_grid()->cards_root()->grab().toImage();
 }
 
 } // namespace
@@ -756,12 +756,12 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
         QVERIFY(card->isVisible());
     }
     // Only the cards on show are left under the grid.
-    QCOMPARE(w().cards_root->findChildren<VideoCard*>().size(), ids.size());
+    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(), ids.size());
 
     // Through the home view and back: the cards it shows come back too, and those it did
     // not show were not kept.
     w().set_filter(QStringLiteral("smart"));
-    const QList<VideoCard*> home = w().cards_root->findChildren<VideoCard*>();
+    const QList<VideoCard*> home = w().video_grid()->cards_root()->findChildren<VideoCard*>();
     QVERIFY(!home.isEmpty());
     settled_view(w());
     for (const QPointer<VideoCard>& card : std::as_const(before)) {
@@ -790,14 +790,14 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     const QImage new_home = fresh(QStringLiteral("smart"));
     const QImage new_grid = fresh(QStringLiteral("all"));
     QVERIFY(!new_home.isNull());
-    QCOMPARE(w().cards_root->findChildren<VideoCard*>().size(), 9);
+    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(), 9);
 
     // Cards going from the grid to the home rows and back, and staying where they are; every
     // video of the grid is on a home row too.
     QPointer<VideoCard> kept = grid_widgets<VideoCard>(w()).first();
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     QVERIFY(kept);
-    const QList<VideoCard*> home_cards = w().cards_root->findChildren<VideoCard*>();
+    const QList<VideoCard*> home_cards = w().video_grid()->cards_root()->findChildren<VideoCard*>();
     QCOMPARE(show(QStringLiteral("all")), new_grid);
     for (VideoCard* card : grid_widgets<VideoCard>(w())) {
         QVERIFY(home_cards.contains(card));
