@@ -5,6 +5,7 @@
 #include "library/video_row.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <optional>
 
 using namespace orvela;
+using test::write_file;
 
 namespace {
 
@@ -22,19 +24,6 @@ VideoRow stored(test::LibraryFixture& library, const QVariantMap& values)
     const std::optional<VideoRow> row = fetch_video_by_id(library.db(), library.add(values));
     Q_ASSERT(row);
     return *row;
-}
-
-QVariant column(test::LibraryFixture& library, qint64 id, const QString& name)
-{
-    return library.db().query_value(QStringLiteral("SELECT %1 FROM videos WHERE id = ?").arg(name), {id});
-}
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -199,7 +188,7 @@ void TestVideoPresentation::duration_label()
     const VideoRow row = stored(library, {{"path", path}, {"duration", stored_before}});
 
     QTEST(duration_label_for_row(library.db(), row), "label");
-    const double after = column(library, row.id(), QStringLiteral("duration")).toDouble();
+    const double after = library.column(row.id(), QStringLiteral("duration")).toDouble();
     if (stored_after < 0) {
         QVERIFY2(after > 4.9 && after < 5.5, qPrintable(QString::number(after)));
     } else {
@@ -211,7 +200,7 @@ void TestVideoPresentation::poster_path_data()
 {
     QTest::addColumn<QString>("stored_poster"); // relative to the video's folder, or empty
     QTest::addColumn<bool>("local_poster");     // a poster.jpg beside the video
-    QTest::addColumn<QString>("expected");     // relative to the video's folder, or empty
+    QTest::addColumn<QString>("expected");      // relative to the video's folder, or empty
     QTest::addColumn<bool>("written");
     QTest::newRow("generic poster replaced") << "../icons/placeholder.jpg" << true << "poster.jpg" << true;
     QTest::newRow("missing poster replaced") << "gone.jpg" << true << "poster.jpg" << true;
@@ -244,9 +233,9 @@ void TestVideoPresentation::poster_path()
 
     const QString want = expected.isEmpty() ? QString() : QDir::cleanPath(folder.filePath(expected));
     QCOMPARE(ensure_row_poster_path(library.db(), row), want);
-    const QString in_library = column(library, row.id(), QStringLiteral("poster_path")).toString();
+    const QString in_library = library.column(row.id(), QStringLiteral("poster_path")).toString();
     QCOMPARE(in_library, written ? want : row.text(QStringLiteral("poster_path")));
-    QCOMPARE(column(library, row.id(), QStringLiteral("updated_at")).toString() != old_stamp, written);
+    QCOMPARE(library.column(row.id(), QStringLiteral("updated_at")).toString() != old_stamp, written);
 }
 
 QTEST_GUILESS_MAIN(TestVideoPresentation)

@@ -28,6 +28,7 @@
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
 #include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
@@ -38,21 +39,13 @@
 
 using namespace orvela;
 using test::Clip;
+using test::grid_widgets;
+using test::write_file;
+using test::write_poster;
 
 namespace {
 
 constexpr int kMediaTimeoutMs = 20000;
-
-template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
-{
-    QList<T*> found;
-    for (int i = 0; i < w.grid->count(); ++i) {
-        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
-            found << widget;
-        }
-    }
-    return found;
-}
 
 QStringList card_titles(const OrvelaVideoRozir& w)
 {
@@ -93,25 +86,9 @@ QString active_name(const QMap<QString, QPushButton*>& buttons, const QString& w
     return active.join(QLatin1Char(','));
 }
 
-void write_poster(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(64, 40, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QVERIFY(image.save(path));
-}
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
-class TestBrowserView : public QObject {
+class TestBrowserView : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -153,38 +130,23 @@ private slots:
     void unreadable_file_is_not_probed_again();
 
 private:
-    OrvelaVideoRozir& w() { return *window; }
-    qint64 add(const QVariantMap& values) { return library->add(values); }
     void add_numbered(int count);
     void add_sample_library();
-    QString clip_copy(Clip clip, const QString& relative_path);
     qint64 row_count()
     {
         return library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toLongLong();
     }
-
-    test::RecordingDialogService dialogs;
-    std::unique_ptr<test::LibraryFixture> library;
-    std::unique_ptr<OrvelaVideoRozir> window;
 };
 
 void TestBrowserView::init()
 {
-    dialogs.reset();
-    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
-    auto conn = std::make_unique<Database>();
-    conn->open(DB_FILE());
-    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // Showing is a resize; the reload it asks for would land in the middle of a test.
-    window->resize_reload_timer()->stop();
+    start_library();
+    open_browser();
 }
 
 void TestBrowserView::cleanup()
 {
-    window.reset();
-    library.reset();
+    close_library();
 }
 
 void TestBrowserView::add_numbered(int count)
@@ -205,17 +167,6 @@ void TestBrowserView::add_sample_library()
     add({{"title", "Court métrage"}, {"media_type", "Film"}, {"duration", 30}});
     add({{"title", "Breaking Bad"}, {"media_type", "Série"}, {"season", 1}, {"episode", 1}});
     add({{"title", "Alien secret"}, {"media_type", "Film"}, {"favorite", 1}, {"protected", 1}});
-}
-
-QString TestBrowserView::clip_copy(Clip clip, const QString& relative_path)
-{
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + relative_path;
-    if (!test::copy_clip(clip, path)) {
-        qFatal("cannot copy a test clip");
-    }
-    // A poster beside the clip spares the thumbnail grab.
-    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
-    return path;
 }
 
 void TestBrowserView::sections_letters_and_search_data()

@@ -12,6 +12,7 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
 #include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -51,23 +52,18 @@ QString password_box(const QString& title)
 
 } // namespace
 
-class TestLibraryActions : public QObject {
+class TestLibraryActions : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
 private slots:
     void initTestCase() { DialogService::set_instance(&dialogs); }
     void init()
     {
-        dialogs.reset();
-        library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+        start_library();
         visible_id = library->add({{"title", "Visible"}, {"progress", 0.5}, {"duration", 100.0}});
         secret_id = library->add({{"title", "Secret"}, {"protected", 1}});
     }
-    void cleanup()
-    {
-        window.reset();
-        library.reset();
-    }
+    void cleanup() { close_library(); }
 
     void first_use_creates_confirms_and_unlocks()
     {
@@ -311,22 +307,13 @@ private slots:
     }
 
 private:
-    OrvelaVideoRozir& w() { return *window; }
+    // Shown like at start-up, with nothing asked yet.
     void open_browser()
     {
-        auto conn = std::make_unique<Database>();
-        conn->open(DB_FILE());
-        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->resize_reload_timer()->stop();
+        MainWindowFixture::open_browser();
         dialogs.reset();
     }
     QString setting() { return get_setting(library->db(), PROTECTED_PASSWORD_SETTING); }
-    QVariant column(qint64 id, const QString& name)
-    {
-        return library->db().query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
-    }
     // Clicks a button of the video's card in the grid as it is now.
     void click_card_button(qint64 id, const QString& text)
     {
@@ -347,9 +334,6 @@ private:
         QFAIL(qPrintable(QStringLiteral("no card button %1 for video %2").arg(text).arg(id)));
     }
 
-    test::RecordingDialogService dialogs;
-    std::unique_ptr<test::LibraryFixture> library;
-    std::unique_ptr<OrvelaVideoRozir> window;
     qint64 visible_id = 0;
     qint64 secret_id = 0;
 };

@@ -19,6 +19,7 @@
 #include "app/process_launcher.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
@@ -45,14 +46,6 @@ const QString kNoShortText =
 // Written into the status line before a request, to tell whether the view was reloaded.
 const QString kStatusMark = QStringLiteral("(avant)");
 
-void write_poster(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(64, 40, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QVERIFY(image.save(path));
-}
-
 QString read_file(const QString& path)
 {
     QFile file(path);
@@ -61,7 +54,7 @@ QString read_file(const QString& path)
 
 } // namespace
 
-class TestPlayDispatch : public QObject {
+class TestPlayDispatch : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -86,22 +79,8 @@ private slots:
     void failed_play_count_after_opening_goes_to_the_status_line();
 
 private:
-    OrvelaVideoRozir& w() { return *window; }
-    qint64 add(const QVariantMap& values) { return library->add(values); }
-    // The browser on the library as filled so far, shown like at start-up.
-    void open_browser();
-    // A copy of a generated clip under the application folder, with a poster beside it so
-    // that no thumbnail grab runs.
-    QString clip_copy(Clip clip, const QString& relative_path);
-    QVariant column(qint64 id, const QString& name)
-    {
-        return library->db().query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
-    }
     void use_opener(bool present);
 
-    test::RecordingDialogService dialogs;
-    std::unique_ptr<test::LibraryFixture> library;
-    std::unique_ptr<OrvelaVideoRozir> window;
     QByteArray original_path;
     QString opener_dir;
     QString no_opener_dir;
@@ -129,37 +108,14 @@ void TestPlayDispatch::initTestCase()
 
 void TestPlayDispatch::init()
 {
-    dialogs.reset();
     QFile::remove(opener_log);
-    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    start_library();
 }
 
 void TestPlayDispatch::cleanup()
 {
-    window.reset();
-    library.reset();
+    close_library();
     qputenv("PATH", original_path);
-}
-
-void TestPlayDispatch::open_browser()
-{
-    auto conn = std::make_unique<Database>();
-    conn->open(DB_FILE());
-    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // Showing is a resize; the reload it asks for would land in the middle of a test.
-    window->resize_reload_timer()->stop();
-}
-
-QString TestPlayDispatch::clip_copy(Clip clip, const QString& relative_path)
-{
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + relative_path;
-    if (!test::copy_clip(clip, path)) {
-        qFatal("cannot copy a test clip");
-    }
-    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
-    return path;
 }
 
 void TestPlayDispatch::use_opener(bool present)

@@ -15,6 +15,7 @@
 
 #include "app/app_paths.h"
 #include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
@@ -44,14 +45,6 @@ const QString kActiveText =
     QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien...");
 const QString kDownloadFailed = QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n");
 
-void write_poster(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(64, 40, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    image.save(path);
-}
-
 QString model_dir()
 {
     return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME);
@@ -67,7 +60,7 @@ void make_model_folder()
 
 } // namespace
 
-class TestVoiceMode : public QObject {
+class TestVoiceMode : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -103,8 +96,6 @@ private slots:
     void switch_on_downloads_and_loads_the_model_in_one_click();
 
 private:
-    OrvelaVideoRozir& w() { return *window; }
-    void open_browser();
     // Voice available, a model folder present, and models made by the stand-in.
     void stand_in_voice(const QStringList& script);
     qint64 add_clip(const QString& title, Clip clip, int duration);
@@ -119,9 +110,6 @@ private:
             APP_DIR() + QStringLiteral("/mic-%1").arg(++count), test::spoken_phrases_audio(phrases));
     }
 
-    test::RecordingDialogService dialogs;
-    std::unique_ptr<test::LibraryFixture> library;
-    std::unique_ptr<OrvelaVideoRozir> window;
     std::unique_ptr<test::FakeMicrophone> microphone;
     std::shared_ptr<test::StandInSpeechModel> model;
     QStringList loaded_folders;
@@ -134,9 +122,8 @@ void TestVoiceMode::initTestCase()
 
 void TestVoiceMode::init()
 {
-    dialogs.reset();
     loaded_folders.clear();
-    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    start_library();
     // A machine without a microphone unless the test gives one.
     microphone = std::make_unique<test::FakeMicrophone>(
         test::FakeMicrophone::none(APP_DIR() + QStringLiteral("/no-mic")));
@@ -144,20 +131,9 @@ void TestVoiceMode::init()
 
 void TestVoiceMode::cleanup()
 {
-    window.reset();
-    library.reset();
+    close_library();
     microphone.reset();
     model.reset();
-}
-
-void TestVoiceMode::open_browser()
-{
-    auto conn = std::make_unique<Database>();
-    conn->open(DB_FILE());
-    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->resize_reload_timer()->stop();
 }
 
 void TestVoiceMode::stand_in_voice(const QStringList& script)
@@ -173,11 +149,7 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 
 qint64 TestVoiceMode::add_clip(const QString& title, Clip clip, int duration)
 {
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + title + QStringLiteral("/clip.mp4");
-    if (!test::copy_clip(clip, path)) {
-        qFatal("cannot copy a test clip");
-    }
-    write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+    const QString path = clip_copy(clip, title + QStringLiteral("/clip.mp4"));
     return library->add({{"title", title}, {"path", path}, {"duration", duration}});
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include "app/app_paths.h"
@@ -53,6 +54,12 @@ public:
                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                       params);
         return m_db->last_insert_id();
+    }
+
+    // One column of a stored video.
+    QVariant column(qint64 id, const QString& name)
+    {
+        return m_db->query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(name), {id});
     }
 
 private:

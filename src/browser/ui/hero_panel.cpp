@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "media/ui/media_seeker.h"
+#include "media/ui/playback_surface.h"
+
 namespace orvela {
 
 HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
@@ -75,34 +78,27 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
         QStringLiteral("background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;"));
     hero_stack->addWidget(poster);
 
-    hero_video = new QVideoWidget(hero_preview_box);
+    // The preview never makes a sound: a volume of 0, muted.
+    m_surface = new PlaybackSurface(0.0F, hero_preview_box, this);
+    hero_preview_player = m_surface->player();
+    hero_preview_audio = m_surface->audio();
+    hero_video = m_surface->video();
     hero_video->setStyleSheet(QStringLiteral("background:#000000; border-radius:14px;"));
     hero_stack->addWidget(hero_video);
     layout->addWidget(hero_preview_box);
 
-    // The preview never makes a sound.
-    hero_preview_player = new QMediaPlayer(this);
-    hero_preview_audio = new QAudioOutput(this);
-    hero_preview_audio->setVolume(0.0F);
-    hero_preview_audio->setMuted(true);
-    hero_preview_player->setAudioOutput(hero_preview_audio);
-    hero_preview_player->setVideoOutput(hero_video);
-
     connect(hero_preview_player, &QMediaPlayer::mediaStatusChanged, this, &HeroPanel::on_hero_preview_status);
     connect(hero_preview_player, &QMediaPlayer::errorOccurred, this, &HeroPanel::on_hero_preview_error);
-    // A position set before the media can seek is silently dropped by the player, so the
-    // jump waits for both the 900 ms and seekability.
-    connect(hero_preview_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
-        if (seekable) {
-            apply_pending_seek();
-        }
-    });
+    // The jump waits for both the 900 ms and, through the seeker, a media that can seek.
     m_seek_timer = new QTimer(this);
     m_seek_timer->setSingleShot(true);
     m_seek_timer->setInterval(900);
     connect(m_seek_timer, &QTimer::timeout, this, [this] {
-        m_seek_due = true;
-        apply_pending_seek();
+        if (m_pending_seek) {
+            const qint64 target = *m_pending_seek;
+            m_pending_seek.reset();
+            m_surface->seeker()->seek(target);
+        }
     });
 
     for (QWidget* target : {static_cast<QWidget*>(hero_preview_box), static_cast<QWidget*>(hero_video),
@@ -125,8 +121,7 @@ bool HeroPanel::eventFilter(QObject* watched, QEvent* event)
 void HeroPanel::set_poster(const QString& path, bool stop_preview)
 {
     if (stop_preview) {
-        m_seek_timer->stop();
-        m_pending_seek.reset();
+        drop_pending_seek();
         hero_preview_player->stop();
     }
     hero_stack->setCurrentWidget(poster);
@@ -145,8 +140,7 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
 
 void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> seek_ms)
 {
-    m_seek_timer->stop();
-    m_seek_due = false;
+    drop_pending_seek();
     m_pending_seek = seek_ms;
     hero_preview_audio->setVolume(0.0F);
     hero_preview_audio->setMuted(true);
@@ -170,13 +164,16 @@ void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> s
     }
 }
 
-void HeroPanel::apply_pending_seek()
+void HeroPanel::drop_pending_seek()
 {
-    if (!m_seek_due || !m_pending_seek || !hero_preview_player->isSeekable()) {
-        return;
-    }
-    hero_preview_player->setPosition(*m_pending_seek);
+    m_seek_timer->stop();
     m_pending_seek.reset();
+    m_surface->seeker()->cancel();
+}
+
+std::optional<qint64> HeroPanel::pending_seek_ms() const
+{
+    return m_pending_seek ? m_pending_seek : m_surface->seeker()->pending();
 }
 
 void HeroPanel::set_favorite_tint(bool favorite)

@@ -14,6 +14,8 @@ class QVideoWidget;
 
 namespace orvela {
 
+class PlaybackSurface;
+
 // The panel at the top of the content area: the selected video's title and details, its
 // action buttons, and at the right a box that shows its poster or its muted preview.
 class HeroPanel : public QFrame {
@@ -57,8 +59,8 @@ public:
     // Tints the panel's left side by the favourite flag.
     void set_favorite_tint(bool favorite);
 
-    // The jump still waiting for the media to become seekable, if any.
-    std::optional<qint64> pending_seek_ms() const { return m_pending_seek; }
+    // The jump still waiting for its 900 ms or for the media to become seekable, if any.
+    std::optional<qint64> pending_seek_ms() const;
 
 public slots:
     void on_hero_preview_status(QMediaPlayer::MediaStatus status);
@@ -72,11 +74,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void apply_pending_seek();
+    void drop_pending_seek();
 
+    PlaybackSurface* m_surface = nullptr;
     QTimer* m_seek_timer = nullptr;
+    // The jump until its 900 ms are up; then the surface's seeker holds it until it lands.
     std::optional<qint64> m_pending_seek;
-    bool m_seek_due = false;
     bool m_paused = false;
 };
 

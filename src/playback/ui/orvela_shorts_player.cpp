@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <QAudioOutput>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -14,40 +13,36 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
 #include "app/ui/window_icon.h"
-#include "library/database.h"
-#include "playback/playback_store.h"
+#include "media/ui/playback_surface.h"
+#include "playback/playback_rules.h"
+#include "playback/ui/player_frame.h"
 #include "playback/ui/player_host.h"
 
 namespace orvela {
 
 namespace {
 
-int start_index(const QList<VideoRow>& rows, std::optional<qint64> start_id)
+QList<qint64> ids_of(const QList<VideoRow>& rows)
 {
-    if (start_id) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).id() == *start_id) {
-                return i;
-            }
-        }
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const VideoRow& row : rows) {
+        ids.append(row.id());
     }
-    return 0;
+    return ids;
 }
 
 } // namespace
 
 OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optional<qint64> start_id,
                                        PlayerHost* main_window, QWidget* parent)
-    : QMainWindow(parent), m_rows(rows), m_index(start_index(rows, start_id)), m_host(main_window)
+    : QMainWindow(parent), m_rows(rows), m_index(initial_playlist_index(ids_of(rows), start_id)),
+      m_host_link(main_window)
 {
-    if (m_host) {
-        m_host_alive = m_host->lifetime();
-    }
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
     apply_orvela_window_icon(this);
     resize(520, 860);
@@ -58,15 +53,13 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
 
-    player = new QMediaPlayer(this);
-    audio = new QAudioOutput(this);
-    video = new QVideoWidget(this);
-    player->setAudioOutput(audio);
-    player->setVideoOutput(video);
-    audio->setVolume(0.75f);
+    m_surface = new PlaybackSurface(0.75f, this, this);
+    player = m_surface->player();
+    audio = m_surface->audio();
+    video = m_surface->video();
 
     build_ui();
-    connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaShortsPlayer::on_state_changed);
+    m_surface->follow_with_play_button(play_btn);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaShortsPlayer::on_media_status);
 
     load_current();
@@ -74,42 +67,23 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
 
 OrvelaShortsPlayer::~OrvelaShortsPlayer()
 {
-    // The pipeline may still report while it is torn down: nobody here listens any more.
-    disconnect(player, nullptr, nullptr, nullptr);
+    m_surface->stop_reporting();
 }
 
 void OrvelaShortsPlayer::build_ui()
 {
-    auto* central = new QWidget(this);
-    auto* root = new QVBoxLayout(central);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    const PlayerFrame frame = build_player_frame(this, video, 14, QStringLiteral("ShortsControls"));
+    top_bar = frame.top_bar;
+    bottom_frame = frame.controls;
+    QHBoxLayout* top = frame.top_row;
+    QVBoxLayout* bottom = frame.controls_column;
 
-    top_bar = new QFrame(central);
-    top_bar->setObjectName(QStringLiteral("TopBar"));
-    top_bar->setFixedHeight(58);
-    auto* top = new QHBoxLayout(top_bar);
-    top->setContentsMargins(14, 8, 14, 8);
     auto* heading = new QLabel(QStringLiteral("⚡ ORVELA SHORTS"), top_bar);
     heading->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:900; color:#f1f1f1;"));
     top->addWidget(heading, 1);
     counter_label = new QLabel(top_bar);
     counter_label->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
     top->addWidget(counter_label);
-    root->addWidget(top_bar);
-
-    video->setParent(central);
-    video->setStyleSheet(QStringLiteral("background:#000000;"));
-    root->addWidget(video, 1);
-
-    bottom_frame = new QFrame(central);
-    // Scoped by name: a bare rule would reach the buttons inside and hide their own looks.
-    bottom_frame->setObjectName(QStringLiteral("ShortsControls"));
-    bottom_frame->setStyleSheet(
-        QStringLiteral("QFrame#ShortsControls { background:#181818; border-top:1px solid #2a2a2a; }"));
-    auto* bottom = new QVBoxLayout(bottom_frame);
-    bottom->setContentsMargins(14, 10, 14, 12);
-    bottom->setSpacing(8);
 
     title_label = new QLabel(bottom_frame);
     title_label->setWordWrap(true);
@@ -141,24 +115,9 @@ void OrvelaShortsPlayer::build_ui()
     options->addWidget(fullscreen_btn);
     options->addStretch(1);
     bottom->addLayout(options);
-    root->addWidget(bottom_frame);
 
-    // Up, Down and Space belong to the window: a focused button would swallow them.
-    for (QWidget* widget : bottom_frame->findChildren<QWidget*>()) {
-        widget->setFocusPolicy(Qt::NoFocus);
-    }
-    setFocusPolicy(Qt::StrongFocus);
-
-    setCentralWidget(central);
-}
-
-Database* OrvelaShortsPlayer::library() const
-{
-    if (!m_host || m_host_alive.expired()) {
-        return nullptr;
-    }
-    Database* db = m_host->library();
-    return db && db->is_open() ? db : nullptr;
+    // Up, Down and Space.
+    give_keys_to_window(this, frame);
 }
 
 VideoRow OrvelaShortsPlayer::current_row() const
@@ -185,19 +144,8 @@ void OrvelaShortsPlayer::load_current()
         return;
     }
     m_media_released = false;
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
-
-    Database* db = library();
-    if (!db) {
-        return;
-    }
-    try {
-        count_play(*db, row.id());
-        m_host->select_video(row.id());
-    } catch (const std::exception&) {
-        // The short plays on even when the library or the browser cannot follow.
-    }
+    m_surface->play_file(path);
+    m_host_link.record_play(row.id());
 }
 
 void OrvelaShortsPlayer::step(int delta)
@@ -205,8 +153,7 @@ void OrvelaShortsPlayer::step(int delta)
     if (m_rows.isEmpty()) {
         return;
     }
-    const int count = int(m_rows.size());
-    m_index = ((m_index + delta) % count + count) % count;
+    m_index = step_playlist_index(m_index, delta, int(m_rows.size()));
     load_current();
 }
 
@@ -261,11 +208,7 @@ void OrvelaShortsPlayer::voice_exit_fullscreen()
 
 void OrvelaShortsPlayer::toggle_play()
 {
-    if (player->playbackState() == QMediaPlayer::PlayingState) {
-        player->pause();
-    } else {
-        player->play();
-    }
+    m_surface->toggle_play();
 }
 
 void OrvelaShortsPlayer::toggle_fullscreen()
@@ -276,12 +219,6 @@ void OrvelaShortsPlayer::toggle_fullscreen()
     } else {
         showFullScreen();
     }
-}
-
-void OrvelaShortsPlayer::on_state_changed()
-{
-    play_btn->setText(player->playbackState() == QMediaPlayer::PlayingState ? QStringLiteral("Pause")
-                                                                            : QStringLiteral("Lecture"));
 }
 
 void OrvelaShortsPlayer::on_media_status()
@@ -328,19 +265,12 @@ void OrvelaShortsPlayer::keyPressEvent(QKeyEvent* event)
 
 void OrvelaShortsPlayer::closeEvent(QCloseEvent* event)
 {
-    player->stop();
     // The window stays alive, hidden, in the browser's list: it must not keep the decoding
     // pipeline and the file open meanwhile.
     ++m_media_generation;
     m_media_released = true;
-    player->setSource(QUrl());
-    if (library()) {
-        try {
-            m_host->load_videos();
-        } catch (const std::exception&) {
-            // The browser keeps its previous view.
-        }
-    }
+    m_surface->release();
+    m_host_link.refresh_host_view();
     QMainWindow::closeEvent(event);
 }
 

@@ -3,10 +3,10 @@
 #include <QList>
 #include <QMainWindow>
 
-#include <memory>
 #include <optional>
 
 #include "library/video_row.h"
+#include "playback/ui/player_host.h"
 
 class QAudioOutput;
 class QCheckBox;
@@ -18,8 +18,7 @@ class QVideoWidget;
 
 namespace orvela {
 
-class Database;
-class PlayerHost;
+class PlaybackSurface;
 
 // The tall window in which the library's short videos play one after another: previous and
 // next (wrapping both ways), the Up and Down keys, and an automatic step to the next short
@@ -62,7 +61,7 @@ public:
     void voice_fullscreen();
     void voice_exit_fullscreen();
 
-    // The pipeline and the widgets, owned by the window.
+    // The pipeline (the surface's) and the widgets, owned by the window.
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;
     QVideoWidget* video = nullptr;
@@ -82,16 +81,13 @@ protected:
 
 private:
     void build_ui();
-    void on_state_changed();
     void on_media_status();
     void step(int delta);
-    // The library, or nullptr without a host, once the host is gone or its connection closed.
-    Database* library() const;
 
     const QList<VideoRow> m_rows;
     int m_index = 0;
-    PlayerHost* m_host = nullptr;
-    std::weak_ptr<const void> m_host_alive;
+    PlayerHostLink m_host_link;
+    PlaybackSurface* m_surface = nullptr;
     // Bumped by every load and by closing: a pending step to the next short belongs to the
     // short that ended and is dropped once another one is shown.
     quint64 m_media_generation = 0;

@@ -1,6 +1,5 @@
 #include "playback/ui/orvela_video_cinema_splash.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,9 +8,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QUrl>
-#include <QVBoxLayout>
 #include <QVideoWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <exception>
@@ -19,6 +17,7 @@
 
 #include "app/splash_video_file.h"
 #include "app/ui/window_icon.h"
+#include "media/ui/playback_surface.h"
 
 namespace orvela {
 
@@ -46,16 +45,11 @@ OrvelaVideoCinemaSplash::OrvelaVideoCinemaSplash(const QString& splash_path, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    video = new QVideoWidget(this);
-    video->setStyleSheet(QStringLiteral("background:#050408; border:none;"));
-    layout->addWidget(video);
+    m_surface = new PlaybackSurface(0.82f, this, this);
+    m_surface->video()->setStyleSheet(QStringLiteral("background:#050408; border:none;"));
+    layout->addWidget(m_surface->video());
 
-    audio = new QAudioOutput(this);
-    audio->setVolume(0.82f);
-    player = new QMediaPlayer(this);
-    player->setAudioOutput(audio);
-    player->setVideoOutput(video);
-
+    QMediaPlayer* player = m_surface->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoCinemaSplash::_on_media_status);
     connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaVideoCinemaSplash::_on_playback_state);
     connect(player, &QMediaPlayer::errorOccurred, this, &OrvelaVideoCinemaSplash::_on_error);
@@ -69,6 +63,16 @@ OrvelaVideoCinemaSplash::~OrvelaVideoCinemaSplash()
     stop_playback();
 }
 
+QMediaPlayer* OrvelaVideoCinemaSplash::media_player() const
+{
+    return m_surface->player();
+}
+
+QAudioOutput* OrvelaVideoCinemaSplash::audio_output() const
+{
+    return m_surface->audio();
+}
+
 void OrvelaVideoCinemaSplash::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -80,8 +84,7 @@ void OrvelaVideoCinemaSplash::showEvent(QShowEvent* event)
         return;
     }
     _started = true;
-    player->setSource(QUrl::fromLocalFile(splash_path));
-    player->play();
+    m_surface->play_file(splash_path);
     _load_fail_timer->start(LOAD_FAIL_MS);
     _hard_timeout_timer->start(HARD_TIMEOUT_MS);
 }
@@ -123,14 +126,14 @@ void OrvelaVideoCinemaSplash::done(int result)
 
 void OrvelaVideoCinemaSplash::_on_playback_state()
 {
-    if (player->playbackState() == QMediaPlayer::PlayingState) {
+    if (m_surface->is_playing()) {
         _load_fail_timer->stop();
     }
 }
 
 void OrvelaVideoCinemaSplash::_on_media_status()
 {
-    switch (player->mediaStatus()) {
+    switch (media_player()->mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
         _load_fail_timer->stop();
@@ -150,8 +153,8 @@ void OrvelaVideoCinemaSplash::_on_error()
 
 void OrvelaVideoCinemaSplash::stop_playback()
 {
-    if (player && player->playbackState() != QMediaPlayer::StoppedState) {
-        player->stop();
+    if (m_surface && media_player()->playbackState() != QMediaPlayer::StoppedState) {
+        media_player()->stop();
     }
 }
 

@@ -10,9 +10,10 @@ class QMediaPlayer;
 class QMouseEvent;
 class QShowEvent;
 class QTimer;
-class QVideoWidget;
 
 namespace orvela {
+
+class PlaybackSurface;
 
 // The intro played before the main window: frameless, on top, 960x540 in the middle of
 // the screen. It is decoration only: a key among Escape, Return, Enter and Space, a click,
@@ -28,8 +29,8 @@ public:
     explicit OrvelaVideoCinemaSplash(const QString& splash_path, QWidget* parent = nullptr);
     ~OrvelaVideoCinemaSplash() override;
 
-    QMediaPlayer* media_player() const { return player; }
-    QAudioOutput* audio_output() const { return audio; }
+    QMediaPlayer* media_player() const;
+    QAudioOutput* audio_output() const;
     QTimer* load_fail_timer() const { return _load_fail_timer; }
     QTimer* hard_timeout_timer() const { return _hard_timeout_timer; }
 
@@ -49,9 +50,7 @@ private:
     void stop_playback();
 
     QString splash_path;
-    QVideoWidget* video = nullptr;
-    QAudioOutput* audio = nullptr;
-    QMediaPlayer* player = nullptr;
+    PlaybackSurface* m_surface = nullptr;
     QTimer* _load_fail_timer = nullptr;
     QTimer* _hard_timeout_timer = nullptr;
     bool _started = false;

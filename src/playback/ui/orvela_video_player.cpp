@@ -22,7 +22,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 #include <QtConcurrent>
@@ -33,7 +32,9 @@
 #include "library/video_row.h"
 #include "playback/playback_rules.h"
 #include "playback/playback_store.h"
-#include "playback/ui/media_seeker.h"
+#include "media/ui/media_seeker.h"
+#include "media/ui/playback_surface.h"
+#include "playback/ui/player_frame.h"
 #include "playback/ui/player_host.h"
 
 namespace orvela {
@@ -81,22 +82,20 @@ QString track_language(const QMediaMetaData& meta)
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : QMainWindow(parent), m_host(main_window), m_video_id(video_id), m_path(path),
+    : QMainWindow(parent), m_host_link(main_window), m_video_id(video_id), m_path(path),
       m_title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
       m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
 {
-    if (m_host) {
-        m_host_alive = m_host->lifetime();
-    }
     setWindowTitle(kWindowTitlePrefix + m_title_text);
     apply_orvela_window_icon(this);
     resize(1100, 720);
     setMinimumSize(800, 520);
 
-    player = new QMediaPlayer(this);
-    audio = new QAudioOutput(this);
-    video = new QVideoWidget(this);
-    m_seeker = new MediaSeeker(player, this);
+    m_surface = new PlaybackSurface(0.75f, this, this);
+    player = m_surface->player();
+    audio = m_surface->audio();
+    video = m_surface->video();
+    m_seeker = m_surface->seeker();
 
     progress_save_timer = new QTimer(this);
     progress_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
@@ -104,10 +103,6 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     hide_controls_timer = new QTimer(this);
     hide_controls_timer->setInterval(HIDE_CONTROLS_INTERVAL_MS);
     connect(hide_controls_timer, &QTimer::timeout, this, &OrvelaVideoPlayer::hide_fullscreen_controls);
-
-    player->setAudioOutput(audio);
-    player->setVideoOutput(video);
-    audio->setVolume(0.75f);
 
     build_ui();
     connect_player();
@@ -120,8 +115,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     installEventFilter(this);
 
     m_start_seek_pending = true;
-    player->setSource(QUrl::fromLocalFile(m_path));
-    player->play();
+    m_surface->play_file(m_path);
     progress_save_timer->start();
     if (m_start_from_zero) {
         schedule_start_seek(kOpeningSeekToZeroMs, 0);
@@ -132,22 +126,17 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
 
 OrvelaVideoPlayer::~OrvelaVideoPlayer()
 {
-    // The pipeline may still report while it is torn down: nobody here listens any more.
-    disconnect(player, nullptr, nullptr, nullptr);
+    m_surface->stop_reporting();
 }
 
 void OrvelaVideoPlayer::build_ui()
 {
-    auto* central = new QWidget(this);
-    auto* root = new QVBoxLayout(central);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    const PlayerFrame frame = build_player_frame(this, video, 16, QStringLiteral("PlayerControls"));
+    player_topbar = frame.top_bar;
+    controls_frame = frame.controls;
+    QHBoxLayout* top = frame.top_row;
+    QVBoxLayout* controls = frame.controls_column;
 
-    player_topbar = new QFrame(central);
-    player_topbar->setObjectName(QStringLiteral("TopBar"));
-    player_topbar->setFixedHeight(58);
-    auto* top = new QHBoxLayout(player_topbar);
-    top->setContentsMargins(16, 8, 16, 8);
     title_label = new QLabel(m_title_text, player_topbar);
     title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     title_label->setWordWrap(false);
@@ -156,20 +145,6 @@ void OrvelaVideoPlayer::build_ui()
     fullscreen_btn->setObjectName(QStringLiteral("Purple"));
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
     top->addWidget(fullscreen_btn);
-    root->addWidget(player_topbar);
-
-    video->setParent(central);
-    video->setStyleSheet(QStringLiteral("background:#000000;"));
-    root->addWidget(video, 1);
-
-    controls_frame = new QFrame(central);
-    // Scoped by name: a bare rule would reach the buttons inside and hide their own looks.
-    controls_frame->setObjectName(QStringLiteral("PlayerControls"));
-    controls_frame->setStyleSheet(
-        QStringLiteral("QFrame#PlayerControls { background:#181818; border-top:1px solid #2a2a2a; }"));
-    auto* controls = new QVBoxLayout(controls_frame);
-    controls->setContentsMargins(14, 10, 14, 12);
-    controls->setSpacing(8);
 
     position_slider = new QSlider(Qt::Horizontal, controls_frame);
     position_slider->setRange(0, 0);
@@ -230,24 +205,16 @@ void OrvelaVideoPlayer::build_ui()
     continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
     row->addWidget(continuous_check);
     controls->addLayout(row);
-    root->addWidget(controls_frame);
 
-    // Keys belong to the window (Space, arrows, N/P): a focused button or slider would
-    // swallow them, so the controls take no keyboard focus.
-    for (QWidget* widget : controls_frame->findChildren<QWidget*>()) {
-        widget->setFocusPolicy(Qt::NoFocus);
-    }
-    fullscreen_btn->setFocusPolicy(Qt::NoFocus);
-    setFocusPolicy(Qt::StrongFocus);
-
-    setCentralWidget(central);
+    // Space, the arrows, N and P.
+    give_keys_to_window(this, frame);
 }
 
 void OrvelaVideoPlayer::connect_player()
 {
     connect(player, &QMediaPlayer::positionChanged, this, &OrvelaVideoPlayer::on_position_changed);
     connect(player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
-    connect(player, &QMediaPlayer::playbackStateChanged, this, &OrvelaVideoPlayer::on_state_changed);
+    m_surface->follow_with_play_button(play_btn);
     connect(player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& error_text) { on_error(error_text); });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
@@ -262,15 +229,6 @@ void OrvelaVideoPlayer::connect_player()
 bool OrvelaVideoPlayer::start_position_pending() const
 {
     return m_start_seek_pending || m_seeker->has_pending();
-}
-
-Database* OrvelaVideoPlayer::library() const
-{
-    if (!m_host || m_host_alive.expired()) {
-        return nullptr;
-    }
-    Database* db = m_host->library();
-    return db && db->is_open() ? db : nullptr;
 }
 
 void OrvelaVideoPlayer::schedule_for_media(int ms, std::function<void()> step)
@@ -305,7 +263,7 @@ void OrvelaVideoPlayer::forget_start_seek()
 
 void OrvelaVideoPlayer::restore_saved_position()
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db || !m_video_id) {
         forget_start_seek();
         return;
@@ -325,7 +283,7 @@ void OrvelaVideoPlayer::restore_saved_position()
 
 void OrvelaVideoPlayer::save_progress()
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db || !m_video_id) {
         return;
     }
@@ -347,7 +305,7 @@ void OrvelaVideoPlayer::save_progress()
 
 void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 {
-    Database* db = library();
+    Database* db = m_host_link.library();
     if (!db) {
         return;
     }
@@ -357,7 +315,7 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
     } catch (const std::exception&) {
         return;
     }
-    if (row.is_null() || !may_show_video(row, m_host->browse_state())) {
+    if (row.is_null() || !may_show_video(row, m_host_link.host()->browse_state())) {
         return;
     }
     const QString path = row.path();
@@ -381,15 +339,9 @@ void OrvelaVideoPlayer::load_video_by_id(qint64 video_id, bool start_from_zero)
 
     forget_start_seek();
     m_start_seek_pending = true;
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    m_surface->play_file(path);
 
-    try {
-        count_play(*db, video_id);
-        m_host->select_video(video_id);
-    } catch (const std::exception&) {
-        // The play goes on even when the library or the browser cannot follow.
-    }
+    m_host_link.record_play(video_id);
 
     if (start_from_zero) {
         schedule_start_seek(kSwitchSeekMs, 0);
@@ -423,11 +375,7 @@ void OrvelaVideoPlayer::previous_video()
 
 void OrvelaVideoPlayer::toggle_play()
 {
-    if (player->playbackState() == QMediaPlayer::PlayingState) {
-        player->pause();
-    } else {
-        player->play();
-    }
+    m_surface->toggle_play();
 }
 
 void OrvelaVideoPlayer::stop_playback()
@@ -467,12 +415,6 @@ void OrvelaVideoPlayer::voice_stop()
     stop_playback();
 }
 
-void OrvelaVideoPlayer::on_state_changed()
-{
-    play_btn->setText(player->playbackState() == QMediaPlayer::PlayingState ? QStringLiteral("Pause")
-                                                                            : QStringLiteral("Lecture"));
-}
-
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
     position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
@@ -504,7 +446,7 @@ void OrvelaVideoPlayer::on_media_status()
     if (player->mediaStatus() != QMediaPlayer::EndOfMedia || _changing_media || m_media_released) {
         return;
     }
-    if (Database* db = library(); db && m_video_id) {
+    if (Database* db = m_host_link.library(); db && m_video_id) {
         try {
             store_finished(*db, *m_video_id, double(std::max<qint64>(0, player->duration())) / 1000.0);
         } catch (const std::exception&) {
@@ -559,21 +501,13 @@ void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
     save_progress();
     progress_save_timer->stop();
     hide_controls_timer->stop();
-    player->stop();
     // The window stays alive, hidden, in the browser's list: it must not keep the decoding
     // pipeline and the file open meanwhile.
     ++m_media_generation;
-    m_seeker->cancel();
     forget_start_seek();
     m_media_released = true;
-    player->setSource(QUrl());
-    if (library()) {
-        try {
-            m_host->load_videos();
-        } catch (const std::exception&) {
-            // The browser keeps its previous view.
-        }
-    }
+    m_surface->release();
+    m_host_link.refresh_host_view();
     QMainWindow::closeEvent(event);
 }
 

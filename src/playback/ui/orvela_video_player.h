@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "playback/audio_stream_report.h"
+#include "playback/ui/player_host.h"
 
 class QAudioOutput;
 class QCheckBox;
@@ -25,7 +26,7 @@ namespace orvela {
 
 class Database;
 class MediaSeeker;
-class PlayerHost;
+class PlaybackSurface;
 
 // The window in which one library video plays: it walks a playlist of video ids, saves the
 // position every 3 s, resumes where the video was left, marks it watched from 90 % and at
@@ -93,7 +94,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The pipeline and the widgets, owned by the window.
+    // The pipeline (the surface's) and the widgets, owned by the window.
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;
     QVideoWidget* video = nullptr;
@@ -128,14 +129,11 @@ protected:
 private:
     void build_ui();
     void connect_player();
-    void on_state_changed();
     void on_duration_changed(qint64 duration);
     void on_position_changed(qint64 position);
     void on_media_status();
     void on_error(const QString& error_text);
     void set_title(const QString& title);
-    // The library, or nullptr without a host, once the host is gone or its connection closed.
-    Database* library() const;
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step);
     // The start position (resume point or 0:00) after a delay; saves wait until it is reached.
@@ -144,8 +142,7 @@ private:
     void leave_fullscreen();
     void request_audio_report();
 
-    PlayerHost* m_host = nullptr;
-    std::weak_ptr<const void> m_host_alive;
+    PlayerHostLink m_host_link;
     std::optional<qint64> m_video_id;
     QString m_path;
     QString m_title_text;
@@ -155,6 +152,7 @@ private:
     bool _changing_media = false;
     bool _audio_tracks_loading = false;
 
+    PlaybackSurface* m_surface = nullptr;
     MediaSeeker* m_seeker = nullptr;
     // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
     quint64 m_media_generation = 0;

@@ -38,4 +38,26 @@ private:
     std::shared_ptr<const int> m_alive;
 };
 
+// A player window's hold on its host, which may close its connection or go away while the
+// player lives on: then the player reads and writes nothing and plays on.
+class PlayerHostLink {
+public:
+    explicit PlayerHostLink(PlayerHost* host);
+
+    // The host, or nullptr without one or once it is gone.
+    PlayerHost* host() const;
+    // The host's library, or nullptr without a host, once it is gone or its connection closed.
+    Database* library() const;
+    // One more play of the video, which becomes the host's selection. A failure is swallowed:
+    // the video plays on even when the library or the browser cannot follow.
+    void record_play(qint64 video_id) const;
+    // Rebuilds the host's view when the library is there, so that cards show what the player
+    // saved; when that fails the browser keeps its previous view.
+    void refresh_host_view() const;
+
+private:
+    PlayerHost* m_host = nullptr;
+    std::weak_ptr<const void> m_alive;
+};
+
 } // namespace orvela

@@ -5,6 +5,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/video_row.h"
+#include "support/library_fixture.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -181,16 +182,15 @@ private:
     QString solid_image(const QString& name, const QColor& color, const QSize& size = QSize(640, 360));
     QString fresh_clip(const QString& name);
 
-    Database m_db;
+    std::unique_ptr<test::LibraryFixture> m_library;
     QString m_dir;
     int m_next_path = 0;
 };
 
 void TestVideoCard::initTestCase()
 {
-    m_dir = test::make_app_dir(QStringLiteral("video_card"));
-    m_db.open(DB_FILE());
-    setup_database(m_db);
+    m_library = std::make_unique<test::LibraryFixture>(QStringLiteral("video_card"));
+    m_dir = APP_DIR();
 }
 
 void TestVideoCard::cleanup()
@@ -208,19 +208,9 @@ VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
     if (!values.contains(QStringLiteral("title"))) {
         values.insert(QStringLiteral("title"), QStringLiteral("Titre"));
     }
-    QStringList names;
-    QStringList marks;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        params << it.value();
-    }
-    m_db.execute(
-        QStringLiteral("INSERT INTO videos (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
-        params);
+    const qint64 id = m_library->add(values);
     const QList<VideoRow> rows =
-        m_db.query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {m_db.last_insert_id()});
+        m_library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id});
     return rows.value(0);
 }
 

@@ -12,6 +12,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
@@ -20,6 +21,7 @@
 #include "support/test_clips.h"
 
 using namespace orvela;
+using test::grid_widgets;
 
 namespace {
 
@@ -40,17 +42,6 @@ const QList<QPair<QString, QString>> kSections{
     {"🧲 Dans le même univers", "Titres proches, sagas et dossiers similaires."},
     {"📦 Sagas et collections", "Regroupements locaux détectés sans cloud."},
 };
-
-template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
-{
-    QList<T*> found;
-    for (int i = 0; i < w.grid->count(); ++i) {
-        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
-            found << widget;
-        }
-    }
-    return found;
-}
 
 HeroBanner* banner(const OrvelaVideoRozir& w)
 {
@@ -74,7 +65,7 @@ QList<VideoCard*> cards_of(const QWidget* block)
 
 } // namespace
 
-class TestSmartDashboard : public QObject {
+class TestSmartDashboard : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -96,30 +87,20 @@ private slots:
     void failed_list_keeps_previous_view();
 
 private:
-    OrvelaVideoRozir& w() { return *window; }
-    qint64 add(const QVariantMap& values) { return library->add(values); }
     void add_films(int count);
     // A real clip with a poster beside it, so that no thumbnail has to be grabbed.
     QString clip_copy(const QString& name);
-
-    test::RecordingDialogService dialogs;
-    std::unique_ptr<test::LibraryFixture> library;
-    std::unique_ptr<OrvelaVideoRozir> window;
 };
 
 void TestSmartDashboard::init()
 {
-    dialogs.reset();
-    library = std::make_unique<test::LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
-    auto conn = std::make_unique<Database>();
-    conn->open(DB_FILE());
-    window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    start_library();
+    make_window();
 }
 
 void TestSmartDashboard::cleanup()
 {
-    window.reset();
-    library.reset();
+    close_library();
 }
 
 // Films with nothing in common: no shared folder, title word or saga.
@@ -137,14 +118,7 @@ void TestSmartDashboard::add_films(int count)
 
 QString TestSmartDashboard::clip_copy(const QString& name)
 {
-    const QString path = APP_DIR() + QStringLiteral("/videos/") + name;
-    if (!test::copy_clip(test::Clip::Mp4_5s, path)) {
-        qFatal("cannot copy a test clip");
-    }
-    QImage poster(48, 27, QImage::Format_RGB32);
-    poster.fill(Qt::darkCyan);
-    poster.save(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
-    return path;
+    return MainWindowFixture::clip_copy(test::Clip::Mp4_5s, name);
 }
 
 void TestSmartDashboard::sections_in_order_data()

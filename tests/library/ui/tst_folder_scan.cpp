@@ -7,6 +7,7 @@
 #include "library/video_row.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include "app/process_launcher.h"
 
@@ -22,16 +23,9 @@
 #include <unistd.h>
 
 using namespace orvela;
+using test::write_file;
 
 namespace {
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList relative_sorted(const QStringList& files, const QString& root)
 {

@@ -24,6 +24,7 @@
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/player_host.h"
 #include "support/fake_player_host.h"
+#include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -63,27 +64,17 @@ bool playing(const OrvelaShortsPlayer* p)
 
 } // namespace
 
-class TestOrvelaShortsPlayer : public QObject {
+class TestOrvelaShortsPlayer : public QObject, private test::PlayerFixture {
     Q_OBJECT
 
 private:
-    test::RecordingDialogService m_dialogs;
-    std::shared_ptr<test::HostCalls> m_calls;
     std::unique_ptr<TestHost> m_host;
     QPointer<OrvelaShortsPlayer> m_window;
-    QString m_videos;
     // The three shorts "Alpha", "Bravo" and "Charlie", in this order.
     IdList m_ids;
     QStringList m_paths;
 
-    QString copy(const QString& name)
-    {
-        const QString path = QDir(m_videos).filePath(name);
-        if (!test::copy_clip(Clip::Mp4_5s, path)) {
-            qFatal("cannot copy a test clip");
-        }
-        return path;
-    }
+    QString copy(const QString& name) { return PlayerFixture::copy(Clip::Mp4_5s, name); }
 
     // Adds the three shorts, inserted out of title order.
     void add_three()
@@ -112,25 +103,12 @@ private slots:
     void initTestCase()
     {
         DialogService::set_instance(&m_dialogs);
-        // Before anything else: can this machine play a clip without a display?
-        QMediaPlayer probe;
-        QAudioOutput sound;
-        probe.setAudioOutput(&sound);
-        probe.setSource(QUrl::fromLocalFile(test::clip_path(Clip::Mp4_5s)));
-        probe.play();
-        QTRY_VERIFY2_WITH_TIMEOUT(probe.position() > 300, "headless playback does not advance",
-                                  kLoadTimeoutMs);
-        probe.stop();
+        check_headless_playback(kLoadTimeoutMs);
     }
 
     void init()
     {
-        test::make_app_dir(QStringLiteral("shorts"));
-        m_videos = test::sandbox_root() + QStringLiteral("/shorts-videos");
-        QDir(m_videos).removeRecursively();
-        QDir().mkpath(m_videos);
-        m_dialogs.reset();
-        m_calls = std::make_shared<test::HostCalls>();
+        start_fixture(QStringLiteral("shorts"));
         m_host = std::make_unique<TestHost>(m_calls);
         m_ids.clear();
         m_paths.clear();

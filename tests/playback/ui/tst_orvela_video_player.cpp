@@ -23,6 +23,7 @@
 #include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_host.h"
 #include "support/fake_player_host.h"
+#include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -68,25 +69,12 @@ void send_mouse_press(QWidget* widget)
 
 } // namespace
 
-class TestOrvelaVideoPlayer : public QObject {
+class TestOrvelaVideoPlayer : public QObject, private test::PlayerFixture {
     Q_OBJECT
 
 private:
-    test::RecordingDialogService m_dialogs;
-    std::shared_ptr<test::HostCalls> m_calls;
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<OrvelaVideoPlayer> m_player;
-    QString m_videos;
-
-    // A private copy of a clip, so that tests can delete or spoil it.
-    QString copy(Clip clip, const QString& name)
-    {
-        const QString path = QDir(m_videos).filePath(name);
-        if (!test::copy_clip(clip, path)) {
-            qFatal("cannot copy a test clip");
-        }
-        return path;
-    }
 
     OrvelaVideoPlayer* open(const QString& path, std::optional<qint64> id, const QList<qint64>& playlist,
                             bool start_from_zero = false, const QString& title = QString())
@@ -108,26 +96,12 @@ private slots:
     void initTestCase()
     {
         DialogService::set_instance(&m_dialogs);
-        // Before anything else: can this machine play a clip without a display?
-        QMediaPlayer probe;
-        QAudioOutput sound;
-        probe.setAudioOutput(&sound);
-        probe.setSource(QUrl::fromLocalFile(test::clip_path(Clip::Mp4_5s)));
-        probe.play();
-        QTRY_VERIFY2_WITH_TIMEOUT(probe.position() > 300, "headless playback does not advance",
-                                  kPlayTimeoutMs);
-        QCOMPARE(probe.error(), QMediaPlayer::NoError);
-        probe.stop();
+        check_headless_playback(kPlayTimeoutMs);
     }
 
     void init()
     {
-        test::make_app_dir(QStringLiteral("player"));
-        m_videos = test::sandbox_root() + QStringLiteral("/player-videos");
-        QDir(m_videos).removeRecursively();
-        QDir().mkpath(m_videos);
-        m_dialogs.boxes.clear();
-        m_calls = std::make_shared<test::HostCalls>();
+        start_fixture(QStringLiteral("player"));
         m_host = std::make_unique<TestHost>(m_calls);
     }
 

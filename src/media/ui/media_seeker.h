@@ -24,6 +24,8 @@ public:
     void cancel();
 
     bool has_pending() const { return m_pending.has_value(); }
+    // The target still waiting for the media to become seekable, if any.
+    std::optional<qint64> pending() const { return m_pending; }
     // Where the player is, or is about to be: the waiting target, else the player's position.
     qint64 effective_position() const;
 

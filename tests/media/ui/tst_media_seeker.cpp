@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 
-#include "playback/ui/media_seeker.h"
+#include "media/ui/media_seeker.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "playback/ui/media_seeker.h"
+#include "media/ui/media_seeker.h"
 
 #include <algorithm>
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "library/database.h"
+#include "shell/orvela_video_rozir.h"
+#include "support/library_fixture.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_clips.h"
+#include "support/test_files.h"
+
+namespace orvela::test {
+
+// A small plain poster image, its folders made first.
+inline void write_poster(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path));
+}
+
+// The widgets of type T in the main window's grid, in layout order.
+template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
+{
+    QList<T*> found;
+    for (int i = 0; i < w.grid->count(); ++i) {
+        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
+            found << widget;
+        }
+    }
+    return found;
+}
+
+// What the main window's tests start from: a fresh library file for each test function, the
+// main window over it as start-up opens it, and the recording dialog service (the test's
+// initTestCase installs it).
+class MainWindowFixture {
+protected:
+    OrvelaVideoRozir& w() { return *window; }
+    qint64 add(const QVariantMap& values) { return library->add(values); }
+    QVariant column(qint64 id, const QString& name) { return library->column(id, name); }
+
+    // A new library named after the running test function; the dialogs of the previous test
+    // are forgotten.
+    void start_library()
+    {
+        dialogs.reset();
+        library = std::make_unique<LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
+    }
+
+    // The main window on the library as filled so far, not shown yet.
+    void make_window()
+    {
+        auto conn = std::make_unique<Database>();
+        conn->open(DB_FILE());
+        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    }
+
+    // The main window, shown like at start-up.
+    void open_browser()
+    {
+        make_window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Showing is a resize; the reload it asks for would land in the middle of a test.
+        window->resize_reload_timer()->stop();
+    }
+
+    // The window goes before its library.
+    void close_library()
+    {
+        window.reset();
+        library.reset();
+    }
+
+    // A copy of a generated clip under the application folder's videos/, with a poster
+    // beside it so that no thumbnail grab runs.
+    static QString clip_copy(Clip clip, const QString& relative_path)
+    {
+        const QString path = APP_DIR() + QStringLiteral("/videos/") + relative_path;
+        if (!copy_clip(clip, path)) {
+            qFatal("cannot copy a test clip");
+        }
+        write_poster(QFileInfo(path).dir().filePath(QStringLiteral("poster.jpg")));
+        return path;
+    }
+
+    RecordingDialogService dialogs;
+    std::unique_ptr<LibraryFixture> library;
+    std::unique_ptr<OrvelaVideoRozir> window;
+};
+
+} // namespace orvela::test
