@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
-#include "app/ui/window_icon.h"
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
@@ -40,11 +39,9 @@ QList<qint64> ids_of(const QList<VideoRow>& rows)
 
 OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optional<qint64> start_id,
                                        PlayerHost* main_window, QWidget* parent)
-    : QMainWindow(parent), m_rows(rows), m_index(initial_playlist_index(ids_of(rows), start_id)),
-      m_host_link(main_window)
+    : PlayerWindow(main_window, parent), m_rows(rows), m_index(initial_playlist_index(ids_of(rows), start_id))
 {
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
-    apply_orvela_window_icon(this);
     resize(520, 860);
     setMinimumSize(420, 680);
     // Centred on the main window's screen rather than wherever the window manager puts it.
@@ -53,11 +50,6 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
 
-    m_surface = new PlaybackSurface(0.75f, this, this);
-    player = m_surface->player();
-    audio = m_surface->audio();
-    video = m_surface->video();
-
     build_ui();
     m_surface->follow_with_play_button(play_btn);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaShortsPlayer::on_media_status);
@@ -65,30 +57,23 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
     load_current();
 }
 
-OrvelaShortsPlayer::~OrvelaShortsPlayer()
-{
-    m_surface->stop_reporting();
-}
-
 void OrvelaShortsPlayer::build_ui()
 {
     const PlayerFrame frame = build_player_frame(this, video, 14, QStringLiteral("ShortsControls"));
     top_bar = frame.top_bar;
     bottom_frame = frame.controls;
-    QHBoxLayout* top = frame.top_row;
-    QVBoxLayout* bottom = frame.controls_column;
 
     auto* heading = new QLabel(QStringLiteral("⚡ ORVELA SHORTS"), top_bar);
     heading->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:900; color:#f1f1f1;"));
-    top->addWidget(heading, 1);
+    frame.top_row->addWidget(heading, 1);
     counter_label = new QLabel(top_bar);
     counter_label->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
-    top->addWidget(counter_label);
+    frame.top_row->addWidget(counter_label);
 
     title_label = new QLabel(bottom_frame);
     title_label->setWordWrap(true);
     title_label->setStyleSheet(QStringLiteral("font-size:12pt; font-weight:800;"));
-    bottom->addWidget(title_label);
+    frame.controls_column->addWidget(title_label);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -102,7 +87,7 @@ void OrvelaShortsPlayer::build_ui()
     next_btn = new QPushButton(QStringLiteral("Suivant ▼"), bottom_frame);
     connect(next_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::next_short);
     buttons->addWidget(next_btn);
-    bottom->addLayout(buttons);
+    frame.controls_column->addLayout(buttons);
 
     auto* options = new QHBoxLayout();
     continuous_check = new QCheckBox(QStringLiteral("Lecture continue"), bottom_frame);
@@ -114,7 +99,7 @@ void OrvelaShortsPlayer::build_ui()
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::toggle_fullscreen);
     options->addWidget(fullscreen_btn);
     options->addStretch(1);
-    bottom->addLayout(options);
+    frame.controls_column->addLayout(options);
 
     // Up, Down and Space.
     give_keys_to_window(this, frame);
@@ -177,38 +162,9 @@ void OrvelaShortsPlayer::voice_previous()
     previous_short();
 }
 
-void OrvelaShortsPlayer::voice_play()
-{
-    player->play();
-}
-
-void OrvelaShortsPlayer::voice_pause()
-{
-    player->pause();
-}
-
 void OrvelaShortsPlayer::voice_stop()
 {
     player->stop();
-}
-
-void OrvelaShortsPlayer::voice_fullscreen()
-{
-    if (!isFullScreen()) {
-        toggle_fullscreen();
-    }
-}
-
-void OrvelaShortsPlayer::voice_exit_fullscreen()
-{
-    if (isFullScreen()) {
-        toggle_fullscreen();
-    }
-}
-
-void OrvelaShortsPlayer::toggle_play()
-{
-    m_surface->toggle_play();
 }
 
 void OrvelaShortsPlayer::toggle_fullscreen()
@@ -228,11 +184,7 @@ void OrvelaShortsPlayer::on_media_status()
     }
     // Dropped when the user moved on meanwhile, or closed the window: a hidden window plays
     // nothing.
-    QTimer::singleShot(CONTINUATION_DELAY_MS, this, [this, generation = m_media_generation] {
-        if (generation == m_media_generation && !m_media_released) {
-            next_short();
-        }
-    });
+    schedule_for_media(CONTINUATION_DELAY_MS, [this] { next_short(); });
 }
 
 void OrvelaShortsPlayer::keyPressEvent(QKeyEvent* event)
@@ -260,18 +212,14 @@ void OrvelaShortsPlayer::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    QMainWindow::keyPressEvent(event);
+    PlayerWindow::keyPressEvent(event);
 }
 
 void OrvelaShortsPlayer::closeEvent(QCloseEvent* event)
 {
-    // The window stays alive, hidden, in the browser's list: it must not keep the decoding
-    // pipeline and the file open meanwhile.
-    ++m_media_generation;
-    m_media_released = true;
-    m_surface->release();
+    release_media();
     m_host_link.refresh_host_view();
-    QMainWindow::closeEvent(event);
+    PlayerWindow::closeEvent(event);
 }
 
 } // namespace orvela

@@ -27,7 +27,6 @@
 #include <QtConcurrent>
 
 #include "app/ui/dialog_service.h"
-#include "app/ui/window_icon.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "playback/playback_rules.h"
@@ -82,19 +81,14 @@ QString track_language(const QMediaMetaData& meta)
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : QMainWindow(parent), m_host_link(main_window), m_video_id(video_id), m_path(path),
+    : PlayerWindow(main_window, parent), m_video_id(video_id), m_path(path),
       m_title_text(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
       m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
 {
     setWindowTitle(kWindowTitlePrefix + m_title_text);
-    apply_orvela_window_icon(this);
     resize(1100, 720);
     setMinimumSize(800, 520);
 
-    m_surface = new PlaybackSurface(0.75f, this, this);
-    player = m_surface->player();
-    audio = m_surface->audio();
-    video = m_surface->video();
     m_seeker = m_surface->seeker();
 
     progress_save_timer = new QTimer(this);
@@ -124,27 +118,20 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     }
 }
 
-OrvelaVideoPlayer::~OrvelaVideoPlayer()
-{
-    m_surface->stop_reporting();
-}
-
 void OrvelaVideoPlayer::build_ui()
 {
     const PlayerFrame frame = build_player_frame(this, video, 16, QStringLiteral("PlayerControls"));
     player_topbar = frame.top_bar;
     controls_frame = frame.controls;
-    QHBoxLayout* top = frame.top_row;
-    QVBoxLayout* controls = frame.controls_column;
 
     title_label = new QLabel(m_title_text, player_topbar);
     title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     title_label->setWordWrap(false);
-    top->addWidget(title_label, 1);
+    frame.top_row->addWidget(title_label, 1);
     fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);
     fullscreen_btn->setObjectName(QStringLiteral("Purple"));
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
-    top->addWidget(fullscreen_btn);
+    frame.top_row->addWidget(fullscreen_btn);
 
     position_slider = new QSlider(Qt::Horizontal, controls_frame);
     position_slider->setRange(0, 0);
@@ -153,21 +140,21 @@ void OrvelaVideoPlayer::build_ui()
         forget_start_seek();
         player->setPosition(value);
     });
-    controls->addWidget(position_slider);
+    frame.controls_column->addWidget(position_slider);
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    const auto addButton = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
+    const auto add_button = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
         auto* button = new QPushButton(text, controls_frame);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
         return button;
     };
-    play_btn = addButton(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
+    play_btn = add_button(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
     play_btn->setObjectName(QStringLiteral("Primary"));
-    stop_btn = addButton(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
-    previous_btn = addButton(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
-    next_btn = addButton(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
+    stop_btn = add_button(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
+    previous_btn = add_button(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
+    next_btn = add_button(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
     back_btn = new QPushButton(QStringLiteral("−10s"), controls_frame);
     connect(back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
     row->addWidget(back_btn);
@@ -204,7 +191,7 @@ void OrvelaVideoPlayer::build_ui()
     continuous_check->setChecked(true);
     continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
     row->addWidget(continuous_check);
-    controls->addLayout(row);
+    frame.controls_column->addLayout(row);
 
     // Space, the arrows, N and P.
     give_keys_to_window(this, frame);
@@ -229,15 +216,6 @@ void OrvelaVideoPlayer::connect_player()
 bool OrvelaVideoPlayer::start_position_pending() const
 {
     return m_start_seek_pending || m_seeker->has_pending();
-}
-
-void OrvelaVideoPlayer::schedule_for_media(int ms, std::function<void()> step)
-{
-    QTimer::singleShot(ms, this, [this, generation = m_media_generation, step = std::move(step)] {
-        if (generation == m_media_generation && !m_media_released) {
-            step();
-        }
-    });
 }
 
 void OrvelaVideoPlayer::schedule_start_seek(int delay_ms, qint64 ms)
@@ -373,11 +351,6 @@ void OrvelaVideoPlayer::previous_video()
     load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
 }
 
-void OrvelaVideoPlayer::toggle_play()
-{
-    m_surface->toggle_play();
-}
-
 void OrvelaVideoPlayer::stop_playback()
 {
     // A resume still waiting would jump away from the start the user just asked for.
@@ -398,16 +371,6 @@ void OrvelaVideoPlayer::seek_relative(qint64 delta_ms)
     }
     forget_start_seek();
     m_seeker->seek(std::max<qint64>(0, base + delta_ms));
-}
-
-void OrvelaVideoPlayer::voice_play()
-{
-    player->play();
-}
-
-void OrvelaVideoPlayer::voice_pause()
-{
-    player->pause();
 }
 
 void OrvelaVideoPlayer::voice_stop()
@@ -493,7 +456,7 @@ void OrvelaVideoPlayer::changeEvent(QEvent* event)
         player->pause();
         play_btn->setText(QStringLiteral("Lecture"));
     }
-    QMainWindow::changeEvent(event);
+    PlayerWindow::changeEvent(event);
 }
 
 void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
@@ -501,14 +464,10 @@ void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
     save_progress();
     progress_save_timer->stop();
     hide_controls_timer->stop();
-    // The window stays alive, hidden, in the browser's list: it must not keep the decoding
-    // pipeline and the file open meanwhile.
-    ++m_media_generation;
     forget_start_seek();
-    m_media_released = true;
-    m_surface->release();
+    release_media();
     m_host_link.refresh_host_view();
-    QMainWindow::closeEvent(event);
+    PlayerWindow::closeEvent(event);
 }
 
 // Fullscreen and the overlay.
@@ -532,20 +491,6 @@ void OrvelaVideoPlayer::toggle_fullscreen()
     showFullScreen();
     qApp->installEventFilter(this);
     show_fullscreen_controls();
-}
-
-void OrvelaVideoPlayer::voice_fullscreen()
-{
-    if (!isFullScreen()) {
-        toggle_fullscreen();
-    }
-}
-
-void OrvelaVideoPlayer::voice_exit_fullscreen()
-{
-    if (isFullScreen()) {
-        toggle_fullscreen();
-    }
 }
 
 void OrvelaVideoPlayer::show_fullscreen_controls()
@@ -583,7 +528,7 @@ bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
             (window && windowHandle() && windowHandle()->isAncestorOf(window))) {
             show_fullscreen_controls();
         }
-        return QMainWindow::eventFilter(watched, event);
+        return PlayerWindow::eventFilter(watched, event);
     }
     if ((watched == video || watched == this) && isFullScreen()) {
         switch (event->type()) {
@@ -596,7 +541,7 @@ bool OrvelaVideoPlayer::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return PlayerWindow::eventFilter(watched, event);
 }
 
 void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
@@ -607,7 +552,7 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Escape:
         if (!isFullScreen()) {
-            QMainWindow::keyPressEvent(event);
+            PlayerWindow::keyPressEvent(event);
             return;
         }
         leave_fullscreen();
@@ -627,7 +572,7 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         previous_video();
         break;
     default:
-        QMainWindow::keyPressEvent(event);
+        PlayerWindow::keyPressEvent(event);
         return;
     }
     event->accept();

@@ -1,39 +1,31 @@
 #pragma once
 
 #include <QList>
-#include <QMainWindow>
 #include <QString>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 #include "playback/audio_stream_report.h"
-#include "playback/ui/player_host.h"
+#include "playback/ui/player_window.h"
 
-class QAudioOutput;
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QMediaPlayer;
 class QPushButton;
 class QSlider;
 class QTimer;
-class QVideoWidget;
 
 namespace orvela {
 
 class Database;
 class MediaSeeker;
-class PlaybackSurface;
 
 // The window in which one library video plays: it walks a playlist of video ids, saves the
 // position every 3 s, resumes where the video was left, marks it watched from 90 % and at
 // its end, and offers a fullscreen mode whose controls hide themselves, the file's audio
 // tracks and keyboard shortcuts. It reads and writes the library through its host's
 // connection and tells the host which video it shows.
-class OrvelaVideoPlayer : public QMainWindow {
+class OrvelaVideoPlayer : public PlayerWindow {
     Q_OBJECT
 
 public:
@@ -49,7 +41,6 @@ public:
                                std::optional<qint64> video_id = std::nullopt,
                                const QList<qint64>& playlist_ids = {}, bool start_from_zero = false,
                                QWidget* parent = nullptr);
-    ~OrvelaVideoPlayer() override;
 
     std::optional<qint64> video_id() const { return m_video_id; }
     QString path() const { return m_path; }
@@ -62,8 +53,6 @@ public:
     // True from opening or a switch until the start position (resume point or 0:00) is
     // reached; progress saves wait for it.
     bool start_position_pending() const;
-    // True once closed: the media is released and nothing more is scheduled.
-    bool media_released() const { return m_media_released; }
 
     // Playback and playlist.
     void restore_saved_position();
@@ -71,20 +60,15 @@ public:
     void load_video_by_id(qint64 video_id, bool start_from_zero = false);
     void next_video();
     void previous_video();
-    void toggle_play();
     void stop_playback();
     // Seeks by delta_ms from where the player is (or is about to be), never below 0.
     void seek_relative(qint64 delta_ms);
-    void voice_play();
-    void voice_pause();
     void voice_stop();
     void update_time_label();
     static QString format_ms(qint64 ms);
 
     // Fullscreen and its self-hiding controls.
-    void toggle_fullscreen();
-    void voice_fullscreen();
-    void voice_exit_fullscreen();
+    void toggle_fullscreen() override;
     void show_fullscreen_controls();
     void hide_fullscreen_controls();
 
@@ -94,27 +78,18 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The pipeline (the surface's) and the widgets, owned by the window.
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* audio = nullptr;
-    QVideoWidget* video = nullptr;
+    // The player's own widgets, owned by the window.
     QTimer* progress_save_timer = nullptr;
     QTimer* hide_controls_timer = nullptr;
     QFrame* player_topbar = nullptr;
-    QLabel* title_label = nullptr;
-    QPushButton* fullscreen_btn = nullptr;
     QFrame* controls_frame = nullptr;
     QSlider* position_slider = nullptr;
-    QPushButton* play_btn = nullptr;
     QPushButton* stop_btn = nullptr;
-    QPushButton* previous_btn = nullptr;
-    QPushButton* next_btn = nullptr;
     QPushButton* back_btn = nullptr;
     QPushButton* forward_btn = nullptr;
     QLabel* time_label = nullptr;
     QComboBox* audio_combo = nullptr;
     QSlider* volume_slider = nullptr;
-    QCheckBox* continuous_check = nullptr;
 
 signals:
     // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
@@ -134,15 +109,12 @@ private:
     void on_media_status();
     void on_error(const QString& error_text);
     void set_title(const QString& title);
-    // Runs step after ms unless the media changed (or the window closed) meanwhile.
-    void schedule_for_media(int ms, std::function<void()> step);
     // The start position (resume point or 0:00) after a delay; saves wait until it is reached.
     void schedule_start_seek(int delay_ms, qint64 ms);
     void forget_start_seek();
     void leave_fullscreen();
     void request_audio_report();
 
-    PlayerHostLink m_host_link;
     std::optional<qint64> m_video_id;
     QString m_path;
     QString m_title_text;
@@ -152,14 +124,10 @@ private:
     bool _changing_media = false;
     bool _audio_tracks_loading = false;
 
-    PlaybackSurface* m_surface = nullptr;
     MediaSeeker* m_seeker = nullptr;
-    // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
-    quint64 m_media_generation = 0;
     bool m_start_seek_pending = false;
     std::optional<qint64> m_scheduled_start_ms;
     bool m_error_shown = false;
-    bool m_media_released = false;
 
     // ffmpeg's description of the current file's audio streams, read once per file.
     QString m_audio_report_path;

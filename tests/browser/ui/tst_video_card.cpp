@@ -178,7 +178,7 @@ private slots:
     void buttons();
 
 private:
-    VideoRow insertRow(const QVariantMap& columns);
+    VideoRow insert_row(const QVariantMap& columns);
     QString solid_image(const QString& name, const QColor& color, const QSize& size = QSize(640, 360));
     QString fresh_clip(const QString& name);
 
@@ -198,7 +198,7 @@ void TestVideoCard::cleanup()
     drain_workers();
 }
 
-VideoRow TestVideoCard::insertRow(const QVariantMap& columns)
+VideoRow TestVideoCard::insert_row(const QVariantMap& columns)
 {
     QVariantMap values = columns;
     if (!values.contains(QStringLiteral("path"))) {
@@ -238,7 +238,7 @@ void TestVideoCard::construction()
     FixedCardContext context;
     context.poster = solid_image(QStringLiteral("poster_construction.png"), Qt::darkGreen);
     context.progress = 0.4;
-    const VideoRow row = insertRow({{"title", "Dune"}, {"duration", 5000.0}});
+    const VideoRow row = insert_row({{"title", "Dune"}, {"duration", 5000.0}});
     VideoCard card(row, context);
 
     QCOMPARE(context.calls, (QStringList{"poster", "duration", "progress", "score"}));
@@ -351,7 +351,7 @@ void TestVideoCard::badges()
     QFETCH(QString, protect_button);
 
     FixedCardContext context;
-    VideoCard card(insertRow(columns), context);
+    VideoCard card(insert_row(columns), context);
 
     // Second item of the card's layout: the badge row, ending in a stretch.
     auto* row = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(1)->layout());
@@ -443,7 +443,7 @@ void TestVideoCard::texts()
     QFETCH(QString, plays);
 
     FixedCardContext context;
-    VideoCard card(insertRow(columns), context);
+    VideoCard card(insert_row(columns), context);
     auto* layout = card.layout();
 
     auto* title_label = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
@@ -572,7 +572,7 @@ void TestVideoCard::poster_and_hover_frame_fill_the_same_frame()
     FixedCardContext context;
     context.poster = solid_image("poster_fill.png", QColor(200, 40, 40));
     context.progress = 0.5;
-    VideoCard card(insertRow({}), context);
+    VideoCard card(insert_row({}), context);
     card.setFixedWidth(300);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -711,7 +711,7 @@ void TestVideoCard::progress_visible_in_label()
     FixedCardContext context;
     context.poster = solid_image("poster_grey_label.png", QColor(128, 128, 128));
     context.progress = 0.5;
-    VideoCard card(insertRow({}), context);
+    VideoCard card(insert_row({}), context);
     card.setMinimumWidth(qMin(card_width, 270));
     card.setFixedWidth(card_width);
     card.move(300, 200);
@@ -740,7 +740,7 @@ void TestVideoCard::hover_style()
 {
     FixedCardContext context;
     context.poster = solid_image("poster_hover_style.png", Qt::darkCyan);
-    VideoCard card(insertRow({}), context);
+    VideoCard card(insert_row({}), context);
     card.setStyleSheet("QFrame#Card { color: #010203; } QFrame#CardSelected { color: #0a0b0c; }");
     card.move(300, 200);
     card.show();
@@ -771,7 +771,7 @@ void TestVideoCard::quick_pass_starts_nothing()
 {
     FixedCardContext context;
     context.poster = solid_image("poster_quick.png", Qt::darkYellow);
-    VideoCard card(insertRow({}), context);
+    VideoCard card(insert_row({}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -794,7 +794,7 @@ void TestVideoCard::hover_slideshow_with_real_frames()
     context.poster = solid_image("poster_slideshow.png", Qt::darkMagenta);
     context.progress = 0.3;
     const QString clip = fresh_clip("slideshow.mp4");
-    VideoCard card(insertRow({{"path", clip}, {"duration", 5.0}}), context);
+    VideoCard card(insert_row({{"path", clip}, {"duration", 5.0}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -851,7 +851,7 @@ void TestVideoCard::stale_and_late_results_dropped()
     context.poster = solid_image("poster_stale.png", Qt::darkRed);
     const QString frame = solid_image("stale_frame.png", Qt::yellow);
     // No such file: the builder answers at once with nothing.
-    VideoCard card(insertRow({{"path", m_dir + "/gone/stale.mp4"}}), context);
+    VideoCard card(insert_row({{"path", m_dir + "/gone/stale.mp4"}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -901,7 +901,7 @@ void TestVideoCard::no_preview_then_poster()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
     }
-    VideoCard card(insertRow({{"path", broken}, {"duration", QVariant::fromValue(nullptr)}}), context);
+    VideoCard card(insert_row({{"path", broken}, {"duration", QVariant::fromValue(nullptr)}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -924,7 +924,7 @@ void TestVideoCard::destroyed_card_drops_results()
 
     // A worker still grabbing frames when its card goes away.
     auto* card =
-        new VideoCard(insertRow({{"path", fresh_clip("destroyed.mp4")}, {"duration", 5.0}}), context);
+        new VideoCard(insert_row({{"path", fresh_clip("destroyed.mp4")}, {"duration", 5.0}}), context);
     card->move(300, 200);
     card->show();
     QVERIFY(QTest::qWaitForWindowExposed(card));
@@ -936,7 +936,8 @@ void TestVideoCard::destroyed_card_drops_results()
     drain_workers();
 
     // A "Pas de preview" repaint pending when its card goes away.
-    QPointer<VideoCard> second = new VideoCard(insertRow({{"path", m_dir + "/gone/destroyed.mp4"}}), context);
+    QPointer<VideoCard> second =
+        new VideoCard(insert_row({{"path", m_dir + "/gone/destroyed.mp4"}}), context);
     send_enter(second);
     second->start_hover_preview();
     second->apply_preview_frames(second->preview_request_id(), {});
@@ -956,7 +957,7 @@ void TestVideoCard::destroyed_card_drops_results()
 void TestVideoCard::press_selects_double_click_plays()
 {
     FixedCardContext context;
-    VideoCard card(insertRow({{"path", m_dir + "/gone/press.mp4"}}), context);
+    VideoCard card(insert_row({{"path", m_dir + "/gone/press.mp4"}}), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -1016,7 +1017,7 @@ void TestVideoCard::buttons()
 
     columns.insert("path", m_dir + "/gone/buttons_" + button + ".mp4");
     FixedCardContext context;
-    VideoCard card(insertRow(columns), context);
+    VideoCard card(insert_row(columns), context);
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));

@@ -1,0 +1,70 @@
+#include "playback/ui/player_window.h"
+
+#include <QMediaPlayer>
+#include <QTimer>
+
+#include "app/ui/window_icon.h"
+#include "media/ui/playback_surface.h"
+
+namespace orvela {
+
+PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent) : QMainWindow(parent), m_host_link(host)
+{
+    apply_orvela_window_icon(this);
+    m_surface = new PlaybackSurface(0.75f, this, this);
+    player = m_surface->player();
+    audio = m_surface->audio();
+    video = m_surface->video();
+}
+
+PlayerWindow::~PlayerWindow()
+{
+    m_surface->stop_reporting();
+}
+
+void PlayerWindow::toggle_play()
+{
+    m_surface->toggle_play();
+}
+
+void PlayerWindow::voice_play()
+{
+    player->play();
+}
+
+void PlayerWindow::voice_pause()
+{
+    player->pause();
+}
+
+void PlayerWindow::voice_fullscreen()
+{
+    if (!isFullScreen()) {
+        toggle_fullscreen();
+    }
+}
+
+void PlayerWindow::voice_exit_fullscreen()
+{
+    if (isFullScreen()) {
+        toggle_fullscreen();
+    }
+}
+
+void PlayerWindow::schedule_for_media(int ms, std::function<void()> step)
+{
+    QTimer::singleShot(ms, this, [this, generation = m_media_generation, step = std::move(step)] {
+        if (generation == m_media_generation && !m_media_released) {
+            step();
+        }
+    });
+}
+
+void PlayerWindow::release_media()
+{
+    ++m_media_generation;
+    m_media_released = true;
+    m_surface->release();
+}
+
+} // namespace orvela

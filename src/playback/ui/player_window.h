@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+#include "playback/ui/player_host.h"
+
+class QAudioOutput;
+class QCheckBox;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class QVideoWidget;
+
+namespace orvela {
+
+class PlaybackSurface;
+
+// What the video player and the Shorts window have in common: a playback surface in a
+// window of its own beside the browser, the link to the browser that opened it, the
+// buttons both show, and what voice commands drive in both.
+class PlayerWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    ~PlayerWindow() override;
+
+    // True once closed: the media is released and nothing more is scheduled.
+    bool media_released() const { return m_media_released; }
+
+    void toggle_play();
+    virtual void toggle_fullscreen() = 0;
+
+    // What voice commands drive.
+    void voice_play();
+    void voice_pause();
+    void voice_fullscreen();
+    void voice_exit_fullscreen();
+
+    // The pipeline (the surface's) and the widgets both windows show, owned by the window.
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* audio = nullptr;
+    QVideoWidget* video = nullptr;
+    QLabel* title_label = nullptr;
+    QPushButton* previous_btn = nullptr;
+    QPushButton* play_btn = nullptr;
+    QPushButton* next_btn = nullptr;
+    QPushButton* fullscreen_btn = nullptr;
+    QCheckBox* continuous_check = nullptr;
+
+protected:
+    // Without a host nothing is read from or written to the library.
+    PlayerWindow(PlayerHost* host, QWidget* parent);
+
+    // Runs step after ms unless the media changed (or the window closed) meanwhile.
+    void schedule_for_media(int ms, std::function<void()> step);
+    // For closing: the window stays alive, hidden, in the browser's list, and must not keep
+    // the decoding pipeline and the file open meanwhile. Nothing scheduled runs any more.
+    void release_media();
+
+    PlaybackSurface* m_surface = nullptr;
+    PlayerHostLink m_host_link;
+    // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
+    quint64 m_media_generation = 0;
+    bool m_media_released = false;
+};
+
+} // namespace orvela
