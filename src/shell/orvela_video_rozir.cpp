@@ -251,6 +251,10 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_video_grid, &VideoGrid::shorts_requested, this,
             [this](qint64 id) { open_shorts_mode_by_id(id); });
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
+    connect(m_scanner, &FolderScanRunner::progress, side_bar, &SideBar::set_progress);
+    connect(m_scanner, &FolderScanRunner::finished, side_bar, &SideBar::hide_progress);
+    connect(voice, &VoiceControl::model_download_progress, side_bar, &SideBar::set_progress);
+    connect(voice, &VoiceControl::model_download_finished, side_bar, &SideBar::hide_progress);
     connect(m_dashboard_view, &DashboardView::other_requested, this,
             &OrvelaVideoRozir::choose_other_hero_pick);
     connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,

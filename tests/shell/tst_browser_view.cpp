@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +35,7 @@
 #include "library/database.h"
 #include "media/media_test_tools.h"
 #include "browser/missing_media_resolver.h"
+#include "library/ui/folder_scan_runner.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 
@@ -125,6 +127,7 @@ private slots:
     void scan_database_error_leaves_library_unchanged();
     void lone_card_keeps_its_height_top_left();
     void new_view_starts_at_the_top();
+    void same_view_reload_keeps_its_place();
     void active_section_button_is_scrolled_into_view();
     void missing_media_is_found_off_the_main_thread();
     void unreadable_file_is_not_probed_again();
@@ -723,10 +726,12 @@ void TestBrowserView::scan_catalogues_and_shows_home()
 
     QString refusal;
     bool asked_again = false;
+    bool bar_shown_meanwhile = false;
     const auto ask_again = [&] {
         if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
+        bar_shown_meanwhile = !w().side_bar->progress->isHidden();
         w().scan_folder();
         refusal = w().status->text();
     };
@@ -744,12 +749,21 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         int shown_ids = -1;
         QString total;
         QString active_section;
+        bool bar_shown = true;
     } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        at_box = {w().state.active_filter, int(grid_widgets<HeroBanner>(w()).size()),
-                  int(w().current_display_ids.size()), w().stat_total->text(),
-                  active_name(w().nav_buttons, QStringLiteral("NavActive"))};
+        at_box = {w().state.active_filter,
+                  int(grid_widgets<HeroBanner>(w()).size()),
+                  int(w().current_display_ids.size()),
+                  w().stat_total->text(),
+                  active_name(w().nav_buttons, QStringLiteral("NavActive")),
+                  !w().side_bar->progress->isHidden()};
     };
+    // The side bar's progress bar at each file of the walk, in per mille.
+    QList<int> bar_values;
+    connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::progress, this, [&] {
+        bar_values << (w().side_bar->progress->isHidden() ? -1 : w().side_bar->progress->value());
+    });
 
     w().scan_folder();
     QCOMPARE(refusal,
@@ -769,6 +783,10 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     QCOMPARE(at_box.banners, 1);
     QCOMPARE(at_box.shown_ids, 2);
     QCOMPARE(at_box.total, QStringLiteral("2"));
+    // A bar under the status line during the walk only: 0, 1 and 2 files of 2.
+    QCOMPARE(bar_shown_meanwhile, !ask_while_choosing);
+    QCOMPARE(bar_values, (QList<int>{0, 500, 1000}));
+    QVERIFY(!at_box.bar_shown);
     QCOMPARE(row_count(), 2);
     QVERIFY(!w().scan_running());
 }
@@ -859,6 +877,45 @@ void TestBrowserView::new_view_starts_at_the_top()
     w().search->setText(QStringLiteral("vidéo 0"));
     w().load_videos();
     QCOMPARE(bar->value(), 0);
+}
+
+void TestBrowserView::same_view_reload_keeps_its_place()
+{
+    add_numbered(60);
+    window->resize(1300, 800);
+    QCoreApplication::processEvents();
+    window->resize_reload_timer()->stop();
+    w().set_filter(QStringLiteral("all"));
+    QScrollBar* bar = w().scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 600);
+    bar->setValue(600);
+    QCoreApplication::processEvents();
+
+    // The ♥ and ✓ of a card in sight, clicked as the user does, each reload the page.
+    for (const QString& text : {QStringLiteral("♥"), QStringLiteral("✓")}) {
+        // A button of a card in sight.
+        QPushButton* button = nullptr;
+        QPointer<VideoCard> old_card;
+        for (VideoCard* card : grid_widgets<VideoCard>(w())) {
+            for (QPushButton* candidate : card->findChildren<QPushButton*>()) {
+                if (!button && candidate->text() == text &&
+                    candidate->visibleRegion().contains(candidate->rect().center())) {
+                    button = candidate;
+                    old_card = card;
+                }
+            }
+        }
+        QVERIFY(button);
+        // Not even for a moment at another place.
+        QList<int> moves;
+        const auto watch = connect(bar, &QScrollBar::valueChanged, this, [&](int value) { moves << value; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(old_card.isNull()); // the page was rebuilt
+        QTest::qWait(300);              // and laid out
+        disconnect(watch);
+        QCOMPARE(bar->value(), 600);
+        QCOMPARE(moves, QList<int>{});
+    }
 }
 
 void TestBrowserView::active_section_button_is_scrolled_into_view()

@@ -22,6 +22,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/video_card.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "support/test_environment.h"
@@ -119,6 +120,8 @@ private slots:
     void active_marks_follow_state();
     void layout_sizes();
     void named_looks_show_inside_content_area();
+    void card_labels_show_the_card_through_data();
+    void card_labels_show_the_card_through();
     void hero_preview_is_wired_and_idle();
     void keys_data();
     void keys();
@@ -397,6 +400,64 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     // A spot of the hero panel left of the preview box and under the buttons.
     QCOMPARE(pixel_of(w.hero_panel, QPoint(w.hero_preview_box->x() - 30, w.hero_panel->height() - 12)).name(),
              QStringLiteral("#171717"));
+}
+
+void TestMainWindowShell::card_labels_show_the_card_through_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("grid") << "all";
+    QTest::newRow("home rows") << "smart";
+}
+
+void TestMainWindowShell::card_labels_show_the_card_through()
+{
+    QFETCH(QString, filter);
+    OrvelaVideoRozir& w = *window;
+    for (const char* title : {"Amélie", "Brazil", "Casino", "Dune"}) {
+        w.conn().execute(QStringLiteral("INSERT INTO videos (path, title, folder, media_type, year) "
+                                        "VALUES (?, ?, ?, 'Film', '2001')"),
+                         {QStringLiteral("/nowhere/%1.mkv").arg(QString::fromUtf8(title)),
+                          QString::fromUtf8(title), QString::fromUtf8(title)});
+    }
+    w.resize(1440, 1200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Showing is a resize; the reload it asks for would replace the cards under the test.
+    w.resize_reload_timer()->stop();
+    w.set_filter(filter);
+    QCoreApplication::processEvents();
+
+    const QList<VideoCard*> cards = w.cards_root->findChildren<VideoCard*>();
+    QVERIFY(!cards.isEmpty());
+    // The home rows sit under the banner.
+    w.scroll->ensureWidgetVisible(cards.first(), 0, 0);
+    QCoreApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
+    int checked = 0;
+    for (VideoCard* card : cards) {
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            // The thumbnail and the badges have their own boxes.
+            if (label->styleSheet().contains(QStringLiteral("background")) || label->width() < 40) {
+                continue;
+            }
+            // The label's top-right corner, past its left-aligned text, against the card's
+            // margin on the same line.
+            const QPoint corner(label->width() - 2, 1);
+            const QPoint margin(card->width() - 4, label->mapTo(card, corner).y());
+            if (!label->visibleRegion().contains(corner) || !card->visibleRegion().contains(margin)) {
+                continue; // scrolled out of sight
+            }
+            const QColor card_colour = pixel_of(card, margin);
+            // The card's own face (#Card, or #CardSelected for the selection), not the page.
+            QVERIFY2(card_colour.name() == QLatin1String("#1f1f1f") ||
+                         card_colour.name() == QLatin1String("#27223a"),
+                     qPrintable(card_colour.name()));
+            QCOMPARE(pixel_of(label, corner).name(), card_colour.name());
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 3);
 }
 
 void TestMainWindowShell::hero_preview_is_wired_and_idle()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "playback/ui/orvela_video_player.h"
 #include "browser/ui/top_bar.h"
 #include "shell/orvela_video_rozir.h"
+#include "browser/ui/side_bar.h"
 #include "support/local_http_server.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -634,9 +636,14 @@ void TestVoiceMode::model_downloads()
 
     QStringList progress_statuses;
     QList<qint64> totals;
+    // The side bar's progress bar at each chunk: its per mille, -1 while moving on its own
+    // (no length given), -2 when hidden.
+    QList<int> bar;
+    QProgressBar* progress_bar = w().side_bar->progress;
     connect(w().voice, &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
         progress_statuses << w().status->text();
         totals << total;
+        bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
     dialogs.answers = {Answer::Yes};
     QCOMPARE(w().download_vosk_model(), ok);
@@ -657,6 +664,17 @@ void TestVoiceMode::model_downloads()
     for (qint64 total : std::as_const(totals)) {
         QCOMPARE(total, response.content_length ? qint64(response.body.size()) : qint64(-1));
     }
+
+    QCOMPARE(bar.size(), totals.size());
+    for (int i = 0; i < bar.size(); ++i) {
+        QVERIFY(bar.at(i) != -2);
+        QCOMPARE(bar.at(i) == -1, totals.at(i) <= 0);
+        QVERIFY(i == 0 || bar.at(i) >= bar.at(i - 1));
+    }
+    if (ok && progress_unit == QLatin1String("%")) {
+        QCOMPARE(bar.last(), 1000);
+    }
+    QVERIFY(progress_bar->isHidden());
 
     // Nothing ever lands outside the models folder.
     QVERIFY(!QFile::exists(QDir(APP_DIR()).filePath(QStringLiteral("escaped.txt"))));

@@ -1,7 +1,10 @@
 #include "app/ui/dialog_service.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -10,6 +13,21 @@ namespace orvela {
 namespace {
 
 DialogService* g_service = nullptr;
+
+// Room the window manager takes on the title bar beside the title: the icon, the buttons and
+// their margins.
+constexpr int kTitleBarChrome = 160;
+// A title longer than this may be cut rather than make a box of a short message very wide.
+constexpr int kWidestTitledDialog = 720;
+
+// Wide enough for the whole title on the title bar, where it is usually drawn bold; a box
+// sized to a short message otherwise shows "Diagnost…othèque".
+int title_fitting_width(const QWidget* dialog, const QString& title)
+{
+    QFont font = dialog->font();
+    font.setBold(true);
+    return qMin(QFontMetrics(font).horizontalAdvance(title) + kTitleBarChrome, kWidestTitledDialog);
+}
 
 } // namespace
 
@@ -47,6 +65,12 @@ std::unique_ptr<QMessageBox> WidgetDialogService::make_message_box(QWidget* pare
     if (kind == MessageKind::Question) {
         box->setDefaultButton(QMessageBox::Yes);
     }
+    // A message box sets its own fixed size from its layout: the width goes in as a spacer.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(title_fitting_width(box.get(), title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -68,6 +92,12 @@ std::unique_ptr<QInputDialog> WidgetDialogService::make_password_dialog(QWidget*
     dialog->setLabelText(label);
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setTextEchoMode(QLineEdit::Password);
+    // The dialog's layout sets its size from its contents: the width goes to the field.
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        const QMargins margins =
+            dialog->layout() ? dialog->layout()->contentsMargins() : QMargins(12, 0, 12, 0);
+        field->setMinimumWidth(title_fitting_width(dialog.get(), title) - margins.left() - margins.right());
+    }
     return dialog;
 }
 

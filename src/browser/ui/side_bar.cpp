@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -104,6 +105,35 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     status->setWordWrap(true);
     status->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9pt;"));
     layout->addWidget(status);
+
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("SideProgress"));
+    progress->setTextVisible(false);
+    progress->setFixedHeight(6);
+    progress->setStyleSheet(QStringLiteral(
+        "QProgressBar#SideProgress { background: rgba(255,255,255,0.07); border: none; border-radius: 3px; }"
+        " QProgressBar#SideProgress::chunk { background: #7a3cff; border-radius: 3px; }"));
+    progress->hide();
+    layout->addWidget(progress);
+}
+
+void SideBar::set_progress(qint64 done, qint64 total)
+{
+    // Per mille, so that byte counts beyond what an int holds still fit the bar's range.
+    constexpr int kSteps = 1000;
+    if (total <= 0) {
+        progress->setRange(0, 0);
+    } else {
+        progress->setRange(0, kSteps);
+        progress->setValue(int(qBound<qint64>(0, done, total) * kSteps / total));
+    }
+    progress->show();
+}
+
+void SideBar::hide_progress()
+{
+    progress->hide();
+    progress->reset();
 }
 
 void SideBar::mark_active_section(const QString& key)

@@ -4,6 +4,7 @@
 #include <QMap>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 
@@ -20,6 +21,11 @@ public:
     // Names the button of the key NavActive and every other section button Nav.
     void mark_active_section(const QString& key);
 
+    // The slim bar under the status line: shown with the share of the work done (files of a
+    // scan, bytes of a download), or moving on its own while total is unknown (0 or less).
+    void set_progress(qint64 done, qint64 total);
+    void hide_progress();
+
     QWidget* nav_list = nullptr;             // holds the section buttons, in side-bar order
     QMap<QString, QPushButton*> nav_buttons; // filter key -> section button
     QPushButton* diagnose_button = nullptr;  // "🛠"
@@ -31,6 +37,7 @@ public:
     QPushButton* voice_install_button = nullptr;
     QLabel* voice_status = nullptr;
     QLabel* status = nullptr;
+    QProgressBar* progress = nullptr; // hidden while no work runs
 
 private:
     QScrollArea* m_nav_scroll = nullptr;

@@ -22,6 +22,16 @@ VideoGrid::VideoGrid(CardContext& context, QWidget* parent) : QScrollArea(parent
     viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
 }
 
+void VideoGrid::show_now(QWidget* widget)
+{
+    // A layout shows the widgets it is given on a visible page only from the event loop; laid
+    // out before that, the page of a reload would be empty for a moment, its scroll range would
+    // drop to nothing and the view would jump back to the top.
+    if (m_cards_root->isVisible()) {
+        widget->show();
+    }
+}
+
 void VideoGrid::clear()
 {
     while (QLayoutItem* item = m_grid->takeAt(0)) {
@@ -64,7 +74,9 @@ void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size
     const int n = int(rows.size());
     const int columns = grid_column_count(viewport()->width());
     for (int i = 0; i < n; ++i) {
-        m_grid->addWidget(make_card(rows.at(i)), i / columns, i % columns);
+        VideoCard* card = make_card(rows.at(i));
+        m_grid->addWidget(card, i / columns, i % columns);
+        show_now(card);
     }
     m_next_row = (n + columns - 1) / columns;
     if (more) {
@@ -74,6 +86,7 @@ void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size
         button->setMinimumHeight(46);
         connect(button, &QPushButton::clicked, this, &VideoGrid::show_more_requested);
         m_grid->addWidget(button, m_next_row++, 0, 1, columns);
+        show_now(button);
     }
     // Empty columns keep their share and a last stretching row takes the spare height, so a
     // short page keeps its cards at their own height from the top-left corner.
@@ -87,6 +100,7 @@ void VideoGrid::append_row(QWidget* widget, int span)
 {
     m_grid->setRowStretch(m_next_row, 0);
     m_grid->addWidget(widget, m_next_row++, 0, 1, span);
+    show_now(widget);
     // The spare height goes below the last block, never into the blocks.
     m_grid->setRowStretch(m_next_row, 1);
 }

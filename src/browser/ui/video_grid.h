@@ -51,6 +51,8 @@ signals:
     void show_more_requested();
 
 private:
+    void show_now(QWidget* widget);
+
     CardContext& m_context;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;

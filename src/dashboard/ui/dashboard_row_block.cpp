@@ -5,9 +5,50 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvela {
+
+namespace {
+
+// The sideways strip of a row: as tall as its tallest card at the narrowest width the row
+// may give it, plus the scroll bar that appears under the cards when the row is wider than
+// the window, so that the bar never covers a card's buttons. Asked when the row is laid
+// out, after the style sheets have set the cards' fonts and paddings.
+class CardStrip : public QScrollArea {
+public:
+    CardStrip(const QList<VideoCard*>& cards, QWidget* parent) : QScrollArea(parent), m_cards(cards)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), strip_height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), strip_height()};
+    }
+
+private:
+    int strip_height() const
+    {
+        int cards_height = 0;
+        for (VideoCard* card : m_cards) {
+            card->ensurePolished();
+            const int narrowest = qMax(card->minimumWidth(), card->minimumSizeHint().width());
+            const int wrapped = card->hasHeightForWidth() ? card->heightForWidth(narrowest) : -1;
+            cards_height = qMax(cards_height, qMax(wrapped, card->sizeHint().height()));
+        }
+        const QScrollBar* bar = horizontalScrollBar();
+        bar->ensurePolished();
+        return cards_height + qMax(bar->sizeHint().height(), bar->minimumSizeHint().height()) +
+               2 * frameWidth();
+    }
+
+    QList<VideoCard*> m_cards;
+};
+
+} // namespace
 
 QString DashboardRowBlock::badge_text(int cards)
 {
@@ -47,11 +88,10 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     head->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(head);
 
-    auto* strip = new QScrollArea(this);
+    auto* strip = new CardStrip(cards, this);
     strip->setWidgetResizable(true);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(340);
     strip->viewport()->setStyleSheet(
         QStringLiteral("QWidget#qt_scrollarea_viewport { background:transparent; }"));
     auto* content = new QWidget;

@@ -68,6 +68,7 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
         m_running = false;
         outcome.result = Result::Failed;
         outcome.error = e.message();
+        emit finished();
         return outcome;
     }
 
@@ -148,6 +149,7 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
         }
     }
     m_running = false;
+    emit finished();
     if (outcome.result != Result::Finished) {
         outcome.added = 0;
         outcome.updated = 0;

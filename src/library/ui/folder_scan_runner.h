@@ -56,6 +56,8 @@ public:
 signals:
     // How many of the scan's files have been examined so far, out of total.
     void progress(int done, int total);
+    // A run that found files to examine has ended, whatever its result.
+    void finished();
     void cancel_requested();
 
 private:

@@ -617,6 +617,9 @@ void OrvelaVideoPlayer::refresh_audio_tracks()
             if (active >= 0 && active < audio_combo->count()) {
                 audio_combo->setCurrentIndex(active);
             }
+            // The style sheet's min-width would let the buttons beside it squeeze the names;
+            // the time label gives way instead.
+            audio_combo->setMinimumWidth(audio_combo->sizeHint().width());
             if (gaps && !have_report && m_audio_report_requested_path != m_path) {
                 request_audio_report();
             }

@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 #include "app/app_translations.h"
@@ -133,6 +134,8 @@ private slots:
     void message_boxes_are_dark_and_readable();
     void password_dialog_is_dark_and_readable();
     void folder_chooser_is_dark_readable_and_french();
+    void short_messages_leave_room_for_their_title_data();
+    void short_messages_leave_room_for_their_title();
 };
 
 void TestDialogLook::initTestCase()
@@ -255,6 +258,35 @@ void TestDialogLook::folder_chooser_is_dark_readable_and_french()
         }
     }
     verify_buttons_readable(dialog.get(), image);
+}
+
+void TestDialogLook::short_messages_leave_room_for_their_title_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("diagnosis") << false << "Diagnostic bibliothèque";
+    QTest::newRow("password") << true << "Déverrouiller l'espace protégé";
+}
+
+void TestDialogLook::short_messages_leave_room_for_their_title()
+{
+    QFETCH(bool, password);
+    QFETCH(QString, title);
+    std::unique_ptr<QDialog> dialog;
+    if (password) {
+        dialog = WidgetDialogService::make_password_dialog(nullptr, title, QStringLiteral("Mot de passe :"));
+    } else {
+        dialog = WidgetDialogService::make_message_box(nullptr, WidgetDialogService::MessageKind::Information,
+                                                       title, QStringLiteral("Tout va bien."));
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    // The title, and beside it the window manager's icon and three buttons.
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + 3 * 24 + 24;
+    QVERIFY2(dialog->width() >= needed,
+             qPrintable(QStringLiteral("%1 px wide, the title needs %2").arg(dialog->width()).arg(needed)));
 }
 
 QTEST_MAIN(TestDialogLook)

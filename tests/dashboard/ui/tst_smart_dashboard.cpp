@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/app_paths.h"
@@ -78,6 +82,8 @@ private slots:
     void row_block_cap_and_badge_data();
     void row_block_cap_and_badge();
     void rows_hold_at_most_18_cards();
+    void row_buttons_clear_the_scroll_bar_data();
+    void row_buttons_clear_the_scroll_bar();
     void repeated_video_counts_each_time_but_is_listed_once();
     void empty_state_data();
     void empty_state();
@@ -230,6 +236,67 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
         total += 18;
     }
     QCOMPARE(w().count->text(), QStringLiteral("%1 suggestions").arg(total));
+}
+
+void TestSmartDashboard::row_buttons_clear_the_scroll_bar_data()
+{
+    QTest::addColumn<bool>("tall_cards"); // titles wrapping over lines, and Shorts with their own button
+    QTest::newRow("plain films") << false;
+    QTest::newRow("long titles and shorts") << true;
+}
+
+void TestSmartDashboard::row_buttons_clear_the_scroll_bar()
+{
+    QFETCH(bool, tall_cards);
+    add_films(20);
+    if (tall_cards) {
+        for (int i = 0; i < 4; ++i) {
+            add({{"title",
+                  QStringLiteral("Une très longue histoire de la vidéothèque numéro %1 et ses suites")
+                      .arg(i)},
+                 {"folder", QStringLiteral("Long %1").arg(i)},
+                 {"duration", 30}});
+        }
+    }
+    w().resize(1280, 800);
+    w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Showing is a resize; the reload it asks for would replace the blocks under the test.
+    w().resize_reload_timer()->stop();
+    w().load_videos();
+    // Laid out: the page as tall as its blocks.
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    QVERIFY(!blocks.isEmpty());
+    // Laid out: every block at least as tall as it asks.
+    QTRY_VERIFY(std::all_of(blocks.cbegin(), blocks.cend(), [](const DashboardRowBlock* block) {
+        return block->height() >= block->minimumSizeHint().height();
+    }));
+    bool seen_bar = false; // eighteen cards never fit the window
+    for (const DashboardRowBlock* block : blocks) {
+        auto* strip = block->findChild<QScrollArea*>();
+        QVERIFY(strip);
+        const QWidget* viewport = strip->viewport();
+        const QScrollBar* bar = strip->horizontalScrollBar();
+        if (bar->isVisible()) {
+            seen_bar = true;
+            QVERIFY(viewport->geometry().bottom() < bar->mapTo(strip, QPoint(0, 0)).y());
+        }
+        for (const VideoCard* card : cards_of(block)) {
+            const auto buttons = card->findChildren<QPushButton*>();
+            QVERIFY(buttons.size() >= 5);
+            for (const QPushButton* button : buttons) {
+                const QRect on_viewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+                QVERIFY2(on_viewport.top() >= 0 && on_viewport.bottom() <= viewport->rect().bottom(),
+                         qPrintable(QStringLiteral("%1: \"%2\" at %3..%4, viewport height %5")
+                                        .arg(block->title_label->text(), button->text())
+                                        .arg(on_viewport.top())
+                                        .arg(on_viewport.bottom())
+                                        .arg(viewport->height())));
+                QVERIFY(button->height() >= button->minimumSizeHint().height());
+            }
+        }
+    }
+    QVERIFY(seen_bar);
 }
 
 void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()

@@ -13,10 +13,12 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
 #include "app/app_paths.h"
+#include "app/ui/app_style.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -398,6 +400,37 @@ private slots:
                                   kLoadTimeoutMs);
         QTRY_COMPARE(p->isFullScreen(), fullscreen_after);
         QVERIFY(p->isVisible());
+    }
+
+    void opens_centred_on_the_browsers_screen()
+    {
+        add_three();
+        m_host->move(0, 0);
+        m_host->resize(300, 200);
+        OrvelaShortsPlayer* p = open();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const QRect area = m_host->screen()->availableGeometry();
+        const QPoint offset = p->frameGeometry().center() - area.center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void buttons_take_their_named_looks()
+    {
+        const QString before = qApp->styleSheet();
+        qApp->setStyleSheet(STYLE());
+        add_three();
+        OrvelaShortsPlayer* p = open();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
+        const QImage image = p->grab().toImage();
+        qApp->setStyleSheet(before);
+        const auto top_middle = [&](QWidget* button) {
+            return image.pixelColor(button->mapTo(p, QPoint(button->width() / 2, 4))).name();
+        };
+        QCOMPARE(top_middle(p->play_btn), QStringLiteral("#7a3cff"));       // Primary
+        QCOMPARE(top_middle(p->fullscreen_btn), QStringLiteral("#7a3cff")); // Purple
+        QCOMPARE(top_middle(p->next_btn), QStringLiteral("#272727"));       // a plain button
     }
 
     void fullscreen_keeps_both_bars()

@@ -14,9 +14,13 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWindow>
 #include <QVideoWidget>
 
 #include "app/app_paths.h"
+#include "app/ui/app_style.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -65,6 +69,22 @@ void send_mouse_press(QWidget* widget)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), widget->mapToGlobal(QPointF(20, 20)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
+}
+
+// The application's style sheet for the length of one test, as the program sets it.
+struct AppLook {
+    QString before = qApp->styleSheet();
+    AppLook() { qApp->setStyleSheet(STYLE()); }
+    ~AppLook() { qApp->setStyleSheet(before); }
+    AppLook(const AppLook&) = delete;
+    AppLook& operator=(const AppLook&) = delete;
+};
+
+void send_mouse_move_to(QObject* target)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
 }
 
 } // namespace
@@ -544,6 +564,96 @@ private slots:
         QVERIFY(p->hide_controls_timer->isActive());
         p->toggle_fullscreen();
         QVERIFY(!p->isFullScreen());
+    }
+
+    // The picture is drawn by the video widget's own children (a native window where the
+    // platform has one), which take the moves before the video widget sees them.
+    void fullscreen_bars_return_on_a_move_over_the_picture()
+    {
+        const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->toggle_fullscreen();
+        QVERIFY(p->isFullScreen());
+
+        QList<QObject*> surfaces;
+        for (QWidget* child : p->video->findChildren<QWidget*>()) {
+            surfaces << child;
+        }
+        for (QWindow* window : QGuiApplication::allWindows()) {
+            if (window != p->windowHandle() && p->windowHandle()->isAncestorOf(window)) {
+                surfaces << window;
+            }
+        }
+        QVERIFY2(!surfaces.isEmpty(), "the video widget draws with no child of its own");
+
+        // A move in another window of the program changes nothing.
+        QWidget elsewhere;
+        elsewhere.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+        send_mouse_move_to(&elsewhere);
+        QVERIFY(!p->controls_frame->isVisible());
+
+        for (QObject* surface : std::as_const(surfaces)) {
+            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+            QCOMPARE(p->cursor().shape(), Qt::BlankCursor);
+            send_mouse_move_to(surface);
+            QVERIFY2(p->controls_frame->isVisible(), surface->metaObject()->className());
+            QVERIFY(p->player_topbar->isVisible());
+            QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
+            // The 2.2 s count starts again from the move.
+            QVERIFY(p->hide_controls_timer->isActive());
+            QVERIFY(p->hide_controls_timer->remainingTime() > 1500);
+        }
+
+        // Back in a window, moves are no longer watched from the whole program.
+        p->toggle_fullscreen();
+        QVERIFY(!p->isFullScreen());
+        send_mouse_move_to(surfaces.first());
+        QVERIFY(!p->hide_controls_timer->isActive());
+    }
+
+    void buttons_take_their_named_looks()
+    {
+        const AppLook look;
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("look.mp4"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
+        const QImage image = p->grab().toImage();
+        const auto top_middle = [&](QWidget* button) {
+            return image.pixelColor(button->mapTo(p, QPoint(button->width() / 2, 4))).name();
+        };
+        QCOMPARE(top_middle(p->play_btn), QStringLiteral("#7a3cff"));       // Primary
+        QCOMPARE(top_middle(p->fullscreen_btn), QStringLiteral("#7a3cff")); // Purple
+        QCOMPARE(top_middle(p->stop_btn), QStringLiteral("#272727"));       // a plain button
+    }
+
+    void audio_chooser_fits_its_longest_track()
+    {
+        const AppLook look;
+        const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0), QStringLiteral("Piste 1 • French / Français"),
+                                  kLoadTimeoutMs);
+        // At the size the window opens with.
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QCoreApplication::processEvents();
+
+        QComboBox* combo = p->audio_combo;
+        for (int i = 0; i < combo->count(); ++i) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->itemText(i);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            const int text_width = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+            QVERIFY2(field.width() >= text_width, qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                                 .arg(combo->itemText(i))
+                                                                 .arg(text_width)
+                                                                 .arg(field.width())));
+        }
     }
 
     void audio_chooser_lists_and_switches_tracks()
