@@ -10,6 +10,7 @@
 #include "app/ui/window_icon.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "browser/ui/video_grid.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/test_environment.h"
 #include "voice/voice_components.h"
@@ -71,7 +72,7 @@ int run_child(int argc, char** argv, const QString& app_dir)
     apply_orvela_window_icon();
     app.setStyleSheet(STYLE());
     OrvelaVideoRozir window(std::move(conn));
-    FirstViewPaint watch(window.cards_root);
+    FirstViewPaint watch(window.video_grid()->cards_root());
     app.installEventFilter(&watch);
     window.showMaximized();
     return app.exec();

@@ -10,7 +10,13 @@
 #include <memory>
 #include <optional>
 
+#include "browser/section_query.h"
+#include "browser/video_presentation.h"
+#include "dashboard/orvela_score.h"
 #include "library/browse_state.h"
+#include "library/database.h"
+#include "library/library_schema.h"
+#include "shell/voice_player_commands.h"
 #include "browser/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
@@ -35,10 +41,11 @@ namespace orvela {
 struct ActionOutcome;
 class DashboardView;
 class Database;
-class FolderScanRunner;
+class FolderScanFlow;
 class MissingMediaResolver;
-class OrvelaVideoPlayer;
+class PlayerWindows;
 class HeroPanel;
+class LibraryStatsRow;
 class LetterBar;
 class SideBar;
 class TopBar;
@@ -46,7 +53,8 @@ class VideoGrid;
 
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
-// and the scrolling grid.
+// and the scrolling grid (orvela_video_rozir_layout.cpp). Each operation forwards to the
+// subsystem that owns it.
 class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost, public VoiceHost {
     Q_OBJECT
 
@@ -56,16 +64,19 @@ public:
     ~OrvelaVideoRozir() override;
 
     Database& conn() { return *m_conn; }
-    void setup_database();
-    QString get_setting(const QString& key, const QString& default_value = QString());
-    void set_setting(const QString& key, const QString& value);
+    void setup_database() { orvela::setup_database(*m_conn); }
+    QString get_setting(const QString& key, const QString& default_value = QString())
+    {
+        return orvela::get_setting(*m_conn, key, default_value);
+    }
+    void set_setting(const QString& key, const QString& value) { orvela::set_setting(*m_conn, key, value); }
 
     // Folder scan: asks for a folder and catalogues every video below it.
     void scan_folder();
 
     // Sections, letters, search and paging.
     QList<VideoRow> fetch_rows();
-    QString current_section_title() const;
+    QString current_section_title() const { return section_title_for(state); }
     void set_filter(const QString& key, bool clear_search = false) override;
     void set_letter_filter(const QString& label);
     void schedule_load_videos(bool reset_limit = false);
@@ -75,7 +86,10 @@ public:
     void load_videos() override;
     void clear_grid();
     QString duration_label_for_row(const VideoRow& row) override;
-    double progress_ratio_for_row(const VideoRow& row) override;
+    double progress_ratio_for_row(const VideoRow& row) override
+    {
+        return orvela::progress_ratio_for_row(row);
+    }
 
     // Selection and hero panel.
     void select_video(qint64 id) override;
@@ -85,9 +99,15 @@ public:
     void set_poster(const QString& path, bool stop_preview = true);
 
     // Home dashboard.
-    int orvela_score_for_row(const VideoRow& row);
-    QString orvela_score_label_for_row(const VideoRow& row) override;
-    QList<DashboardSection> fetch_smart_dashboard_sections();
+    int orvela_score_for_row(const VideoRow& row) { return orvela::orvela_score_for_row(row); }
+    QString orvela_score_label_for_row(const VideoRow& row) override
+    {
+        return orvela::orvela_score_label_for_row(row);
+    }
+    QList<DashboardSection> fetch_smart_dashboard_sections()
+    {
+        return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id);
+    }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
     void load_smart_dashboard();
@@ -95,7 +115,8 @@ public:
 
     void play_surprise_pick();
 
-    // Playback: players on a playlist taken from the view, the desktop's own opener.
+    // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
+    // the desktop's own opener.
     void play_selected() override;
     void play_video_by_id(qint64 id, bool start_from_zero = false);
     QList<qint64> current_playlist_ids();
@@ -123,7 +144,7 @@ public:
     int repair_generic_posters();
 
     // What the player windows ask of the browser.
-    Database* library() override;
+    Database* library() override { return library_open() ? m_conn.get() : nullptr; }
     BrowseState browse_state() const override { return state; }
 
     // Counters and the empty state.
@@ -168,49 +189,26 @@ public:
 
     // What voice commands ask of the window.
     QList<QPointer<QWidget>> voice_player_windows() const override { return player_windows; }
-    void drive_player(QWidget* player, VoiceAction::Kind command) override;
+    void drive_player(QWidget* player, VoiceAction::Kind command) override
+    {
+        drive_player_by_voice(player, command);
+    }
 
-    // The sections of the window.
-    TopBar* top_bar = nullptr;
-    SideBar* side_bar = nullptr;
-    HeroPanel* hero_panel = nullptr;
-    LetterBar* letter_bar = nullptr;
-
-    // Widgets that the browser's operations fill in.
-    QLineEdit* search = nullptr;
-    QMap<QString, QPushButton*> nav_buttons;
-    QPushButton* voice_button = nullptr;
-    QPushButton* voice_install_button = nullptr;
-    QLabel* voice_status = nullptr;
-    QLabel* status = nullptr;
-    QLabel* now_title = nullptr;
-    QLabel* now_details = nullptr;
-    QFrame* hero_preview_box = nullptr;
-    QStackedLayout* hero_stack = nullptr;
-    QLabel* poster = nullptr;
-    QVideoWidget* hero_video = nullptr;
-    QMediaPlayer* hero_preview_player = nullptr;
-    QAudioOutput* hero_preview_audio = nullptr;
-    QHBoxLayout* stats_row = nullptr;
-    QLabel* stat_total = nullptr;
-    QLabel* stat_continue = nullptr;
-    QLabel* stat_favorites = nullptr;
-    QLabel* stat_series = nullptr;
-    QLabel* stat_shorts = nullptr;
-    QLabel* section_label = nullptr;
-    QLabel* count = nullptr;
-    QHBoxLayout* letters_row = nullptr;
-    QMap<QString, QPushButton*> letter_buttons;
-    QScrollArea* scroll = nullptr;
-    QWidget* cards_root = nullptr;
-    QGridLayout* grid = nullptr;
+    // The parts of the window, for the tools and tests that look at it.
+    TopBar* top_bar() const { return m_top_bar; }
+    SideBar* side_bar() const { return m_side_bar; }
+    HeroPanel* hero_panel() const { return m_hero_panel; }
+    LibraryStatsRow* stats_row() const { return m_stats_row; }
+    QLabel* section_label() const { return m_section_label; }
+    QLabel* count() const { return m_count; }
+    LetterBar* letter_bar() const { return m_letter_bar; }
+    VideoGrid* video_grid() const { return m_video_grid; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ui();
@@ -218,11 +216,6 @@ private:
     // The hero preview plays only while it can be seen: not minimised, not covered by a
     // fullscreen player.
     void update_hero_pause();
-    // Player and Shorts windows are deleted when closed and watched for the hero's pause.
-    void adopt_player_window(QWidget* window);
-    // The view is rebuilt once the player shows its first picture, so that the rebuild
-    // does not delay it; also after an error, or after a while without any picture.
-    void reload_after_first_frame(OrvelaVideoPlayer* player, const QString& status_text);
     // Puts a duration or poster found on a worker on every widget that shows the video.
     void show_resolved_media(qint64 id, const QString& poster, double duration);
     void connect_library_actions();
@@ -232,7 +225,8 @@ private:
     // Counts one play of an opened video; the text to add to the status line when the count
     // could not be written, else empty.
     QString record_play(qint64 id);
-    bool library_open() const;
+    bool library_open() const { return m_conn && m_conn->is_open(); }
+    void show_status(const QString& text);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
 
@@ -240,12 +234,18 @@ private:
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
-    FolderScanRunner* m_scanner = nullptr;
+    FolderScanFlow* m_scan_flow = nullptr;
+    TopBar* m_top_bar = nullptr;
+    SideBar* m_side_bar = nullptr;
+    HeroPanel* m_hero_panel = nullptr;
+    LibraryStatsRow* m_stats_row = nullptr;
+    QLabel* m_section_label = nullptr;
+    QLabel* m_count = nullptr;
+    LetterBar* m_letter_bar = nullptr;
     MissingMediaResolver* m_media_resolver = nullptr;
+    PlayerWindows* m_players = nullptr;
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;
-    bool m_scan_folder_asked = false; // the folder chooser of a scan is open
-    QString m_shown_view;             // section, letter and search of the view on screen
 };
 
 } // namespace orvela

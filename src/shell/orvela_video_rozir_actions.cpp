@@ -12,6 +12,7 @@
 #include "actions/video_flags.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
@@ -20,13 +21,13 @@ namespace orvela {
 
 void OrvelaVideoRozir::connect_library_actions()
 {
-    connect(hero_panel->favorite_button, &QPushButton::clicked, this,
+    connect(m_hero_panel->favorite_button, &QPushButton::clicked, this,
             &OrvelaVideoRozir::toggle_favorite_selected);
-    connect(hero_panel->watched_button, &QPushButton::clicked, this,
+    connect(m_hero_panel->watched_button, &QPushButton::clicked, this,
             &OrvelaVideoRozir::toggle_watched_selected);
-    connect(hero_panel->protect_button, &QPushButton::clicked, this,
+    connect(m_hero_panel->protect_button, &QPushButton::clicked, this,
             &OrvelaVideoRozir::toggle_protected_selected);
-    connect(side_bar->diagnose_button, &QPushButton::clicked, this, &OrvelaVideoRozir::diagnose_library);
+    connect(m_side_bar->diagnose_button, &QPushButton::clicked, this, &OrvelaVideoRozir::diagnose_library);
 }
 
 void OrvelaVideoRozir::connect_card_actions()
@@ -122,13 +123,13 @@ void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)
     }
     // The clicked card or banner button is about to go; were it still focused, hiding it
     // would pass focus to the next card and scroll the view away to it.
-    if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(search)) {
+    if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(m_top_bar->search)) {
         focused->clearFocus();
     }
     load_videos();
     // After the reload, which writes its own status line.
     if (!outcome.status.isEmpty()) {
-        status->setText(outcome.status);
+        show_status(outcome.status);
     }
 }
 

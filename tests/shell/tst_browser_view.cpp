@@ -24,6 +24,10 @@
 
 #include "app/app_paths.h"
 #include "browser/ui/hero_panel.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/letter_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_card.h"
@@ -255,16 +259,17 @@ void TestBrowserView::sections_letters_and_search()
 
     w().set_filter(filter);
     if (!letter.isEmpty()) {
-        w().letter_buttons.value(letter)->click();
+        w().letter_bar()->letter_buttons.value(letter)->click();
     }
-    w().search->setText(search);
-    QTRY_COMPARE(w().section_label->text(), title);
+    w().top_bar()->search->setText(search);
+    QTRY_COMPARE(w().section_label()->text(), title);
 
     QCOMPARE(card_titles(w()), cards);
     QCOMPARE(w().current_display_ids, card_ids(w()));
-    QTEST(active_name(w().nav_buttons, QStringLiteral("NavActive")), "active_section");
-    QTEST(active_name(w().letter_buttons, QStringLiteral("SideActionPrimary")), "active_letter");
-    QCOMPARE(w().count->text(), grid_count_text(int(cards.size()), false));
+    QTEST(active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")), "active_section");
+    QTEST(active_name(w().letter_bar()->letter_buttons, QStringLiteral("SideActionPrimary")),
+          "active_letter");
+    QCOMPARE(w().count()->text(), grid_count_text(int(cards.size()), false));
     QCOMPARE(w().state.display_limit, 240);
 }
 
@@ -275,12 +280,13 @@ void TestBrowserView::protected_section_is_refused()
     w().set_letter_filter(QStringLiteral("A"));
     const QList<qint64> shown = w().current_display_ids;
 
-    w().nav_buttons.value(QStringLiteral("protected"))->click();
+    w().side_bar()->nav_buttons.value(QStringLiteral("protected"))->click();
     QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
     QCOMPARE(w().state.active_letter, QStringLiteral("A"));
     QCOMPARE(w().state.protected_unlocked, false);
     QCOMPARE(w().current_display_ids, shown);
-    QCOMPARE(active_name(w().nav_buttons, QStringLiteral("NavActive")), QStringLiteral("favorites"));
+    QCOMPARE(active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")),
+             QStringLiteral("favorites"));
 }
 
 void TestBrowserView::search_typing_reloads_once()
@@ -290,12 +296,12 @@ void TestBrowserView::search_typing_reloads_once()
     w().state.display_limit = 480; // as after one press of the show-more button
     QSignalSpy reloads(w().search_reload_timer(), &QTimer::timeout);
 
-    QTest::keyClicks(w().search, QStringLiteral("ab"));
+    QTest::keyClicks(w().top_bar()->search, QStringLiteral("ab"));
     QCOMPARE(w().state.display_limit, 240);
     QVERIFY(w().search_reload_timer()->isActive());
-    QCOMPARE(w().section_label->text(), QStringLiteral("Toutes les vidéos"));
+    QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
 
-    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Recherche globale · ab"));
+    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · ab"));
     QCOMPARE(reloads.count(), 1);
     QVERIFY(!w().search_reload_timer()->isActive());
     QCOMPARE(w().search_reload_timer()->interval(), 220);
@@ -307,13 +313,13 @@ void TestBrowserView::search_on_home_is_global()
     w().load_videos();
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 
-    w().search->setText(QStringLiteral("alien"));
-    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Recherche globale · alien"));
+    w().top_bar()->search->setText(QStringLiteral("alien"));
+    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · alien"));
     QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
     QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
 
-    w().search->clear();
-    QTRY_COMPARE(w().section_label->text(), QStringLiteral("Accueil"));
+    w().top_bar()->search->clear();
+    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 }
 
@@ -330,18 +336,19 @@ void TestBrowserView::show_all_clears_search()
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
     w().set_letter_filter(QStringLiteral("A"));
-    w().search->setText(from_empty_state ? QStringLiteral("nothing like this") : QStringLiteral("ali"));
-    QTRY_VERIFY(w().section_label->text().startsWith(QStringLiteral("Recherche globale")));
+    w().top_bar()->search->setText(from_empty_state ? QStringLiteral("nothing like this")
+                                                    : QStringLiteral("ali"));
+    QTRY_VERIFY(w().section_label()->text().startsWith(QStringLiteral("Recherche globale")));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
-    (from_empty_state ? panels.first()->show_all_button : w().side_bar->show_all_button)->click();
+    (from_empty_state ? panels.first()->show_all_button : w().side_bar()->show_all_button)->click();
 
-    QCOMPARE(w().search->text(), QString());
+    QCOMPARE(w().top_bar()->search->text(), QString());
     QCOMPARE(w().state.search_text, QString());
     QCOMPARE(w().state.active_filter, QStringLiteral("all"));
     QCOMPARE(w().state.active_letter, QString());
-    QCOMPARE(w().section_label->text(), QStringLiteral("Toutes les vidéos"));
+    QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
     QCOMPARE(card_titles(w()).size(), 5);
 }
 
@@ -370,16 +377,17 @@ void TestBrowserView::grid_pages()
     add_numbered(videos);
     w().set_filter(QStringLiteral("all"));
 
-    QTEST(w().count->text(), "count");
-    QTEST(w().status->text(), "status");
+    QTEST(w().count()->text(), "count");
+    QTEST(w().side_bar()->status->text(), "status");
     const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
     QCOMPARE(shown.size(), cards);
     QCOMPARE(w().current_display_ids.size(), cards);
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
-    const int columns = grid_column_count(w().scroll->viewport()->width());
+    const int columns = grid_column_count(w().video_grid()->viewport()->width());
     for (int i = 0; i < shown.size(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().grid->getItemPosition(w().grid->indexOf(shown[i]), &row, &column, &rowSpan, &columnSpan);
+        w().video_grid()->grid()->getItemPosition(w().video_grid()->grid()->indexOf(shown[i]), &row, &column,
+                                                  &rowSpan, &columnSpan);
         QCOMPARE(QPoint(column, row), QPoint(i % columns, i / columns));
     }
 
@@ -391,14 +399,15 @@ void TestBrowserView::grid_pages()
     QCOMPARE(more->text(), QStringLiteral("Afficher plus de vidéos (+240)"));
     QCOMPARE(more->objectName(), QStringLiteral("Purple"));
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    w().grid->getItemPosition(w().grid->indexOf(more), &row, &column, &rowSpan, &columnSpan);
+    w().video_grid()->grid()->getItemPosition(w().video_grid()->grid()->indexOf(more), &row, &column,
+                                              &rowSpan, &columnSpan);
     QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}),
              QList<int>({(cards + columns - 1) / columns, 0, 1, columns}));
 
     more->click();
     QCOMPARE(w().state.display_limit, 480);
     QCOMPARE(grid_widgets<VideoCard>(w()).size(), videos);
-    QCOMPARE(w().count->text(), grid_count_text(videos, false));
+    QCOMPARE(w().count()->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
 }
 
@@ -408,19 +417,20 @@ void TestBrowserView::empty_section_resets_hero()
         add({{"title", "Seul"}, {"path", clip_copy(Clip::Mp4_5s, "Seul.mp4")}, {"duration", 5}});
     w().set_filter(QStringLiteral("all"));
     QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
-    QCOMPARE(w().hero_preview_player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video));
+    QCOMPARE(w().hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::PlayingState);
 
     w().set_filter(QStringLiteral("favorites"));
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
-    QCOMPARE(w().count->text(), QStringLiteral("0 vidéos"));
+    QCOMPARE(w().count()->text(), QStringLiteral("0 vidéos"));
     QVERIFY(!w().selected_video_id);
     QVERIFY(w().current_display_ids.isEmpty());
-    QCOMPARE(w().now_title->text(), QStringLiteral("Sélectionne une vidéo"));
-    QCOMPARE(w().now_details->text(), QStringLiteral("Aucune vidéo dans cette section."));
-    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().poster));
-    QCOMPARE(w().poster->text(), QStringLiteral("NO POSTER"));
-    QCOMPARE(w().hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(w().hero_panel()->now_details->text(), QStringLiteral("Aucune vidéo dans cette section."));
+    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_panel()->poster));
+    QCOMPARE(w().hero_panel()->poster->text(), QStringLiteral("NO POSTER"));
+    QCOMPARE(w().hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestBrowserView::selection_survives_reload()
@@ -435,12 +445,12 @@ void TestBrowserView::selection_survives_reload()
     QCOMPARE(w().selected_video_id.value_or(-1), aliens);
     w().load_videos();
     QCOMPARE(w().selected_video_id.value_or(-1), aliens);
-    QCOMPARE(w().now_title->text(), QStringLiteral("Aliens"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Aliens"));
 
     // Not on the new page: the first card takes the selection.
     w().set_filter(QStringLiteral("favorites"));
     QCOMPARE(w().selected_video_id.value_or(-1), w().current_display_ids.first());
-    QCOMPARE(w().now_title->text(), QStringLiteral("Alien"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Alien"));
 }
 
 void TestBrowserView::select_video_fills_hero_data()
@@ -474,17 +484,17 @@ void TestBrowserView::select_video_fills_hero()
 
     w().select_video(id);
     QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QTEST(w().now_title->text(), "title");
-    QTEST(w().now_details->text(), "details");
+    QTEST(w().hero_panel()->now_title->text(), "title");
+    QTEST(w().hero_panel()->now_details->text(), "details");
     QFETCH(QString, accent);
-    QVERIFY2(w().hero_panel->styleSheet().contains(accent), qPrintable(w().hero_panel->styleSheet()));
+    QVERIFY2(w().hero_panel()->styleSheet().contains(accent), qPrintable(w().hero_panel()->styleSheet()));
     // The file is missing: the poster page, no preview.
-    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().poster));
+    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_panel()->poster));
 
     // An unknown id changes nothing.
     w().select_video(id + 1000);
     QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QTEST(w().now_title->text(), "title");
+    QTEST(w().hero_panel()->now_title->text(), "title");
 }
 
 void TestBrowserView::protected_video_is_never_selected_outside_its_space()
@@ -495,12 +505,12 @@ void TestBrowserView::protected_video_is_never_selected_outside_its_space()
 
     w().select_video(hidden);
     QCOMPARE(w().selected_video_id.value_or(-1), visible); // the reload took the first card
-    QCOMPARE(w().now_title->text(), QStringLiteral("Visible"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Visible"));
 
     w().set_filter(QStringLiteral("favorites"));
     w().select_video(hidden);
     QVERIFY(!w().selected_video_id);
-    QCOMPARE(w().now_title->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Sélectionne une vidéo"));
 
     w().selected_video_id = hidden;
     QVERIFY(!w().selected_row());
@@ -512,16 +522,17 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
 {
     const qint64 id =
         add({{"title", "Boucle"}, {"path", clip_copy(Clip::Mp4_5s, "Boucle.mp4")}, {"duration", 5}});
-    QMediaPlayer* player = w().hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
     w().set_filter(QStringLiteral("all"));
 
     QCOMPARE(w().hero_preview_current_id.value_or(-1), id);
-    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
-    QCOMPARE(player->audioOutput(), w().hero_preview_audio);
-    QVERIFY(w().hero_preview_audio->isMuted());
-    QCOMPARE(w().hero_preview_audio->volume(), 0.0F);
-    QVERIFY(!w().hero_panel->pending_seek_ms()); // 5 s: plays from its start
+    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video));
+    QCOMPARE(player->audioOutput(), w().hero_panel()->hero_preview_audio);
+    QVERIFY(w().hero_panel()->hero_preview_audio->isMuted());
+    QCOMPARE(w().hero_panel()->hero_preview_audio->volume(), 0.0F);
+    QVERIFY(!w().hero_panel()->pending_seek_ms()); // 5 s: plays from its start
     QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 300, "headless playback does not advance",
                               kMediaTimeoutMs);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
@@ -536,20 +547,21 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
                                  player->position() > 300 && player->position() < 4000,
                              kMediaTimeoutMs);
-    QVERIFY(w().hero_preview_audio->isMuted());
-    QCOMPARE(w().hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_video));
+    QVERIFY(w().hero_panel()->hero_preview_audio->isMuted());
+    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video));
 }
 
 void TestBrowserView::hero_preview_seek_lands()
 {
     add({{"title", "Long"}, {"path", clip_copy(Clip::Mp4_70s, "Long.mp4")}, {"duration", 70}});
     w().set_filter(QStringLiteral("all"));
-    QMediaPlayer* player = w().hero_preview_player;
-    QCOMPARE(w().hero_panel->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
+    QCOMPARE(w().hero_panel()->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
 
     // Played from the start, the clip would need 18 s to get there.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 18000, 10000);
-    QVERIFY(!w().hero_panel->pending_seek_ms());
+    QVERIFY(!w().hero_panel()->pending_seek_ms());
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
 }
 
@@ -561,12 +573,12 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     const qint64 shorter = add({{"title", "B"}, {"path", short_path}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
     QCOMPARE(w().hero_preview_current_id.value_or(-1), longer);
-    QVERIFY(w().hero_panel->pending_seek_ms());
+    QVERIFY(w().hero_panel()->pending_seek_ms());
 
     w().select_video(shorter);
     QCOMPARE(w().hero_preview_current_id.value_or(-1), shorter);
-    QVERIFY(!w().hero_panel->pending_seek_ms());
-    QMediaPlayer* player = w().hero_preview_player;
+    QVERIFY(!w().hero_panel()->pending_seek_ms());
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
     QCOMPARE(player->source(), QUrl::fromLocalFile(short_path));
     // Well past the 900 ms: a seek taken over from the first video would have landed by now.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
@@ -578,7 +590,7 @@ void TestBrowserView::reselecting_rewinds_without_stopping()
     const qint64 id =
         add({{"title", "Encore"}, {"path", clip_copy(Clip::Mp4_70s, "Encore.mp4")}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
-    QMediaPlayer* player = w().hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2000, kMediaTimeoutMs);
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
 
@@ -601,7 +613,7 @@ void TestBrowserView::counters_data()
 void TestBrowserView::counters()
 {
     QFETCH(QString, filter);
-    QCOMPARE(w().stat_total->text(), QStringLiteral("0"));
+    QCOMPARE(w().stats_row()->total->text(), QStringLiteral("0"));
     const QList<QVariantMap> videos{
         {{"progress", 0.5}},
         {{"progress", 0.02}},
@@ -619,8 +631,9 @@ void TestBrowserView::counters()
     }
 
     w().set_filter(filter);
-    const QStringList shown{w().stat_total->text(), w().stat_continue->text(), w().stat_favorites->text(),
-                            w().stat_series->text(), w().stat_shorts->text()};
+    const QStringList shown{w().stats_row()->total->text(), w().stats_row()->to_resume->text(),
+                            w().stats_row()->favorites->text(), w().stats_row()->series->text(),
+                            w().stats_row()->shorts->text()};
     QCOMPARE(shown, (QStringList{"10", "1", "2", "2", "2"}));
 }
 
@@ -683,7 +696,7 @@ void TestBrowserView::scan_without_change()
     QFETCH(bool, cancel);
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
-    const QString status = w().status->text();
+    const QString status = w().side_bar()->status->text();
     const QString folder = APP_DIR() + QStringLiteral("/audio");
     write_file(folder + QStringLiteral("/song.mp3"), "mp3");
     write_file(folder + QStringLiteral("/deep/notes.txt"), "txt");
@@ -702,7 +715,7 @@ void TestBrowserView::scan_without_change()
     QTEST(after, "boxes");
     QCOMPARE(row_count(), 6);
     QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
-    QCOMPARE(w().status->text(), status);
+    QCOMPARE(w().side_bar()->status->text(), status);
     QVERIFY(!w().scan_running());
 }
 
@@ -731,9 +744,9 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
-        bar_shown_meanwhile = !w().side_bar->progress->isHidden();
+        bar_shown_meanwhile = !w().side_bar()->progress->isHidden();
         w().scan_folder();
-        refusal = w().status->text();
+        refusal = w().side_bar()->status->text();
     };
     dialogs.on_choose_folder = [&] {
         if (ask_while_choosing) {
@@ -755,14 +768,14 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         at_box = {w().state.active_filter,
                   int(grid_widgets<HeroBanner>(w()).size()),
                   int(w().current_display_ids.size()),
-                  w().stat_total->text(),
-                  active_name(w().nav_buttons, QStringLiteral("NavActive")),
-                  !w().side_bar->progress->isHidden()};
+                  w().stats_row()->total->text(),
+                  active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")),
+                  !w().side_bar()->progress->isHidden()};
     };
     // The side bar's progress bar at each file of the walk, in per mille.
     QList<int> bar_values;
     connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::progress, this, [&] {
-        bar_values << (w().side_bar->progress->isHidden() ? -1 : w().side_bar->progress->value());
+        bar_values << (w().side_bar()->progress->isHidden() ? -1 : w().side_bar()->progress->value());
     });
 
     w().scan_folder();
@@ -827,7 +840,8 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QVERIFY2(warnings.first().text.contains(QStringLiteral("disque plein")),
              qPrintable(warnings.first().text));
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
-    QCOMPARE(w().status->text(), QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
+    QCOMPARE(w().side_bar()->status->text(),
+             QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
     QCOMPARE(w().state.active_filter, QStringLiteral("all"));
     QCOMPARE(w().current_display_ids, shown);
     QCOMPARE(library->db()
@@ -861,7 +875,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     add_numbered(60);
     window->resize(1300, 800);
     w().set_filter(QStringLiteral("all"));
-    QScrollBar* bar = w().scroll->verticalScrollBar();
+    QScrollBar* bar = w().video_grid()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
 
@@ -874,7 +888,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
-    w().search->setText(QStringLiteral("vidéo 0"));
+    w().top_bar()->search->setText(QStringLiteral("vidéo 0"));
     w().load_videos();
     QCOMPARE(bar->value(), 0);
 }
@@ -886,7 +900,7 @@ void TestBrowserView::same_view_reload_keeps_its_place()
     QCoreApplication::processEvents();
     window->resize_reload_timer()->stop();
     w().set_filter(QStringLiteral("all"));
-    QScrollBar* bar = w().scroll->verticalScrollBar();
+    QScrollBar* bar = w().video_grid()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 600);
     bar->setValue(600);
     QCoreApplication::processEvents();
@@ -922,7 +936,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
 {
     window->resize(1200, 560);
     QCoreApplication::processEvents();
-    QPushButton* missing = w().side_bar->nav_buttons.value(QStringLiteral("missing"));
+    QPushButton* missing = w().side_bar()->nav_buttons.value(QStringLiteral("missing"));
     QVERIFY(missing);
     QWidget* viewport = missing->parentWidget()->parentWidget();
     const auto visible = [&] {
@@ -933,7 +947,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     w().set_filter(QStringLiteral("missing"));
     QTRY_VERIFY(visible());
     w().set_filter(QStringLiteral("smart"));
-    QPushButton* home = w().side_bar->nav_buttons.value(QStringLiteral("smart"));
+    QPushButton* home = w().side_bar()->nav_buttons.value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
 }
 
@@ -968,7 +982,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QCOMPARE(first->duration_text(), QString());
     QCOMPARE(first->visual_path(), QString());
     QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QCOMPARE(w().now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Vidéo"));
+    QCOMPARE(w().hero_panel()->now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Vidéo"));
 
     // A reload while the look-up runs: its result reaches the new card, not the old one.
     w().load_videos();
@@ -983,7 +997,8 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QTRY_VERIFY_WITH_TIMEOUT(!card->visual_path().isEmpty(), kMediaTimeoutMs);
     QVERIFY(QFileInfo(card->visual_path()).size() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
-    QCOMPARE(w().now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Short • 0:05"));
+    QCOMPARE(w().hero_panel()->now_details->text().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Short • 0:05"));
     const VideoRow row =
         library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();
     QCOMPARE(row.real(QStringLiteral("duration")), 5.0);

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(w().state.active_filter != QLatin1String("protected"));
         QCOMPARE(setting(), record);
         // Nothing about the password reaches the screen.
-        QVERIFY(!w().status->text().contains("ches"));
+        QVERIFY(!w().side_bar()->status->text().contains("ches"));
     }
 
     void old_digest_opens_once_then_is_replaced()
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(w().state.active_filter, QStringLiteral("protected"));
         QVERIFY(w().state.protected_unlocked);
         QVERIFY(!w().current_display_ids.contains(secret_id));
-        QCOMPARE(w().status->text(), QStringLiteral("Vidéo retirée de la section protégée."));
+        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Vidéo retirée de la section protégée."));
         w().set_filter("all");
         QVERIFY(w().current_display_ids.contains(secret_id));
     }
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!w().state.protected_unlocked);
         QCOMPARE(w().state.active_filter, QStringLiteral("all"));
         QVERIFY(!w().current_display_ids.contains(visible_id));
-        QCOMPARE(w().status->text(), QStringLiteral("Vidéo placée en section protégée."));
+        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Vidéo placée en section protégée."));
     }
 
     void favorite_inside_the_open_space_needs_no_password()
@@ -242,20 +242,20 @@ private slots:
         open_browser();
         w().set_filter("all");
         w().select_video(visible_id);
-        w().hero_panel->favorite_button->click();
+        w().hero_panel()->favorite_button->click();
         QCOMPARE(column(visible_id, "favorite").toInt(), 1);
-        w().hero_panel->watched_button->click();
+        w().hero_panel()->watched_button->click();
         QCOMPARE(column(visible_id, "watched").toInt(), 1);
         set_setting(library->db(), PROTECTED_PASSWORD_SETTING, make_password_record("pw"));
         dialogs.passwords = {"pw"};
-        w().hero_panel->protect_button->click();
+        w().hero_panel()->protect_button->click();
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
         QCOMPARE(w().selected_video_id, std::nullopt);
 
         dialogs.reset();
-        w().hero_panel->favorite_button->click();
-        w().hero_panel->watched_button->click();
-        w().hero_panel->protect_button->click();
+        w().hero_panel()->favorite_button->click();
+        w().hero_panel()->watched_button->click();
+        w().hero_panel()->protect_button->click();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "favorite").toInt(), 0);
     }
@@ -281,10 +281,10 @@ private slots:
     {
         open_browser();
         dialogs.passwords = {std::nullopt};
-        w().nav_buttons.value("protected")->click();
+        w().side_bar()->nav_buttons.value("protected")->click();
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle)}));
         dialogs.reset();
-        w().side_bar->diagnose_button->click();
+        w().side_bar()->diagnose_button->click();
         QCOMPARE(
             titles(dialogs.boxes),
             QStringList({"information:Diagnostic bibliothèque:Total : 2\nIntrouvables : 2\nSans durée : 1\n"

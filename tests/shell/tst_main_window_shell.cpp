@@ -19,6 +19,8 @@
 #include "app/ui/app_style.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
@@ -44,36 +46,36 @@ const QString kVoiceTooltip = QStringLiteral("Mode vocal Orvela\n"
 QHash<QString, QWidget*> named_widgets(OrvelaVideoRozir& w)
 {
     return {
-        {"search", w.search},
-        {"scan", w.top_bar->scan_button},
-        {"play", w.top_bar->play_button},
-        {"top voice", w.top_bar->voice_button},
-        {"diagnose", w.side_bar->diagnose_button},
-        {"side shorts", w.side_bar->shorts_button},
-        {"side external", w.side_bar->external_button},
-        {"side folder", w.side_bar->folder_button},
-        {"show all", w.side_bar->show_all_button},
-        {"voice_button", w.voice_button},
-        {"voice_install_button", w.voice_install_button},
-        {"voice_status", w.voice_status},
-        {"status", w.status},
-        {"now_title", w.now_title},
-        {"now_details", w.now_details},
-        {"hero play", w.hero_panel->play_button},
-        {"hero external", w.hero_panel->external_button},
-        {"hero favorite", w.hero_panel->favorite_button},
-        {"hero watched", w.hero_panel->watched_button},
-        {"hero protect", w.hero_panel->protect_button},
-        {"hero shorts", w.hero_panel->shorts_button},
-        {"hero surprise", w.hero_panel->surprise_button},
-        {"poster", w.poster},
-        {"section_label", w.section_label},
-        {"count", w.count},
-        {"stat_total", w.stat_total},
-        {"stat_continue", w.stat_continue},
-        {"stat_favorites", w.stat_favorites},
-        {"stat_series", w.stat_series},
-        {"stat_shorts", w.stat_shorts},
+        {"search", w.top_bar()->search},
+        {"scan", w.top_bar()->scan_button},
+        {"play", w.top_bar()->play_button},
+        {"top voice", w.top_bar()->voice_button},
+        {"diagnose", w.side_bar()->diagnose_button},
+        {"side shorts", w.side_bar()->shorts_button},
+        {"side external", w.side_bar()->external_button},
+        {"side folder", w.side_bar()->folder_button},
+        {"show all", w.side_bar()->show_all_button},
+        {"voice_button", w.side_bar()->voice_button},
+        {"voice_install_button", w.side_bar()->voice_install_button},
+        {"voice_status", w.side_bar()->voice_status},
+        {"status", w.side_bar()->status},
+        {"now_title", w.hero_panel()->now_title},
+        {"now_details", w.hero_panel()->now_details},
+        {"hero play", w.hero_panel()->play_button},
+        {"hero external", w.hero_panel()->external_button},
+        {"hero favorite", w.hero_panel()->favorite_button},
+        {"hero watched", w.hero_panel()->watched_button},
+        {"hero protect", w.hero_panel()->protect_button},
+        {"hero shorts", w.hero_panel()->shorts_button},
+        {"hero surprise", w.hero_panel()->surprise_button},
+        {"poster", w.hero_panel()->poster},
+        {"section_label", w.section_label()},
+        {"count", w.count()},
+        {"stat_total", w.stats_row()->total},
+        {"stat_continue", w.stats_row()->to_resume},
+        {"stat_favorites", w.stats_row()->favorites},
+        {"stat_series", w.stats_row()->series},
+        {"stat_shorts", w.stats_row()->shorts},
     };
 }
 
@@ -261,16 +263,16 @@ void TestMainWindowShell::section_buttons_in_side_bar_order()
         {"protected", "🔒  Protégé"},
     };
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.nav_buttons.size(), 16);
+    QCOMPARE(w.side_bar()->nav_buttons.size(), 16);
     QStringList labels;
     for (const auto& [key, label] : expected) {
-        QVERIFY2(w.nav_buttons.contains(key), qPrintable(key));
-        QCOMPARE(w.nav_buttons.value(key)->text(), label);
-        QCOMPARE(w.nav_buttons.value(key)->objectName(),
+        QVERIFY2(w.side_bar()->nav_buttons.contains(key), qPrintable(key));
+        QCOMPARE(w.side_bar()->nav_buttons.value(key)->text(), label);
+        QCOMPARE(w.side_bar()->nav_buttons.value(key)->objectName(),
                  key == QLatin1String("smart") ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
         labels.append(label);
     }
-    QCOMPARE(layout_texts(w.side_bar->nav_list->layout()), labels);
+    QCOMPARE(layout_texts(w.side_bar()->nav_list->layout()), labels);
 }
 
 void TestMainWindowShell::letter_buttons_in_order()
@@ -280,10 +282,10 @@ void TestMainWindowShell::letter_buttons_in_order()
         expected.append(QString(QLatin1Char(c)));
     }
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(layout_texts(w.letters_row), expected);
-    QCOMPARE(w.letter_buttons.size(), 28);
+    QCOMPARE(layout_texts(w.letter_bar()->letters_row), expected);
+    QCOMPARE(w.letter_bar()->letter_buttons.size(), 28);
     for (const QString& label : expected) {
-        QPushButton* button = w.letter_buttons.value(label);
+        QPushButton* button = w.letter_bar()->letter_buttons.value(label);
         QVERIFY2(button, qPrintable(label));
         QCOMPARE(button->text(), label);
         QCOMPARE(button->minimumWidth(), 34);
@@ -333,15 +335,17 @@ void TestMainWindowShell::active_marks_follow_state()
     w.state.active_letter = letter;
     w.update_letter_styles();
     // Letters only: the section marks wait for update_nav_styles.
-    QCOMPARE(w.nav_buttons.value("all")->objectName(), QStringLiteral("NavActive"));
-    QCOMPARE(w.letter_buttons.value(active_letter_button)->objectName(), QStringLiteral("SideActionPrimary"));
+    QCOMPARE(w.side_bar()->nav_buttons.value("all")->objectName(), QStringLiteral("NavActive"));
+    QCOMPARE(w.letter_bar()->letter_buttons.value(active_letter_button)->objectName(),
+             QStringLiteral("SideActionPrimary"));
 
     w.update_nav_styles();
-    for (auto it = w.nav_buttons.cbegin(); it != w.nav_buttons.cend(); ++it) {
+    for (auto it = w.side_bar()->nav_buttons.cbegin(); it != w.side_bar()->nav_buttons.cend(); ++it) {
         QCOMPARE(it.value()->objectName(),
                  it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
-    for (auto it = w.letter_buttons.cbegin(); it != w.letter_buttons.cend(); ++it) {
+    for (auto it = w.letter_bar()->letter_buttons.cbegin(); it != w.letter_bar()->letter_buttons.cend();
+         ++it) {
         QCOMPARE(it.value()->objectName(), it.key() == active_letter_button
                                                ? QStringLiteral("SideActionPrimary")
                                                : QStringLiteral("SideTiny"));
@@ -351,36 +355,36 @@ void TestMainWindowShell::active_marks_follow_state()
 void TestMainWindowShell::layout_sizes()
 {
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.top_bar->objectName(), QStringLiteral("TopBar"));
-    QCOMPARE(w.top_bar->minimumHeight(), 72);
-    QCOMPARE(w.top_bar->maximumHeight(), 72);
-    QCOMPARE(w.side_bar->objectName(), QStringLiteral("SideBar"));
-    QCOMPARE(w.side_bar->minimumWidth(), 255);
-    QCOMPARE(w.side_bar->maximumWidth(), 255);
-    QCOMPARE(w.hero_panel->objectName(), QStringLiteral("Hero"));
-    QCOMPARE(w.hero_panel->minimumHeight(), 230);
-    QCOMPARE(w.hero_panel->maximumHeight(), 230);
-    QCOMPARE(w.hero_preview_box->minimumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_preview_box->maximumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_preview_box->styleSheet(),
+    QCOMPARE(w.top_bar()->objectName(), QStringLiteral("TopBar"));
+    QCOMPARE(w.top_bar()->minimumHeight(), 72);
+    QCOMPARE(w.top_bar()->maximumHeight(), 72);
+    QCOMPARE(w.side_bar()->objectName(), QStringLiteral("SideBar"));
+    QCOMPARE(w.side_bar()->minimumWidth(), 255);
+    QCOMPARE(w.side_bar()->maximumWidth(), 255);
+    QCOMPARE(w.hero_panel()->objectName(), QStringLiteral("Hero"));
+    QCOMPARE(w.hero_panel()->minimumHeight(), 230);
+    QCOMPARE(w.hero_panel()->maximumHeight(), 230);
+    QCOMPARE(w.hero_panel()->hero_preview_box->minimumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_panel()->hero_preview_box->maximumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_panel()->hero_preview_box->styleSheet(),
              QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
 
-    QCOMPARE(w.stats_row->spacing(), 10);
-    QCOMPARE(w.stats_row->count(), 5);
-    QCOMPARE(w.letters_row->spacing(), 4);
-    QCOMPARE(w.grid->spacing(), 18);
-    QCOMPARE(w.grid->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(w.grid->parentWidget(), w.cards_root);
-    QCOMPARE(w.cards_root->objectName(), QStringLiteral("CardsRoot"));
-    QCOMPARE(w.scroll->widget(), w.cards_root);
-    QVERIFY(w.scroll->widgetResizable());
+    QCOMPARE(w.stats_row()->spacing(), 10);
+    QCOMPARE(w.stats_row()->count(), 5);
+    QCOMPARE(w.letter_bar()->letters_row->spacing(), 4);
+    QCOMPARE(w.video_grid()->grid()->spacing(), 18);
+    QCOMPARE(w.video_grid()->grid()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(w.video_grid()->grid()->parentWidget(), w.video_grid()->cards_root());
+    QCOMPARE(w.video_grid()->cards_root()->objectName(), QStringLiteral("CardsRoot"));
+    QCOMPARE(w.video_grid()->widget(), w.video_grid()->cards_root());
+    QVERIFY(w.video_grid()->widgetResizable());
 
     // The side bar's section list scrolls, so the window keeps its 1440 x 860 once shown.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(1440, 860));
-    QVERIFY(w.status->isVisible());
-    QVERIFY(w.status->geometry().bottom() < w.side_bar->height());
+    QVERIFY(w.side_bar()->status->isVisible());
+    QVERIFY(w.side_bar()->status->geometry().bottom() < w.side_bar()->height());
 }
 
 void TestMainWindowShell::named_looks_show_inside_content_area()
@@ -391,14 +395,16 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
 
-    QPushButton* hero_play = w.hero_panel->play_button;
+    QPushButton* hero_play = w.hero_panel()->play_button;
     QCOMPARE(pixel_of(hero_play, QPoint(hero_play->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* hero_shorts = w.hero_panel->shorts_button;
+    QPushButton* hero_shorts = w.hero_panel()->shorts_button;
     QCOMPARE(pixel_of(hero_shorts, QPoint(hero_shorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* all = w.letter_buttons.value("Tout");
+    QPushButton* all = w.letter_bar()->letter_buttons.value("Tout");
     QVERIFY(is_violet_tint(pixel_of(all, QPoint(5, all->height() / 2))));
     // A spot of the hero panel left of the preview box and under the buttons.
-    QCOMPARE(pixel_of(w.hero_panel, QPoint(w.hero_preview_box->x() - 30, w.hero_panel->height() - 12)).name(),
+    QCOMPARE(pixel_of(w.hero_panel(),
+                      QPoint(w.hero_panel()->hero_preview_box->x() - 30, w.hero_panel()->height() - 12))
+                 .name(),
              QStringLiteral("#171717"));
 }
 
@@ -427,10 +433,10 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     w.set_filter(filter);
     QCoreApplication::processEvents();
 
-    const QList<VideoCard*> cards = w.cards_root->findChildren<VideoCard*>();
+    const QList<VideoCard*> cards = w.video_grid()->cards_root()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
     // The home rows sit under the banner.
-    w.scroll->ensureWidgetVisible(cards.first(), 0, 0);
+    w.video_grid()->ensureWidgetVisible(cards.first(), 0, 0);
     QCoreApplication::processEvents();
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
@@ -463,23 +469,26 @@ void TestMainWindowShell::card_labels_show_the_card_through()
 void TestMainWindowShell::hero_preview_is_wired_and_idle()
 {
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.hero_stack->count(), 2);
-    QCOMPARE(w.hero_stack->widget(0), w.poster);
-    QCOMPARE(w.hero_stack->widget(1), w.hero_video);
-    QCOMPARE(w.hero_stack->currentIndex(), 0);
-    QCOMPARE(w.hero_stack->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(w.poster->alignment(), Qt::AlignCenter);
-    QCOMPARE(w.hero_video->styleSheet(), QStringLiteral("background:#000000; border-radius:14px;"));
+    QCOMPARE(w.hero_panel()->hero_stack->count(), 2);
+    QCOMPARE(w.hero_panel()->hero_stack->widget(0), w.hero_panel()->poster);
+    QCOMPARE(w.hero_panel()->hero_stack->widget(1), w.hero_panel()->hero_video);
+    QCOMPARE(w.hero_panel()->hero_stack->currentIndex(), 0);
+    QCOMPARE(w.hero_panel()->hero_stack->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(w.hero_panel()->poster->alignment(), Qt::AlignCenter);
+    QCOMPARE(w.hero_panel()->hero_video->styleSheet(),
+             QStringLiteral("background:#000000; border-radius:14px;"));
 
-    QCOMPARE(w.hero_preview_player->audioOutput(), w.hero_preview_audio);
-    QCOMPARE(w.hero_preview_player->videoOutput(), static_cast<QObject*>(w.hero_video));
-    QVERIFY(w.hero_preview_audio->isMuted());
-    QCOMPARE(w.hero_preview_audio->volume(), 0.0F);
-    QCOMPARE(w.hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(w.hero_preview_player->source().isEmpty());
+    QCOMPARE(w.hero_panel()->hero_preview_player->audioOutput(), w.hero_panel()->hero_preview_audio);
+    QCOMPARE(w.hero_panel()->hero_preview_player->videoOutput(),
+             static_cast<QObject*>(w.hero_panel()->hero_video));
+    QVERIFY(w.hero_panel()->hero_preview_audio->isMuted());
+    QCOMPARE(w.hero_panel()->hero_preview_audio->volume(), 0.0F);
+    QCOMPARE(w.hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(w.hero_panel()->hero_preview_player->source().isEmpty());
 
-    for (QWidget* target : {static_cast<QWidget*>(w.hero_preview_box), static_cast<QWidget*>(w.poster),
-                            static_cast<QWidget*>(w.hero_video)}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(w.hero_panel()->hero_preview_box),
+          static_cast<QWidget*>(w.hero_panel()->poster), static_cast<QWidget*>(w.hero_panel()->hero_video)}) {
         QCOMPARE(target->cursor().shape(), Qt::PointingHandCursor);
     }
 }

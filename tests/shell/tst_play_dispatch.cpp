@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,9 @@
 
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/video_grid.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
@@ -67,6 +71,7 @@ private slots:
     void plays_in_a_fullscreen_player_data();
     void plays_in_a_fullscreen_player();
     void every_request_opens_a_new_player();
+    void opened_player_hides_its_controls_until_the_mouse_moves();
     void playlist_follows_the_view_data();
     void playlist_follows_the_view();
     void desktop_opener_data();
@@ -194,7 +199,7 @@ void TestPlayDispatch::refused_requests()
     } else {
         w().selected_video_id = ids[selected_before];
     }
-    w().status->setText(kStatusMark);
+    w().side_bar()->status->setText(kStatusMark);
     const quint64 children_before = orvela_subprocess_started_count();
 
     if (op == QLatin1String("play")) {
@@ -217,7 +222,7 @@ void TestPlayDispatch::refused_requests()
         QCOMPARE(dialogs.boxes.first().title, title);
         QCOMPARE(dialogs.boxes.first().text, text);
     }
-    QCOMPARE(w().status->text() != kStatusMark, reloads);
+    QCOMPARE(w().side_bar()->status->text() != kStatusMark, reloads);
     if (selected_after == QLatin1String("none")) {
         QVERIFY(!w().selected_video_id.has_value());
     } else {
@@ -301,7 +306,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
     QVERIFY(!column(id, QStringLiteral("last_opened")).isNull());
     QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
-    QCOMPARE(w().status->text(), expected_status);
+    QCOMPARE(w().side_bar()->status->text(), expected_status);
 
     QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
@@ -325,6 +330,32 @@ void TestPlayDispatch::every_request_opens_a_new_player()
         QCOMPARE(player->video_id(), std::optional<qint64>(id));
     }
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 2);
+}
+
+// A player opened from the browser is full screen like one the user switched there: the bars
+// go after a while without activity and a mouse move brings them back.
+void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
+{
+    const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("barres/barres.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Barres"}, {"duration", 5}});
+    open_browser();
+
+    w().play_video_by_id(id);
+    QCOMPARE(w().player_windows.size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QVERIFY(player);
+    QVERIFY(player->isFullScreen());
+    QVERIFY(player->hide_controls_timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame->isVisible(), kMediaTimeoutMs);
+    QVERIFY(!player->player_topbar->isVisible());
+    QCOMPARE(player->cursor().shape(), Qt::BlankCursor);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(player->video, &move);
+    QVERIFY(player->controls_frame->isVisible());
+    QVERIFY(player->player_topbar->isVisible());
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The playlist is what the browser shows: the home view's cards (or the grid of a search
@@ -366,7 +397,7 @@ void TestPlayDispatch::playlist_follows_the_view()
     // The smallest page, so that the look-ahead row exists without hundreds of cards.
     w().state.display_limit = 60;
     if (!search.isEmpty()) {
-        w().search->setText(search);
+        w().top_bar()->search->setText(search);
         w().search_reload_timer()->stop();
     }
     w().load_videos();
@@ -425,7 +456,7 @@ void TestPlayDispatch::desktop_opener()
     const qint64 id = add({{"path", path}, {"title", "Été 1999"}, {"duration", 5}});
     open_browser();
     w().select_video(id);
-    w().status->setText(kStatusMark);
+    w().side_bar()->status->setText(kStatusMark);
     use_opener(opener);
 
     if (op == QLatin1String("file")) {
@@ -455,7 +486,7 @@ void TestPlayDispatch::desktop_opener()
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), plays);
     QCOMPARE(column(id, QStringLiteral("last_opened")).isNull(), plays == 0);
     QCOMPARE(column(other, QStringLiteral("play_count")).toInt(), 0);
-    QCOMPARE(w().status->text(), status);
+    QCOMPARE(w().side_bar()->status->text(), status);
     // The desktop's player leaves the selection where it was; no window of ours opens.
     QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
     QVERIFY(w().player_windows.isEmpty());
@@ -508,7 +539,7 @@ void TestPlayDispatch::shorts_opening()
     add({{"title", "Secret court"}, {"duration", 10}, {"protected", 1}});
     open_browser();
     if (!search.isEmpty()) {
-        w().search->setText(search);
+        w().top_bar()->search->setText(search);
         w().search_reload_timer()->stop();
     }
     if (op == QLatin1String("card")) {
@@ -604,7 +635,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     open_browser();
     w().set_filter(QStringLiteral("all"));
     const auto shown_plays = [this, id]() -> qint64 {
-        for (VideoCard* card : w().cards_root->findChildren<VideoCard*>()) {
+        for (VideoCard* card : w().video_grid()->cards_root()->findChildren<VideoCard*>()) {
             if (card->video_id() == id) {
                 return card->row().integer(QStringLiteral("play_count"));
             }
@@ -625,24 +656,24 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     QCOMPARE(shown_plays(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shown_plays(), 1, kMediaTimeoutMs);
     QVERIFY(framed);
-    QCOMPARE(w().status->text(), QStringLiteral("Lecture : Long"));
+    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Lecture : Long"));
     QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
 
     // Behind the fullscreen player the preview waits; it plays on once the player is gone.
-    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
+    QVERIFY(w().hero_panel()->hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(player->close());
     QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel->paused(), kMediaTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w().hero_preview_player->playbackState(), QMediaPlayer::PlayingState,
-                              kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w().hero_panel()->hero_preview_player->playbackState(),
+                              QMediaPlayer::PlayingState, kMediaTimeoutMs);
 
     // Minimised, the same.
     w().showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
+    QVERIFY(w().hero_panel()->hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
     w().showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel->paused(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
 
     w().open_shorts_mode_by_id();
     QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.last().data());
@@ -685,7 +716,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     } else {
         QVERIFY(w().player_windows.first()->isVisible());
     }
-    const QString status = w().status->text();
+    const QString status = w().side_bar()->status->text();
     QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
                                         : QStringLiteral("Lecture : Compteur")),
              qPrintable(status));

@@ -21,6 +21,7 @@
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/side_bar.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "support/local_http_server.h"
@@ -204,17 +205,17 @@ void TestVoiceMode::commands_on_the_window()
     QFETCH(QString, box);
 
     open_browser();
-    w().search->setText(QStringLiteral("avant"));
-    w().status->setText(QStringLiteral("(avant)"));
+    w().top_bar()->search->setText(QStringLiteral("avant"));
+    w().side_bar()->status->setText(QStringLiteral("(avant)"));
     QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
     dialogs.reset();
 
     w().handle_voice_command(phrase);
-    QCOMPARE(w().voice_status->text(), voice_status);
+    QCOMPARE(w().side_bar()->voice_status->text(), voice_status);
     if (!status.isNull()) {
-        QCOMPARE(w().status->text(), status);
+        QCOMPARE(w().side_bar()->status->text(), status);
     }
-    QCOMPARE(w().search->text(), search_after);
+    QCOMPARE(w().top_bar()->search->text(), search_after);
     QCOMPARE(w().state.active_filter, filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
@@ -263,21 +264,21 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela lecture")});
 
-    w().voice_button->click();
-    QCOMPARE(w().voice_status->text(), kActiveText);
-    QCOMPARE(w().voice_button->objectName(), QStringLiteral("VoiceActive"));
+    w().side_bar()->voice_button->click();
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("VoiceActive"));
     QCOMPARE(loaded_folders, QStringList{model_dir()});
 
     QTRY_COMPARE_WITH_TIMEOUT(w().player_windows.size(), 1, kVoiceTimeoutMs);
     auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
     QVERIFY(player);
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Orvela : lecture"));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : lecture"));
     QVERIFY(dialogs.boxes.isEmpty());
 
-    w().voice_button->click();
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal arrêté."));
-    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    w().side_bar()->voice_button->click();
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
     QTRY_VERIFY_WITH_TIMEOUT(w().voice->voice_thread->finished(), kVoiceTimeoutMs);
     player->close();
 }
@@ -290,11 +291,11 @@ void TestVoiceMode::spoken_search_searches()
     stand_in_voice({QStringLiteral("Orvela cherche Alien")});
 
     // The top bar's button switches too.
-    w().top_bar->voice_button->click();
-    QCOMPARE(w().voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().search->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
-    QCOMPARE(w().status->text(), QStringLiteral("Recherche vocale : alien"));
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Orvela : cherche alien"));
+    w().top_bar()->voice_button->click();
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
+    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Recherche vocale : alien"));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : cherche alien"));
     // The drain keeps going while the mode is on.
     QTRY_VERIFY_WITH_TIMEOUT(w().voice->drain_timer()->isActive(), kVoiceTimeoutMs);
     w().toggle_voice_mode();
@@ -318,7 +319,8 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela suivant")});
     w().toggle_voice_mode();
-    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Orvela : suivant"), kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : suivant"),
+                              kVoiceTimeoutMs);
     QCOMPARE(shorts->index(), 1);
     QCOMPARE(shorts->current_row().title(), QStringLiteral("Court B"));
     w().toggle_voice_mode();
@@ -330,11 +332,14 @@ void TestVoiceMode::no_microphone_gives_the_error()
     open_browser();
     stand_in_voice({QStringLiteral("orvela lecture")});
     QStringList statuses;
-    dialogs.on_box = [&](const test::RecordingDialogService::Box&) { statuses << w().voice_status->text(); };
+    dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
+        statuses << w().side_bar()->voice_status->text();
+    };
 
     w().toggle_voice_mode();
-    QCOMPARE(w().voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Erreur vocal."), kVoiceTimeoutMs);
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Erreur vocal."),
+                              kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Mode vocal"));
@@ -342,7 +347,7 @@ void TestVoiceMode::no_microphone_gives_the_error()
              qPrintable(dialogs.boxes.first().text));
     // The status line reads "Erreur vocal." while the warning is up.
     QCOMPARE(statuses, QStringList{"Erreur vocal."});
-    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
     QVERIFY(!w().voice_enabled);
     QVERIFY(!w().voice->drain_timer()->isActive());
     QCOMPARE(model->blocks_fed(), 0);
@@ -350,8 +355,9 @@ void TestVoiceMode::no_microphone_gives_the_error()
     // Switching on again tries again (and fails the same way).
     dialogs.reset();
     w().toggle_voice_mode();
-    QCOMPARE(w().voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().voice_status->text(), QStringLiteral("Erreur vocal."), kVoiceTimeoutMs);
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Erreur vocal."),
+                              kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
 }
 
@@ -366,10 +372,10 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     // Recognised just before the switch-off.
     w().voice->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
     w().toggle_voice_mode();
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal arrêté."));
     QVERIFY(w().voice->drain_timer()->isActive());
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().search->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
     // That drain was the last one.
     QVERIFY(!w().voice->drain_timer()->isActive());
     QVERIFY(w().voice->voice_queue.empty());
@@ -390,7 +396,7 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     }
     w().toggle_voice_mode();
     QVERIFY(w().voice_enabled);
-    QCOMPARE(w().voice_status->text(), kActiveText);
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
@@ -422,7 +428,7 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
-    QCOMPARE(w().search->text(), QString());
+    QCOMPARE(w().top_bar()->search->text(), QString());
 }
 
 void TestVoiceMode::components_missing_offer_the_installer()
@@ -444,7 +450,7 @@ void TestVoiceMode::components_missing_offer_the_installer()
         QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("PortAudio")));
         QVERIFY(dialogs.boxes[1].text.contains(APP_DIR()));
         QVERIFY(!w().voice_enabled);
-        QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
+        QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
     }
 }
 
@@ -475,7 +481,7 @@ void TestVoiceMode::installer_runs()
         file.write(script.toUtf8());
     }
     dialogs.answers = {Answer::Yes, Answer::No};
-    QCOMPARE(w().voice_install_button->isEnabled(), true);
+    QCOMPARE(w().side_bar()->voice_install_button->isEnabled(), true);
     QCOMPARE(w().install_voice_stack(), ok);
 
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
@@ -530,8 +536,8 @@ void TestVoiceMode::model_that_cannot_be_loaded()
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled);
     QVERIFY(!w().voice->voice_thread);
-    QCOMPARE(w().voice_button->objectName(), QStringLiteral("SideTiny"));
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
 
 void TestVoiceMode::installer_with_components_present_only_checks_the_model()
@@ -539,7 +545,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
     open_browser();
     make_model_folder();
     w().voice->voice_available = true;
-    w().voice_install_button->click();
+    w().side_bar()->voice_install_button->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
@@ -575,7 +581,7 @@ void TestVoiceMode::models_folder_that_cannot_be_made()
     QVERIFY2(
         dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
         qPrintable(dialogs.boxes[1].text));
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Modèle vocal manquant."));
     QVERIFY(!w().voice_enabled);
 }
 
@@ -639,9 +645,9 @@ void TestVoiceMode::model_downloads()
     // The side bar's progress bar at each chunk: its per mille, -1 while moving on its own
     // (no length given), -2 when hidden.
     QList<int> bar;
-    QProgressBar* progress_bar = w().side_bar->progress;
+    QProgressBar* progress_bar = w().side_bar()->progress;
     connect(w().voice, &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
-        progress_statuses << w().status->text();
+        progress_statuses << w().side_bar()->status->text();
         totals << total;
         bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
@@ -723,7 +729,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
     dialogs.reset();
     w().voice->voice_available = true;
     w().toggle_voice_mode();
-    QCOMPARE(w().voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
     QVERIFY(!w().voice_enabled);
@@ -759,7 +765,7 @@ void TestVoiceMode::second_download_is_refused()
     QTimer::singleShot(300, this, [&] {
         QVERIFY(w().voice->download_running());
         second = w().download_vosk_model();
-        status_after_second = w().status->text();
+        status_after_second = w().side_bar()->status->text();
     });
     QCOMPARE(w().download_vosk_model(), false);
     QCOMPARE(second, false);
@@ -810,7 +816,7 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     w().toggle_voice_mode();
     QCOMPARE(loaded_folders, QStringList{model_dir()});
     QVERIFY(w().voice_enabled);
-    QCOMPARE(w().voice_status->text(), kActiveText);
+    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
     w().toggle_voice_mode();

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "browser/ui/video_grid.h"
 #include "library/database.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/library_fixture.h"
@@ -36,8 +37,8 @@ inline void write_poster(const QString& path)
 template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 {
     QList<T*> found;
-    for (int i = 0; i < w.grid->count(); ++i) {
-        if (auto* widget = qobject_cast<T*>(w.grid->itemAt(i)->widget())) {
+    for (int i = 0; i < w.video_grid()->grid()->count(); ++i) {
+        if (auto* widget = qobject_cast<T*>(w.video_grid()->grid()->itemAt(i)->widget())) {
             found << widget;
         }
     }

@@ -105,4 +105,22 @@ void VideoGrid::append_row(QWidget* widget, int span)
     m_grid->setRowStretch(m_next_row, 1);
 }
 
+void VideoGrid::clear_for_view(const QString& view_key)
+{
+    clear();
+    if (view_key != m_shown_view) {
+        m_shown_view = view_key;
+        scroll_to_top();
+    }
+}
+
+void VideoGrid::show_card_media(qint64 id, const QString& poster, const QString& duration_text)
+{
+    for (VideoCard* card : m_cards_root->findChildren<VideoCard*>()) {
+        if (card->video_id() == id) {
+            card->update_media(poster, duration_text);
+        }
+    }
+}
+
 } // namespace orvela

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QScrollArea>
+#include <QString>
 
 class QGridLayout;
 
@@ -40,6 +41,14 @@ public:
     // A widget on a row of its own, under what is there, spanning span columns.
     void append_row(QWidget* widget, int span = 1);
 
+    // Empties the grid for the view named view_key (its section, letter, search...): another
+    // view starts at the top, a reload of the same one (a flag toggled, more videos shown, a
+    // resize) stays where the user was.
+    void clear_for_view(const QString& view_key);
+
+    // Puts a poster or duration found after the cards were built on every card of the video.
+    void show_card_media(qint64 id, const QString& poster, const QString& duration_text);
+
 signals:
     void select_requested(qint64 id);
     void play_requested(qint64 id);
@@ -57,6 +66,7 @@ private:
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_next_row = 0;
+    QString m_shown_view;
 };
 
 } // namespace orvela

@@ -1,5 +1,7 @@
 #include "dashboard/ui/dashboard_view.h"
 
+#include <QLabel>
+
 #include "browser/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_row_block.h"
@@ -61,6 +63,18 @@ int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<q
 QString DashboardView::count_text(int cards)
 {
     return QStringLiteral("%1 suggestion%2").arg(cards).arg(cards == 1 ? QString() : QStringLiteral("s"));
+}
+
+void DashboardView::show_banner_media(qint64 id, const QString& info_line, const QString& poster)
+{
+    for (HeroBanner* banner : m_grid.cards_root()->findChildren<HeroBanner*>()) {
+        if (banner->video_id() == id) {
+            banner->info_label->setText(info_line);
+            if (!poster.isEmpty()) {
+                banner->set_picture(poster);
+            }
+        }
+    }
 }
 
 } // namespace orvela

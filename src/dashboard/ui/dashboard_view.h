@@ -37,6 +37,9 @@ public:
     int add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
                      std::optional<qint64>& first_id);
 
+    // Puts a poster (when not empty) and a fresh info line found later on the video's banner.
+    void show_banner_media(qint64 id, const QString& info_line, const QString& poster);
+
     // "12 suggestions", "1 suggestion"
     static QString count_text(int cards);
 

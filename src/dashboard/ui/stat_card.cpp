@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "dashboard/library_stats.h"
+
 namespace orvela {
 
 StatCard make_stat_card(const QString& icon, const QString& label, qint64 value, QWidget* parent)
@@ -37,6 +39,30 @@ StatCard make_stat_card(const QString& icon, const QString& label, qint64 value,
     layout->addLayout(column, 1);
 
     return StatCard{frame, value_label};
+}
+
+LibraryStatsRow::LibraryStatsRow(QWidget* cards_parent)
+{
+    setSpacing(10);
+    const auto add_stat = [this, cards_parent](const QString& icon, const QString& label) {
+        const StatCard card = make_stat_card(icon, label, 0, cards_parent);
+        addWidget(card.frame);
+        return card.value;
+    };
+    total = add_stat(QStringLiteral("🎞"), QStringLiteral("Total"));
+    to_resume = add_stat(QStringLiteral("▶"), QStringLiteral("À reprendre"));
+    favorites = add_stat(QStringLiteral("♥"), QStringLiteral("Favoris"));
+    series = add_stat(QStringLiteral("📺"), QStringLiteral("Séries"));
+    shorts = add_stat(QStringLiteral("⚡"), QStringLiteral("Shorts"));
+}
+
+void LibraryStatsRow::show_stats(const LibraryStats& stats)
+{
+    total->setText(QString::number(stats.total));
+    to_resume->setText(QString::number(stats.cont));
+    favorites->setText(QString::number(stats.fav));
+    series->setText(QString::number(stats.series));
+    shorts->setText(QString::number(stats.shorts));
 }
 
 } // namespace orvela

@@ -13,6 +13,10 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/video_card.h"
 #include "support/library_fixture.h"
@@ -167,13 +171,13 @@ void TestSmartDashboard::sections_in_order()
     }
     // The banner first, then one row per block, all in column 0.
     QVERIFY(banner(w()));
-    for (int i = 0; i < w().grid->count(); ++i) {
+    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        w().video_grid()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
-    QCOMPARE(w().status->text(), kReadyStatus);
-    QCOMPARE(w().section_label->text(), QStringLiteral("Accueil"));
+    QCOMPARE(w().side_bar()->status->text(), kReadyStatus);
+    QCOMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
 }
 
 void TestSmartDashboard::row_block_cap_and_badge_data()
@@ -235,7 +239,7 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
         QCOMPARE(block->badge->text(), QStringLiteral("18 sélections"));
         total += 18;
     }
-    QCOMPARE(w().count->text(), QStringLiteral("%1 suggestions").arg(total));
+    QCOMPARE(w().count()->text(), QStringLiteral("%1 suggestions").arg(total));
 }
 
 void TestSmartDashboard::row_buttons_clear_the_scroll_bar_data()
@@ -305,7 +309,7 @@ void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
     w().load_videos();
     // Trending, recent and recommended all hold it.
     QCOMPARE(block_titles(w()).size(), 3);
-    QCOMPARE(w().count->text(), QStringLiteral("3 suggestions"));
+    QCOMPARE(w().count()->text(), QStringLiteral("3 suggestions"));
     QCOMPARE(w().current_display_ids, QList<qint64>{id});
     QCOMPARE(w().selected_video_id.value_or(-1), id);
 }
@@ -323,23 +327,23 @@ void TestSmartDashboard::empty_state()
     for (int i = 0; i < protected_videos; ++i) {
         add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
     }
-    const QString hero_title = w().now_title->text();
+    const QString hero_title = w().hero_panel()->now_title->text();
     w().load_videos();
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), 1);
-    QCOMPARE(w().grid->count(), 1);
+    QCOMPARE(w().video_grid()->grid()->count(), 1);
     QStringList texts;
     for (const QLabel* label : panels.first()->findChildren<QLabel*>()) {
         texts << label->text();
     }
     QVERIFY(texts.contains(kEmptyMessage));
-    QCOMPARE(w().count->text(), QStringLiteral("0 suggestion"));
-    QCOMPARE(w().status->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
+    QCOMPARE(w().count()->text(), QStringLiteral("0 suggestion"));
+    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
     QVERIFY(w().current_display_ids.isEmpty());
     QVERIFY(!w().selected_video_id);
-    QCOMPARE(w().now_title->text(), hero_title);
-    QCOMPARE(w().stat_total->text(), QString::number(protected_videos));
+    QCOMPARE(w().hero_panel()->now_title->text(), hero_title);
+    QCOMPARE(w().stats_row()->total->text(), QString::number(protected_videos));
 }
 
 void TestSmartDashboard::hero_is_the_selection()
@@ -361,7 +365,7 @@ void TestSmartDashboard::hero_is_the_selection()
     QVERIFY(pick);
     QCOMPARE(pick->video_id(), hero);
     QCOMPARE(w().selected_video_id.value_or(-1), hero);
-    QCOMPARE(w().now_title->text(), QStringLiteral("Brazil II"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Brazil II"));
     QCOMPARE(pick->title_label->text(), QStringLiteral("Brazil II"));
     // 48 + 4 for one play + 12 in progress.
     QCOMPARE(pick->info_label->text(), QStringLiteral("Film • 1985 • 2:22:00 • 💜 64% • 1 lecture(s)"));
@@ -395,14 +399,15 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
     QVERIFY(dialogs.boxes.isEmpty());
     QCOMPARE(w().hero_override_id.value_or(-1), second);
     QCOMPARE(w().selected_video_id.value_or(-1), second);
-    QCOMPARE(w().status->text(), QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+    QCOMPARE(w().side_bar()->status->text(),
+             QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     QCOMPARE(banner(w())->video_id(), second);
 
     w().set_filter(QStringLiteral("all"));
     w().set_filter(QStringLiteral("smart"));
     QCOMPARE(banner(w())->video_id(), second);
     QCOMPARE(w().selected_video_id.value_or(-1), second);
-    QCOMPARE(w().now_title->text(), QStringLiteral("Second"));
+    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Second"));
 }
 
 void TestSmartDashboard::failed_list_keeps_previous_view()
@@ -410,11 +415,11 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     add_films(3);
     w().load_videos();
     QList<QWidget*> before;
-    for (int i = 0; i < w().grid->count(); ++i) {
-        before << w().grid->itemAt(i)->widget();
+    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
+        before << w().video_grid()->grid()->itemAt(i)->widget();
     }
     const QList<qint64> shown = w().current_display_ids;
-    const QString count = w().count->text();
+    const QString count = w().count()->text();
     const qint64 selected = w().selected_video_id.value_or(-1);
 
     library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
@@ -422,15 +427,15 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
 
     QList<QWidget*> after;
-    for (int i = 0; i < w().grid->count(); ++i) {
-        after << w().grid->itemAt(i)->widget();
+    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
+        after << w().video_grid()->grid()->itemAt(i)->widget();
     }
     QCOMPARE(after, before);
     QCOMPARE(w().current_display_ids, shown);
-    QCOMPARE(w().count->text(), count);
+    QCOMPARE(w().count()->text(), count);
     QCOMPARE(w().selected_video_id.value_or(-1), selected);
-    QVERIFY2(w().status->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
-             qPrintable(w().status->text()));
+    QVERIFY2(w().side_bar()->status->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
+             qPrintable(w().side_bar()->status->text()));
 }
 
 QTEST_MAIN(TestSmartDashboard)

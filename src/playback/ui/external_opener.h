@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "library/browse_state.h"
+
+class QWidget;
+
+namespace orvela {
+
+class Database;
+
+// Hands a file or folder to the desktop's own application, without waiting for it.
+bool open_with_desktop(const QString& path);
+
+// Opens the video with the desktop's own player after the same checks as the built-in one;
+// a refusal or a failed launch is told to the user. db may be null (the library closed).
+// True when the video was handed over.
+bool open_in_external_player(QWidget* parent, Database* db, qint64 id, const BrowseState& state);
+
+} // namespace orvela

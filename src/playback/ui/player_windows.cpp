@@ -1,0 +1,137 @@
+#include "playback/ui/player_windows.h"
+
+#include <QEvent>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+#include <memory>
+
+#include "app/ui/dialog_service.h"
+#include "playback/ui/orvela_shorts_player.h"
+#include "playback/ui/orvela_video_player.h"
+
+namespace orvela {
+
+PlayerWindows::PlayerWindows(QList<QPointer<QWidget>>& windows, PlayerHost& host, QWidget* browser)
+    : QObject(browser), m_windows(windows), m_host(host), m_browser(browser)
+{
+}
+
+OrvelaVideoPlayer* PlayerWindows::open_player(const VideoRow& row, const QString& title,
+                                              const QList<qint64>& playlist_ids, bool start_from_zero)
+{
+    try {
+        auto* player =
+            new OrvelaVideoPlayer(row.path(), title, &m_host, row.id(), playlist_ids, start_from_zero);
+        adopt(player);
+        // Through the player's own switch: its bars then hide after a while without activity.
+        player->toggle_fullscreen();
+        m_windows.append(player);
+        return player;
+    } catch (const std::exception& e) {
+        DialogService::instance().warning(
+            m_browser, QStringLiteral("Lecture interne impossible"),
+            QStringLiteral("Impossible d'ouvrir la vidéo dans le lecteur intégré : %1\n\nTu peux ajouter "
+                           "un fallback VLC/lecteur externe dans la prochaine version.")
+                .arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
+
+OrvelaShortsPlayer* PlayerWindows::open_shorts(const QList<VideoRow>& rows, std::optional<qint64> start_id)
+{
+    auto* shorts = new OrvelaShortsPlayer(rows, start_id, &m_host, m_browser);
+    adopt(shorts);
+    shorts->show();
+    m_windows.append(shorts);
+    return shorts;
+}
+
+bool PlayerWindows::cover_browser() const
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        if (window && window->isVisible() && window->isFullScreen() && !window->isMinimized()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlayerWindows::save_open_progress()
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        if (auto* player = qobject_cast<OrvelaVideoPlayer*>(window.data()); player && player->isVisible()) {
+            player->save_progress();
+        }
+    }
+}
+
+void PlayerWindows::delete_all()
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        delete window.data();
+    }
+}
+
+void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* context,
+                                      const std::function<void()>& done)
+{
+    // A file with no picture at all still gets its call after this long.
+    constexpr int kFirstFrameWaitMs = 3000;
+    struct Pending {
+        bool done = false;
+        QList<QMetaObject::Connection> connections;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const auto finish = [context, pending, done] {
+        if (pending->done) {
+            return;
+        }
+        pending->done = true;
+        for (const QMetaObject::Connection& connection : std::as_const(pending->connections)) {
+            QObject::disconnect(connection);
+        }
+        // On the next turn of the event loop, never inside the player's own signal.
+        QTimer::singleShot(0, context, done);
+    };
+    // Frames may be announced from the decoder's thread: queued to this one.
+    pending->connections << QObject::connect(
+        player->video->videoSink(), &QVideoSink::videoFrameChanged, context,
+        [finish](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                finish();
+            }
+        },
+        Qt::QueuedConnection);
+    pending->connections << QObject::connect(player->player, &QMediaPlayer::errorOccurred, context, finish);
+    pending->connections << QObject::connect(player, &QObject::destroyed, context, finish);
+    QTimer::singleShot(kFirstFrameWaitMs, context, finish);
+}
+
+bool PlayerWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        // After the window has taken its new state.
+        QMetaObject::invokeMethod(this, &PlayerWindows::coverage_changed, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PlayerWindows::adopt(QWidget* window)
+{
+    // Closing releases the window and its media stack; the list keeps a null entry.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, &PlayerWindows::coverage_changed, Qt::QueuedConnection);
+}
+
+} // namespace orvela

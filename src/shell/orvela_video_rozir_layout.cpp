@@ -1,0 +1,133 @@
+// The main window's layout and the wiring of its buttons to its operations.
+#include "shell/orvela_video_rozir.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/letter_bar.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/dashboard_view.h"
+#include "dashboard/ui/stat_card.h"
+#include "library/ui/folder_scan_flow.h"
+#include "library/ui/folder_scan_runner.h"
+
+namespace orvela {
+
+void OrvelaVideoRozir::build_ui()
+{
+    auto* root = new QWidget(this);
+    auto* root_layout = new QVBoxLayout(root);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+
+    m_top_bar = new TopBar(root);
+    root_layout->addWidget(m_top_bar);
+
+    auto* body = new QHBoxLayout;
+    body->setObjectName(QStringLiteral("BodyRootLayout"));
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    root_layout->addLayout(body, 1);
+
+    m_side_bar = new SideBar(root);
+    body->addWidget(m_side_bar);
+
+    auto* content = new QWidget(root);
+    content->setObjectName(QStringLiteral("ContentRoot"));
+    // Scoped by name: a bare declaration would reach every widget inside and override the
+    // named looks of the style sheet (the violet play button, the active letter, the cards).
+    content->setStyleSheet(QStringLiteral("QWidget#ContentRoot { background:#0f0f10; }"));
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(20, 20, 20, 20);
+    content_layout->setSpacing(16);
+    body->addWidget(content, 1);
+
+    m_hero_panel = new HeroPanel(content);
+    content_layout->addWidget(m_hero_panel);
+
+    m_stats_row = new LibraryStatsRow(content);
+    content_layout->addLayout(m_stats_row);
+
+    auto* header = new QHBoxLayout;
+    m_section_label = new QLabel(QStringLiteral("Votre vidéothèque"), content);
+    m_section_label->setStyleSheet(QStringLiteral("font-size:17pt; font-weight:800;"));
+    m_count = new QLabel(QStringLiteral("0 vidéo"), content);
+    m_count->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    header->addWidget(m_section_label);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    content_layout->addLayout(header);
+
+    m_letter_bar = new LetterBar(content);
+    content_layout->addWidget(m_letter_bar);
+
+    m_video_grid = new VideoGrid(*this, content);
+    m_dashboard_view = new DashboardView(*m_video_grid, this);
+    content_layout->addWidget(m_video_grid, 1);
+
+    setCentralWidget(root);
+
+    update_nav_styles();
+    update_dashboard_stats();
+}
+
+void OrvelaVideoRozir::connect_actions()
+{
+    connect_library_actions();
+    connect_card_actions();
+    connect(m_top_bar->search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        state.search_text = text;
+        schedule_load_videos(true);
+    });
+    connect(m_top_bar->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
+    connect(m_top_bar->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
+    connect(m_hero_panel->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
+    connect(m_hero_panel->external_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_external_selected);
+    connect(m_hero_panel->surprise_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::play_surprise_pick);
+    connect(m_hero_panel, &HeroPanel::preview_pressed, this, &OrvelaVideoRozir::open_hero_preview_from_start);
+    connect(m_side_bar->external_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_external_selected);
+    connect(m_side_bar->folder_button, &QPushButton::clicked, this, &OrvelaVideoRozir::open_current_folder);
+    connect(m_side_bar->shorts_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_shorts_mode_selected);
+    connect(m_hero_panel->shorts_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::open_shorts_mode_selected);
+    for (auto it = m_side_bar->nav_buttons.cbegin(); it != m_side_bar->nav_buttons.cend(); ++it) {
+        const QString key = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
+    }
+    connect(m_top_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
+    connect(m_side_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
+    connect(m_side_bar->voice_install_button, &QPushButton::clicked, this,
+            &OrvelaVideoRozir::install_voice_stack);
+    connect(m_side_bar->show_all_button, &QPushButton::clicked, this,
+            [this] { set_filter(QStringLiteral("all"), true); });
+    for (auto it = m_letter_bar->letter_buttons.cbegin(); it != m_letter_bar->letter_buttons.cend(); ++it) {
+        const QString label = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
+    }
+    connect(m_video_grid, &VideoGrid::select_requested, this, &OrvelaVideoRozir::select_video);
+    connect(m_video_grid, &VideoGrid::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
+    connect(m_video_grid, &VideoGrid::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
+    connect(m_video_grid, &VideoGrid::shorts_requested, this,
+            [this](qint64 id) { open_shorts_mode_by_id(id); });
+    connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
+    connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
+    connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);
+    connect(voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
+    connect(voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
+    connect(m_dashboard_view, &DashboardView::other_requested, this,
+            &OrvelaVideoRozir::choose_other_hero_pick);
+    connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,
+            [this](qint64 id) { play_video_by_id(id, true); });
+}
+
+} // namespace orvela

@@ -1,0 +1,182 @@
+// The main window's playback operations: the built-in player on a playlist taken from the
+// view, the Shorts window, the desktop's own player and file manager.
+#include "shell/orvela_video_rozir.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "app/ui/dialog_service.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
+#include "dashboard/recommendation_queries.h"
+#include "library/video_display_title.h"
+#include "playback/play_dispatch.h"
+#include "playback/playback_store.h"
+#include "playback/short_rows.h"
+#include "playback/ui/external_opener.h"
+#include "playback/ui/player_windows.h"
+
+namespace orvela {
+
+void OrvelaVideoRozir::play_surprise_pick()
+{
+    std::optional<VideoRow> hero;
+    if (library_open()) {
+        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
+    }
+    if (!hero) {
+        DialogService::instance().information(this, QStringLiteral("Surprise"),
+                                              QStringLiteral("Aucune vidéo disponible pour le moment."));
+        return;
+    }
+    // Not from zero: the player's usual resume applies.
+    play_video_by_id(hero->id());
+}
+
+void OrvelaVideoRozir::play_selected()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        DialogService::instance().information(this, QStringLiteral("Lecture"),
+                                              QStringLiteral("Sélectionne une vidéo."));
+        return;
+    }
+    play_video_by_id(row->id());
+}
+
+void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
+{
+    const PlayCheck check = check_play(library(), id, state);
+    if (check.refusal == PlayRefusal::Unknown) {
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    if (check.refusal != PlayRefusal::None) {
+        const RefusalMessage message = play_refusal_message(check.refusal);
+        dialogs.warning(this, message.title, message.text);
+        if (check.refusal == PlayRefusal::Protected) {
+            selected_video_id.reset();
+            load_videos();
+        }
+        return;
+    }
+    const QString title = video_display_title(*check.row);
+    OrvelaVideoPlayer* player =
+        m_players->open_player(*check.row, title, current_playlist_ids(), start_from_zero);
+    if (!player) {
+        return;
+    }
+    // The player is open from here on: what fails now is said in the status line.
+    selected_video_id = id;
+    const QString message = play_status_text(title, start_from_zero) + record_play(id);
+    show_status(message);
+    // The view is rebuilt once the player shows its first picture, so that the rebuild does
+    // not delay it.
+    PlayerWindows::after_first_frame(player, this, [this, message] {
+        load_videos();
+        show_status(message);
+    });
+}
+
+QString OrvelaVideoRozir::record_play(qint64 id)
+{
+    try {
+        count_play(*m_conn, id);
+        return QString();
+    } catch (const DatabaseError& e) {
+        return QStringLiteral(" · lecture non comptée : %1").arg(e.message());
+    }
+}
+
+QList<qint64> OrvelaVideoRozir::current_playlist_ids()
+{
+    if (state.active_filter == QLatin1String("smart") && !current_display_ids.isEmpty()) {
+        return current_display_ids;
+    }
+    QList<qint64> ids;
+    try {
+        for (const VideoRow& row : fetch_rows()) {
+            ids.append(row.id());
+        }
+    } catch (const DatabaseError&) {
+        ids.clear();
+    }
+    return ids;
+}
+
+void OrvelaVideoRozir::open_external_selected()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        DialogService::instance().information(this, QStringLiteral("Lecteur externe"),
+                                              QStringLiteral("Sélectionne une vidéo."));
+        return;
+    }
+    open_external_by_id(row->id());
+}
+
+void OrvelaVideoRozir::open_external_by_id(qint64 id)
+{
+    if (!open_in_external_player(this, library(), id, state)) {
+        return;
+    }
+    const QString counted = record_play(id);
+    // After the reload, which writes its own status line.
+    load_videos();
+    show_status(QStringLiteral("Ouvert avec le lecteur externe.") + counted);
+}
+
+void OrvelaVideoRozir::open_current_folder()
+{
+    const std::optional<VideoRow> row = selected_row();
+    if (!row) {
+        return;
+    }
+    open_with_desktop(QFileInfo(row->path()).absolutePath());
+}
+
+void OrvelaVideoRozir::open_hero_preview_from_start()
+{
+    // Follows the selection; the last preview only when nothing is selected.
+    const std::optional<qint64> id = selected_video_id ? selected_video_id : hero_preview_current_id;
+    if (id) {
+        play_video_by_id(*id, true);
+    }
+}
+
+QList<VideoRow> OrvelaVideoRozir::fetch_short_rows()
+{
+    return orvela::fetch_short_rows(*m_conn, m_top_bar->search->text());
+}
+
+void OrvelaVideoRozir::open_shorts_mode_selected()
+{
+    std::optional<qint64> start;
+    if (const std::optional<VideoRow> row = selected_row(); row && is_short_video(*row)) {
+        start = row->id();
+    }
+    open_shorts_mode_by_id(start);
+}
+
+void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
+{
+    if (!library_open()) {
+        return;
+    }
+    QList<VideoRow> rows;
+    try {
+        rows = fetch_short_rows();
+    } catch (const DatabaseError&) {
+        rows.clear();
+    }
+    if (rows.isEmpty()) {
+        DialogService::instance().information(
+            this, QStringLiteral("Shorts"),
+            QStringLiteral("Aucune vidéo de moins d'une minute trouvée.\n\nSi tu viens d'ajouter des vidéos, "
+                           "relance un scan pour calculer les durées."));
+        return;
+    }
+    m_players->open_shorts(rows, start_id);
+}
+
+} // namespace orvela
