@@ -20,6 +20,7 @@
 #include "app/app_translations.h"
 #include "app/ui/app_style.h"
 #include "shell/orvela_video_rozir.h"
+#include "browser/ui/hero_panel.h"
 #include "browser/ui/video_card.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
@@ -136,6 +137,12 @@ int main(int argc, char* argv[])
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             }
         }
+    }
+
+    // A widget grab cannot read the hero's live preview off the video surface: its poster,
+    // a frame of the same video, stands in for it.
+    if (const std::optional<VideoRow> row = window.selected_row()) {
+        window.hero_panel()->set_poster(window.ensure_row_poster_path(*row));
     }
 
     const QString out = parser.value(out_option);
