@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // skipped
     }
     require(!safe.startsWith(QLatin1Char('/')) && !safe.startsWith(QLatin1Char('\\')), "not absolute", safe);
-    require(!(safe.size() >= 2 && safe.at(1) == QLatin1Char(':')), "no drive", safe);
+    // A drive is one ASCII letter and a colon; "2:x" is an ordinary name inside the folder.
+    const bool drive = safe.size() >= 2 && safe.at(1) == QLatin1Char(':') && safe.at(0).unicode() < 0x80 &&
+                       safe.at(0).isLetter();
+    require(!drive, "no drive", safe);
     const QString unified = QString(safe).replace(QLatin1Char('\\'), QLatin1Char('/'));
     for (const QString& part : unified.split(QLatin1Char('/'))) {
         require(part != QLatin1String(".."), "no parent part", safe);

@@ -7,6 +7,8 @@
 //                                            play count, resume point)
 //   orvela_scan_drill check APP_DIR          start as the program does, then print
 //                                            "integrity=… rows=… user=<checksum> stray=…"
+//   orvela_scan_drill list  APP_DIR          print every row's duration and path, control
+//                                            characters shown as \xNN (tools/hostile_folder.sh)
 #include "app/app_paths.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -69,7 +71,8 @@ int scan(Database& db, const QString& folder, bool once)
         QDir().mkpath(THUMBS_DIR());
         db.exec(QStringLiteral("DROP TABLE IF EXISTS scan_file_stamps"));
         const auto outcome = runner.run(db, folder, [](const QString&) {});
-        std::printf("scan: %d added, %d updated\n", outcome.added, outcome.updated);
+        std::printf("scan: %d added, %d updated, %d ignored\n", outcome.added, outcome.updated,
+                    int(outcome.unreadable.size()));
         std::fflush(stdout);
         if (outcome.result != FolderScanRunner::Result::Finished) {
             return 1;
@@ -86,6 +89,21 @@ void mark(Database& db)
         QStringLiteral("UPDATE videos SET favorite = id % 2, watched = id % 3 = 0, protected = id % 5 = 0, "
                        "play_count = id * 7, progress = 0.25, progress_position = id * 1.5, "
                        "created_at = '2024-01-02 03:04:05'"));
+}
+
+void list(Database& db)
+{
+    for (const VideoRow& row :
+         db.query_rows(QStringLiteral("SELECT duration, path FROM videos ORDER BY path"))) {
+        QByteArray shown;
+        for (const char c : row.value(QStringLiteral("path")).toString().toUtf8()) {
+            const auto u = static_cast<unsigned char>(c);
+            shown += u < 0x20 || u == 0x7F
+                         ? QByteArray("\\x") + QByteArray::number(u, 16).rightJustified(2, '0')
+                         : QByteArray(1, c);
+        }
+        std::printf("%.2f\t%s\n", row.value(QStringLiteral("duration")).toDouble(), shown.constData());
+    }
 }
 
 int check(Database& db, int left_behind)
@@ -113,7 +131,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: orvela_scan_drill scan|mark|check APP_DIR [FOLDER]\n");
+        std::fprintf(stderr, "usage: orvela_scan_drill scan|once|mark|check|list APP_DIR [FOLDER]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -127,6 +145,10 @@ int main(int argc, char** argv)
         }
         if (mode == QLatin1String("mark")) {
             mark(db);
+            return 0;
+        }
+        if (mode == QLatin1String("list")) {
+            list(db);
             return 0;
         }
         if (mode == QLatin1String("check")) {
