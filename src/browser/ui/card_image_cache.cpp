@@ -14,9 +14,9 @@ namespace orvela {
 namespace {
 
 // In kilobytes: about two hundred decoded posters of a card's size.
-constexpr qsizetype CACHE_KB = 48 * 1024;
+constexpr qsizetype kCacheKb = 48 * 1024;
 // In kilobytes: about a hundred and fifty posters scaled to a card's frame.
-constexpr qsizetype COVER_CACHE_KB = 24 * 1024;
+constexpr qsizetype kCoverCacheKb = 24 * 1024;
 
 // Path, size and modification time: a poster replaced on disk gets a new key.
 QString file_key(const QFileInfo& info)
@@ -51,7 +51,7 @@ QImage cached_card_source(const QString& path)
     if (!info.isFile()) {
         return {};
     }
-    static QCache<QString, QImage> cache(CACHE_KB);
+    static QCache<QString, QImage> cache(kCacheKb);
     const QString key = file_key(info);
     if (const QImage* hit = cache.object(key)) {
         return *hit;
@@ -66,7 +66,7 @@ QImage cached_card_source(const QString& path)
 
 QImage cached_card_cover(const QString& path, const QSize& size)
 {
-    static QCache<QString, QImage> cache(COVER_CACHE_KB);
+    static QCache<QString, QImage> cache(kCoverCacheKb);
     const QFileInfo info(path);
     const bool file = !path.isEmpty() && info.isFile();
     const QString size_key = QStringLiteral("\n%1x%2").arg(size.width()).arg(size.height());

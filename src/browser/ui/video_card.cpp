@@ -32,13 +32,13 @@ namespace orvela {
 namespace {
 
 // 420 ms so a pointer sweeping across the grid starts nothing.
-constexpr int HOVER_DELAY_MS = 420;
-constexpr int SLIDESHOW_STEP_MS = 620;
-constexpr int NO_PREVIEW_NOTICE_MS = 900;
+constexpr int kHoverDelayMs = 420;
+constexpr int kSlideshowStepMs = 620;
+constexpr int kNoPreviewNoticeMs = 900;
 
-constexpr int THUMB_HEIGHT = 150;
+constexpr int kThumbHeight = 150;
 // The thumbnail width the card is designed around, used until the label is laid out.
-constexpr int DEFAULT_THUMB_WIDTH = 290;
+constexpr int kDefaultThumbWidth = 290;
 
 const QString BADGE_SHORT_STYLE = QStringLiteral(
     "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
@@ -71,12 +71,12 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
     m_media_complete = !m_visual_path.isEmpty() && !m_duration_text.isEmpty();
 
     m_preview_timer = new QTimer(this);
-    m_preview_timer->setInterval(SLIDESHOW_STEP_MS);
+    m_preview_timer->setInterval(kSlideshowStepMs);
     connect(m_preview_timer, &QTimer::timeout, this, &VideoCard::show_next_preview_frame);
 
     m_hover_delay_timer = new QTimer(this);
     m_hover_delay_timer->setSingleShot(true);
-    m_hover_delay_timer->setInterval(HOVER_DELAY_MS);
+    m_hover_delay_timer->setInterval(kHoverDelayMs);
     connect(m_hover_delay_timer, &QTimer::timeout, this, &VideoCard::start_hover_preview);
 
     // Queued even when emitted on this thread, so a result is always applied from the
@@ -119,7 +119,7 @@ void VideoCard::build_layout()
     layout->setSpacing(8);
 
     m_thumb = new QLabel(this);
-    m_thumb->setFixedHeight(THUMB_HEIGHT);
+    m_thumb->setFixedHeight(kThumbHeight);
     m_thumb->setAlignment(Qt::AlignCenter);
     m_thumb->setStyleSheet(QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
     // The image is fitted to whatever width the label gets; it must not widen the card.
@@ -248,8 +248,8 @@ void VideoCard::show_canvas()
     if (!m_has_canvas) {
         return;
     }
-    const int width = m_thumb_width > 0 ? m_thumb_width : DEFAULT_THUMB_WIDTH;
-    const QSize target(width, THUMB_HEIGHT);
+    const int width = m_thumb_width > 0 ? m_thumb_width : kDefaultThumbWidth;
+    const QSize target(width, kThumbHeight);
     if (target == m_fitted_size) {
         return;
     }
@@ -349,7 +349,7 @@ void VideoCard::apply_preview_frames(int request_id, const QStringList& frames)
     show_thumb_text(QStringLiteral("Pas de preview"));
     // With the card as context the repaint dies with the card; a newer request that
     // started meanwhile keeps its own "Preview..." text.
-    QTimer::singleShot(NO_PREVIEW_NOTICE_MS, this, [this, request_id] {
+    QTimer::singleShot(kNoPreviewNoticeMs, this, [this, request_id] {
         if (request_id == m_preview_request_id && !m_preview_loading) {
             set_thumbnail(m_visual_path);
         }
