@@ -12,8 +12,9 @@ drill="$build/tools/orvela_scan_drill"
 [ -x "$drill" ] || cmake --build "$build" --target orvela_scan_drill
 
 work="$(mktemp -d /tmp/orvela-drill-XXXXXX)"
-export TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen
+export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
 mkdir -p "$TMPDIR" "$work/app" "$work/videos"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$work"' EXIT
 
 # 24 short clips in a few folders, films and episodes.
