@@ -63,11 +63,10 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
         if (db->write_fault() != WriteFault::None) {
             return; // the window says once that the library cannot be written
         }
-        dialogs.warning(
-            m_window, QStringLiteral("Scan vidéo"),
-            QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n%1")
-                    .arg(outcome.error) +
-                QStringLiteral("."));
+        dialogs.warning(m_window, QStringLiteral("Scan vidéo"),
+                        QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n"
+                                       "Cause : %1.")
+                            .arg(outcome.error));
         return;
     case FolderScanRunner::Result::Finished:
         break;
