@@ -19,7 +19,9 @@ int main(int argc, char* argv[])
     using namespace orvela;
 
     apply_environment_defaults();
-    set_app_dir(executable_dir());
+    // Beside the program when it may write there (a portable copy, a build folder) or when a
+    // library is already there; in the user's data folder for an installed program.
+    set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
     QString error;
@@ -42,6 +44,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The desktop matches the windows to the menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
     install_qt_french_translations(app);
     apply_orvela_window_icon();
     apply_app_look(app);
