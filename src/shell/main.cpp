@@ -11,6 +11,7 @@
 #include "voice/voice_components.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -54,5 +55,10 @@ int main(int argc, char* argv[])
 
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();
+    // Files and folders given by the menu entry or a file manager, once the window is up.
+    const QStringList opened = app.arguments().mid(1);
+    if (!opened.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
+    }
     return app.exec();
 }
