@@ -16,7 +16,7 @@ python3-guessit (apt-get install -y python3-guessit), for the system's /usr/bin/
 Titles are compared case-blind, with punctuation and runs of spaces made one space
 ("Ch'tis" and "Ch tis" agree). A season or episode list (S01E01E02) counts by its first
 number. Names listed in guessit_wrong.txt are ones where guessit's answer was reviewed and
-found plainly wrong; they still count as disagreements, and are marked as reviewed.
+found plainly wrong: the first figures count them as disagreements, the second leave them out.
 """
 
 import argparse
@@ -28,7 +28,7 @@ import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "title_agreement")
-FIELDS = ("title", "season", "episode", "year")
+FIELDS = ("title", "season", "episode", "year", "episode_title")
 
 try:
     from guessit import guessit
@@ -109,12 +109,15 @@ def compare(name, mine, other):
             differ.append(field)
     if (mine.get("year") or "") != other["year"]:
         differ.append("year")
+    if fold_title(mine.get("episode_title")) != fold_title(other["episode_title"]):
+        differ.append("episode_title")
     return differ
 
 
 def report(label, names, guesser, reviewed, fields, quiet):
     mine_all = ours(guesser, names)
     counts = {f: 0 for f in FIELDS}
+    kept = {f: 0 for f in FIELDS}  # agreements among the names not listed as guessit errors
     lines = []
     for name in names:
         mine = mine_all[name]
@@ -123,6 +126,8 @@ def report(label, names, guesser, reviewed, fields, quiet):
         for f in FIELDS:
             if f not in differ:
                 counts[f] += 1
+                if name not in reviewed:
+                    kept[f] += 1
         shown = [f for f in differ if f in fields]
         if shown:
             ep_mine = mine.get("episode_title", "")
@@ -133,12 +138,13 @@ def report(label, names, guesser, reviewed, fields, quiet):
                 "  ep=%r" % other["episode_title"] if other["episode_title"] else "",
                 "\n    reviewed: guessit wrong: " + reviewed[name] if name in reviewed else ""))
     n = len(names)
-    print("%s: %d names" % (label, n))
-    for f in FIELDS:
-        print("  %-8s %5.1f %%  (%d/%d)" % (f, 100.0 * counts[f] / n if n else 0.0, counts[f], n))
     known = sum(1 for name in names if name in reviewed)
-    if known:
-        print("  (%d of these names are listed as reviewed guessit errors)" % known)
+    print("%s: %d names, %d of them listed as guessit errors" % (label, n, known))
+    print("  %-14s %-18s %s" % ("", "all names", "without the listed guessit errors"))
+    for f in FIELDS:
+        print("  %-14s %5.1f %% (%3d/%3d)   %5.1f %% (%3d/%3d)" % (
+            f, 100.0 * counts[f] / n if n else 0.0, counts[f], n,
+            100.0 * kept[f] / (n - known) if n > known else 0.0, kept[f], n - known))
     if not quiet and lines:
         print("  differences (%s):" % ", ".join(fields))
         print("\n".join(lines))

@@ -28,6 +28,8 @@ void print_guess(const QString& name)
         {QStringLiteral("media_type"), meta.media_type},
         {QStringLiteral("season"), number_or_null(meta.season)},
         {QStringLiteral("episode"), number_or_null(meta.episode)},
+        {QStringLiteral("episode_title"), meta.episode_title},
+        {QStringLiteral("air_date"), meta.air_date},
     };
     const QByteArray line = QJsonDocument(out).toJson(QJsonDocument::Compact);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
