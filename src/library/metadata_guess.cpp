@@ -396,13 +396,23 @@ bool noise_starts(const QList<Token>& tokens, qsizetype i)
     }
 }
 
-Token bracket_token(QChar open, const QString& inner)
+bool holds_episode(const QList<Token>& tokens)
+{
+    for (const Token& token : tokens) {
+        if (se_token_re().match(token.text).hasMatch() || cross_token_re().match(token.text).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a bracket pair stands for, from the words inside it (tokenized once: brackets nest).
+Token bracket_token(QChar open, const QString& inner, const QList<Token>& inside)
 {
     const QString trimmed = inner.trimmed();
     if (year_token_re().match(trimmed).hasMatch()) {
         return {trimmed, TokenKind::BracketYear};
     }
-    const QList<Token> inside = tokenize(inner);
     bool noise = open != QLatin1Char('(');
     for (qsizetype i = 0; i < inside.size() && !noise; ++i) {
         const QString& word = inside.at(i).text;
@@ -413,16 +423,6 @@ Token bracket_token(QChar open, const QString& inner)
         return {trimmed, TokenKind::BracketNoise};
     }
     return {QStringLiteral("(") + trimmed + QStringLiteral(")"), TokenKind::BracketText};
-}
-
-bool holds_episode(const QString& inner)
-{
-    for (const Token& token : tokenize(inner)) {
-        if (se_token_re().match(token.text).hasMatch() || cross_token_re().match(token.text).hasMatch()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QChar closing_bracket(QChar open)
@@ -463,10 +463,11 @@ QList<Token> tokenize(const QString& text)
         if (close_at > i) {
             flush();
             const QString inner = text.mid(i + 1, close_at - i - 1);
-            if (holds_episode(inner)) {
-                tokens.append(tokenize(inner));
+            const QList<Token> inside = tokenize(inner);
+            if (holds_episode(inside)) {
+                tokens.append(inside);
             } else if (!is_separator_only(inner)) {
-                tokens.append(bracket_token(c, inner));
+                tokens.append(bracket_token(c, inner, inside));
             }
             i = close_at;
             continue;
@@ -677,7 +678,7 @@ QString strip_leading_groups(const QString& stem, bool* stripped)
             return text;
         }
         const QString inner = text.mid(begin + 1, close - begin - 1);
-        if (holds_episode(inner) || year_token_re().match(inner.trimmed()).hasMatch() ||
+        if (holds_episode(tokenize(inner)) || year_token_re().match(inner.trimmed()).hasMatch() ||
             close + 1 >= text.size()) {
             return text;
         }

@@ -33,6 +33,8 @@ private slots:
     void folder_is_parent_name_only();
     void builds_smart_title_keys_data();
     void builds_smart_title_keys();
+    void release_names_share_the_saga_key_data();
+    void release_names_share_the_saga_key();
     void finds_smart_common_words_data();
     void finds_smart_common_words();
     void null_and_empty_titles();
@@ -664,6 +666,37 @@ void TestMetadataGuess::builds_smart_title_keys()
     QFETCH(QString, title);
     QFETCH(QString, key);
     QCOMPARE(smart_title_key(title), key);
+}
+
+// The saga key works on the cleaned title, so releases of one work meet under one key
+// whatever group, source or episode their names carry.
+void TestMetadataGuess::release_names_share_the_saga_key_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("anime episodes of two groups")
+        << QStringList{"[SubsPlease] Frieren - 12 (1080p) [A1B2C3D4].mkv",
+                       "[Erai-raws] Frieren - 13 [1080p].mkv", "Frieren.S01E14.1080p.WEB.H264.mkv"}
+        << "frieren";
+    QTest::newRow("a film from three sources")
+        << QStringList{"[YTS.MX] Inception (2010) [720p] [BluRay].mp4",
+                       "Inception.2010.1080p.BluRay.x264-SPARKS.mkv",
+                       "Inception.2010.MULTi.TRUEFRENCH.1080p.WEB-DL.mkv"}
+        << "inception";
+    QTest::newRow("a series with its country tag")
+        << QStringList{"The.Office.US.S02E01.The.Dundies.720p.NF.WEB-DL.DDP5.1.x264-NTb.mkv",
+                       "The Office (US) - S05E14 - Stress Relief.mkv", "The.Office.S03E12.720p.HDTV.x264.mkv"}
+        << "office";
+}
+
+void TestMetadataGuess::release_names_share_the_saga_key()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, key);
+    for (const QString& name : names) {
+        QCOMPARE(smart_title_key(guess_metadata(QStringLiteral("/v/") + name).title), key);
+    }
 }
 
 void TestMetadataGuess::finds_smart_common_words_data()
