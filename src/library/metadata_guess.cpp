@@ -617,8 +617,11 @@ std::optional<Mark> date_at(const QList<Token>& tokens, qsizetype i)
 // number after a dash ("Frieren - 12"), the last number of a fansub release ("[Group]
 // Clannad 01"), or a number of three or four digits after a title of two words or more
 // ("One Piece 1071"). Under a season folder a name that starts with a number is an episode of
-// that season, and 106 is its sixth.
-std::optional<Mark> absolute_episode_at(const QList<Token>& tokens, qsizetype i, bool fansub, int season)
+// that season, and 106 is its sixth; in any other folder a name that is three digits and
+// nothing else (or three digits and the episode's title) is season and episode: 106 is S01E06,
+// while 300 (no episode 0) stays a film.
+std::optional<Mark> absolute_episode_at(const QList<Token>& tokens, qsizetype i, bool fansub, int season,
+                                        bool in_folder)
 {
     if (i >= tokens.size()) {
         return std::nullopt;
@@ -640,9 +643,17 @@ std::optional<Mark> absolute_episode_at(const QList<Token>& tokens, qsizetype i,
             words_before +=
                 tokens.at(j).kind == TokenKind::Word && tokens.at(j).text.contains(has_letter_re());
         }
-        const bool under_season =
-            i == 0 && season >= 0 && (i + 1 >= tokens.size() || tokens.at(i + 1).kind == TokenKind::Dash);
-        if (under_season || (at_end && i > 0 && fansub) || (at_end && digits >= 3 && words_before >= 2)) {
+        const bool opens_name =
+            i == 0 && (i + 1 >= tokens.size() || tokens.at(i + 1).kind == TokenKind::Dash);
+        const int value = number_value(tokens.at(i));
+        if (opens_name && season < 0 && in_folder && digits == 3 && value / 100 >= 1 && value % 100 >= 1) {
+            mark.season = value / 100;
+            mark.episode = value % 100;
+            mark.end = i + 1;
+            return mark;
+        }
+        if ((opens_name && season >= 0) || (at_end && i > 0 && fansub) ||
+            (at_end && digits >= 3 && words_before >= 2)) {
             number_at = i;
         }
     }
@@ -696,7 +707,7 @@ QString spaced(const QString& text)
 }
 
 // Finds every structural mark of a name, in order.
-NameReading read_name(const QString& stem, int season_of_folder)
+NameReading read_name(const QString& stem, int season_of_folder, bool in_folder)
 {
     bool fansub = false;
     NameReading reading;
@@ -713,11 +724,12 @@ NameReading read_name(const QString& stem, int season_of_folder)
             mark->year = token.text;
         } else if ((mark = episode_at(tokens, i)) || (mark = season_at(tokens, i)) ||
                    (mark = date_at(tokens, i))) {
-        } else if (!noise_seen && (mark = absolute_episode_at(tokens, i, fansub, season_of_folder))) {
+        } else if (!noise_seen &&
+                   (mark = absolute_episode_at(tokens, i, fansub, season_of_folder, in_folder))) {
         } else if (is_year_like(token)) {
             const qsizetype next = skip_dashes(tokens, i + 1);
             if (noise_starts(tokens, i + 1) || episode_at(tokens, i + 1) || season_at(tokens, i + 1) ||
-                (next > i + 1 && absolute_episode_at(tokens, i + 1, fansub, season_of_folder))) {
+                (next > i + 1 && absolute_episode_at(tokens, i + 1, fansub, season_of_folder, in_folder))) {
                 mark = simple_mark(MarkKind::Year, i);
                 mark->year = token.text;
             }
@@ -769,7 +781,7 @@ QString tidy_title(const QString& text)
 // word inside them: the title a folder gives to the episodes it holds.
 QString title_of_name(const QString& name)
 {
-    const NameReading reading = read_name(name, -1);
+    const NameReading reading = read_name(name, -1, false);
     const qsizetype end = reading.marks.isEmpty() ? reading.tokens.size() : reading.marks.constFirst().at;
     QString text = join_tokens(reading.tokens, 0, end);
     const QRegularExpressionMatch year = year_re().match(text);
@@ -824,7 +836,7 @@ GuessedMetadata guess_metadata(const QString& path)
     meta.folder = parent_folder_name(path);
     const int season_of_folder = folder_season(meta.folder);
     const QString stem = file_stem(path);
-    const NameReading reading = read_name(stem, season_of_folder);
+    const NameReading reading = read_name(stem, season_of_folder, !meta.folder.isEmpty());
     const QList<Token>& tokens = reading.tokens;
     const QList<Mark>& marks = reading.marks;
 

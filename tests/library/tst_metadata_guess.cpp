@@ -405,6 +405,15 @@ void TestMetadataGuess::guesses_metadata_data()
         << "Futurama"
         << "futurama"
         << "" << serie << QVariant(1) << QVariant(6);
+    QTest::newRow("season and episode number in a series folder")
+        << "/séries/The Simpsons/106.mkv"
+        << "The Simpsons"
+        << "the simpsons"
+        << "" << serie << QVariant(1) << QVariant(6);
+    QTest::newRow("number with no episode 0 stays a film") << "/films/300.mkv"
+                                                           << "300"
+                                                           << "300"
+                                                           << "" << film << kNull << kNull;
     QTest::newRow("bare episode number under Saison") << "/séries/Breaking Bad/Saison 2/03.mkv"
                                                       << "Breaking Bad"
                                                       << "breaking bad"
