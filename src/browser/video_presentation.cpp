@@ -1,6 +1,7 @@
 #include "browser/video_presentation.h"
 
 #include "library/database.h"
+#include "library/video_rules.h"
 #include "library/metadata_guess.h"
 #include "media/video_duration.h"
 #include "media/video_poster.h"
@@ -26,8 +27,11 @@ QString two_digits(qint64 n)
 // (read again from the path, so it needs no column of its own).
 QString episode_label(const VideoRow& row)
 {
-    const bool season = !row.is_null_value(QStringLiteral("season"));
-    const bool episode = !row.is_null_value(QStringLiteral("episode"));
+    // A damaged number counts as no number: better no label than S-9223372036854775808E00.
+    const bool season =
+        !row.is_null_value(QStringLiteral("season")) && !row.is_damaged_number(QStringLiteral("season"));
+    const bool episode =
+        !row.is_null_value(QStringLiteral("episode")) && !row.is_damaged_number(QStringLiteral("episode"));
     const bool series = row.text(QStringLiteral("media_type")) == QStringLiteral("Série");
     if (!(season && episode) && !series) {
         return {};
@@ -53,9 +57,8 @@ QString episode_label(const VideoRow& row)
 
 bool is_short_video(const VideoRow& row)
 {
-    bool ok = false;
-    const double d = row.value(QStringLiteral("duration")).toDouble(&ok);
-    return ok && d > 0 && d < 60;
+    const double d = row.real(QStringLiteral("duration"));
+    return d > 0 && d < 60;
 }
 
 QString duration_label_for_row(Database& db, const VideoRow& row)
@@ -154,9 +157,9 @@ QString hero_details_text(const VideoRow& row, const QString& duration_label)
         first += QStringLiteral(" • repris à ") + format_duration_seconds(position);
     }
     const QString second =
-        QStringLiteral("%1 lecture(s) • %2 • %3")
-            .arg(row.integer(QStringLiteral("play_count")))
-            .arg(row.integer(QStringLiteral("watched")) ? QStringLiteral("vu") : QStringLiteral("non vu"),
+        QStringLiteral("%1 • %2 • %3")
+            .arg(play_count_text(row),
+                 row.integer(QStringLiteral("watched")) ? QStringLiteral("vu") : QStringLiteral("non vu"),
                  row.integer(QStringLiteral("favorite")) ? QStringLiteral("favori")
                                                          : QStringLiteral("normal"));
     return first + QLatin1Char('\n') + second;

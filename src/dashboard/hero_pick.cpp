@@ -1,6 +1,7 @@
 #include "dashboard/hero_pick.h"
 
 #include "library/database.h"
+#include "library/video_rules.h"
 
 #include <QFileInfo>
 
@@ -45,9 +46,8 @@ namespace orvela {
 QString hero_info_line(const VideoRow& row, const QString& duration_label, const QString& score_label)
 {
     QStringList info;
-    for (const QString& part :
-         {row.text(QStringLiteral("media_type")), row.text(QStringLiteral("year")), duration_label,
-          score_label, QStringLiteral("%1 lecture(s)").arg(row.integer(QStringLiteral("play_count")))}) {
+    for (const QString& part : {row.text(QStringLiteral("media_type")), row.text(QStringLiteral("year")),
+                                duration_label, score_label, play_count_text(row)}) {
         if (!part.isEmpty()) {
             info << part;
         }

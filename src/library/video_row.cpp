@@ -1,6 +1,26 @@
 #include "library/video_row.h"
 
+#include <cmath>
+#include <iterator>
+
 namespace orvela {
+
+namespace {
+
+// Every integer up to 2^53 is exact in a double, so a value within it converts both ways.
+constexpr double kExactLimit = 9007199254740992.0;
+constexpr double kWeekSeconds = 7.0 * 24 * 3600;
+
+} // namespace
+
+const StoredNumberBounds STORED_NUMBER_BOUNDS[] = {
+    {"id", 1, kExactLimit}, {"season", 0, 9999},
+    {"episode", 0, 99999},  {"duration", 0, kWeekSeconds},
+    {"progress", 0, 1},     {"progress_position", 0, kWeekSeconds},
+    {"favorite", 0, 1},     {"watched", 0, 1},
+    {"protected", 0, 1},    {"play_count", 0, 1e9},
+};
+const int STORED_NUMBER_BOUNDS_COUNT = int(std::size(STORED_NUMBER_BOUNDS));
 
 VideoRow::VideoRow(std::shared_ptr<const QStringList> names, QVector<QVariant> values)
     : m_names(std::move(names)), m_values(std::move(values))
@@ -59,24 +79,53 @@ QString VideoRow::text(const QString& name) const
     return v.isNull() ? QString() : v.toString();
 }
 
-double VideoRow::real(const QString& name) const
+std::optional<double> VideoRow::number(const QString& name) const
 {
     const QVariant v = value(name);
+    if (!v.isValid() || v.isNull()) {
+        return 0.0;
+    }
     bool ok = false;
-    const double d = v.toDouble(&ok);
-    return (v.isNull() || !ok) ? 0.0 : d;
+    double d = 0.0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        d = v.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        d = v.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        return std::nullopt; // a blob, or a type no column holds
+    }
+    if (!ok || !std::isfinite(d)) {
+        return std::nullopt;
+    }
+    double min = -kExactLimit;
+    double max = kExactLimit;
+    for (const StoredNumberBounds& bounds : STORED_NUMBER_BOUNDS) {
+        if (name == QLatin1String(bounds.column)) {
+            min = bounds.min;
+            max = bounds.max;
+            break;
+        }
+    }
+    if (d < min || d > max) {
+        return std::nullopt;
+    }
+    return d;
+}
+
+double VideoRow::real(const QString& name) const
+{
+    return number(name).value_or(0.0);
 }
 
 qint64 VideoRow::integer(const QString& name) const
 {
-    const QVariant v = value(name);
-    bool ok = false;
-    const qint64 i = v.toLongLong(&ok);
-    if (ok) {
-        return i;
-    }
-    const double d = v.toDouble(&ok);
-    return (v.isNull() || !ok) ? 0 : static_cast<qint64>(d);
+    // Bounded above, so the conversion is always defined.
+    return static_cast<qint64>(std::trunc(number(name).value_or(0.0)));
 }
 
 bool VideoRow::is_null_value(const QString& name) const

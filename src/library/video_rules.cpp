@@ -15,6 +15,15 @@ QString ratio_text(double ratio)
 
 } // namespace
 
+QString play_count_text(const VideoRow& row)
+{
+    const std::optional<double> plays = row.number(QStringLiteral("play_count"));
+    if (!plays) {
+        return QStringLiteral("lectures : inconnu");
+    }
+    return QStringLiteral("%1 lecture(s)").arg(static_cast<qint64>(*plays));
+}
+
 bool is_in_progress(double progress)
 {
     return progress > IN_PROGRESS_FROM && progress < IN_PROGRESS_UNTIL;

@@ -24,6 +24,9 @@ bool is_in_progress(double progress);
 QString in_progress_sql(QStringView progress);
 QString progress_started_sql(QStringView progress);
 
+// "3 lecture(s)"; a damaged count reads "lectures : inconnu", never a huge or negative number.
+QString play_count_text(const VideoRow& row);
+
 // The record of one video, or no value when the id is unknown. Throws DatabaseError.
 std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id);
 

@@ -1,5 +1,7 @@
 #include "browser/ui/video_card.h"
 
+#include "library/video_rules.h"
+
 #include <cmath>
 
 #include <QColor>
@@ -169,9 +171,8 @@ void VideoCard::build_layout()
     details->setWordWrap(true);
     layout->addWidget(details);
 
-    const qint64 plays = m_row.integer(QStringLiteral("play_count"));
-    layout->addWidget(make_label(QString::number(plays) + QStringLiteral(" lecture(s)"),
-                                 QStringLiteral("color:#aaaaaa; font-size:9pt;"), this));
+    layout->addWidget(
+        make_label(play_count_text(m_row), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this));
 
     if (short_video) {
         auto* shorts_row = new QHBoxLayout;
