@@ -33,6 +33,9 @@ public:
     qint64 integer(const QString& name) const;
     bool is_null_value(const QString& name) const;
 
+    // Replaces the value of a column the row has; a column it lacks is left out.
+    void set_value(const QString& name, const QVariant& value);
+
     // Same columns holding the same values.
     bool operator==(const VideoRow& other) const;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "library/browse_state.h"
+#include "library/database.h"
+#include "library/video_row.h"
+
+namespace orvela {
+
+// The lists behind the home view and the similar, next-episode and saga sections, kept
+// between views: asked again while the library has not changed, a list is answered from
+// memory instead of reading the whole table again. Any change to the library (a flag, a
+// position, a scan, a write by another connection) forgets them all. Main thread only.
+class RecommendationMemo {
+public:
+    explicit RecommendationMemo(Database& db) : m_db(db) {}
+
+    // The list under key, computed by compute when it is not known for the library as it is
+    // now. An error of compute reaches the caller and nothing is kept.
+    QList<VideoRow> remembered(const QString& key, const std::function<QList<VideoRow>()>& compute);
+
+    // Forgets every list.
+    void clear() { m_lists.clear(); }
+    // How many lists are kept now.
+    qsizetype size() const { return m_lists.size(); }
+
+    // The three recommendation sections of the browser.
+    QList<VideoRow> similar_rows(const BrowseState& state, std::optional<qint64> selected_video_id);
+    QList<VideoRow> next_episode_rows();
+    QList<VideoRow> saga_rows();
+
+private:
+    Database& m_db;
+    ChangeStamp m_stamp;
+    QHash<QString, QList<VideoRow>> m_lists;
+};
+
+} // namespace orvela
