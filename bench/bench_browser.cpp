@@ -254,12 +254,12 @@ int main(int argc, char** argv)
         {"home -> all", section(QStringLiteral("smart")), section(QStringLiteral("all"))},
         {"all -> home", section(QStringLiteral("all")), section(QStringLiteral("smart"))},
         {"all -> films", section(QStringLiteral("all")), section(QStringLiteral("films"))},
-        {"search keystroke 'vid' -> 'vide'",
+        {"search keystroke 'sho' -> 'show'",
          [&] {
              section(QStringLiteral("all"))();
-             search(QStringLiteral("vid"))();
+             search(QStringLiteral("sho"))();
          },
-         search(QStringLiteral("vide"))},
+         search(QStringLiteral("show"))},
         {"letter B in all", [&] { section(QStringLiteral("all"))(); },
          [&] { window.set_letter_filter(QStringLiteral("B")); }},
         {"show more 240 -> 480", section(QStringLiteral("all")), [&] { window.show_more_videos(); }},
@@ -297,19 +297,22 @@ int main(int argc, char** argv)
     settle(window);
     QScrollBar* bar = window.video_grid()->verticalScrollBar();
     const int step = std::max(1, window.video_grid()->viewport()->height() / 4);
-    double longest_frame = 0;
-    int frames = 0;
+    std::vector<double> frame_times;
     for (int value = 0; value <= bar->maximum(); value += step) {
         QElapsedTimer frame;
         frame.start();
         bar->setValue(value);
         QCoreApplication::processEvents();
         window.video_grid()->viewport()->repaint();
-        longest_frame = std::max(longest_frame, frame.nsecsElapsed() / 1e6);
-        ++frames;
+        frame_times.push_back(frame.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("BENCH_SLOW_FRAMES") && frame_times.back() > 60) {
+            std::printf("    slow frame %zu at %d: %.1f ms\n", frame_times.size(), value, frame_times.back());
+        }
     }
-    std::printf("scroll of the 240-card page to its end: longest frame = %.1f ms (%d steps of %d px)\n",
-                longest_frame, frames, step);
+    const double longest_frame = *std::max_element(frame_times.cbegin(), frame_times.cend());
+    std::printf("scroll of the 240-card page to its end: longest frame = %.1f ms (%zu steps of %d px, "
+                "median %.1f ms)\n",
+                longest_frame, frame_times.size(), step, bench::median(frame_times));
     std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;
 }

@@ -49,6 +49,9 @@ public:
     CardPage* page() const { return m_page; }
     QList<VideoCard*> page_cards() const;
 
+    // How many rows of widgets the grid holds now (the page and its button count one each).
+    int block_count() const { return m_next_row; }
+
     // A widget on a row of its own, under what is there, spanning span columns.
     void append_row(QWidget* widget, int span = 1);
 

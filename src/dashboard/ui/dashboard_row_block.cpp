@@ -52,8 +52,9 @@ QString DashboardRowBlock::badge_text(int cards)
 }
 
 DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtitle,
-                                     const QList<VideoRow>& rows, CardMaker maker, QWidget* parent)
-    : QFrame(parent), m_rows(rows), m_maker(std::move(maker))
+                                     const QList<VideoRow>& rows, CardMaker maker, QWidget* parent,
+                                     bool make_now)
+    : QFrame(parent), m_rows(rows), m_maker(std::move(maker)), m_make_now(make_now)
 {
     // The frame rule is scoped by name: a bare QFrame rule would reach the cards inside
     // (they are frames too) and override their own look.
@@ -109,7 +110,33 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
             &DashboardRowBlock::make_cards_in_view);
     layout->addWidget(strip);
 
+    // The scrolling page the row sits on: a row that comes near its view makes its cards.
+    for (QWidget* above = parent; above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            m_page_area = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &DashboardRowBlock::make_cards_in_view);
+            break;
+        }
+    }
+
     m_cards.resize(count);
+    make_cards_in_view();
+}
+
+bool DashboardRowBlock::near_the_view() const
+{
+    if (!testAttribute(Qt::WA_Resized) || !m_page_area) {
+        return m_make_now;
+    }
+    const QWidget* view = m_page_area->viewport();
+    const QRect here(mapTo(view, QPoint(0, 0)), size());
+    return here.intersects(view->rect().adjusted(0, -view->height(), 0, view->height()));
+}
+
+void DashboardRowBlock::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
     make_cards_in_view();
 }
 
@@ -141,13 +168,16 @@ QList<VideoCard*> DashboardRowBlock::cards() const
 
 void DashboardRowBlock::make_cards_in_view()
 {
+    if (!near_the_view()) {
+        return;
+    }
     // Before the strip is laid out, the window's width stands for the view's.
     const QWidget* viewport = m_strip->viewport();
     const int view_width = viewport->testAttribute(Qt::WA_Resized) && viewport->width() > 0
                                ? viewport->width()
                                : std::max(window()->width(), 1);
-    const int left = m_strip->horizontalScrollBar()->value() - view_width;
-    const int right = m_strip->horizontalScrollBar()->value() + 2 * view_width;
+    const int left = m_strip->horizontalScrollBar()->value() - view_width / 2;
+    const int right = m_strip->horizontalScrollBar()->value() + view_width + view_width / 2;
     for (int i = 0; i < m_cards.size(); ++i) {
         const QRect rect = card_rect(i);
         if (m_cards[i] || rect.right() < left || rect.left() > right) {

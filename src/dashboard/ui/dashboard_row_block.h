@@ -26,8 +26,10 @@ public:
     // Gives the card of a row under parent.
     using CardMaker = std::function<VideoCard*(const VideoRow& row, QWidget* parent)>;
 
+    // make_now: the row is among the first of the view and makes its first cards at once; the
+    // others make theirs once laid out or scrolled near the view.
     DashboardRowBlock(const QString& title, const QString& subtitle, const QList<VideoRow>& rows,
-                      CardMaker maker, QWidget* parent = nullptr);
+                      CardMaker maker, QWidget* parent = nullptr, bool make_now = true);
 
     // The row's width range for a card.
     static constexpr int CARD_MIN_WIDTH = 260;
@@ -50,15 +52,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Makes the cards of the part of the strip in view and a screenful on each side.
+    // Makes the cards of the part of the strip in view and half a screenful on each side,
+    // once the row itself is within a screenful of the page's view.
     void make_cards_in_view();
+    bool near_the_view() const;
 
     QList<VideoRow> m_rows;
     CardMaker m_maker;
     QList<QPointer<VideoCard>> m_cards;
     QScrollArea* m_strip = nullptr;
+    // The page the row is on, when it scrolls.
+    QPointer<QScrollArea> m_page_area;
+    bool m_make_now = true;
     QWidget* m_content = nullptr;
     int m_card_width = CARD_MIN_WIDTH;
     int m_card_height = 0;

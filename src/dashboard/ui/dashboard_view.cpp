@@ -9,6 +9,13 @@
 
 namespace orvela {
 
+namespace {
+
+// The banner and the first rows fill a screen: their cards are made with the view.
+constexpr int kRowsMadeAtOnce = 2;
+
+} // namespace
+
 DashboardView::DashboardView(VideoGrid& grid, QObject* parent) : QObject(parent), m_grid(grid)
 {
 }

@@ -216,8 +216,10 @@ void TestSmartDashboard::row_block_cap_and_badge()
     QCOMPARE(row_block->badge->text(), badge);
     QCOMPARE(row_block->title_label->text(), QStringLiteral("Titre"));
     QCOMPARE(row_block->subtitle_label->text(), QStringLiteral("Sous-titre"));
-    // The row holds every video; cards exist for those in and near the view, in order.
+    // The row holds every video; once laid out at the top of the page, cards exist for those in
+    // and near the view, in order.
     QCOMPARE(row_block->rows().size(), cards);
+    row_block->resize(1200, row_block->sizeHint().height());
     const QList<VideoCard*> shown = cards_of(row_block);
     QVERIFY(!shown.isEmpty());
     QVERIFY(shown.size() <= cards);
