@@ -13,6 +13,7 @@ packages=(
   fonts-noto-color-emoji
   qt6-translations-l10n qt6-gtk-platformtheme
   libarchive-dev libportaudio2 openssl
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

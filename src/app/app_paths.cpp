@@ -4,20 +4,36 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 
 #include <string>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+// Where an installed program keeps the files it runs, relative to its executable's folder
+// (the build gives the installed layout's own).
+#ifndef ORVELA_HELPERS_FROM_BINDIR
+#define ORVELA_HELPERS_FROM_BINDIR "../libexec/orvela-video-rozir"
 #endif
 
 namespace orvela {
 
 const QString APP_TITLE = QStringLiteral("ORVELA \u2022 Video Rozir");
+const QString APP_ID = QStringLiteral("orvela-video-rozir");
+const QString DESKTOP_FILE_ID = QStringLiteral("org.orvela.VideoRozir");
 const QString VOSK_FR_MODEL_NAME = QStringLiteral("vosk-model-small-fr-0.22");
 const QString VOSK_FR_MODEL_URL =
     QStringLiteral("https://alphacephei.com/vosk/models/vosk-model-small-fr-0.22.zip");
 
 namespace {
+
+const QString kDbFileName = QStringLiteral("orvela_video_qt.sqlite3");
 
 QString& app_dir_storage()
 {
@@ -74,6 +90,67 @@ QString executable_dir()
     return QFileInfo(resolved.isEmpty() ? exe : resolved).absolutePath();
 }
 
+QString user_data_dir()
+{
+    if (QCoreApplication::applicationName() != APP_ID) {
+        QCoreApplication::setApplicationName(APP_ID);
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool is_writable_folder(const QString& dir)
+{
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    // Access lists decide here: the one sure answer is a file made and removed.
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".orvela-write-probe-XXXXXX")));
+    return probe.open();
+#else
+    const QByteArray native = QFile::encodeName(dir);
+    // access() also refuses a read-only mount, to root as well.
+    if (::access(native.constData(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    if (::geteuid() != 0) {
+        return true;
+    }
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        return false;
+    }
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+#endif
+}
+
+QString choose_app_dir(const QString& exe_dir, const QString& user_dir)
+{
+    // A library already beside the program stays where it is, whatever the folder's rights:
+    // moving on would show the user an empty library.
+    if (QFileInfo::exists(QDir(exe_dir).filePath(kDbFileName)) || is_writable_folder(exe_dir) ||
+        user_dir.isEmpty()) {
+        return exe_dir;
+    }
+    return user_dir;
+}
+
+QString program_helpers_dir(const QString& exe_dir)
+{
+    return QDir::cleanPath(QDir(exe_dir).filePath(QStringLiteral(ORVELA_HELPERS_FROM_BINDIR)));
+}
+
+QString program_file(const QString& name, const QString& exe_dir)
+{
+    for (const QString& folder : {exe_dir, program_helpers_dir(exe_dir)}) {
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile()) {
+            return candidate.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
 void set_app_dir(const QString& dir)
 {
     const QString canonical = QFileInfo(dir).canonicalFilePath();
@@ -90,7 +167,7 @@ QString APP_DIR()
 
 QString DB_FILE()
 {
-    return QDir(APP_DIR()).filePath(QStringLiteral("orvela_video_qt.sqlite3"));
+    return QDir(APP_DIR()).filePath(kDbFileName);
 }
 
 QString THUMBS_DIR()
@@ -119,7 +196,8 @@ bool is_video_file_name(const QString& file_name)
 
 bool create_data_folders(QString* error)
 {
-    for (const QString& folder : {THUMBS_DIR(), HOVER_PREVIEWS_DIR()}) {
+    // APP_DIR is missing on a first run that keeps its data in the user's folder.
+    for (const QString& folder : {APP_DIR(), THUMBS_DIR(), HOVER_PREVIEWS_DIR()}) {
         const QFileInfo info(folder);
         if (info.isDir()) {
             continue;
@@ -127,7 +205,7 @@ bool create_data_folders(QString* error)
         QString reason;
         if (info.exists()) {
             reason = QStringLiteral("un fichier porte déjà ce nom");
-        } else if (QDir().mkdir(folder)) {
+        } else if (folder == APP_DIR() ? QDir().mkpath(folder) : QDir().mkdir(folder)) {
             continue;
         } else {
             reason = QStringLiteral("création refusée (dossier en lecture seule ou inaccessible)");
@@ -150,8 +228,8 @@ QString find_app_icon_file()
     const QString parent = QFileInfo(app_dir).absolutePath();
     const QString cwd = QDir::currentPath();
     const QStringList folders{app_dir, QDir(app_dir).filePath(QStringLiteral("assets")),
-                              parent, QDir(parent).filePath(QStringLiteral("assets")),
-                              cwd,    QDir(cwd).filePath(QStringLiteral("assets"))};
+                              parent,  QDir(parent).filePath(QStringLiteral("assets")),
+                              cwd,     QDir(cwd).filePath(QStringLiteral("assets"))};
     for (const QString& folder : folders) {
         for (const QString& name : names) {
             const QString candidate = QDir(folder).filePath(name);

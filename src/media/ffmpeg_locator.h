@@ -12,7 +12,14 @@ QString find_ffmpeg_exe(const QString& app_dir);
 // cached, found or not. Safe to call from any thread.
 QString get_ffmpeg_exe();
 
-// Test hook: forgets the cached answer so that the next get_ffmpeg_exe() looks again.
+// The same lookup for ffprobe, which comes with ffmpeg (beside the program, then on PATH).
+QString find_ffprobe_exe(const QString& app_dir);
+
+// The ffprobe executable of this run, looked up once and cached like get_ffmpeg_exe().
+QString get_ffprobe_exe();
+
+// Test hook: forgets the cached answers so that the next get_ffmpeg_exe() and
+// get_ffprobe_exe() look again.
 void reset_ffmpeg_cache_for_tests();
 
 } // namespace orvela

@@ -69,7 +69,8 @@ FolderLocks& folder_locks()
 
 class FolderLockGuard {
 public:
-    explicit FolderLockGuard(const QString& folder) : m_folder(folder), m_mutex(folder_locks().acquire(folder))
+    explicit FolderLockGuard(const QString& folder)
+        : m_folder(folder), m_mutex(folder_locks().acquire(folder))
     {
         m_mutex->lock();
     }
@@ -195,9 +196,10 @@ QStringList build_hover_preview_frames(const QString& video_path, double duratio
     QStringList frames;
     for (int i = 0; i < points.size(); ++i) {
         const QString frame = frame_path(folder, i + 1);
-        if (is_non_empty_file(frame) || (grab_video_frame(exe, video_path, format_hover_time_point(points.at(i)),
-                                                       kFrameQuality, kFrameGrabTimeoutSeconds, frame) &&
-                                      is_non_empty_file(frame))) {
+        if (is_non_empty_file(frame) ||
+            (grab_video_frame(exe, video_path, format_hover_time_point(points.at(i)), kFrameQuality,
+                              kFrameGrabTimeoutSeconds, frame) &&
+             is_non_empty_file(frame))) {
             frames.append(frame);
         }
     }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -124,15 +126,51 @@ double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inp
     return match.hasMatch() ? to_duration(match) : 0.0;
 }
 
-double get_video_duration_seconds(const QString& video_path)
+double parse_ffprobe_duration_json(const QByteArray& json)
 {
-    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return 0.0;
     }
-    const QString exe = get_ffmpeg_exe();
-    if (exe.isEmpty()) {
+    // ffprobe writes the length as a text; a number is taken too. A stream without a length
+    // has no "duration" at all.
+    const QJsonValue value =
+        document.object().value(QLatin1String("format")).toObject().value(QLatin1String("duration"));
+    bool ok = false;
+    double seconds = 0.0;
+    if (value.isString()) {
+        seconds = value.toString().trimmed().toDouble(&ok);
+    } else if (value.isDouble()) {
+        seconds = value.toDouble();
+        ok = true;
+    }
+    return ok && std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+}
+
+namespace {
+
+// ffprobe answers with the container's length alone, in JSON: nothing the file holds (tags,
+// its name) is printed, so nothing in it can pass for the length.
+double probe_with_ffprobe(const QString& exe, const QString& video_path)
+{
+    ProcessOptions options;
+    options.capture_stdout = true;
+    options.timeout_seconds = kProbeTimeoutSeconds;
+    const ProcessResult result = orvela_subprocess_run(
+        {exe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("json"),
+         ffmpeg_input_argument(video_path)},
+        options);
+    if (!result.started || result.timed_out || result.cancelled || result.crashed) {
         return 0.0;
     }
+    return parse_ffprobe_duration_json(result.stdout_data);
+}
+
+// Without ffprobe: ffmpeg's report on the file, read by parse_ffmpeg_duration_report.
+double probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
+{
     ProcessOptions options;
     options.capture_stderr = true;
     options.timeout_seconds = kProbeTimeoutSeconds;
@@ -152,6 +190,21 @@ double get_video_duration_seconds(const QString& video_path)
         return 0.0;
     }
     return parse_ffmpeg_duration_report(result.stderr_data, input);
+}
+
+} // namespace
+
+double get_video_duration_seconds(const QString& video_path)
+{
+    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
+        return 0.0;
+    }
+    const QString ffprobe = get_ffprobe_exe();
+    if (!ffprobe.isEmpty()) {
+        return probe_with_ffprobe(ffprobe, video_path);
+    }
+    const QString ffmpeg = get_ffmpeg_exe();
+    return ffmpeg.isEmpty() ? 0.0 : probe_with_ffmpeg_report(ffmpeg, video_path);
 }
 
 QString format_duration_seconds(const QVariant& seconds)

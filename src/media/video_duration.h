@@ -11,8 +11,13 @@ namespace orvela {
 // "N/A"). input_name, the name ffmpeg was given after -i, is ignored wherever it appears.
 double parse_ffmpeg_duration_report(const QByteArray& report, const QString& input_name = {});
 
-// Length of a video in seconds, measured by ffmpeg (at most 20 s); 0.0 when the file
-// is missing, ffmpeg is absent or cannot read it.
+// Seconds named by ffprobe's JSON answer to "-show_entries format=duration -of json"
+// ({"format": {"duration": "5.000000"}}); 0.0 when it names no finite length above 0.
+double parse_ffprobe_duration_json(const QByteArray& json);
+
+// Length of a video in seconds (at most 20 s of waiting): the container's length as ffprobe
+// reports it, or, where no ffprobe is found, as ffmpeg's report on the file reads. 0.0 when
+// the file is missing, neither tool is found, or the tool cannot read it.
 double get_video_duration_seconds(const QString& video_path);
 
 // "1:05", "1:02:05"; the empty text for 0, negative, null or unreadable input. Takes a

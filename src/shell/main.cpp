@@ -11,6 +11,7 @@
 #include "voice/voice_components.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,7 +20,9 @@ int main(int argc, char* argv[])
     using namespace orvela;
 
     apply_environment_defaults();
-    set_app_dir(executable_dir());
+    // Beside the program when it may write there (a portable copy, a build folder) or when a
+    // library is already there; in the user's data folder for an installed program.
+    set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
     QString error;
@@ -42,6 +45,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The desktop matches the windows to the menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
     install_qt_french_translations(app);
     apply_orvela_window_icon();
     apply_app_look(app);
@@ -50,5 +55,10 @@ int main(int argc, char* argv[])
 
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();
+    // Files and folders given by the menu entry or a file manager, once the window is up.
+    const QStringList opened = app.arguments().mid(1);
+    if (!opened.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
+    }
     return app.exec();
 }

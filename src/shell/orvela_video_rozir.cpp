@@ -110,12 +110,18 @@ bool OrvelaVideoRozir::scan_running() const
 
 void OrvelaVideoRozir::scan_folder()
 {
+    scan_chosen_folder(QString());
+}
+
+void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
+{
     m_scan_flow->run([this] { return library(); }, [this](const QString& text) { show_status(text); },
                      [this] {
                          state.active_filter = QStringLiteral("smart");
                          update_nav_styles();
                          load_videos();
-                     });
+                     },
+                     folder);
 }
 
 // ---- Sections, letters, search ------------------------------------------------------

@@ -74,6 +74,12 @@ public:
 
     // Folder scan: asks for a folder and catalogues every video below it.
     void scan_folder();
+    // The same for a folder already chosen (one given on the command line): nothing is asked.
+    void scan_chosen_folder(const QString& folder);
+    // Paths handed to the program when it starts (the menu entry's files, a file manager's
+    // "Open with"): the videos are catalogued and play in a player, on a playlist of their own;
+    // each folder is then scanned.
+    void open_paths(const QStringList& arguments);
 
     // Sections, letters, search and paging.
     QList<VideoRow> fetch_rows();
@@ -119,7 +125,8 @@ public:
     // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
     // the desktop's own opener.
     void play_selected() override;
-    void play_video_by_id(qint64 id, bool start_from_zero = false);
+    // The player's playlist is the current view's unless one is given.
+    void play_video_by_id(qint64 id, bool start_from_zero = false, const QList<qint64>& playlist = {});
     QList<qint64> current_playlist_ids();
     void open_external_selected() override;
     void open_external_by_id(qint64 id);

@@ -9,6 +9,7 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "dashboard/recommendation_queries.h"
+#include "library/opened_paths.h"
 #include "library/video_display_title.h"
 #include "playback/play_dispatch.h"
 #include "playback/playback_store.h"
@@ -44,7 +45,7 @@ void OrvelaVideoRozir::play_selected()
     play_video_by_id(row->id());
 }
 
-void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
+void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const QList<qint64>& playlist)
 {
     const PlayCheck check = check_play(library(), id, state);
     if (check.refusal == PlayRefusal::Unknown) {
@@ -61,8 +62,8 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
         return;
     }
     const QString title = video_display_title(*check.row);
-    OrvelaVideoPlayer* player =
-        m_players->open_player(*check.row, title, current_playlist_ids(), start_from_zero);
+    OrvelaVideoPlayer* player = m_players->open_player(
+        *check.row, title, playlist.isEmpty() ? current_playlist_ids() : playlist, start_from_zero);
     if (!player) {
         return;
     }
@@ -76,6 +77,31 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero)
         load_videos();
         show_status(message);
     });
+}
+
+void OrvelaVideoRozir::open_paths(const QStringList& arguments)
+{
+    const OpenedPaths opened = sort_opened_paths(arguments);
+    if (!opened.ignored.isEmpty()) {
+        show_status(
+            QStringLiteral("%1 élément(s) ignoré(s) : ni vidéo ni dossier").arg(opened.ignored.size()));
+    }
+    if (!opened.videos.isEmpty() && library_open()) {
+        QList<qint64> ids;
+        try {
+            ids = catalogue_opened_videos(*m_conn, opened.videos);
+        } catch (const DatabaseError& e) {
+            show_status(
+                QStringLiteral("Impossible d'ajouter la vidéo à la vidéothèque : %1").arg(e.message()));
+        }
+        if (!ids.isEmpty()) {
+            load_videos();
+            play_video_by_id(ids.first(), false, ids);
+        }
+    }
+    for (const QString& folder : opened.folders) {
+        scan_chosen_folder(folder);
+    }
 }
 
 QString OrvelaVideoRozir::record_play(qint64 id)

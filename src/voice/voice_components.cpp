@@ -1,5 +1,7 @@
 #include "voice/voice_components.h"
 
+#include "app/app_paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -38,7 +40,9 @@ QString VoiceComponents::vosk_library_path(const QString& app_dir)
 
 QString VoiceComponents::installer_path(const QString& app_dir)
 {
-    return QDir(app_dir).filePath(QStringLiteral("install_voice_components.sh"));
+    const QString name = QStringLiteral("install_voice_components.sh");
+    const QString shipped = program_file(name);
+    return shipped.isEmpty() ? QDir(app_dir).filePath(name) : shipped;
 }
 
 QStringList VoiceComponents::installer_command(const QString& app_dir)

@@ -18,7 +18,8 @@ public:
 
     static QString vosk_library_path(const QString& app_dir);
 
-    // The component installer, placed beside the executable by the build.
+    // The component installer shipped with the program (placed beside the executable by the
+    // build, among the helpers by an install); else the one in app_dir.
     static QString installer_path(const QString& app_dir);
     // Its command line (an argument list, run without a shell); it installs into app_dir.
     static QStringList installer_command(const QString& app_dir);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <memory>
+
 using namespace orvela;
 
 class TestAppPaths : public QObject {
@@ -16,6 +18,12 @@ private slots:
     void data_folders_created();
     void data_folder_blocked_by_file();
     void data_folder_in_read_only_parent();
+    void writable_folder_data();
+    void writable_folder();
+    void app_dir_choice_data();
+    void app_dir_choice();
+    void user_data_dir_is_the_users_data_location();
+    void program_file_is_found_beside_the_executable_or_among_the_helpers();
     void icon_lookup_data();
     void icon_lookup();
     void logging_rules_kept_when_set();
@@ -85,6 +93,158 @@ void TestAppPaths::data_folder_in_read_only_parent()
         QSKIP("running with rights that ignore folder permissions");
     }
     QVERIFY(error.contains(QStringLiteral("video_previews")));
+}
+
+namespace {
+
+// Takes the write permission away from a folder for the time it lives; as this program
+// reads permissions, that makes it read-only for root as well.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& dir) : m_dir(dir)
+    {
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::ExeOther);
+    }
+    ~ReadOnlyFolder()
+    {
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    QString m_dir;
+};
+
+QString fresh_folder(const QString& name)
+{
+    const QString dir = test::sandbox_root() + QStringLiteral("/choice/") + name;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+void TestAppPaths::writable_folder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable folder") << "writable" << true;
+    QTest::newRow("read-only folder") << "read-only" << false;
+    QTest::newRow("missing folder") << "missing" << false;
+    QTest::newRow("a file") << "file" << false;
+}
+
+void TestAppPaths::writable_folder()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, writable);
+    QString dir = fresh_folder(QStringLiteral("writable-") + kind);
+    std::unique_ptr<ReadOnlyFolder> read_only;
+    if (kind == QLatin1String("read-only")) {
+        read_only = std::make_unique<ReadOnlyFolder>(dir);
+    } else if (kind == QLatin1String("missing")) {
+        dir += QStringLiteral("/absent");
+    } else if (kind == QLatin1String("file")) {
+        dir += QStringLiteral("/plain");
+        QFile file(dir);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(is_writable_folder(dir), writable);
+}
+
+void TestAppPaths::app_dir_choice_data()
+{
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("library_beside");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("writable, first run") << false << false << true;
+    QTest::newRow("writable, library there") << false << true << true;
+    QTest::newRow("read-only, first run") << true << false << false;
+    QTest::newRow("read-only, library there") << true << true << true;
+}
+
+void TestAppPaths::app_dir_choice()
+{
+    QFETCH(bool, read_only);
+    QFETCH(bool, library_beside);
+    QFETCH(bool, beside);
+    const QString exe_dir = fresh_folder(QStringLiteral("program-") + QTest::currentDataTag());
+    const QString user_dir = fresh_folder(QStringLiteral("user-") + QTest::currentDataTag()) +
+                             QStringLiteral("/share/orvela-video-rozir");
+    if (library_beside) {
+        QFile library(exe_dir + QStringLiteral("/orvela_video_qt.sqlite3"));
+        QVERIFY(library.open(QIODevice::WriteOnly));
+        library.write("SQLite format 3");
+    }
+    std::unique_ptr<ReadOnlyFolder> guard;
+    if (read_only) {
+        guard = std::make_unique<ReadOnlyFolder>(exe_dir);
+    }
+    const QString chosen = choose_app_dir(exe_dir, user_dir);
+    QCOMPARE(chosen, beside ? exe_dir : user_dir);
+
+    // Every data path follows the one choice, and the first start makes what is missing.
+    set_app_dir(chosen);
+    QCOMPARE(APP_DIR(), chosen);
+    QCOMPARE(DB_FILE(), chosen + "/orvela_video_qt.sqlite3");
+    QCOMPARE(THUMBS_DIR(), chosen + "/video_previews");
+    QCOMPARE(HOVER_PREVIEWS_DIR(), chosen + "/video_hover_previews");
+    QCOMPARE(MODELS_DIR(), chosen + "/models");
+    QString error;
+    QVERIFY2(create_data_folders(&error), qPrintable(error));
+    QVERIFY(QFileInfo(chosen + "/video_previews").isDir());
+    QVERIFY(QFileInfo(chosen + "/video_hover_previews").isDir());
+    // Nothing lands in the folder that was not chosen.
+    QCOMPARE(QFileInfo::exists(exe_dir + "/video_previews"), beside);
+    QCOMPARE(QFileInfo::exists(user_dir), !beside);
+}
+
+void TestAppPaths::user_data_dir_is_the_users_data_location()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const QString data_home = test::sandbox_root() + QStringLiteral("/xdg-data");
+    QDir().mkpath(data_home);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data_home));
+    const QString with_variable = user_data_dir();
+    qunsetenv("XDG_DATA_HOME");
+    const QString without_variable = user_data_dir();
+    if (saved.isNull()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", saved);
+    }
+    QCOMPARE(with_variable, data_home + QStringLiteral("/orvela-video-rozir"));
+    QCOMPARE(without_variable, QDir::homePath() + QStringLiteral("/.local/share/orvela-video-rozir"));
+#else
+    QVERIFY(user_data_dir().endsWith(QStringLiteral("/orvela-video-rozir")));
+#endif
+}
+
+void TestAppPaths::program_file_is_found_beside_the_executable_or_among_the_helpers()
+{
+    QCOMPARE(program_helpers_dir(QStringLiteral("/usr/bin")),
+             QStringLiteral("/usr/libexec/orvela-video-rozir"));
+    const QString root = fresh_folder(QStringLiteral("prefix"));
+    const QString exe_dir = root + QStringLiteral("/bin");
+    const QString helpers = program_helpers_dir(exe_dir);
+    QVERIFY(QDir().mkpath(exe_dir));
+    QVERIFY(QDir().mkpath(helpers));
+    const QString name = QStringLiteral("install_voice_components.sh");
+    QCOMPARE(program_file(name, exe_dir), QString());
+    auto touch = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(touch(helpers + "/" + name));
+    QCOMPARE(program_file(name, exe_dir), helpers + "/" + name);
+    // A copy beside the executable (a build folder, a portable copy) comes first.
+    QVERIFY(touch(exe_dir + "/" + name));
+    QCOMPARE(program_file(name, exe_dir), exe_dir + "/" + name);
 }
 
 void TestAppPaths::icon_lookup_data()

@@ -41,6 +41,7 @@ class TestStartup : public QObject {
 
 private slots:
     void first_run_creates_its_files();
+    void read_only_program_folder_keeps_the_data_in_the_users_folder();
     void refused_starts_data();
     void refused_starts();
 };
@@ -58,6 +59,35 @@ void TestStartup::first_run_creates_its_files()
     QVERIFY(QFileInfo(dir + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(dir + "/orvela_video_qt.sqlite3").size() > 0);
     QVERIFY(!QFileInfo(dir + "/models").exists());
+}
+
+void TestStartup::read_only_program_folder_keeps_the_data_in_the_users_folder()
+{
+    const QString exe = install_program(QStringLiteral("read-only"));
+    QVERIFY(!exe.isEmpty());
+    const QString dir = QFileInfo(exe).absolutePath();
+    // HOME is the sandbox's own; the data folder is looked for where a desktop user has it.
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/orvela-video-rozir");
+    QDir(data).removeRecursively();
+    const QByteArray saved_data_home = qgetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    // No write bit for anyone: the program treats the folder as read-only even when it runs as
+    // root, whom the bits do not stop.
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                   QFile::ReadOther | QFile::ExeOther);
+    const ProcessResult result = run_program(exe, 4);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!saved_data_home.isNull()) {
+        qputenv("XDG_DATA_HOME", saved_data_home);
+    }
+    QVERIFY2(result.started, qPrintable(result.error_text));
+    QVERIFY2(result.timed_out, result.stderr_data.constData());
+    QVERIFY(QFileInfo(data + "/video_previews").isDir());
+    QVERIFY(QFileInfo(data + "/video_hover_previews").isDir());
+    QVERIFY(QFileInfo(data + "/orvela_video_qt.sqlite3").size() > 0);
+    // Nothing was added beside the program.
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("orvela_video_rozir")});
 }
 
 void TestStartup::refused_starts_data()

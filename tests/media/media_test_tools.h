@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the media tests: an ffmpeg placed beside the program that notes
-// every call before running the real one, a way to have no ffmpeg at all, and a look
+// Helpers shared by the media tests: an ffmpeg (or ffprobe) placed beside the program that
+// notes every call before running the real one, a way to have no ffmpeg at all, and a look
 // inside JPEG files.
 
 #include <QByteArray>
@@ -22,16 +22,24 @@ inline QString system_ffmpeg()
     return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
 }
 
-// Writes an executable "ffmpeg" script into app_dir, where the locator looks first, and
-// forgets the cached lookup. Each run appends its arguments to a log (fields ended by
-// 0x1F, calls by 0x1E, so names holding line breaks stay whole) and then runs the real
-// ffmpeg with the same arguments.
+// The real ffprobe that comes with it.
+inline QString system_ffprobe()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+}
+
+// Writes an executable "ffmpeg" script (or "ffprobe", as tool says) into app_dir, where the
+// locator looks first, and forgets the cached lookups. Each run appends its arguments to a
+// log (fields ended by 0x1F, calls by 0x1E, so names holding line breaks stay whole) and then
+// runs the real tool with the same arguments.
 class RecordingFfmpeg {
 public:
-    RecordingFfmpeg(const QString& app_dir, const QString& log_path) : m_log(log_path)
+    RecordingFfmpeg(const QString& app_dir, const QString& log_path,
+                    const QString& tool = QStringLiteral("ffmpeg"))
+        : m_log(log_path)
     {
         QFile::remove(m_log);
-        m_exe = QDir(app_dir).filePath(QStringLiteral("ffmpeg"));
+        m_exe = QDir(app_dir).filePath(tool);
         QFile script(m_exe);
         if (script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QString text = QStringLiteral("#!/bin/sh\n"
@@ -39,7 +47,7 @@ public:
                                                 "for a in \"$@\"; do rec=\"$rec$a\x1f\"; done\n"
                                                 "printf '%s\\036' \"$rec\" >> '%1'\n"
                                                 "exec '%2' \"$@\"\n")
-                                     .arg(m_log, system_ffmpeg());
+                                     .arg(m_log, QStandardPaths::findExecutable(tool));
             script.write(text.toUtf8());
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -131,8 +139,9 @@ private:
     QString m_log;
 };
 
-// While it lives no ffmpeg can be found: the search path points at an empty folder (the
-// application folder must hold no ffmpeg either) and the cached lookup is forgotten.
+// While it lives neither ffmpeg nor ffprobe can be found on the search path, which points at
+// an empty folder, and the cached lookups are forgotten. With nothing beside the program
+// either, no tool is found at all; with a stand-in ffmpeg there, ffmpeg alone is.
 class NoFfmpeg {
 public:
     explicit NoFfmpeg(const QString& empty_folder) : m_saved_path(qgetenv("PATH"))

@@ -208,13 +208,16 @@ private slots:
     void three_second_clip_gives_two_frames()
     {
         const test::RecordingFfmpeg ffmpeg(m_app_dir, call_log());
+        const test::RecordingFfmpeg ffprobe(m_app_dir, call_log() + QStringLiteral(".ffprobe"),
+                                            QStringLiteral("ffprobe"));
         const QString video = QDir(m_root).filePath(QStringLiteral("trois secondes.mp4"));
         QVERIFY(QFile::copy(m_three_second_clip, video));
 
         QCOMPARE(frame_names(build_hover_preview_frames(video, 0.0)),
                  (QStringList{"frame_01.jpg", "frame_02.jpg"}));
-        // The length was measured, then the fixed points were tried.
-        QCOMPARE(ffmpeg.calls().size(), 6);
+        // The length was measured (ffprobe), then the fixed points were tried (ffmpeg).
+        QCOMPARE(ffprobe.calls().size(), 1);
+        QCOMPARE(ffmpeg.calls().size(), 5);
         QCOMPARE(ffmpeg.seeks(), (QStringList{"0.5", "2.0", "4.0", "6.0", "8.0"}));
 
         // Each later hover tries the three missing frames again.
@@ -237,7 +240,7 @@ private slots:
 
         const QStringList frames = build_hover_preview_frames(video, 70.0);
         QCOMPARE(frame_names(frames), (QStringList{"frame_01.jpg", "frame_02.jpg", "frame_03.jpg",
-                                                  "frame_04.jpg", "frame_05.jpg"}));
+                                                   "frame_04.jpg", "frame_05.jpg"}));
         QCOMPARE(ffmpeg.seeks(), (QStringList{"3.0", "21.0", "35.0", "49.0", "67.0"}));
         for (const QString& frame : frames) {
             QCOMPARE(test::jpeg_width(frame), 640);

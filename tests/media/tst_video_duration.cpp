@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <optional>
+
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
 #include "media/ffmpeg_locator.h"
@@ -33,6 +35,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!test::system_ffmpeg().isEmpty(), "the tests need ffmpeg on the search path");
+        QVERIFY2(!test::system_ffprobe().isEmpty(),
+                 "the tests need ffprobe (package ffmpeg) on the search path");
     }
 
     void init()
@@ -141,19 +145,111 @@ private slots:
         QCOMPARE(parse_ffmpeg_duration_report(report), seconds);
     }
 
-    // A real file whose tags and name try to pass for the length.
-    void hostile_tags_and_names_keep_the_true_length()
+    void parses_the_ffprobe_answer_data()
     {
-        const QString clip =
-            QDir(m_videos).filePath(QString::fromUtf8("faux\n  Duration: 99:00:00.00 \xEF\xBF\xBD.mkv"));
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("length as ffprobe writes it")
+            << QByteArray("{\n    \"format\": {\n        \"duration\": "
+                          "\"5.000000\"\n    }\n}\n")
+            << 5.0;
+        QTest::newRow("hours with a fraction")
+            << QByteArray("{\"format\": {\"duration\": \"3723.500000\"}}") << 3723.5;
+        QTest::newRow("a number") << QByteArray("{\"format\": {\"duration\": 12.25}}") << 12.25;
+        QTest::newRow("no length") << QByteArray("{\n    \"format\": {\n\n    }\n}\n") << 0.0;
+        QTest::newRow("nothing at all") << QByteArray("{\n\n}\n") << 0.0;
+        QTest::newRow("empty answer") << QByteArray() << 0.0;
+        QTest::newRow("not json") << QByteArray("  Duration: 00:00:05.00, start: 0.000000") << 0.0;
+        QTest::newRow("not available") << QByteArray("{\"format\": {\"duration\": \"N/A\"}}") << 0.0;
+        QTest::newRow("negative") << QByteArray("{\"format\": {\"duration\": \"-4.000000\"}}") << 0.0;
+        QTest::newRow("infinite") << QByteArray("{\"format\": {\"duration\": \"inf\"}}") << 0.0;
+        QTest::newRow("not a number") << QByteArray("{\"format\": {\"duration\": \"nan\"}}") << 0.0;
+        QTest::newRow("a stream's length only")
+            << QByteArray("{\"streams\": [{\"duration\": \"9.000000\"}], \"format\": {}}") << 0.0;
+        QTest::newRow("length outside the format") << QByteArray("{\"duration\": \"9.000000\"}") << 0.0;
+        QTest::newRow("an array") << QByteArray("[{\"format\": {\"duration\": \"9.000000\"}}]") << 0.0;
+        QTest::newRow("cut short") << QByteArray("{\"format\": {\"duration\": \"9.0") << 0.0;
+    }
+
+    void parses_the_ffprobe_answer()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, seconds);
+        QCOMPARE(parse_ffprobe_duration_json(json), seconds);
+    }
+
+    // Real clips whose tags or names try to pass for the length, measured with ffprobe and,
+    // on a system without it, from ffmpeg's report.
+    void crafted_files_keep_their_true_length_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("options"); // ffmpeg output options that plant the forgery
+        QTest::addColumn<bool>("with_ffprobe");
+        QTest::addColumn<double>("seconds");
+        struct Crafted {
+            const char* tag;
+            QString name;
+            QStringList options;
+            double report_seconds; // what ffmpeg's report gives
+        };
+        const QString forged_line =
+            QStringLiteral("  Duration: 99:00:00.00, start: 0.000000, bitrate: 1 kb/s");
+        const QList<Crafted> crafted{
+            {"tags and name with forged lines",
+             QString::fromUtf8("faux\n  Duration: 99:00:00.00 \xEF\xBF\xBD.mkv"),
+             {QStringLiteral("-metadata"), QStringLiteral("Duration=99:00:00.00"),
+              QStringLiteral("-metadata"), QStringLiteral("title=x\n  Duration: 98:00:00.00\nInput #0, y")},
+             5.0},
+            {"tag value with a forged line",
+             QStringLiteral("valeur.mkv"),
+             {QStringLiteral("-metadata"), QStringLiteral("title=x\n") + forged_line},
+             5.0},
+            {"file name with a forged line",
+             QStringLiteral("x\n  Duration: 99:00:00.00, start: 0.000000\n.mp4"),
+             {},
+             5.0},
+            // A tag's name is printed as it is: the report then holds two lines of the length's
+            // own form, and refuses to choose (0). ffprobe is not fooled.
+            {"tag name with a line break and a forged line",
+             QStringLiteral("nom.mp4"),
+             {QStringLiteral("-metadata"), QStringLiteral("x\n") + forged_line + QStringLiteral("\n=v"),
+              QStringLiteral("-movflags"), QStringLiteral("use_metadata_tags")},
+             0.0},
+        };
+        for (const Crafted& c : crafted) {
+            QTest::addRow("%s, ffprobe", c.tag) << c.name << c.options << true << 5.0;
+            QTest::addRow("%s, report without ffprobe", c.tag)
+                << c.name << c.options << false << c.report_seconds;
+        }
+    }
+
+    void crafted_files_keep_their_true_length()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, options);
+        QFETCH(bool, with_ffprobe);
+        QFETCH(double, seconds);
+        const QString clip = QDir(m_videos).filePath(name);
         const ProcessResult made = orvela_subprocess_run(
-            {test::system_ffmpeg(), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-             test::clip_path(test::Clip::Mp4_5s), QStringLiteral("-c"), QStringLiteral("copy"),
-             QStringLiteral("-metadata"), QStringLiteral("Duration=99:00:00.00"), QStringLiteral("-metadata"),
-             QStringLiteral("title=x\n  Duration: 98:00:00.00\nInput #0, y"), QStringLiteral("-y"), clip});
-        QVERIFY(made.ok && QFileInfo(clip).size() > 0);
+            QStringList{test::system_ffmpeg(), QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-i"), test::clip_path(test::Clip::Mp4_5s), QStringLiteral("-c"),
+                        QStringLiteral("copy")} +
+            options + QStringList{QStringLiteral("-y"), clip});
+        QVERIFY2(made.ok && QFileInfo(clip).size() > 0, made.stderr_data.constData());
+
+        // Without ffprobe: a stand-in ffmpeg beside the program, and nothing on the search path.
+        std::optional<test::RecordingFfmpeg> ffmpeg_beside;
+        std::optional<test::NoFfmpeg> empty_path;
+        if (!with_ffprobe) {
+            ffmpeg_beside.emplace(m_app_dir, test::sandbox_root() + QStringLiteral("/crafted-calls.log"));
+            empty_path.emplace(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        }
+        QCOMPARE(get_ffprobe_exe().isEmpty(), !with_ffprobe);
         const double measured = get_video_duration_seconds(clip);
-        QVERIFY2(qAbs(measured - 5.0) < 0.1, qPrintable(QString::number(measured)));
+        QVERIFY2(qAbs(measured - seconds) < 0.1, qPrintable(QString::number(measured)));
+        if (ffmpeg_beside) {
+            QCOMPARE(ffmpeg_beside->calls().size(), 1);
+        }
     }
 
     void parses_the_report()
@@ -196,26 +292,50 @@ private slots:
         QCOMPARE(format_duration_seconds(seconds), text);
     }
 
+    void missing_file_starts_no_process_data()
+    {
+        QTest::addColumn<bool>("with_ffprobe");
+        QTest::newRow("ffprobe") << true;
+        QTest::newRow("ffmpeg's report without ffprobe") << false;
+    }
+
     void missing_file_starts_no_process()
     {
-        const test::RecordingFfmpeg ffmpeg(m_app_dir,
-                                           test::sandbox_root() + QStringLiteral("/duration-calls.log"));
-        QCOMPARE(get_ffmpeg_exe(), ffmpeg.exe());
+        QFETCH(bool, with_ffprobe);
+        const test::RecordingFfmpeg tool(m_app_dir,
+                                         test::sandbox_root() + QStringLiteral("/duration-calls.log"),
+                                         with_ffprobe ? QStringLiteral("ffprobe") : QStringLiteral("ffmpeg"));
+        // Without ffprobe the stand-in ffmpeg beside the program is the only tool found.
+        std::optional<test::NoFfmpeg> empty_path;
+        if (!with_ffprobe) {
+            empty_path.emplace(test::sandbox_root() + QStringLiteral("/empty-bin"));
+        }
+        QCOMPARE(with_ffprobe ? get_ffprobe_exe() : get_ffmpeg_exe(), tool.exe());
+        QCOMPARE(get_ffprobe_exe().isEmpty(), !with_ffprobe);
         QCOMPARE(get_video_duration_seconds(QDir(m_videos).filePath(QStringLiteral("absent.mp4"))), 0.0);
         QCOMPARE(get_video_duration_seconds(QString()), 0.0);
         QCOMPARE(get_video_duration_seconds(m_videos), 0.0);
-        QCOMPARE(ffmpeg.calls().size(), 0);
+        QCOMPARE(tool.calls().size(), 0);
 
         // The same stand-in does note a real probe, so the count above means something.
         const QString clip = QDir(m_videos).filePath(QStringLiteral("present.mp4"));
         QVERIFY(test::copy_clip(test::Clip::Mp4_5s, clip));
         QVERIFY(qAbs(get_video_duration_seconds(clip) - 5.0) < 0.1);
-        const QList<QStringList> calls = ffmpeg.calls();
+        const QList<QStringList> calls = tool.calls();
         QCOMPARE(calls.size(), 1);
-        // ffmpeg reads the clip through a link with a plain name, never the clip's own name.
-        QCOMPARE(calls.first().size(), 2);
-        QCOMPARE(calls.first().first(), QStringLiteral("-i"));
-        QCOMPARE(QFileInfo(calls.first().at(1)).fileName(), QStringLiteral("probe.mp4"));
+        if (with_ffprobe) {
+            // The container's length alone, as JSON.
+            QCOMPARE(
+                calls.first(),
+                (QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                             QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("json"),
+                             QFileInfo(clip).absoluteFilePath()}));
+        } else {
+            // ffmpeg reads the clip through a link with a plain name, never the clip's own name.
+            QCOMPARE(calls.first().size(), 2);
+            QCOMPARE(calls.first().first(), QStringLiteral("-i"));
+            QCOMPARE(QFileInfo(calls.first().at(1)).fileName(), QStringLiteral("probe.mp4"));
+        }
     }
 
     void measures_a_real_clip_data()

@@ -1227,6 +1227,9 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
 {
     const QString log = APP_DIR() + QStringLiteral("/ffmpeg-calls.log");
     const test::RecordingFfmpeg ffmpeg(APP_DIR(), log);
+    // The length is asked of ffprobe.
+    const test::RecordingFfmpeg ffprobe(APP_DIR(), APP_DIR() + QStringLiteral("/ffprobe-calls.log"),
+                                        QStringLiteral("ffprobe"));
     const QString path = APP_DIR() + QStringLiteral("/videos/abime/Abîmé.mkv");
     write_file(path, QByteArray(4096, 'z'));
     const qint64 id = add({{"title", "Abîmé"}, {"path", path}});
@@ -1236,6 +1239,8 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     QVERIFY(w().media_resolver()->failed(path));
     const qsizetype calls = ffmpeg.calls().size();
     QVERIFY(calls > 0);
+    const qsizetype probes = ffprobe.calls().size();
+    QVERIFY(probes > 0);
 
     for (int i = 0; i < 3; ++i) {
         w().load_videos();
@@ -1243,6 +1248,7 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     }
     w().select_video(id);
     QCOMPARE(ffmpeg.calls().size(), calls);
+    QCOMPARE(ffprobe.calls().size(), probes);
     QCOMPARE(card_of(w(), id)->duration_text(), QString());
     QCOMPARE(card_of(w(), id)->visual_path(), QString());
 }

@@ -11,10 +11,13 @@ namespace orvela {
 void apply_orvela_window_icon(QWidget* widget)
 {
     const QString file = find_app_icon_file();
-    if (file.isEmpty()) {
-        return;
+    // An installed program has no icon file beside it: its icon is in the desktop's theme.
+    QIcon icon;
+    if (!file.isEmpty()) {
+        icon = QIcon(file);
+    } else if (QIcon::hasThemeIcon(DESKTOP_FILE_ID)) {
+        icon = QIcon::fromTheme(DESKTOP_FILE_ID);
     }
-    const QIcon icon(file);
     if (icon.isNull()) {
         return;
     }

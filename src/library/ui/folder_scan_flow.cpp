@@ -24,19 +24,21 @@ void FolderScanFlow::cancel()
 }
 
 void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
-                         const std::function<void()>& on_catalogued)
+                         const std::function<void()>& on_catalogued, const QString& chosen_folder)
 {
     if (is_running()) {
         status(QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
         return;
     }
     DialogService& dialogs = DialogService::instance();
-    // The chooser runs its own event loop: a request arriving meanwhile (a voice command, a
-    // timer) is refused like one arriving during the walk.
-    m_folder_asked = true;
-    const QString folder =
-        dialogs.choose_folder(m_window, QStringLiteral("Choisir un dossier contenant des vidéos"));
-    m_folder_asked = false;
+    QString folder = chosen_folder;
+    if (folder.isEmpty()) {
+        // The chooser runs its own event loop: a request arriving meanwhile (a voice command, a
+        // timer) is refused like one arriving during the walk.
+        m_folder_asked = true;
+        folder = dialogs.choose_folder(m_window, QStringLiteral("Choisir un dossier contenant des vidéos"));
+        m_folder_asked = false;
+    }
     Database* db = library();
     if (folder.isEmpty() || !db) {
         return;

@@ -30,11 +30,11 @@ public:
     // Stops a running walk; nothing is written.
     void cancel();
 
-    // Asks for a folder and catalogues every video below it. on_catalogued runs after a scan
-    // that wrote its rows, before the closing message, so that the message shows over the
-    // new view.
+    // Asks for a folder (unless one is given) and catalogues every video below it.
+    // on_catalogued runs after a scan that wrote its rows, before the closing message, so that
+    // the message shows over the new view.
     void run(const LibraryAccess& library, const StatusLine& status,
-             const std::function<void()>& on_catalogued);
+             const std::function<void()>& on_catalogued, const QString& chosen_folder = QString());
 
 private:
     QWidget* m_window;

@@ -37,35 +37,35 @@ QStringList relative_sorted(const QStringList& files, const QString& root)
     return out;
 }
 
-// An ffmpeg in the application folder that notes its pid and every call, then hangs.
-QString install_hung_ffmpeg(const QString& calls_log)
+// Puts the script in the application folder as both ffmpeg and ffprobe ("{tool}" in it stands
+// for the tool's name), where they are looked for first. Returns the ffmpeg.
+QString install_stand_in_tools(const QString& script_text)
 {
-    const QString exe = APP_DIR() + "/ffmpeg";
-    QFile script(exe);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return {};
+    for (const QString& tool : {QStringLiteral("ffprobe"), QStringLiteral("ffmpeg")}) {
+        QFile script(APP_DIR() + "/" + tool);
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return {};
+        }
+        script.write(QString(script_text).replace(QStringLiteral("{tool}"), tool).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    script.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nexec sleep 600\n").arg(calls_log).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     reset_ffmpeg_cache_for_tests();
-    return exe;
+    return APP_DIR() + "/ffmpeg";
 }
 
-// An ffmpeg in the application folder that notes each call and runs the real one.
+// An ffmpeg and ffprobe in the application folder that note their pid and every call, then hang.
+QString install_hung_ffmpeg(const QString& calls_log)
+{
+    return install_stand_in_tools(
+        QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nexec sleep 600\n").arg(calls_log));
+}
+
+// An ffmpeg and ffprobe in the application folder that note each call and run the real one.
 QString install_counting_ffmpeg(const QString& calls_log)
 {
-    const QString exe = APP_DIR() + "/ffmpeg";
-    QFile script(exe);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return {};
-    }
-    script.write(
-        QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec ffmpeg \"$@\"\n").arg(calls_log).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    reset_ffmpeg_cache_for_tests();
-    return exe;
+    return install_stand_in_tools(
+        QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec {tool} \"$@\"\n").arg(calls_log));
 }
 
 QStringList lines_of(const QString& path)
