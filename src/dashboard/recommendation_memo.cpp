@@ -12,14 +12,34 @@ constexpr qsizetype kMaxLists = 48;
 
 } // namespace
 
-QList<VideoRow> RecommendationMemo::remembered(const QString& key,
-                                               const std::function<QList<VideoRow>()>& compute)
+void RecommendationMemo::follow_changes()
 {
     const ChangeStamp now = m_db.change_stamp();
     if (!(now == m_stamp)) {
-        m_lists.clear();
+        clear();
         m_stamp = now;
     }
+}
+
+LibraryStats RecommendationMemo::library_stats()
+{
+    follow_changes();
+    if (!m_stats) {
+        const LibraryStats stats = fetch_library_stats(m_db);
+        // A failed count answers zeros, like an empty library, which costs nothing to count:
+        // neither is kept.
+        if (stats.total > 0 && m_db.change_stamp() == m_stamp) {
+            m_stats = stats;
+        }
+        return stats;
+    }
+    return *m_stats;
+}
+
+QList<VideoRow> RecommendationMemo::remembered(const QString& key,
+                                               const std::function<QList<VideoRow>()>& compute)
+{
+    follow_changes();
     const auto found = m_lists.constFind(key);
     if (found != m_lists.constEnd()) {
         return found.value();

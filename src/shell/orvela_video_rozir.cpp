@@ -423,7 +423,7 @@ void OrvelaVideoRozir::changeEvent(QEvent* event)
 
 void OrvelaVideoRozir::update_dashboard_stats()
 {
-    m_stats_row->show_stats(library_open() ? fetch_library_stats(*m_conn) : LibraryStats{});
+    m_stats_row->show_stats(library_open() ? m_lists->library_stats() : LibraryStats{});
 }
 
 void OrvelaVideoRozir::add_empty_dashboard(const QString& message)

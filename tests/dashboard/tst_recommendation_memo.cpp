@@ -17,6 +17,7 @@ private slots:
     void kept_until_the_library_changes_data();
     void kept_until_the_library_changes();
     void failed_list_is_not_kept();
+    void counters_follow_every_change();
     void sections_agree_with_fresh_lists_after_each_change();
 };
 
@@ -83,6 +84,26 @@ void TestRecommendationMemo::failed_list_is_not_kept()
         return QList<VideoRow>{};
     });
     QCOMPARE(computed, 1);
+}
+
+void TestRecommendationMemo::counters_follow_every_change()
+{
+    LibraryFixture library(QStringLiteral("counters_follow"));
+    const qint64 id = library.add({{"title", "Alien"}});
+    Database window;
+    window.open(DB_FILE());
+    RecommendationMemo memo(window);
+    QCOMPARE(memo.library_stats().total, 1);
+    QCOMPARE(memo.library_stats().fav, 0);
+
+    window.execute(QStringLiteral("UPDATE videos SET favorite = 1 WHERE id = ?"), {id});
+    QCOMPARE(memo.library_stats().fav, 1);
+    library.add({{"title", "Court"}, {"duration", 12}});
+    QCOMPARE(memo.library_stats().total, 2);
+    QCOMPARE(memo.library_stats().shorts, 1);
+    library.db().execute(QStringLiteral("DELETE FROM videos"));
+    QCOMPARE(memo.library_stats().total, 0);
+    QCOMPARE(memo.library_stats().fav, 0);
 }
 
 // What the home view shows from memory is what it would read afresh, after each kind of write.
