@@ -128,11 +128,16 @@ QString choose_app_dir(const QString& exe_dir, const QString& user_dir)
 {
     // A library already beside the program stays where it is, whatever the folder's rights:
     // moving on would show the user an empty library.
-    if (QFileInfo::exists(QDir(exe_dir).filePath(kDbFileName)) || is_writable_folder(exe_dir) ||
-        user_dir.isEmpty()) {
+    if (QFileInfo::exists(QDir(exe_dir).filePath(kDbFileName)) || user_dir.isEmpty()) {
         return exe_dir;
     }
-    return user_dir;
+    // An installed program (its helpers folder beside bin/) keeps each user's data apart even
+    // where it could write beside itself: in ~/.local/bin after an install into ~/.local, in
+    // /usr/bin when root starts it.
+    if (QFileInfo(program_helpers_dir(exe_dir)).isDir()) {
+        return user_dir;
+    }
+    return is_writable_folder(exe_dir) ? exe_dir : user_dir;
 }
 
 QString program_helpers_dir(const QString& exe_dir)

@@ -40,7 +40,8 @@ QString user_data_dir();
 bool is_writable_folder(const QString& dir);
 
 // Where the program keeps its data: beside the executable (exe_dir) when a library is
-// already there or when that folder is writable, else user_dir.
+// already there, or when that folder is writable and the program is not an installed one
+// (program_helpers_dir exists); else user_dir.
 QString choose_app_dir(const QString& exe_dir, const QString& user_dir);
 
 // The folder an installed program keeps the files it runs in, for an executable in exe_dir

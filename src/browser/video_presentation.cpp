@@ -1,9 +1,11 @@
 #include "browser/video_presentation.h"
 
 #include "library/database.h"
+#include "library/metadata_guess.h"
 #include "media/video_duration.h"
 #include "media/video_poster.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <cmath>
@@ -18,6 +20,33 @@ const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CU
 QString two_digits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// "S01E03 · And the Bags in the River": the episode, then its title as the file name gives it
+// (read again from the path, so it needs no column of its own).
+QString episode_label(const VideoRow& row)
+{
+    const bool season = !row.is_null_value(QStringLiteral("season"));
+    const bool episode = !row.is_null_value(QStringLiteral("episode"));
+    const bool series = row.text(QStringLiteral("media_type")) == QStringLiteral("Série");
+    if (!(season && episode) && !series) {
+        return {};
+    }
+    const GuessedMetadata guessed = guess_metadata(row.path());
+    QString label;
+    if (season && episode) {
+        label = QStringLiteral("S%1E%2").arg(two_digits(row.integer(QStringLiteral("season"))),
+                                             two_digits(row.integer(QStringLiteral("episode"))));
+    } else if (episode) {
+        // Numbered from the start of the series, as anime releases are.
+        label = QStringLiteral("E%1").arg(two_digits(row.integer(QStringLiteral("episode"))));
+    } else if (!guessed.air_date.isEmpty()) {
+        label = QDate::fromString(guessed.air_date, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    if (!label.isEmpty() && !guessed.episode_title.isEmpty()) {
+        label += QStringLiteral(" \u00b7 ") + guessed.episode_title;
+    }
+    return label;
 }
 
 } // namespace
@@ -101,9 +130,9 @@ QStringList video_detail_parts(const VideoRow& row)
     if (!row.text(QStringLiteral("year")).isEmpty()) {
         parts << row.text(QStringLiteral("year"));
     }
-    if (!row.is_null_value(QStringLiteral("season")) && !row.is_null_value(QStringLiteral("episode"))) {
-        parts << QStringLiteral("S%1E%2").arg(two_digits(row.integer(QStringLiteral("season"))),
-                                              two_digits(row.integer(QStringLiteral("episode"))));
+    const QString episode = episode_label(row);
+    if (!episode.isEmpty()) {
+        parts << episode;
     }
     if (!row.text(QStringLiteral("folder")).isEmpty()) {
         parts << row.text(QStringLiteral("folder"));

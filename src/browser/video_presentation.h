@@ -27,7 +27,9 @@ double progress_ratio_for_row(const VideoRow& row);
 // is written back (a failed write is ignored).
 QString ensure_row_poster_path(Database& db, const VideoRow& row);
 
-// Year, "S01E05" (only with both season and episode) and folder, those that are set.
+// Year, the episode and folder, those that are set. The episode is "S01E05" with both season
+// and episode, "E12" for a series numbered without seasons, the air date of a show named by
+// its date, followed by " · " and the episode's title when the file name gives one.
 QStringList video_detail_parts(const VideoRow& row);
 
 // "Film • 1999 • S01E05 • Films": the type word, then the detail parts.

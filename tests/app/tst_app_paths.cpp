@@ -159,20 +159,30 @@ void TestAppPaths::writable_folder()
 void TestAppPaths::app_dir_choice_data()
 {
     QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("installed"); // the program's helpers folder is beside its bin/
     QTest::addColumn<bool>("library_beside");
     QTest::addColumn<bool>("beside");
-    QTest::newRow("writable, first run") << false << false << true;
-    QTest::newRow("writable, library there") << false << true << true;
-    QTest::newRow("read-only, first run") << true << false << false;
-    QTest::newRow("read-only, library there") << true << true << true;
+    QTest::newRow("writable, first run") << false << false << false << true;
+    QTest::newRow("writable, library there") << false << false << true << true;
+    QTest::newRow("read-only, first run") << true << false << false << false;
+    QTest::newRow("read-only, library there") << true << false << true << true;
+    QTest::newRow("installed where it may write, first run") << false << true << false << false;
+    QTest::newRow("installed where it may write, library there") << false << true << true << true;
+    QTest::newRow("installed read-only, first run") << true << true << false << false;
 }
 
 void TestAppPaths::app_dir_choice()
 {
     QFETCH(bool, read_only);
+    QFETCH(bool, installed);
     QFETCH(bool, library_beside);
     QFETCH(bool, beside);
-    const QString exe_dir = fresh_folder(QStringLiteral("program-") + QTest::currentDataTag());
+    const QString prefix = fresh_folder(QStringLiteral("program-") + QTest::currentDataTag());
+    const QString exe_dir = prefix + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(exe_dir));
+    if (installed) {
+        QVERIFY(QDir().mkpath(program_helpers_dir(exe_dir)));
+    }
     const QString user_dir = fresh_folder(QStringLiteral("user-") + QTest::currentDataTag()) +
                              QStringLiteral("/share/orvela-video-rozir");
     if (library_beside) {

@@ -41,7 +41,8 @@ class TestStartup : public QObject {
 
 private slots:
     void first_run_creates_its_files();
-    void read_only_program_folder_keeps_the_data_in_the_users_folder();
+    void data_goes_to_the_users_folder_data();
+    void data_goes_to_the_users_folder();
     void refused_starts_data();
     void refused_starts();
 };
@@ -61,11 +62,26 @@ void TestStartup::first_run_creates_its_files()
     QVERIFY(!QFileInfo(dir + "/models").exists());
 }
 
-void TestStartup::read_only_program_folder_keeps_the_data_in_the_users_folder()
+void TestStartup::data_goes_to_the_users_folder_data()
 {
-    const QString exe = install_program(QStringLiteral("read-only"));
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("installed"); // with the helpers folder an install puts beside bin/
+    QTest::newRow("program folder read-only") << true << false;
+    QTest::newRow("installed where it may write (an install into ~/.local)") << false << true;
+}
+
+void TestStartup::data_goes_to_the_users_folder()
+{
+    QFETCH(bool, read_only);
+    QFETCH(bool, installed);
+    const QString exe =
+        install_program(read_only ? QStringLiteral("read-only") : QStringLiteral("installed-writable"));
     QVERIFY(!exe.isEmpty());
     const QString dir = QFileInfo(exe).absolutePath();
+    const QString helpers = dir + QStringLiteral("/../libexec/orvela-video-rozir");
+    if (installed) {
+        QVERIFY(QDir().mkpath(helpers));
+    }
     // HOME is the sandbox's own; the data folder is looked for where a desktop user has it.
     const QString data = QDir::homePath() + QStringLiteral("/.local/share/orvela-video-rozir");
     QDir(data).removeRecursively();
@@ -73,13 +89,16 @@ void TestStartup::read_only_program_folder_keeps_the_data_in_the_users_folder()
     qunsetenv("XDG_DATA_HOME");
     // No write bit for anyone: the program treats the folder as read-only even when it runs as
     // root, whom the bits do not stop.
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                   QFile::ReadOther | QFile::ExeOther);
+    if (read_only) {
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::ExeOther);
+    }
     const ProcessResult result = run_program(exe, 4);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!saved_data_home.isNull()) {
         qputenv("XDG_DATA_HOME", saved_data_home);
     }
+    QDir(helpers).removeRecursively();
     QVERIFY2(result.started, qPrintable(result.error_text));
     QVERIFY2(result.timed_out, result.stderr_data.constData());
     QVERIFY(QFileInfo(data + "/video_previews").isDir());

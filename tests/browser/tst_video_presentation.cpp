@@ -130,6 +130,32 @@ void TestVideoPresentation::hero_details_data()
                        {"play_count", QVariant()}}
         << "0:42"
         << "Short • S01E05 • 0:42 • protégé\n0 lecture(s) • vu • normal";
+    QTest::newRow("episode with the title its file name gives")
+        << QVariantMap{{"media_type", "Série"},
+                       {"season", 1},
+                       {"episode", 3},
+                       {"folder", "Breaking Bad"},
+                       {"path",
+                        "/séries/Breaking Bad/Breaking.Bad.S01E03.And.the.Bags.in.the.River.720p.BluRay."
+                        "x264-DEMAND.mkv"}}
+        << ""
+        << "Série • S01E03 · And the Bags in the River • Breaking Bad\n0 lecture(s) • non vu • normal";
+    QTest::newRow("episode numbered without seasons")
+        << QVariantMap{{"media_type", "Série"},
+                       {"season", QVariant()},
+                       {"episode", 1071},
+                       {"path", "/anime/One Piece - 1071 - The Time Has Come [1080p].mkv"}}
+        << ""
+        << "Série • E1071 · The Time Has Come\n0 lecture(s) • non vu • normal";
+    QTest::newRow("show named by its date")
+        << QVariantMap{{"media_type", "Série"},
+                       {"year", "2015"},
+                       {"path", "/tv/The.Daily.Show.2015.07.22.Jon.Stewart.720p.HDTV.x264-BATV.mkv"}}
+        << ""
+        << "Série • 2015 • 22/07/2015 · Jon Stewart\n0 lecture(s) • non vu • normal";
+    QTest::newRow("film whose name reads like an episode")
+        << QVariantMap{{"media_type", "Film"}, {"path", "/films/Lost.S01E05.White.Rabbit.mkv"}} << ""
+        << "Film\n0 lecture(s) • non vu • normal";
     QTest::newRow("nothing known") << QVariantMap{{"media_type", QVariant()}, {"season", 2}} << ""
                                    << "Vidéo\n0 lecture(s) • non vu • normal";
 }

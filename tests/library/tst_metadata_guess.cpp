@@ -25,12 +25,16 @@ class TestMetadataGuess : public QObject {
 private slots:
     void guesses_metadata_data();
     void guesses_metadata();
+    void reads_episode_titles_data();
+    void reads_episode_titles();
     void cleans_video_titles_data();
     void cleans_video_titles();
     void folder_is_parent_name_only_data();
     void folder_is_parent_name_only();
     void builds_smart_title_keys_data();
     void builds_smart_title_keys();
+    void release_names_share_the_saga_key_data();
+    void release_names_share_the_saga_key();
     void finds_smart_common_words_data();
     void finds_smart_common_words();
     void null_and_empty_titles();
@@ -177,8 +181,8 @@ void TestMetadataGuess::guesses_metadata_data()
                                                              << "2006" << film << kNull << kNull;
     QTest::newRow("series with year and two dashes")
         << dir + "Doctor Who (2005) - S06E13 - The Wedding of River Song.mkv"
-        << "Doctor Who - The Wedding of River Song"
-        << "doctor who - the wedding of river song"
+        << "Doctor Who"
+        << "doctor who"
         << "2005" << serie << QVariant(6) << QVariant(13);
     QTest::newRow("only a bracketed year gives the stem") << dir + "(1920).mkv"
                                                           << "(1920)"
@@ -190,33 +194,265 @@ void TestMetadataGuess::guesses_metadata_data()
                                            << "1995" << film << kNull << kNull;
     QTest::newRow("square and curly brackets around separators")
         << dir + "Alien [1979] {_-_} Director's Cut.mkv"
-        << "Alien Director's Cut"
-        << "alien director's cut"
+        << "Alien"
+        << "alien"
         << "1979" << film << kNull << kNull;
     QTest::newRow("brackets of another kind are not a pair") << dir + "Heat (1995].mkv"
                                                              << "Heat ( ]"
                                                              << "heat ( ]"
                                                              << "1995" << film << kNull << kNull;
-    QTest::newRow("brackets holding a word kept") << dir + "Heat (Director's Cut) (1995).mkv"
-                                                  << "Heat (Director's Cut)"
-                                                  << "heat (director's cut)"
+    QTest::newRow("brackets holding a word kept") << dir + "Heat (Part 2) (1995).mkv"
+                                                  << "Heat (Part 2)"
+                                                  << "heat (part 2)"
                                                   << "1995" << film << kNull << kNull;
+    QTest::newRow("bracketed edition is release noise") << dir + "Heat (Director's Cut) (1995).mkv"
+                                                        << "Heat"
+                                                        << "heat"
+                                                        << "1995" << film << kNull << kNull;
     QTest::newRow("episode in brackets") << dir + "Lost [1x05] White Rabbit.mkv"
-                                         << "Lost White Rabbit"
-                                         << "lost white rabbit"
+                                         << "Lost"
+                                         << "lost"
                                          << "" << serie << QVariant(1) << QVariant(5);
     QTest::newRow("three dashes become one") << dir + "Dark - S01E01 - - Secrets.mkv"
-                                             << "Dark - Secrets"
-                                             << "dark - secrets"
+                                             << "Dark"
+                                             << "dark"
                                              << "" << serie << QVariant(1) << QVariant(1);
     QTest::newRow("hyphen inside a word untouched") << dir + "Spider-Man (2002).mkv"
                                                     << "Spider-Man"
                                                     << "spider-man"
                                                     << "2002" << film << kNull << kNull;
     QTest::newRow("hyphen next to an emptied bracket") << dir + "Spider-Man - (2002) - Far-From-Home.mkv"
-                                                       << "Spider-Man - Far-From-Home"
-                                                       << "spider-man - far-from-home"
+                                                       << "Spider-Man"
+                                                       << "spider-man"
                                                        << "2002" << film << kNull << kNull;
+
+    // Release names as they are found in video folders: the title stops at the first mark
+    // (episode, year before noise, resolution, source, codec...), noise and groups go.
+    QTest::newRow("French release") << dir + "Le.Grand.Bleu.1988.TRUEFRENCH.1080p.BluRay.x264-LOST.mkv"
+                                    << "Le Grand Bleu"
+                                    << "le grand bleu"
+                                    << "1988" << film << kNull << kNull;
+    QTest::newRow("streaming release of a series")
+        << dir + "Lupin.S01E02.MULTi.1080p.NF.WEB-DL.DDP5.1.x264-FRATERNiTY.mkv"
+        << "Lupin"
+        << "lupin"
+        << "" << serie << QVariant(1) << QVariant(2);
+    QTest::newRow("episode title out of the title")
+        << dir + "Breaking.Bad.S01E03.And.the.Bags.in.the.River.720p.BluRay.x264-DEMAND.mkv"
+        << "Breaking Bad"
+        << "breaking bad"
+        << "" << serie << QVariant(1) << QVariant(3);
+    QTest::newRow("bracketed group at the start") << dir + "[YTS.MX] Inception (2010) [720p] [BluRay].mp4"
+                                                  << "Inception"
+                                                  << "inception"
+                                                  << "2010" << film << kNull << kNull;
+    QTest::newRow("anime with group and checksum") << dir + "[SubsPlease] Frieren - 12 (1080p) [A1B2C3D4].mkv"
+                                                   << "Frieren"
+                                                   << "frieren"
+                                                   << "" << serie << kNull << QVariant(12);
+    QTest::newRow("season folder and NxNN") << "/séries/Friends/Saison 10/Friends - 10x17 - The Last One.avi"
+                                            << "Friends"
+                                            << "friends"
+                                            << "" << serie << QVariant(10) << QVariant(17);
+    QTest::newRow("year in the title, year before noise")
+        << dir + "Blade.Runner.2049.2017.1080p.BluRay.x264-SPARKS.mkv"
+        << "Blade Runner 2049"
+        << "blade runner 2049"
+        << "2017" << film << kNull << kNull;
+    QTest::newRow("title that is a year") << dir + "2012.2009.1080p.BluRay.x264-METiS.mkv"
+                                          << "2012"
+                                          << "2012"
+                                          << "2009" << film << kNull << kNull;
+    QTest::newRow("number title stays a film") << dir + "1917.2019.1080p.BluRay.x264-AAA.mkv"
+                                               << "1917"
+                                               << "1917"
+                                               << "2019" << film << kNull << kNull;
+    QTest::newRow("weak noise word inside a title") << dir + "The.French.Dispatch.2021.1080p.WEB-DL.mkv"
+                                                    << "The French Dispatch"
+                                                    << "the french dispatch"
+                                                    << "2021" << film << kNull << kNull;
+    QTest::newRow("weak noise word ending a title") << dir + "Charlotte's Web.avi"
+                                                    << "Charlotte's Web"
+                                                    << "charlotte's web"
+                                                    << "" << film << kNull << kNull;
+    QTest::newRow("weak words before noise") << dir + "Parasite.2019.KOREAN.1080p.BluRay.x264.DTS-FGT.mkv"
+                                             << "Parasite"
+                                             << "parasite"
+                                             << "2019" << film << kNull << kNull;
+    QTest::newRow("edition after the year") << dir + "Alien.1979.Directors.Cut.1080p.BluRay.x264-AMIABLE.mkv"
+                                            << "Alien"
+                                            << "alien"
+                                            << "1979" << film << kNull << kNull;
+    QTest::newRow("French edition at the end") << dir + "Le Grand Bleu (1988) - Version Longue.mkv"
+                                               << "Le Grand Bleu"
+                                               << "le grand bleu"
+                                               << "1988" << film << kNull << kNull;
+    QTest::newRow("French edition before noise") << dir + "Le.Seigneur.des.Anneaux.La.Communauté.de.l'Anneau."
+                                                          "2001.Version.Longue.MULTi.1080p.BluRay.x264.mkv"
+                                                 << "Le Seigneur des Anneaux La Communauté de l'Anneau"
+                                                 << "le seigneur des anneaux la communauté de l'anneau"
+                                                 << "2001" << film << kNull << kNull;
+    QTest::newRow("part of a title kept")
+        << dir + "Dune.Part.Two.2024.1080p.WEB-DL.DDP5.1.Atmos.H.264-FLUX.mkv"
+        << "Dune Part Two"
+        << "dune part two"
+        << "2024" << film << kNull << kNull;
+    QTest::newRow("hyphenated word with an apostrophe")
+        << dir + "Qu'est-ce.qu'on.a.fait.au.Bon.Dieu.2014.FRENCH.BDRip.x264.mkv"
+        << "Qu'est-ce qu'on a fait au Bon Dieu"
+        << "qu'est-ce qu'on a fait au bon dieu"
+        << "2014" << film << kNull << kNull;
+    QTest::newRow("subtitle after a dash kept") << dir + "Les Visiteurs 2 - Les couloirs du temps (1998).avi"
+                                                << "Les Visiteurs 2 - Les couloirs du temps"
+                                                << "les visiteurs 2 - les couloirs du temps"
+                                                << "1998" << film << kNull << kNull;
+    QTest::newRow("group glued in brackets") << dir + "Joker.2019.1080p.WEBRip.x264-[YTS.LT].mp4"
+                                             << "Joker"
+                                             << "joker"
+                                             << "2019" << film << kNull << kNull;
+    QTest::newRow("bracketed noise after a bracketed year")
+        << dir + "Whiplash (2014) [1080p] [BluRay] [5.1] [YTS.MX].mp4"
+        << "Whiplash"
+        << "whiplash"
+        << "2014" << film << kNull << kNull;
+    QTest::newRow("Us is a word") << dir + "Us.2019.1080p.BluRay.x264.mkv"
+                                  << "Us"
+                                  << "us"
+                                  << "2019" << film << kNull << kNull;
+    QTest::newRow("US before an episode is a country") << dir + "Euphoria.US.S02E08.1080p.WEB.H264-GLHF.mkv"
+                                                       << "Euphoria"
+                                                       << "euphoria"
+                                                       << "" << serie << QVariant(2) << QVariant(8);
+    QTest::newRow("bracketed country before an episode")
+        << dir + "The Office (US) - S05E14 - Stress Relief.mkv"
+        << "The Office"
+        << "the office"
+        << "" << serie << QVariant(5) << QVariant(14);
+    QTest::newRow("Us ending a series title")
+        << dir + "The.Last.of.Us.S01E03.Long.Long.Time.1080p.HMAX.WEB-DL.mkv"
+        << "The Last of Us"
+        << "the last of us"
+        << "" << serie << QVariant(1) << QVariant(3);
+    QTest::newRow("year before the episode")
+        << dir + "Shogun.2024.S01E01.Anjin.1080p.DSNP.WEB-DL.DDP5.1.H.264-FLUX.mkv"
+        << "Shogun"
+        << "shogun"
+        << "2024" << serie << QVariant(1) << QVariant(1);
+    QTest::newRow("two episodes") << dir + "Friends.S10E17E18.The.Last.One.720p.BluRay.x264-PSYCHD.mkv"
+                                  << "Friends"
+                                  << "friends"
+                                  << "" << serie << QVariant(10) << QVariant(17);
+    QTest::newRow("episode range with a dash") << dir + "Seinfeld.S09E23-E24.The.Finale.1080p.AMZN.WEB-DL.mkv"
+                                               << "Seinfeld"
+                                               << "seinfeld"
+                                               << "" << serie << QVariant(9) << QVariant(23);
+    QTest::newRow("episode range with a plus") << dir + "Lost.S01E01+02.Pilot.720p.BluRay.mkv"
+                                               << "Lost"
+                                               << "lost"
+                                               << "" << serie << QVariant(1) << QVariant(1);
+    QTest::newRow("episode without season") << dir + "Band.of.Brothers.E01.Currahee.1080p.BluRay.x264.mkv"
+                                            << "Band of Brothers"
+                                            << "band of brothers"
+                                            << "" << serie << kNull << QVariant(1);
+    QTest::newRow("Ep. form") << dir + "Les Revenants Ep. 02.mkv"
+                              << "Les Revenants"
+                              << "les revenants"
+                              << "" << serie << kNull << QVariant(2);
+    QTest::newRow("Episode form") << dir + "Planet Earth Episode 12.mp4"
+                                  << "Planet Earth"
+                                  << "planet earth"
+                                  << "" << serie << kNull << QVariant(12);
+    QTest::newRow("NofM form") << dir + "BBC.Planet.Earth.II.1of6.Islands.720p.HDTV.x264.mkv"
+                               << "BBC Planet Earth II"
+                               << "bbc planet earth ii"
+                               << "" << serie << kNull << QVariant(1);
+    QTest::newRow("absolute number after a title") << dir + "One Piece 1071.mkv"
+                                                   << "One Piece"
+                                                   << "one piece"
+                                                   << "" << serie << kNull << QVariant(1071);
+    QTest::newRow("absolute number after a dash")
+        << dir + "[Erai-raws] One Piece - 1071 [1080p][Multiple Subtitle][7F3C2B11].mkv"
+        << "One Piece"
+        << "one piece"
+        << "" << serie << kNull << QVariant(1071);
+    QTest::newRow("fansub release without a dash")
+        << dir + "[Coalgirls]_Clannad_After_Story_01_(1920x1080_Blu-Ray_FLAC)_[C0F9E3A5].mkv"
+        << "Clannad After Story"
+        << "clannad after story"
+        << "" << serie << kNull << QVariant(1);
+    QTest::newRow("season word then dash number") << dir + "[EMBER] Vinland Saga S2 - 24.mkv"
+                                                  << "Vinland Saga"
+                                                  << "vinland saga"
+                                                  << "" << serie << QVariant(2) << QVariant(24);
+    QTest::newRow("number film with no context") << dir + "OSS 117.mkv"
+                                                 << "OSS 117"
+                                                 << "oss 117"
+                                                 << "" << film << kNull << kNull;
+    QTest::newRow("two-digit number film") << dir + "Apollo 13.mkv"
+                                           << "Apollo 13"
+                                           << "apollo 13"
+                                           << "" << film << kNull << kNull;
+    QTest::newRow("one-digit sequel") << dir + "Toy Story 3.mkv"
+                                      << "Toy Story 3"
+                                      << "toy story 3"
+                                      << "" << film << kNull << kNull;
+    QTest::newRow("number under a season folder") << "/séries/The Simpsons/Season 1/106.mkv"
+                                                  << "The Simpsons"
+                                                  << "the simpsons"
+                                                  << "" << serie << QVariant(1) << QVariant(6);
+    QTest::newRow("number and episode title under a season folder")
+        << "/séries/Futurama/Season 1/106 - A Fishful of Dollars.avi"
+        << "Futurama"
+        << "futurama"
+        << "" << serie << QVariant(1) << QVariant(6);
+    QTest::newRow("season and episode number in a series folder")
+        << "/séries/The Simpsons/106.mkv"
+        << "The Simpsons"
+        << "the simpsons"
+        << "" << serie << QVariant(1) << QVariant(6);
+    QTest::newRow("number with no episode 0 stays a film") << "/films/300.mkv"
+                                                           << "300"
+                                                           << "300"
+                                                           << "" << film << kNull << kNull;
+    QTest::newRow("bare episode number under Saison") << "/séries/Breaking Bad/Saison 2/03.mkv"
+                                                      << "Breaking Bad"
+                                                      << "breaking bad"
+                                                      << "" << serie << QVariant(2) << QVariant(3);
+    QTest::newRow("episode form under an S folder") << "/séries/Dexter/S04/Dexter - Episode 12.mkv"
+                                                    << "Dexter"
+                                                    << "dexter"
+                                                    << "" << serie << QVariant(4) << QVariant(12);
+    QTest::newRow("Livre folder and Livre in the name")
+        << "/séries/Kaamelott/Livre III/Kaamelott.Livre.III.E45.La.Poetique.Partie.2.avi"
+        << "Kaamelott"
+        << "kaamelott"
+        << "" << serie << QVariant(3) << QVariant(45);
+    QTest::newRow("Livre in the name only") << dir + "Kaamelott - Livre II - Episode 12 - Le Cas Yvain.avi"
+                                            << "Kaamelott"
+                                            << "kaamelott"
+                                            << "" << serie << QVariant(2) << QVariant(12);
+    QTest::newRow("SxxEyy in the name wins over the folder")
+        << "/séries/The Wire/Season 2/The.Wire.S03E11.Middle.Ground.mkv"
+        << "The Wire"
+        << "the wire"
+        << "" << serie << QVariant(3) << QVariant(11);
+    QTest::newRow("date-stamped show")
+        << dir + "The.Daily.Show.2015.07.22.Jon.Stewart.720p.HDTV.x264-BATV.mkv"
+        << "The Daily Show"
+        << "the daily show"
+        << "2015" << serie << kNull << kNull;
+    QTest::newRow("dated home video") << dir + "Repas de famille 2010-08-15.avi"
+                                      << "Repas de famille"
+                                      << "repas de famille"
+                                      << "2010" << film << kNull << kNull;
+    QTest::newRow("home video named after its date") << dir + "2019-07-14 Feu d'artifice.mp4"
+                                                     << "Feu d'artifice"
+                                                     << "feu d'artifice"
+                                                     << "2019" << film << kNull << kNull;
+    QTest::newRow("camera file name") << dir + "IMG_1234.MOV"
+                                      << "IMG 1234"
+                                      << "img 1234"
+                                      << "" << film << kNull << kNull;
 
     // The stem is the name without its last suffix only.
     QTest::newRow("only the last suffix goes") << dir + "Kill.Bill.Vol.1.avi"
@@ -263,6 +499,70 @@ void TestMetadataGuess::guesses_metadata()
     QVERIFY(!meta.title.isEmpty());
 }
 
+void TestMetadataGuess::reads_episode_titles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("episode_title");
+    QTest::addColumn<QString>("air_date");
+
+    const QString dir = QStringLiteral("/home/user/Vidéos/");
+    QTest::newRow("between the episode and the noise")
+        << dir + "Breaking.Bad.S01E03.And.the.Bags.in.the.River.720p.BluRay.x264-DEMAND.mkv"
+        << "And the Bags in the River"
+        << "";
+    QTest::newRow("after NxNN and a dash") << "/séries/Friends/Saison 10/Friends - 10x17 - The Last One.avi"
+                                           << "The Last One"
+                                           << "";
+    QTest::newRow("after a dash run") << dir + "Doctor Who (2005) - S06E13 - The Wedding of River Song.mkv"
+                                      << "The Wedding of River Song"
+                                      << "";
+    QTest::newRow("empty dashes skipped") << dir + "Dark - S01E01 - - Secrets.mkv"
+                                          << "Secrets"
+                                          << "";
+    QTest::newRow("after a bracketed episode") << dir + "Lost [1x05] White Rabbit.mkv"
+                                               << "White Rabbit"
+                                               << "";
+    QTest::newRow("after an absolute number")
+        << dir + "Naruto Shippuden - 500 - The Outcome of the Secret Mission.mkv"
+        << "The Outcome of the Secret Mission"
+        << "";
+    QTest::newRow("under a season folder") << "/séries/Futurama/Season 1/106 - A Fishful of Dollars.avi"
+                                           << "A Fishful of Dollars"
+                                           << "";
+    QTest::newRow("ends at dotted codec")
+        << dir + "Game.of.Thrones.S08E03.The.Long.Night.1080p.AMZN.WEB-DL.DDP5.1.H.264-GoT.mkv"
+        << "The Long Night"
+        << "";
+    QTest::newRow("noise right after the episode")
+        << dir + "Lupin.S01E02.MULTi.1080p.NF.WEB-DL.DDP5.1.x264-FRATERNiTY.mkv"
+        << ""
+        << "";
+    QTest::newRow("nothing between two episode forms") << dir + "The.Office.s03e12.1x05.mkv"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("show named by its date")
+        << dir + "The.Daily.Show.2015.07.22.Jon.Stewart.720p.HDTV.x264-BATV.mkv"
+        << "Jon Stewart"
+        << "2015-07-22";
+    QTest::newRow("date of a home video is no air date") << dir + "Repas de famille 2010-08-15.avi"
+                                                         << ""
+                                                         << "";
+    QTest::newRow("impossible date") << dir + "The.Show.2015.13.40.mkv"
+                                     << ""
+                                     << "";
+    QTest::newRow("film") << dir + "The.Matrix.1999.1080p.BluRay.x264.mkv"
+                          << ""
+                          << "";
+}
+
+void TestMetadataGuess::reads_episode_titles()
+{
+    QFETCH(QString, path);
+    const GuessedMetadata meta = guess_metadata(path);
+    QTEST(meta.episode_title, "episode_title");
+    QTEST(meta.air_date, "air_date");
+}
+
 void TestMetadataGuess::cleans_video_titles_data()
 {
     QTest::addColumn<QString>("path");
@@ -285,6 +585,11 @@ void TestMetadataGuess::cleans_video_titles_data()
                                                           << "Frenché";
     QTest::newRow("upper-case token") << "/v/Amélie.FRENCH.DVDRIP.mkv"
                                       << "Amélie";
+    QTest::newRow("noise spread over dotted words")
+        << "/v/Lupin.S01E02.MULTi.1080p.NF.WEB-DL.DDP5.1.H.264-FRATERNiTY.mkv"
+        << "Lupin S01E02";
+    QTest::newRow("weak words kept") << "/v/Charlotte's.Web.HDR.mkv"
+                                     << "Charlotte's Web HDR";
     QTest::newRow("nothing left") << "/v/1080p.mkv"
                                   << "";
 }
@@ -370,6 +675,37 @@ void TestMetadataGuess::builds_smart_title_keys()
     QFETCH(QString, title);
     QFETCH(QString, key);
     QCOMPARE(smart_title_key(title), key);
+}
+
+// The saga key works on the cleaned title, so releases of one work meet under one key
+// whatever group, source or episode their names carry.
+void TestMetadataGuess::release_names_share_the_saga_key_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("anime episodes of two groups")
+        << QStringList{"[SubsPlease] Frieren - 12 (1080p) [A1B2C3D4].mkv",
+                       "[Erai-raws] Frieren - 13 [1080p].mkv", "Frieren.S01E14.1080p.WEB.H264.mkv"}
+        << "frieren";
+    QTest::newRow("a film from three sources")
+        << QStringList{"[YTS.MX] Inception (2010) [720p] [BluRay].mp4",
+                       "Inception.2010.1080p.BluRay.x264-SPARKS.mkv",
+                       "Inception.2010.MULTi.TRUEFRENCH.1080p.WEB-DL.mkv"}
+        << "inception";
+    QTest::newRow("a series with its country tag")
+        << QStringList{"The.Office.US.S02E01.The.Dundies.720p.NF.WEB-DL.DDP5.1.x264-NTb.mkv",
+                       "The Office (US) - S05E14 - Stress Relief.mkv", "The.Office.S03E12.720p.HDTV.x264.mkv"}
+        << "office";
+}
+
+void TestMetadataGuess::release_names_share_the_saga_key()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, key);
+    for (const QString& name : names) {
+        QCOMPARE(smart_title_key(guess_metadata(QStringLiteral("/v/") + name).title), key);
+    }
 }
 
 void TestMetadataGuess::finds_smart_common_words_data()

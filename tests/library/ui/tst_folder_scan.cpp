@@ -120,6 +120,7 @@ private slots:
     void walk_handles_links();
     void first_scan_catalogues_every_file();
     void rescan_keeps_user_state();
+    void rescan_rewrites_a_noisy_title_and_nothing_of_the_user();
     void poster_beside_a_known_video_is_taken_at_rescan();
     void bad_input_finishes();
     void vanished_file_gets_nothing();
@@ -235,6 +236,45 @@ void TestFolderScan::rescan_keeps_user_state()
     QCOMPARE(row.title(), QStringLiteral("Clip"));
     QVERIFY(qAbs(row.real("duration") - 5.0) < 0.2);
     QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
+}
+
+// A library scanned when titles kept their release noise: the rescan writes the clean title,
+// season and episode, keeps the poster (its name comes from the file, not the title) and
+// leaves every column of the user as it was.
+void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
+{
+    const QString name = "Lupin.S01E02.MULTi.1080p.NF.WEB-DL.DDP5.1.x264-FRATERNiTY.mp4";
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
+    FolderScanRunner runner;
+    const auto no_status = [](const QString&) {};
+    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
+    const QString poster = m_db.query_value("SELECT poster_path FROM videos").toString();
+    QVERIFY(poster.startsWith(THUMBS_DIR()));
+    m_db.execute(
+        "UPDATE videos SET title = 'Lupin NF DDP5 1 -FRATERNiTY', clean_title = 'lupin nf ddp5 1 "
+        "-fraternity', season = NULL, episode = NULL, media_type = 'Film', favorite = 1, watched = 1, "
+        "progress = 0.5, progress_position = 2.5, play_count = 7, protected = 1, "
+        "last_opened = '2025-01-01 00:00:00', created_at = '2020-02-02 02:02:02'");
+
+    const auto outcome = runner.run(m_db, m_root, no_status);
+    QCOMPARE(outcome.added, 0);
+    QCOMPARE(outcome.updated, 1);
+    const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
+    QCOMPARE(row.title(), QStringLiteral("Lupin"));
+    QCOMPARE(row.text("clean_title"), QStringLiteral("lupin"));
+    QCOMPARE(row.text("media_type"), QStringLiteral("Série"));
+    QCOMPARE(row.integer("season"), 1);
+    QCOMPARE(row.integer("episode"), 2);
+    QCOMPARE(row.text("poster_path"), poster);
+    QVERIFY(QFileInfo(poster).size() > 0);
+    QCOMPARE(row.integer("favorite"), 1);
+    QCOMPARE(row.integer("watched"), 1);
+    QCOMPARE(row.real("progress"), 0.5);
+    QCOMPARE(row.real("progress_position"), 2.5);
+    QCOMPARE(row.integer("play_count"), 7);
+    QCOMPARE(row.integer("protected"), 1);
+    QCOMPARE(row.text("last_opened"), QStringLiteral("2025-01-01 00:00:00"));
+    QCOMPARE(row.text("created_at"), QStringLiteral("2020-02-02 02:02:02"));
 }
 
 void TestFolderScan::poster_beside_a_known_video_is_taken_at_rescan()
