@@ -3,6 +3,8 @@
 # times, and after each kill starts again as the program does and prints the library's
 # integrity, a checksum of the user's columns (which no scan may change), what the start
 # removed, the stray files left after it, and any ffmpeg still running for the drill.
+# Then N kills during flag toggles (favourite, watched) and N during position saves, each
+# checked for the last change the program reported done and for rows torn in between.
 # Usage: tools/crash_drill.sh [kills=50] [build-dir=build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,4 +52,29 @@ for n in $(seq 1 "$kills"); do
 done
 echo "drill: $intact/$kills intact, $clean/$kills without stray file or child after the next start," \
      "$orphans_total ffmpeg left running in all"
-[ "$intact" = "$kills" ] && [ "$clean" = "$kills" ]
+
+# Kills while the user's changes are being written: the last change reported done must be
+# in the file, and no row may hold half of one.
+kept_total=0
+for kind in toggles saves; do
+  kept=0
+  for n in $(seq 1 "$kills"); do
+    "$drill" "$kind" "$work/app" >"$work/$kind.out" 2>/dev/null &
+    pid=$!
+    sleep "$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", 0.1 + rand() * 1.5 }')"
+    kill -9 "$pid"; wait "$pid" 2>/dev/null || true
+    # Only whole lines: the kill may cut the last one.
+    last="$(grep -a -E '^(saved|toggled) ' "$work/$kind.out" | tail -1 || true)"
+    if [ "$kind" = saves ]; then
+      result="$("$drill" check-saves "$work/app" "${last#saved }" | tail -2 | tr '\n' ' ')" || true
+    else
+      result="$("$drill" check-toggles "$work/app" "$last" | tail -2 | tr '\n' ' ')" || true
+    fi
+    ok=no
+    if [[ "$result" == integrity=ok* && "$result" == *"$kind=ok"* ]]; then ok=yes; kept=$((kept + 1)); fi
+    echo "$kind kill $n: last=\"$last\" $result kept=$ok"
+  done
+  echo "drill: $kept/$kills kills during $kind kept every reported change, no row torn"
+  kept_total=$((kept_total + kept))
+done
+[ "$intact" = "$kills" ] && [ "$clean" = "$kills" ] && [ "$kept_total" = "$((2 * kills))" ]

@@ -27,6 +27,7 @@ thread_local ChildRunScope* t_scope = nullptr;
 
 // A cancel request is seen within this long.
 constexpr int kCancelCheckMs = 50;
+constexpr int kBothStreamsTurnMs = 5;
 
 void prepare_process(QProcess& process, const QStringList& command, const ProcessOptions& options)
 {
@@ -88,6 +89,19 @@ void kill_child(QProcess& process)
     process.waitForFinished(5000);
 }
 
+// Keeps what fits under the limit of one captured stream; counts everything read.
+struct OutputSink {
+    QByteArray kept;
+    qint64 seen = 0;
+
+    void take(const QByteArray& chunk, qint64 limit)
+    {
+        seen += chunk.size();
+        const qint64 room = std::max<qint64>(0, limit - kept.size());
+        kept.append(chunk.constData(), std::min<qint64>(room, chunk.size()));
+    }
+};
+
 int timeout_ms(double seconds)
 {
     if (seconds <= 0) {
@@ -125,13 +139,55 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
     }
     result.started = true;
     ++g_started;
+    const qint64 limit = std::max<qint64>(0, options.output_limit_bytes);
+    const qint64 flood = limit * ProcessOptions::OUTPUT_FLOOD_FACTOR;
+    OutputSink out;
+    OutputSink err;
+    // Output is taken from the pipes as it comes, so that what the child writes never piles
+    // up here: each wait returns as soon as the channel read from has something, which is
+    // at most one pipe's worth.
+    auto drain = [&] {
+        if (options.capture_stdout) {
+            out.take(process.readAllStandardOutput(), limit);
+        }
+        if (options.capture_stderr) {
+            err.take(process.readAllStandardError(), limit);
+        }
+    };
+    const bool capturing = options.capture_stdout || options.capture_stderr;
+    process.setReadChannel(options.capture_stdout ? QProcess::StandardOutput : QProcess::StandardError);
     const QDeadlineTimer deadline(timeout_ms(options.timeout_seconds));
     bool finished = false;
     while (!finished) {
-        const qint64 left = deadline.remainingTime();
-        finished = process.waitForFinished(int(std::clamp<qint64>(left, 0, kCancelCheckMs)));
+        // Listening to both streams in turn, each turn is short: the one not listened to is
+        // still read meanwhile, and must not gather much.
+        const int turn =
+            options.capture_stdout && options.capture_stderr ? kBothStreamsTurnMs : kCancelCheckMs;
+        const int wait = int(std::clamp<qint64>(deadline.remainingTime(), 0, turn));
+        if (capturing) {
+            process.waitForReadyRead(wait);
+            drain();
+            if (options.capture_stdout && options.capture_stderr) {
+                // Both captured: listen to each in turn, so neither fills unseen.
+                process.setReadChannel(process.readChannel() == QProcess::StandardOutput
+                                           ? QProcess::StandardError
+                                           : QProcess::StandardOutput);
+            }
+            finished = process.state() == QProcess::NotRunning;
+        } else {
+            finished = process.waitForFinished(wait);
+        }
         if (finished || process.state() == QProcess::NotRunning) {
             break;
+        }
+        if (out.seen > flood || err.seen > flood) {
+            result.flooded = true;
+            result.output_truncated = true;
+            result.error_text = QStringLiteral("stopped: more than %1 bytes of output").arg(flood);
+            kill_child(process);
+            result.stdout_data = std::move(out.kept);
+            result.stderr_data = std::move(err.kept);
+            return result;
         }
         if (scope && scope->cancelled()) {
             result.cancelled = true;
@@ -149,17 +205,16 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
             return result;
         }
     }
-    if (!finished && process.state() != QProcess::NotRunning) {
+    if (process.state() != QProcess::NotRunning) {
         result.error_text = process.errorString();
         kill_child(process);
         return result;
     }
-    if (options.capture_stdout) {
-        result.stdout_data = process.readAllStandardOutput();
-    }
-    if (options.capture_stderr) {
-        result.stderr_data = process.readAllStandardError();
-    }
+    // What the child wrote just before it ended.
+    drain();
+    result.output_truncated = out.seen > out.kept.size() || err.seen > err.kept.size();
+    result.stdout_data = std::move(out.kept);
+    result.stderr_data = std::move(err.kept);
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exit_code = process.exitCode();
     if (result.crashed) {

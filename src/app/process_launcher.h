@@ -17,6 +17,14 @@ struct ProcessOptions {
     // When true a non-zero exit status counts as a failure of the call.
     bool check = false;
     QString working_directory;
+    // Captured output is read while the child runs and kept up to this many bytes per
+    // stream; what comes after is read and dropped. A child whose stream passes
+    // OUTPUT_FLOOD_FACTOR times the limit is stopped: a duration or a report never needs
+    // that much, so it is running wild.
+    qint64 output_limit_bytes = DEFAULT_OUTPUT_LIMIT_BYTES;
+
+    static constexpr qint64 DEFAULT_OUTPUT_LIMIT_BYTES = 4 * 1024 * 1024;
+    static constexpr int OUTPUT_FLOOD_FACTOR = 4;
 };
 
 struct ProcessResult {
@@ -26,6 +34,10 @@ struct ProcessResult {
     // Stopped early: the thread's ChildRunScope was cancelled, or an earlier run of the
     // same scope had timed out (then the program was not started at all).
     bool cancelled = false;
+    // Some captured output went past the limit and was dropped.
+    bool output_truncated = false;
+    // The child kept writing far past the limit and was killed.
+    bool flooded = false;
     int exit_code = -1;
     QByteArray stdout_data;
     QByteArray stderr_data;

@@ -5,6 +5,7 @@
 #include "library/search_fold.h"
 #include "library/video_row.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -21,10 +22,84 @@ QString sqlite_message(sqlite3* db, int rc)
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// Which write fault a failed call stands for. Room and rights show in SQLite's codes; a
+// journal that cannot be made beside the file shows as "cannot open" or an I/O error, and
+// then only a writing statement counts.
+WriteFault classify_write_failure(int rc, bool writing, const QString& path)
+{
+    const int primary = rc & 0xff;
+    const bool io = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_PERM;
+    if (primary == SQLITE_FULL) {
+        return WriteFault::DiskFull;
+    }
+    if (primary != SQLITE_READONLY && !(writing && io)) {
+        return WriteFault::None;
+    }
+    if (rc == SQLITE_READONLY_DIRECTORY) {
+        return WriteFault::ReadOnlyFolder;
+    }
+    const QFileInfo file(path);
+    if (file.exists() && !file.isWritable()) {
+        return WriteFault::ReadOnlyFile;
+    }
+    if (!QFileInfo(file.absolutePath()).isWritable()) {
+        return WriteFault::ReadOnlyFolder;
+    }
+    return primary == SQLITE_READONLY ? WriteFault::ReadOnlyFile : WriteFault::WriteError;
+}
+
 } // namespace
 
-DatabaseError::DatabaseError(const QString& message) : std::runtime_error(message.toStdString())
+DatabaseError::DatabaseError(const QString& message, int code, WriteFault fault)
+    : std::runtime_error(message.toStdString()), m_code(code), m_fault(fault)
 {
+}
+
+QString DatabaseError::user_text() const
+{
+    if (m_fault != WriteFault::None) {
+        return write_fault_text(m_fault);
+    }
+    switch (m_code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("fichier occupé par un autre programme");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("fichier endommagé ou qui n'est pas une vidéothèque");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("fichier impossible à ouvrir");
+    case SQLITE_IOERR:
+        return QStringLiteral("erreur de lecture du disque");
+    case SQLITE_NOMEM:
+        return QStringLiteral("mémoire insuffisante");
+    default:
+        return QStringLiteral("erreur de la base de données");
+    }
+}
+
+QString write_fault_text(WriteFault fault)
+{
+    switch (fault) {
+    case WriteFault::DiskFull:
+        return QStringLiteral("disque plein");
+    case WriteFault::ReadOnlyFile:
+        return QStringLiteral("fichier en lecture seule");
+    case WriteFault::ReadOnlyFolder:
+        return QStringLiteral("dossier en lecture seule");
+    case WriteFault::WriteError:
+        return QStringLiteral("le disque refuse l'écriture");
+    case WriteFault::None:
+        break;
+    }
+    return QString();
+}
+
+QString write_fault_message(WriteFault fault)
+{
+    return QStringLiteral("La vidéothèque ne peut pas être enregistrée : %1. Vos changements ne sont pas "
+                          "conservés.")
+        .arg(write_fault_text(fault));
 }
 
 Database::~Database()
@@ -41,11 +116,13 @@ void Database::open(const QString& path, bool read_only)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqlite_message(db, rc);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw DatabaseError(message);
+        throw DatabaseError(message, code);
     }
     m_db = db;
     m_path = path;
+    m_write_fault = WriteFault::None;
     // A locked file is waited for briefly rather than failing at once.
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_extended_result_codes(m_db, 1);
@@ -68,10 +145,40 @@ void Database::exec(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : sqlite_message(m_db, rc);
+        const QString message = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
-        throw DatabaseError(message);
+        // Whether the text wrote is not known here; room and rights still tell.
+        throw failure(sqlite3_extended_errcode(m_db), false, message);
     }
+}
+
+DatabaseError Database::failure(int rc, bool writing, const QString& message)
+{
+    const QString text = message.isEmpty() ? sqlite_message(m_db, rc) : message;
+    const WriteFault fault = classify_write_failure(rc, writing, m_path);
+    if (fault != WriteFault::None && m_write_fault == WriteFault::None) {
+        m_write_fault = fault;
+        qWarning().noquote() << QStringLiteral("Vidéothèque %1 : écriture refusée (%2) : %3")
+                                    .arg(m_path, write_fault_text(fault), text);
+        if (m_write_fault_listener) {
+            m_write_fault_listener(fault);
+        }
+    }
+    return DatabaseError(text, rc, fault);
+}
+
+void Database::set_write_fault_listener(std::function<void(WriteFault)> listener)
+{
+    m_write_fault_listener = std::move(listener);
+}
+
+void Database::check_writable()
+{
+    Transaction transaction(*this);
+    // Rewrites a row of the settings with its own value, or writes one and takes it back:
+    // either way the rollback leaves the file as it was.
+    execute(QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('write_check', '')"));
+    // The transaction rolls back as it goes out of scope.
 }
 
 QList<VideoRow> Database::query_rows(const QString& sql, const QVariantList& params)
@@ -157,9 +264,10 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db)
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqlite_message(db.handle(), rc);
+        const int code = sqlite3_extended_errcode(db.handle());
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw DatabaseError(message);
+        throw DatabaseError(message, code);
     }
 }
 
@@ -203,7 +311,7 @@ void Statement::bind(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK) {
-        throw DatabaseError(sqlite_message(m_db.handle(), rc));
+        throw DatabaseError(sqlite_message(m_db.handle(), rc), rc);
     }
 }
 
@@ -216,6 +324,10 @@ void Statement::bind_all(const QVariantList& values)
 
 bool Statement::step()
 {
+    if (m_db.write_fault() != WriteFault::None && !sqlite3_stmt_readonly(m_stmt)) {
+        throw DatabaseError(QStringLiteral("write skipped: the library stopped taking writes"),
+                            SQLITE_READONLY, m_db.write_fault());
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         return true;
@@ -223,9 +335,10 @@ bool Statement::step()
     if (rc == SQLITE_DONE) {
         return false;
     }
+    const int code = sqlite3_extended_errcode(m_db.handle());
     const QString message = sqlite_message(m_db.handle(), rc);
     sqlite3_reset(m_stmt);
-    throw DatabaseError(message);
+    throw m_db.failure(code, !sqlite3_stmt_readonly(m_stmt), message);
 }
 
 void Statement::reset()

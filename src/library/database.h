@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -14,11 +15,32 @@ namespace orvela {
 
 class VideoRow;
 
+// Why the library file cannot take a write: no room left, or no right to write the file or
+// its folder (the journal is made beside it), or the disk refused it.
+enum class WriteFault { None, DiskFull, ReadOnlyFile, ReadOnlyFolder, WriteError };
+
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message);
+    // code: SQLite's extended result code, 0 when the failure is not SQLite's.
+    explicit DatabaseError(const QString& message, int code = 0, WriteFault fault = WriteFault::None);
+    // SQLite's own English text, for the log only: the user is shown user_text().
     QString message() const { return QString::fromStdString(what()); }
+    int code() const { return m_code; }
+    // Not None when the failure means the library cannot be written.
+    WriteFault write_fault() const { return m_fault; }
+    // A short French account for the user, without SQLite's text: "disque plein",
+    // "fichier en lecture seule", "fichier endommagé"...
+    QString user_text() const;
+
+private:
+    int m_code = 0;
+    WriteFault m_fault = WriteFault::None;
 };
+
+// The French words for a write fault, as put after "ne peut pas être enregistrée : ".
+QString write_fault_text(WriteFault fault);
+// The one message the user gets when the library stops taking writes.
+QString write_fault_message(WriteFault fault);
 
 // A mark of the library's content as one connection sees it: it differs from an earlier one
 // once a row was changed through that connection or another one committed a change.
@@ -65,11 +87,29 @@ public:
     bool in_transaction() const;
     QString last_error() const;
 
+    // Start-up's proof that the file takes writes: one row written inside a transaction that
+    // is rolled back, so the file is left as it was. Throws DatabaseError (with its
+    // write_fault()) when the write is refused.
+    void check_writable();
+
+    // The first write refused for lack of room or rights. From then on every statement that
+    // writes fails at once with the same fault, without touching the file: a save repeated
+    // every few seconds costs nothing and the first report is the only one. Reads go on.
+    WriteFault write_fault() const { return m_write_fault; }
+    // Called once, with that first fault, on the thread of the failed write.
+    void set_write_fault_listener(std::function<void(WriteFault)> listener);
+
     sqlite3* handle() const { return m_db; }
+
+    // Builds the error of a failed SQLite call; a write refused for lack of room or rights
+    // sets the connection's write fault and tells the listener. For Statement and Transaction.
+    DatabaseError failure(int rc, bool writing, const QString& message = QString());
 
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    WriteFault m_write_fault = WriteFault::None;
+    std::function<void(WriteFault)> m_write_fault_listener;
 };
 
 // A prepared statement with bound parameters; finalised when destroyed.

@@ -74,7 +74,56 @@ const UpgradeColumn kUpgradeColumns[] = {
     {"progress_position", "ALTER TABLE videos ADD COLUMN progress_position REAL DEFAULT 0"},
     {"summary", "ALTER TABLE videos ADD COLUMN summary TEXT"},
     {"genres", "ALTER TABLE videos ADD COLUMN genres TEXT"},
+    // A damaged or hand-made table may lack any other column too; each is added with its
+    // type and default, so the queries find it and the rows read it as the table would.
+    {"title", "ALTER TABLE videos ADD COLUMN title TEXT"},
+    {"clean_title", "ALTER TABLE videos ADD COLUMN clean_title TEXT"},
+    {"year", "ALTER TABLE videos ADD COLUMN year TEXT"},
+    {"media_type", "ALTER TABLE videos ADD COLUMN media_type TEXT"},
+    {"season", "ALTER TABLE videos ADD COLUMN season INTEGER"},
+    {"episode", "ALTER TABLE videos ADD COLUMN episode INTEGER"},
+    {"folder", "ALTER TABLE videos ADD COLUMN folder TEXT"},
+    {"poster_path", "ALTER TABLE videos ADD COLUMN poster_path TEXT"},
+    {"favorite", "ALTER TABLE videos ADD COLUMN favorite INTEGER DEFAULT 0"},
+    {"watched", "ALTER TABLE videos ADD COLUMN watched INTEGER DEFAULT 0"},
+    {"play_count", "ALTER TABLE videos ADD COLUMN play_count INTEGER DEFAULT 0"},
+    {"last_opened", "ALTER TABLE videos ADD COLUMN last_opened TEXT"},
 };
+
+// Columns that ALTER TABLE cannot add as they are declared (a key, a unique path, a default
+// of the current time): a table without one of them is rebuilt, its rows copied.
+const char* const kRebuildColumns[] = {"id", "path", "created_at", "updated_at"};
+
+QStringList table_columns(Database& db)
+{
+    QStringList existing;
+    Statement info(db, QStringLiteral("PRAGMA table_info(videos)"));
+    while (info.step()) {
+        existing.append(info.value(1).toString());
+    }
+    return existing;
+}
+
+// Moves the rows into a table of the full layout. Rows keep every value they have; the
+// missing times read as the upgrade's time. Without a path there is nothing to key a row
+// by: such a table is not a library this program can use.
+void rebuild_videos(Database& db, const QStringList& existing)
+{
+    if (!existing.contains(QStringLiteral("path"))) {
+        throw DatabaseError(QStringLiteral("table videos has no path column"), 11 /* SQLITE_CORRUPT */);
+    }
+    QStringList shared;
+    for (const QString& column : video_columns()) {
+        if (existing.contains(column)) {
+            shared << column;
+        }
+    }
+    const QString list = shared.join(QStringLiteral(", "));
+    db.exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_before_upgrade"));
+    db.exec(QString::fromLatin1(kCreateVideos));
+    db.exec(QStringLiteral("INSERT INTO videos (%1) SELECT %1 FROM videos_before_upgrade").arg(list));
+    db.exec(QStringLiteral("DROP TABLE videos_before_upgrade"));
+}
 
 } // namespace
 
@@ -110,22 +159,24 @@ void setup_database(Database& db)
     Transaction transaction(db);
     db.exec(QString::fromLatin1(kCreateVideos));
 
-    QStringList existing;
-    {
-        Statement info(db, QStringLiteral("PRAGMA table_info(videos)"));
-        while (info.step()) {
-            existing.append(info.value(1).toString());
-        }
-    }
+    const QStringList existing = table_columns(db);
     for (const UpgradeColumn& column : kUpgradeColumns) {
         if (!existing.contains(QLatin1String(column.name))) {
             db.exec(QString::fromLatin1(column.statement));
         }
     }
+    bool rebuilt = false;
+    for (const char* column : kRebuildColumns) {
+        if (!existing.contains(QLatin1String(column))) {
+            rebuild_videos(db, table_columns(db));
+            rebuilt = true;
+            break;
+        }
+    }
     db.exec(QString::fromLatin1(kCreateSettings));
     // A library of an earlier version gets its indexes here, once, with the rest of the
-    // upgrade; its rows are not touched.
-    if (db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
+    // upgrade; its rows are not touched. A rebuilt table lost the ones it had.
+    if (rebuilt || db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
         for (const char* statement : kIndexes) {
             db.exec(QString::fromLatin1(statement));
         }

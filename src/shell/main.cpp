@@ -11,7 +11,10 @@
 #include "voice/voice_components.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -34,14 +37,26 @@ int main(int argc, char* argv[])
 
     // The library is opened before any window: a file that cannot be opened, read or
     // upgraded ends start-up with a message naming it, and nothing is written to it.
+    // A file or folder that cannot be written is found here too, by a write that is rolled
+    // back: otherwise every favourite, position and play count of the session would be lost.
     auto conn = std::make_unique<Database>();
     try {
         conn->open(DB_FILE());
         setup_database(*conn);
+        conn->check_writable();
     } catch (const DatabaseError& e) {
-        return report_startup_error(
-            argc, argv,
-            QStringLiteral("Impossible d'ouvrir la vidéothèque « %1 » : %2").arg(DB_FILE(), e.message()));
+        // The user reads French; SQLite's own words go to the console for whoever looks.
+        std::fprintf(stderr, "%s: %s\n", QFile::encodeName(DB_FILE()).constData(),
+                     e.message().toLocal8Bit().constData());
+        const QString text =
+            e.write_fault() != WriteFault::None
+                ? QStringLiteral("La vidéothèque « %1 » ne peut pas être enregistrée : %2.\n\nVérifie les "
+                                 "droits d'écriture du fichier et de son dossier, et la place libre sur le "
+                                 "disque.")
+                      .arg(DB_FILE(), e.user_text())
+                : QStringLiteral("Impossible d'ouvrir la vidéothèque « %1 » : %2.")
+                      .arg(DB_FILE(), e.user_text());
+        return report_startup_error(argc, argv, text);
     }
 
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "shell/orvela_video_rozir.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QGridLayout>
@@ -58,6 +59,12 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     _search_reload_timer = make_reload_timer(220, this);
     _resize_reload_timer = make_reload_timer(300, this);
 
+    // A refused write may come from deep inside a save or a toggle; the box waits until that
+    // has unwound.
+    m_conn->set_write_fault_listener([this](WriteFault fault) {
+        QMetaObject::invokeMethod(
+            this, [this, fault] { report_write_fault(fault); }, Qt::QueuedConnection);
+    });
     m_scan_flow = new FolderScanFlow(this);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
@@ -101,6 +108,19 @@ std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
 void OrvelaVideoRozir::show_status(const QString& text)
 {
     m_side_bar->status->setText(text);
+}
+
+void OrvelaVideoRozir::show_library_error(const DatabaseError& error)
+{
+    qWarning().noquote() << QStringLiteral("Vidéothèque : lecture impossible :") << error.message();
+    show_status(QStringLiteral("Erreur de la vidéothèque : %1.").arg(error.user_text()));
+}
+
+void OrvelaVideoRozir::report_write_fault(WriteFault fault)
+{
+    // Once per run: the connection refuses every later write without asking the disk again.
+    show_status(write_fault_message(fault));
+    DialogService::instance().warning(this, QStringLiteral("Vidéothèque"), write_fault_message(fault));
 }
 
 bool OrvelaVideoRozir::scan_running() const
@@ -202,7 +222,7 @@ void OrvelaVideoRozir::load_videos()
     try {
         rows = fetch_rows();
     } catch (const DatabaseError& e) {
-        show_status(QStringLiteral("Erreur de la vidéothèque : %1").arg(e.message()));
+        show_library_error(e);
         return;
     }
     const int limit = effective_display_limit(state.display_limit);
@@ -350,7 +370,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
     try {
         sections = fetch_smart_dashboard_sections();
     } catch (const DatabaseError& e) {
-        show_status(QStringLiteral("Erreur de la vidéothèque : %1").arg(e.message()));
+        show_library_error(e);
         return;
     }
     clear_grid();

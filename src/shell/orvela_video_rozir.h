@@ -235,6 +235,10 @@ private:
     QString record_play(qint64 id);
     bool library_open() const { return m_conn && m_conn->is_open(); }
     void show_status(const QString& text);
+    // A failed read on the status line, in French; SQLite's words go to the log.
+    void show_library_error(const DatabaseError& error);
+    // The library stopped taking writes: said once, in a box and on the status line.
+    void report_write_fault(WriteFault fault);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
 

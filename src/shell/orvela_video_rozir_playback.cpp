@@ -2,6 +2,7 @@
 // view, the Shorts window, the desktop's own player and file manager.
 #include "shell/orvela_video_rozir.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -110,7 +111,8 @@ QString OrvelaVideoRozir::record_play(qint64 id)
         count_play(*m_conn, id);
         return QString();
     } catch (const DatabaseError& e) {
-        return QStringLiteral(" · lecture non comptée : %1").arg(e.message());
+        qWarning().noquote() << QStringLiteral("Vidéothèque : lecture non comptée :") << e.message();
+        return QStringLiteral(" · lecture non comptée : %1").arg(e.user_text());
     }
 }
 

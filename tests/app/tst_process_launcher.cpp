@@ -76,6 +76,8 @@ private slots:
     void cancel_kills_the_running_child();
     void after_a_timeout_the_scope_starts_nothing();
     void children_die_with_the_program();
+    void output_is_capped_while_read_data();
+    void output_is_capped_while_read();
 };
 
 void TestProcessLauncher::captures_output()
@@ -232,6 +234,72 @@ void TestProcessLauncher::children_die_with_the_program()
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(5000));
     QVERIFY2(wait_until_dead(child), "the child outlived the killed program");
+}
+
+void TestProcessLauncher::output_is_capped_while_read_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("capture_stdout");
+    QTest::addColumn<bool>("capture_stderr");
+    QTest::addColumn<qint64>("limit"); // 0: the default
+    QTest::addColumn<qint64>("kept_stdout");
+    QTest::addColumn<qint64>("kept_stderr");
+    QTest::addColumn<bool>("stopped");
+
+    const qint64 standard = ProcessOptions::DEFAULT_OUTPUT_LIMIT_BYTES;
+    QTest::newRow("a report under the limit is whole")
+        << "head -c 1000 /dev/zero" << true << false << qint64(0) << qint64(1000) << qint64(0) << false;
+    QTest::newRow("a little over the limit: cut, the child ends by itself")
+        << "head -c 6291456 /dev/zero" << true << false << qint64(0) << standard << qint64(0) << false;
+    QTest::newRow("200 MiB on stdout: cut and stopped")
+        << "head -c 209715200 /dev/zero" << true << false << qint64(0) << standard << qint64(0) << true;
+    QTest::newRow("200 MiB on stderr: cut and stopped")
+        << "head -c 209715200 /dev/zero >&2" << false << true << qint64(0) << qint64(0) << standard << true;
+    QTest::newRow("both read, stderr floods") << "printf hello; head -c 209715200 /dev/zero >&2" << true
+                                              << true << qint64(0) << qint64(5) << standard << true;
+    QTest::newRow("a small limit of the caller's")
+        << "head -c 10485760 /dev/zero" << true << false << qint64(64 * 1024) << qint64(64 * 1024)
+        << qint64(0) << true;
+    QTest::newRow("a flood nobody reads costs nothing")
+        << "head -c 52428800 /dev/zero; head -c 52428800 /dev/zero >&2" << false << false << qint64(0)
+        << qint64(0) << qint64(0) << false;
+}
+
+// A stand-in tool that floods: whatever it writes, memory holds at most the limit of each
+// stream read, and a child that goes on and on is stopped long before its time limit.
+void TestProcessLauncher::output_is_capped_while_read()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, capture_stdout);
+    QFETCH(bool, capture_stderr);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, kept_stdout);
+    QFETCH(qint64, kept_stderr);
+    QFETCH(bool, stopped);
+
+    ProcessOptions options;
+    options.capture_stdout = capture_stdout;
+    options.capture_stderr = capture_stderr;
+    options.timeout_seconds = 120;
+    if (limit > 0) {
+        options.output_limit_bytes = limit;
+    }
+    const ProcessResult result =
+        orvela_subprocess_run({QStringLiteral("/bin/sh"), QStringLiteral("-c"), script}, options);
+    QVERIFY2(result.started, qPrintable(result.error_text));
+    QVERIFY(!result.timed_out);
+    QCOMPARE(result.stdout_data.size(), kept_stdout);
+    QCOMPARE(result.stderr_data.size(), kept_stderr);
+    QCOMPARE(result.flooded, stopped);
+    QCOMPARE(result.ok, !stopped);
+    const bool cut = kept_stdout == options.output_limit_bytes || kept_stderr == options.output_limit_bytes;
+    QCOMPARE(result.output_truncated, cut);
+    if (kept_stdout == 5) {
+        QCOMPARE(result.stdout_data, QByteArray("hello"));
+    }
+    if (!stopped) {
+        QCOMPARE(result.exit_code, 0);
+    }
 }
 
 int main(int argc, char* argv[])

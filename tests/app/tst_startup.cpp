@@ -1,11 +1,17 @@
 #include "app/process_launcher.h"
+#include "library/database.h"
+#include "library/library_schema.h"
 #include "support/test_environment.h"
+#include "support/unwritable_place.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QCryptographicHash>
 #include <QTest>
+
+#include <memory>
 
 using namespace orvela;
 
@@ -45,6 +51,8 @@ private slots:
     void data_goes_to_the_users_folder();
     void refused_starts_data();
     void refused_starts();
+    void unwritable_library_stops_start_up_data();
+    void unwritable_library_stops_start_up();
 };
 
 void TestStartup::first_run_creates_its_files()
@@ -140,6 +148,57 @@ void TestStartup::refused_starts()
     QFile after(target);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
+}
+
+void TestStartup::unwritable_library_stops_start_up_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only library file") << "file"
+                                            << "fichier en lecture seule";
+    QTest::newRow("read-only program folder") << "folder"
+                                              << "dossier en lecture seule";
+}
+
+void TestStartup::unwritable_library_stops_start_up()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString exe = install_program(QStringLiteral("unwritable-") + kind);
+    QVERIFY(!exe.isEmpty());
+    const QString dir = QFileInfo(exe).absolutePath();
+    QVERIFY(QDir().mkpath(dir + "/video_previews"));
+    QVERIFY(QDir().mkpath(dir + "/video_hover_previews"));
+    const QString library = dir + "/orvela_video_qt.sqlite3";
+    {
+        Database db;
+        db.open(library);
+        setup_database(db);
+        db.execute("INSERT INTO videos (path, title) VALUES ('/videos/a.mkv', 'A')");
+    }
+    auto digest = [&library] {
+        QFile file(library);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                   : QByteArray();
+    };
+    const QByteArray before = digest();
+    test::UnwritablePlace place(kind == QLatin1String("file") ? library : dir);
+    if (!place.ok()) {
+        QSKIP(qPrintable(QStringLiteral("read-only place not made: ") + place.why_not()));
+    }
+
+    // Before any window: the program says why and ends, instead of starting and then
+    // dropping every change of the session.
+    const ProcessResult result = run_program(exe, 20);
+    QVERIFY2(!result.timed_out, "the program started on a library it cannot write");
+    QVERIFY(result.exit_code != 0);
+    const QString said = QString::fromLocal8Bit(result.stderr_data);
+    QVERIFY2(
+        said.contains(
+            QStringLiteral("La vidéothèque « %1 » ne peut pas être enregistrée : %2.").arg(library, reason)),
+        qPrintable(said));
+    QCOMPARE(digest(), before);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -52,6 +52,7 @@ private slots:
     void second_setup_changes_nothing();
     void upgrade_adds_the_six_columns();
     void upgrade_adds_the_indexes_once_and_keeps_every_row();
+    void rebuilt_table_gets_its_indexes_back();
     void rows_read_by_name();
     void ids_are_never_reused();
     void duplicate_path_fails();
@@ -164,6 +165,24 @@ void TestLibraryDatabase::upgrade_adds_the_indexes_once_and_keeps_every_row()
     setup_database(db);
     QCOMPARE(db.query_value("PRAGMA schema_version").toInt(), schema);
     QCOMPARE(index_count(), indexes);
+}
+
+// A table that had to be made again (it lacked its id) loses its indexes with the old one,
+// even in a file of the current version.
+void TestLibraryDatabase::rebuilt_table_gets_its_indexes_back()
+{
+    Database db;
+    db.open(DB_FILE());
+    db.exec(QStringLiteral("CREATE TABLE videos (path TEXT NOT NULL UNIQUE, title TEXT, created_at TEXT); "
+                           "PRAGMA user_version = %1;")
+                .arg(LIBRARY_SCHEMA_VERSION));
+    db.execute("INSERT INTO videos (path, title) VALUES (?, ?)", {"/a.mkv", "A"});
+    setup_database(db);
+    QVERIFY(
+        db.query_value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_videos_%'")
+            .toInt() >= 10);
+    QCOMPARE(db.query_value("SELECT title FROM videos WHERE path = '/a.mkv'").toString(),
+             QStringLiteral("A"));
 }
 
 void TestLibraryDatabase::rows_read_by_name()

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "library/metadata_guess.h"
+#include "library/release_vocabulary.h"
 
 using namespace orvela;
 
@@ -25,6 +26,8 @@ class TestMetadataGuess : public QObject {
 private slots:
     void guesses_metadata_data();
     void guesses_metadata();
+    void knows_release_words_data();
+    void knows_release_words();
     void reads_episode_titles_data();
     void reads_episode_titles();
     void cleans_video_titles_data();
@@ -497,6 +500,39 @@ void TestMetadataGuess::guesses_metadata()
         QCOMPARE(meta.episode.toInt(), episode.toInt());
     }
     QVERIFY(!meta.title.isEmpty());
+}
+
+void TestMetadataGuess::knows_release_words_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("country");
+
+    const int noise = int(ReleaseWordKind::Noise);
+    const int tail = int(ReleaseWordKind::TailNoise);
+    const int weak = int(ReleaseWordKind::WeakNoise);
+    const int none = int(ReleaseWordKind::None);
+    QTest::newRow("source with a dash") << "WEB-DL" << noise << false;
+    QTest::newRow("same source dotted") << "web.dl" << noise << false;
+    QTest::newRow("audio with channels") << "DDP5.1" << noise << false;
+    QTest::newRow("codec with a dot") << "H.264" << noise << false;
+    QTest::newRow("French release word") << "TRUEFRENCH" << noise << false;
+    QTest::newRow("language that is also a word") << "FRENCH" << tail << false;
+    QTest::newRow("edition with an apostrophe") << "Director's Cut" << tail << false;
+    QTest::newRow("French edition") << "Version Longue" << tail << false;
+    QTest::newRow("source that is also a word") << "Web" << weak << false;
+    QTest::newRow("title word") << "Dispatch" << none << false;
+    QTest::newRow("country tag") << "US" << none << true;
+    QTest::newRow("the word us") << "Us" << none << false;
+}
+
+void TestMetadataGuess::knows_release_words()
+{
+    QFETCH(QString, word);
+    QFETCH(int, kind);
+    QFETCH(bool, country);
+    QCOMPARE(int(release_word_kind(release_word_key(word))), kind);
+    QCOMPARE(is_country_tag(word), country);
 }
 
 void TestMetadataGuess::reads_episode_titles_data()

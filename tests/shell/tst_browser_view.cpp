@@ -1046,8 +1046,8 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     const auto warnings = dialogs.of_kind(QStringLiteral("warning"));
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.first().title, QStringLiteral("Scan vidéo"));
-    QVERIFY2(warnings.first().text.contains(QStringLiteral("disque plein")),
-             qPrintable(warnings.first().text));
+    QCOMPARE(warnings.first().text, QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est "
+                                                   "inchangée.\n\nCause : erreur de la base de données."));
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
     QCOMPARE(w().side_bar()->status->text(),
              QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));

@@ -720,7 +720,9 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
                                         : QStringLiteral("Lecture : Compteur")),
              qPrintable(status));
-    QVERIFY2(status.contains(QStringLiteral("disque plein")), qPrintable(status));
+    // Said in French; SQLite's text (here the trigger's) stays in the log.
+    QVERIFY2(status.endsWith(QStringLiteral(" · lecture non comptée : erreur de la base de données")),
+             qPrintable(status));
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 0);
     QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
 }

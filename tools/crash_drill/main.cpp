@@ -9,18 +9,31 @@
 //                                            "integrity=… rows=… user=<checksum> stray=…"
 //   orvela_scan_drill list  APP_DIR          print every row's duration and path, control
 //                                            characters shown as \xNN (tools/hostile_folder.sh)
+//   orvela_scan_drill saves APP_DIR          the player's position save, row after row, without
+//                                            end; prints "saved K" once save K is committed
+//   orvela_scan_drill toggles APP_DIR        the favourite and watched toggles, row after row;
+//                                            prints "toggled K ID favorite|watched VALUE"
+//   orvela_scan_drill check-saves APP_DIR K  the check line, then "saves=ok|lost|torn": every
+//                                            row holds one whole save, and save K is kept
+//   orvela_scan_drill check-toggles APP_DIR "LINE"
+//                                            the check line, then "toggles=ok|lost|torn": the
+//                                            last toggle printed is kept, and every watched
+//                                            flag agrees with its progress and resume point
 #include "app/app_paths.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
 #include "media/frame_grab.h"
+#include "actions/video_flags.h"
+#include "playback/playback_store.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace orvela;
@@ -87,7 +100,9 @@ void mark(Database& db)
 {
     db.exec(
         QStringLiteral("UPDATE videos SET favorite = id % 2, watched = id % 3 = 0, protected = id % 5 = 0, "
-                       "play_count = id * 7, progress = 0.25, progress_position = id * 1.5, "
+                       "play_count = id * 7, "
+                       "progress = CASE WHEN id % 3 = 0 THEN 1.0 ELSE 0.25 END, "
+                       "progress_position = CASE WHEN id % 3 = 0 THEN COALESCE(duration, 0) ELSE id * 1.5 END, "
                        "created_at = '2024-01-02 03:04:05'"));
 }
 
@@ -124,6 +139,110 @@ int check(Database& db, int left_behind)
     return integrity == QLatin1String("ok") ? 0 : 1;
 }
 
+QList<qint64> row_ids(Database& db)
+{
+    QList<qint64> ids;
+    for (const VideoRow& row : db.query_rows(QStringLiteral("SELECT id FROM videos ORDER BY id"))) {
+        ids << row.id();
+    }
+    return ids;
+}
+
+// Save K goes to row K mod n: position kSaveBase + K s of a video 100 s longer. A row whose
+// three numbers do not belong to one save was torn by a kill.
+constexpr qint64 kSaveBase = 1'000'000;
+
+ProgressSample save_number(qint64 k)
+{
+    const double position = double(kSaveBase + k);
+    const double duration = position + 100.0;
+    return ProgressSample{position / duration, position, duration, 0};
+}
+
+int saves(Database& db)
+{
+    const QList<qint64> ids = row_ids(db);
+    if (ids.isEmpty()) {
+        return 1;
+    }
+    for (qint64 k = 1;; ++k) {
+        store_progress(db, ids.at(int(k % ids.size())), save_number(k));
+        std::printf("saved %lld\n", static_cast<long long>(k));
+        std::fflush(stdout);
+    }
+}
+
+int check_saves(Database& db, qint64 last)
+{
+    const QList<qint64> ids = row_ids(db);
+    QString verdict = QStringLiteral("ok");
+    for (const VideoRow& row : db.query_rows(QStringLiteral(
+             "SELECT id, progress, progress_position, duration FROM videos WHERE progress_position >= ?"),
+             {kSaveBase})) {
+        const qint64 k = std::llround(row.real(QStringLiteral("progress_position"))) - kSaveBase;
+        const ProgressSample expected = save_number(k);
+        if (std::abs(row.real(QStringLiteral("duration")) - expected.duration_seconds) > 1e-6 ||
+            std::abs(row.real(QStringLiteral("progress")) - expected.ratio) > 1e-9 ||
+            ids.at(int(k % ids.size())) != row.id()) {
+            verdict = QStringLiteral("torn");
+        }
+    }
+    if (last > 0 && verdict == QLatin1String("ok")) {
+        // The row of save K holds K, or a later save of its own.
+        const qint64 id = ids.at(int(last % ids.size()));
+        const double kept = db.query_value(QStringLiteral("SELECT progress_position FROM videos WHERE id=?"), {id})
+                                .toDouble();
+        if (kept < double(kSaveBase + last)) {
+            verdict = QStringLiteral("lost");
+        }
+    }
+    std::printf("saves=%s\n", qPrintable(verdict));
+    return verdict == QLatin1String("ok") ? 0 : 1;
+}
+
+int toggles(Database& db)
+{
+    const QList<qint64> ids = row_ids(db);
+    if (ids.isEmpty()) {
+        return 1;
+    }
+    for (qint64 k = 1;; ++k) {
+        const qint64 id = ids.at(int(k % ids.size()));
+        const bool favorite = (k / ids.size()) % 2 == 0;
+        const std::optional<int> value = favorite ? toggle_favorite_flag(db, id) : toggle_watched_flag(db, id);
+        std::printf("toggled %lld %lld %s %d\n", static_cast<long long>(k), static_cast<long long>(id),
+                    favorite ? "favorite" : "watched", value.value_or(-1));
+        std::fflush(stdout);
+    }
+}
+
+int check_toggles(Database& db, const QString& last)
+{
+    QString verdict = QStringLiteral("ok");
+    // A watched toggle moves progress and the resume point with the flag, in one statement.
+    const int torn = db.query_value(QStringLiteral(
+                                        "SELECT COUNT(*) FROM videos WHERE (watched = 1 AND (progress <> 1.0 OR "
+                                        "progress_position <> COALESCE(duration, 0))) OR (watched = 0 AND "
+                                        "progress = 1.0)"))
+                         .toInt();
+    if (torn > 0) {
+        verdict = QStringLiteral("torn");
+    }
+    const QStringList parts = last.split(QLatin1Char(' '));
+    if (verdict == QLatin1String("ok") && parts.size() == 5 && parts.at(0) == QLatin1String("toggled")) {
+        const QString column = parts.at(3) == QLatin1String("favorite") ? QStringLiteral("favorite")
+                                                                         : QStringLiteral("watched");
+        const int stored =
+            db.query_value(QStringLiteral("SELECT %1 FROM videos WHERE id=?").arg(column), {parts.at(2).toLongLong()})
+                .toInt();
+        if (stored != parts.at(4).toInt()) {
+            verdict = QStringLiteral("lost");
+        }
+    }
+    std::printf("toggles=%s\n", qPrintable(verdict));
+    return verdict == QLatin1String("ok") ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +250,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: orvela_scan_drill scan|once|mark|check|list APP_DIR [FOLDER]\n");
+        std::fprintf(stderr, "usage: orvela_scan_drill scan|once|mark|check|list|saves|toggles|check-saves|"
+                             "check-toggles APP_DIR [FOLDER|LAST]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -153,6 +273,20 @@ int main(int argc, char** argv)
         }
         if (mode == QLatin1String("check")) {
             return check(db, left_behind);
+        }
+        if (mode == QLatin1String("saves")) {
+            return saves(db);
+        }
+        if (mode == QLatin1String("toggles")) {
+            return toggles(db);
+        }
+        if (mode == QLatin1String("check-saves")) {
+            const int broken = check(db, left_behind);
+            return check_saves(db, args.value(3).toLongLong()) | broken;
+        }
+        if (mode == QLatin1String("check-toggles")) {
+            const int broken = check(db, left_behind);
+            return check_toggles(db, args.value(3)) | broken;
         }
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));

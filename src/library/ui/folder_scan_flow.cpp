@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/ui/dialog_service.h"
+#include "library/database.h"
 #include "library/folder_scan.h"
 #include "library/ui/folder_scan_runner.h"
 
@@ -61,10 +62,13 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
         return;
     case FolderScanRunner::Result::Failed:
         status(QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-        dialogs.warning(
-            m_window, QStringLiteral("Scan vidéo"),
-            QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n%1")
-                .arg(outcome.error));
+        if (db->write_fault() != WriteFault::None) {
+            return; // the window says once that the library cannot be written
+        }
+        dialogs.warning(m_window, QStringLiteral("Scan vidéo"),
+                        QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n"
+                                       "Cause : %1.")
+                            .arg(outcome.error));
         return;
     case FolderScanRunner::Result::Finished:
         break;

@@ -4,6 +4,7 @@
 #include "library/database.h"
 #include "library/folder_scan.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -67,7 +68,8 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
     } catch (const DatabaseError& e) {
         m_running = false;
         outcome.result = Result::Failed;
-        outcome.error = e.message();
+        outcome.error = e.user_text();
+        qWarning().noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
         emit finished();
         return outcome;
     }
@@ -145,7 +147,8 @@ FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& fol
         } catch (const DatabaseError& e) {
             // The transaction rolled back: the library is exactly as it was before the scan.
             outcome.result = Result::Failed;
-            outcome.error = e.message();
+            outcome.error = e.user_text();
+            qWarning().noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
         }
     }
     m_running = false;

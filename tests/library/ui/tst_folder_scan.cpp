@@ -341,7 +341,8 @@ void TestFolderScan::database_error_rolls_back_the_whole_scan()
     FolderScanRunner runner;
     const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Failed);
-    QVERIFY(outcome.error.contains("disk says no"));
+    // The user's words are French; SQLite's own text is for the log.
+    QCOMPARE(outcome.error, QStringLiteral("erreur de la base de données"));
     QVERIFY(!m_db.in_transaction());
     const auto rows = m_db.query_rows("SELECT * FROM videos");
     QCOMPARE(rows.size(), 1);

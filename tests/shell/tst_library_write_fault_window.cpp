@@ -1,0 +1,130 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/video_card.h"
+#include "library/database.h"
+#include "playback/playback_store.h"
+#include "shell/orvela_video_rozir.h"
+#include "support/main_window_fixture.h"
+#include "support/recording_dialog_service.h"
+#include "support/test_environment.h"
+#include "support/unwritable_place.h"
+
+using namespace orvela;
+
+namespace {
+
+bool shows_heart(const VideoCard* card)
+{
+    for (const QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("♥")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The window over a library that stops taking writes while it runs: the user is told once,
+// and the screen shows what the file holds.
+class TestLibraryWriteFaultWindow : public QObject, private test::MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogService::set_instance(&dialogs); }
+    void cleanup()
+    {
+        close_library();
+        m_place.reset();
+        m_disk.reset();
+    }
+
+    void refused_writes_are_said_once_and_not_shown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only file") << "file"
+                                        << "La vidéothèque ne peut pas être enregistrée : fichier en lecture "
+                                           "seule. Vos changements ne sont pas conservés.";
+        QTest::newRow("read-only folder")
+            << "folder"
+            << "La vidéothèque ne peut pas être enregistrée : dossier en lecture "
+               "seule. Vos changements ne sont pas conservés.";
+        QTest::newRow("full disk") << "disk"
+                                   << "La vidéothèque ne peut pas être enregistrée : disque plein. Vos "
+                                      "changements ne sont pas conservés.";
+    }
+
+    void refused_writes_are_said_once_and_not_shown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString dir = test::sandbox_root() + QStringLiteral("/apps/") +
+                            QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') + kind;
+        if (kind == QLatin1String("disk")) {
+            QDir(dir).removeRecursively();
+            m_disk = std::make_unique<test::SmallDisk>(dir, 512 * 1024);
+            if (!m_disk->ok()) {
+                QSKIP(qPrintable(QStringLiteral("full disk not tried: ") + m_disk->why_not()));
+            }
+        }
+        dialogs.reset();
+        library = std::make_unique<test::LibraryFixture>(QFileInfo(dir).fileName());
+        QCOMPARE(APP_DIR(), dir);
+        const qint64 id = add({{"title", "Coeur"}, {"duration", 100.0}, {"progress", 0.25}});
+        if (kind == QLatin1String("disk")) {
+            QVERIFY(m_disk->fill());
+        } else {
+            m_place =
+                std::make_unique<test::UnwritablePlace>(kind == QLatin1String("file") ? DB_FILE() : dir);
+            if (!m_place->ok()) {
+                QSKIP(qPrintable(QStringLiteral("read-only place not made: ") + m_place->why_not()));
+            }
+        }
+        open_browser();
+        w().set_filter(QStringLiteral("all"));
+        QList<VideoCard*> cards = test::grid_widgets<VideoCard>(w());
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(!shows_heart(cards.first()));
+
+        // Hearts clicked again and again, and the player's saves every few seconds.
+        for (int i = 0; i < 5; ++i) {
+            w().toggle_favorite_by_id(id);
+            try {
+                store_progress(w().conn(), id, ProgressSample{0.5, 50.0, 100.0, 0});
+            } catch (const DatabaseError&) {
+            }
+        }
+        QTRY_COMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+        const auto box = dialogs.of_kind(QStringLiteral("warning")).first();
+        QCOMPARE(box.title, QStringLiteral("Vidéothèque"));
+        QCOMPARE(box.text, message);
+        QCOMPARE(w().side_bar()->status->text(), message);
+        w().toggle_watched_by_id(id);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+
+        // The screen shows what the file holds: no heart, no watched mark.
+        w().load_videos();
+        cards = test::grid_widgets<VideoCard>(w());
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(!shows_heart(cards.first()));
+        QCOMPARE(cards.first()->row().integer(QStringLiteral("favorite")), 0);
+        QCOMPARE(cards.first()->row().integer(QStringLiteral("watched")), 0);
+        QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
+        QCOMPARE(column(id, QStringLiteral("progress")).toDouble(), 0.25);
+    }
+
+private:
+    std::unique_ptr<test::SmallDisk> m_disk;
+    std::unique_ptr<test::UnwritablePlace> m_place;
+};
+
+QTEST_MAIN(TestLibraryWriteFaultWindow)
+#include "tst_library_write_fault_window.moc"
