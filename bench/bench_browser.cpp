@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -313,6 +314,27 @@ int main(int argc, char** argv)
     std::printf("scroll of the 240-card page to its end: longest frame = %.1f ms (%zu steps of %d px, "
                 "median %.1f ms)\n",
                 longest_frame, frame_times.size(), step, bench::median(frame_times));
+    // What painting a screenful of cards costs, with their shadows and without.
+    const auto paint_ms = [&] {
+        return median_ms(std::max(runs, 5), [&] { window.video_grid()->viewport()->repaint(); });
+    };
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const double with_shadows = paint_ms();
+    const QList<VideoCard*> cards = window.video_grid()->findChildren<VideoCard*>();
+    for (VideoCard* card : cards) {
+        if (card->graphicsEffect()) {
+            card->graphicsEffect()->setEnabled(false);
+        }
+    }
+    const double without_shadows = paint_ms();
+    for (VideoCard* card : cards) {
+        if (card->graphicsEffect()) {
+            card->graphicsEffect()->setEnabled(true);
+        }
+    }
+    std::printf("paint of the grid in view: %.1f ms, of which the cards' shadows %.1f ms\n", with_shadows,
+                with_shadows - without_shadows);
     std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;
 }
