@@ -858,6 +858,10 @@ GuessedMetadata guess_metadata(const QString& path)
             text.replace(meta.year, QStringLiteral(" "));
         }
     }
+    // Digits of any script count as digits, but the year is kept in ASCII digits ("١٩٩٩" is 1999).
+    if (!meta.year.isEmpty()) {
+        meta.year = QString::number(decimal_value(meta.year));
+    }
 
     // The episode: 3x07 wins over S03E07 when a name holds both; a season the name leaves
     // out comes from the folder.

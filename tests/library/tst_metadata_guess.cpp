@@ -150,6 +150,10 @@ void TestMetadataGuess::guesses_metadata_data()
                                               << "Show"
                                               << "show"
                                               << "" << serie << QVariant(1) << QVariant(2);
+    QTest::newRow("year ending in digits of another script") << dir + "Film.19٠١.mkv"
+                                                             << "Film"
+                                                             << "film"
+                                                             << "1901" << film << kNull << kNull;
     QTest::newRow("year and episode together") << dir + "Doctor.Who.2005.S01E13.mkv"
                                                << "Doctor Who"
                                                << "doctor who"
