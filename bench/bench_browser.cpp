@@ -8,8 +8,11 @@
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
 #include "browser/ui/video_card.h"
+#include "browser/ui/video_grid.h"
+#include "browser/ui/top_bar.h"
 #include "shell/orvela_video_rozir.h"
 #include "dashboard/dashboard_sections.h"
+#include "dashboard/recommendation_memo.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -27,8 +31,12 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QLineEdit>
+#include <QTimer>
+#include <QScrollBar>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 using namespace orvela;
@@ -75,26 +83,53 @@ protected:
     }
 };
 
-// From a click on a section to the end of the event-loop turn in which the window painted
-// its first cards: what a user waits for before the view is there.
-double first_screenful_ms(OrvelaVideoRozir& window, const QString& from, const QString& to)
+// What one click costs: from the click to the end of the event-loop turn in which the window
+// painted its first cards (what a user waits for before the view is there), and the longest
+// time the event loop was held during the click and the quarter of a second after it.
+struct ClickCost {
+    double first_screenful_ms = 0;
+    double longest_stall_ms = 0;
+};
+
+ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& before,
+                     const std::function<void()>& click)
 {
-    window.set_filter(from);
+    before();
     settle(window);
     // Let the window's own paint after settle() go by.
     QCoreApplication::processEvents();
     CardPaintWatch watch;
     qApp->installEventFilter(&watch);
+    // A heartbeat: the longest gap between two of its beats is the longest stall.
+    QElapsedTimer beat_clock;
+    double longest_gap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest_gap = std::max(longest_gap, beat_clock.nsecsElapsed() / 1e6);
+        beat_clock.restart();
+    });
+    heartbeat.start();
+    beat_clock.start();
     QElapsedTimer clock;
     clock.start();
-    window.set_filter(to);
-    while (!watch.painted && clock.elapsed() < 60000) {
+    QTimer::singleShot(0, click);
+    while (!watch.painted && clock.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    ClickCost cost;
+    cost.first_screenful_ms = clock.nsecsElapsed() / 1e6;
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 250) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    heartbeat.stop();
+    longest_gap = std::max(longest_gap, beat_clock.nsecsElapsed() / 1e6);
+    cost.longest_stall_ms = longest_gap;
     qApp->removeEventFilter(&watch);
     settle(window);
-    return ms;
+    return cost;
 }
 
 } // namespace
@@ -130,7 +165,6 @@ int main(int argc, char** argv)
     std::printf("floor: SELECT * FROM videos, every row read   %9.1f ms\n\n", readAll);
 
     std::printf("fetch_rows per section (browser query):\n");
-    double all_query = 0;
     for (const SectionDefinition& section : section_definitions()) {
         BrowseState state;
         state.active_filter = section.key;
@@ -139,9 +173,6 @@ int main(int argc, char** argv)
         source.next_episode_rows = [&] { return fetch_next_episode_rows(db); };
         source.saga_rows = [&] { return fetch_saga_rows(db); };
         const double ms = median_ms(runs, [&] { fetch_rows(db, state, source); });
-        if (section.key == QLatin1String("all")) {
-            all_query = ms;
-        }
         std::printf("  %-14s %9.1f ms\n", qPrintable(section.key), ms);
     }
 
@@ -162,46 +193,17 @@ int main(int argc, char** argv)
     const double sections =
         median_ms(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
     std::printf("  all sections   %9.1f ms  = %.2f x the full read\n", sections, sections / readAll);
+    {
+        // As the window asks for them: kept while the library does not change.
+        RecommendationMemo memo(db);
+        fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt, &memo);
+        const double kept =
+            median_ms(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt, &memo); });
+        std::printf("  all sections, library unchanged since the last view %9.3f ms = %.4f x the full read\n",
+                    kept, kept / readAll);
+    }
     std::printf("  RSS after the queries: %.1f MB (peak %.1f MB)\n\n", bench::current_rss_mb(),
                 bench::peak_rss_mb());
-
-    // The window: a 240-card page, the step to 480, the home view.
-    OrvelaVideoRozir window(std::move(conn));
-    window.resize(1440, 860);
-    window.show();
-    settle(window);
-    window.state.active_filter = QStringLiteral("all");
-    const double page = median_ms(runs, [&] {
-        window.state.display_limit = 240;
-        window.load_videos();
-        settle(window);
-    });
-    const double build_only = median_ms(runs, [&] {
-        window.state.display_limit = 240;
-        window.load_videos();
-    });
-    settle(window);
-    const double more = median_ms(runs,
-                                  [&] {
-                                      window.state.display_limit = 240;
-                                      window.load_videos();
-                                      settle(window);
-                                      window.show_more_videos();
-                                      settle(window);
-                                  }) -
-                        page;
-    window.state.active_filter = QStringLiteral("smart");
-    const double home = median_ms(runs, [&] {
-        window.load_videos();
-        settle(window);
-    });
-    std::vector<double> to_all, to_home;
-    for (int i = 0; i < runs; ++i) {
-        to_all.push_back(first_screenful_ms(window, QStringLiteral("smart"), QStringLiteral("all")));
-        to_home.push_back(first_screenful_ms(window, QStringLiteral("all"), QStringLiteral("smart")));
-    }
-    const double first_all = bench::median(to_all);
-    const double first_home = bench::median(to_home);
 
     // The toolkit floor: 240 plain frames, each a label with a 320x180 picture.
     QWidget bare;
@@ -225,21 +227,114 @@ int main(int argc, char** argv)
         scroll->setWidget(root);
         settle(bare);
     });
+    bare.hide();
+    std::printf("floor: 240 bare frames with pictures   %9.1f ms\n\n", floor_page);
 
-    std::printf("window (offscreen, built + laid out + painted once):\n");
-    std::printf("  load_videos 'all', 240 cards   %9.1f ms  (query %.1f ms = %.1f %%)\n", page, all_query,
-                100.0 * all_query / page);
-    std::printf("    of which building the cards   %9.1f ms (the rest: layout and paint)\n", build_only);
-    std::printf("  show more: 240 -> 480 cards    %9.1f ms\n", more);
-    std::printf("  floor: 240 bare frames         %9.1f ms  -> page / floor = %.2f\n", floor_page,
-                page / floor_page);
-    std::printf("  home view (load_smart_dashboard) %7.1f ms  -> home / page = %.2f\n", home, home / page);
-    std::printf("  first screenful painted after a section click, home -> all %7.1f ms  -> first screenful / "
-                "floor = %.2f\n",
-                first_all, first_all / floor_page);
-    std::printf("  first screenful painted after a section click, all -> home %7.1f ms  -> first screenful / "
-                "floor = %.2f\n",
-                first_home, first_home / floor_page);
+    // The window, clicked as a user does.
+    OrvelaVideoRozir window(std::move(conn));
+    window.resize(1440, 860);
+    window.show();
+    settle(window);
+    window.resize_reload_timer()->stop();
+
+    const auto section = [&](const QString& key) { return [&window, key] { window.set_filter(key, true); }; };
+    const auto search = [&window](const QString& text) {
+        return [&window, text] {
+            // A keystroke as the search field's debounce delivers it.
+            window.top_bar()->search->setText(text);
+            window.search_reload_timer()->stop();
+            window.load_videos();
+        };
+    };
+    struct Click {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> click;
+    };
+    const Click clicks[] = {
+        {"home -> all", section(QStringLiteral("smart")), section(QStringLiteral("all"))},
+        {"all -> home", section(QStringLiteral("all")), section(QStringLiteral("smart"))},
+        {"all -> films", section(QStringLiteral("all")), section(QStringLiteral("films"))},
+        {"search keystroke 'sho' -> 'show'",
+         [&] {
+             section(QStringLiteral("all"))();
+             search(QStringLiteral("sho"))();
+         },
+         search(QStringLiteral("show"))},
+        {"letter B in all", [&] { section(QStringLiteral("all"))(); },
+         [&] { window.set_letter_filter(QStringLiteral("B")); }},
+        {"show more 240 -> 480", section(QStringLiteral("all")), [&] { window.show_more_videos(); }},
+    };
+    double longest_stall = 0;
+    std::printf("clicks (offscreen, %d runs, medians):\n", runs);
+    for (const Click& c : clicks) {
+        std::vector<double> firsts, stalls;
+        for (int i = 0; i < runs; ++i) {
+            const ClickCost cost = click_cost(window, c.before, c.click);
+            firsts.push_back(cost.first_screenful_ms);
+            stalls.push_back(cost.longest_stall_ms);
+        }
+        const double first = bench::median(firsts);
+        longest_stall = std::max(longest_stall, bench::median(stalls));
+        std::printf("  %-34s %9.1f ms, longest stall %7.1f ms  -> first screenful / floor = %.2f\n", c.name,
+                    first, bench::median(stalls), first / floor_page);
+    }
+    window.top_bar()->search->clear();
+    window.search_reload_timer()->stop();
+    std::printf("longest main-thread stall during the clicks = %.1f ms\n", longest_stall);
+
+    // The home view built whole, laid out and painted.
+    window.set_filter(QStringLiteral("smart"));
+    settle(window);
+    const double home = median_ms(runs, [&] {
+        window.load_videos();
+        settle(window);
+    });
+    std::printf("home view built, laid out and painted      %9.1f ms\n", home);
+
+    // Scrolling the 240-card page to its end by quarter screens, as a wheel does: each step
+    // moves, makes what comes into view and paints.
+    window.set_filter(QStringLiteral("all"), true);
+    settle(window);
+    QScrollBar* bar = window.video_grid()->verticalScrollBar();
+    const int step = std::max(1, window.video_grid()->viewport()->height() / 4);
+    std::vector<double> frame_times;
+    for (int value = 0; value <= bar->maximum(); value += step) {
+        QElapsedTimer frame;
+        frame.start();
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        window.video_grid()->viewport()->repaint();
+        frame_times.push_back(frame.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("BENCH_SLOW_FRAMES") && frame_times.back() > 60) {
+            std::printf("    slow frame %zu at %d: %.1f ms\n", frame_times.size(), value, frame_times.back());
+        }
+    }
+    const double longest_frame = *std::max_element(frame_times.cbegin(), frame_times.cend());
+    std::printf("scroll of the 240-card page to its end: longest frame = %.1f ms (%zu steps of %d px, "
+                "median %.1f ms)\n",
+                longest_frame, frame_times.size(), step, bench::median(frame_times));
+    // What painting a screenful of cards costs, with their shadows and without.
+    const auto paint_ms = [&] {
+        return median_ms(std::max(runs, 5), [&] { window.video_grid()->viewport()->repaint(); });
+    };
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const double with_shadows = paint_ms();
+    const QList<VideoCard*> cards = window.video_grid()->findChildren<VideoCard*>();
+    for (VideoCard* card : cards) {
+        if (card->graphicsEffect()) {
+            card->graphicsEffect()->setEnabled(false);
+        }
+    }
+    const double without_shadows = paint_ms();
+    for (VideoCard* card : cards) {
+        if (card->graphicsEffect()) {
+            card->graphicsEffect()->setEnabled(true);
+        }
+    }
+    std::printf("paint of the grid in view: %.1f ms, of which the cards' shadows %.1f ms\n", with_shadows,
+                with_shadows - without_shadows);
     std::printf("RSS now %.1f MB, peak RSS: %.1f MB\n", bench::current_rss_mb(), bench::peak_rss_mb());
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "dashboard/dashboard_sections.h"
 
+#include <functional>
+
+#include "dashboard/recommendation_memo.h"
 #include "dashboard/recommendation_queries.h"
 #include "dashboard/title_key_memo.h"
 
@@ -25,32 +28,45 @@ void append_section(QList<DashboardSection>& sections, const QString& title, QLi
 } // namespace
 
 QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
-                                                       std::optional<qint64> selected_video_id)
+                                                       std::optional<qint64> selected_video_id,
+                                                       RecommendationMemo* memo)
 {
     // The similar, next-episode and saga lists share the saga keys of the titles they meet.
     TitleKeyMemo keys;
+    const auto list = [memo](const QString& key, const std::function<QList<VideoRow>()>& compute) {
+        return memo ? memo->remembered(QStringLiteral("home\n") + key, compute) : compute();
+    };
     QList<DashboardSection> sections;
     append_section(sections, QStringLiteral("▶ Continuer à regarder"),
-                   fetch_continue_rows(db, kShortListLimit),
+                   list(QStringLiteral("continue"), [&] { return fetch_continue_rows(db, kShortListLimit); }),
                    QStringLiteral("Reprends les vidéos commencées, sans chercher dans les dossiers."));
-    append_section(sections, QStringLiteral("🔥 Tendance Orvela"), fetch_trending_rows(db, kShortListLimit),
+    append_section(sections, QStringLiteral("🔥 Tendance Orvela"),
+                   list(QStringLiteral("trending"), [&] { return fetch_trending_rows(db, kShortListLimit); }),
                    QStringLiteral("Les vidéos qui ressortent naturellement selon tes lectures et favoris."));
-    append_section(sections, QStringLiteral("✨ Ajouts récents"), fetch_recent_rows(db, kShortListLimit),
+    append_section(sections, QStringLiteral("✨ Ajouts récents"),
+                   list(QStringLiteral("recent"), [&] { return fetch_recent_rows(db, kShortListLimit); }),
                    QStringLiteral("Ce qui vient d'arriver dans ta vidéothèque locale."));
-    append_section(sections, QStringLiteral("💜 Recommandé pour vous"),
-                   fetch_recommended_rows(db, kShortListLimit),
-                   QStringLiteral("Score Orvela local : favoris, progression, lectures et fraîcheur."));
-    append_section(sections, QStringLiteral("📺 Séries en cours"),
-                   fetch_series_in_progress_rows(db, kShortListLimit),
-                   QStringLiteral("Les épisodes et séries déjà entamés."));
+    append_section(
+        sections, QStringLiteral("💜 Recommandé pour vous"),
+        list(QStringLiteral("recommended"), [&] { return fetch_recommended_rows(db, kShortListLimit); }),
+        QStringLiteral("Score Orvela local : favoris, progression, lectures et fraîcheur."));
+    append_section(
+        sections, QStringLiteral("📺 Séries en cours"),
+        list(QStringLiteral("series"), [&] { return fetch_series_in_progress_rows(db, kShortListLimit); }),
+        QStringLiteral("Les épisodes et séries déjà entamés."));
     append_section(sections, QStringLiteral("📺 Épisodes suivants"),
-                   fetch_next_episode_rows(db, kShortListLimit, &keys),
+                   list(QStringLiteral("next_episode"),
+                        [&] { return fetch_next_episode_rows(db, kShortListLimit, &keys); }),
                    QStringLiteral("Orvela tente de retrouver la suite logique des séries."));
+    const QString similar_key =
+        QStringLiteral("similar\n%1\n%2")
+            .arg(selected_video_id ? QString::number(*selected_video_id) : QStringLiteral("-"),
+                 state.search_text.trimmed());
     append_section(sections, QStringLiteral("🧲 Dans le même univers"),
-                   fetch_similar_rows(db, state, selected_video_id, &keys),
+                   list(similar_key, [&] { return fetch_similar_rows(db, state, selected_video_id, &keys); }),
                    QStringLiteral("Titres proches, sagas et dossiers similaires."));
     append_section(sections, QStringLiteral("📦 Sagas et collections"),
-                   fetch_saga_rows(db, kSagaListLimit, &keys),
+                   list(QStringLiteral("sagas"), [&] { return fetch_saga_rows(db, kSagaListLimit, &keys); }),
                    QStringLiteral("Regroupements locaux détectés sans cloud."));
     return sections;
 }

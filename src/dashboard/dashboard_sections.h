@@ -12,6 +12,7 @@
 namespace orvela {
 
 class Database;
+class RecommendationMemo;
 
 // A row of the home dashboard: its title, its videos (at most DASHBOARD_ROW_LIMIT) and the
 // line under the title.
@@ -26,7 +27,9 @@ inline constexpr int DASHBOARD_ROW_LIMIT = 18;
 // The rows of the home dashboard in display order, each list cut to DASHBOARD_ROW_LIMIT and
 // the empty ones left out. Everything is read before anything is returned, so a DatabaseError
 // from a list that reports its errors reaches the caller while the previous view is intact.
+// memo, when given, answers the lists it knows for the library as it is and keeps the others.
 QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
-                                                       std::optional<qint64> selected_video_id);
+                                                       std::optional<qint64> selected_video_id,
+                                                       RecommendationMemo* memo = nullptr);
 
 } // namespace orvela

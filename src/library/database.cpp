@@ -1,5 +1,7 @@
 #include "library/database.h"
 
+#include <atomic>
+
 #include "library/search_fold.h"
 #include "library/video_row.h"
 
@@ -221,6 +223,26 @@ bool Database::like_pattern_fits(const QString& pattern) const
 qint64 Database::last_insert_id() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+ChangeStamp Database::change_stamp() const
+{
+    static std::atomic<qint64> unmatched{0};
+    if (!m_db) {
+        return {-1, --unmatched};
+    }
+    ChangeStamp stamp;
+    stamp.own = sqlite3_total_changes64(m_db);
+    // Commits by other connections (a scan's, a test's) show in the data version.
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        stamp.others = sqlite3_column_int64(statement, 0);
+    } else {
+        stamp.others = --unmatched;
+    }
+    sqlite3_finalize(statement);
+    return stamp;
 }
 
 bool Database::in_transaction() const

@@ -42,6 +42,14 @@ QString write_fault_text(WriteFault fault);
 // The one message the user gets when the library stops taking writes.
 QString write_fault_message(WriteFault fault);
 
+// A mark of the library's content as one connection sees it: it differs from an earlier one
+// once a row was changed through that connection or another one committed a change.
+struct ChangeStamp {
+    qint64 own = -1;
+    qint64 others = -1;
+    bool operator==(const ChangeStamp&) const = default;
+};
+
 // One SQLite connection. Main thread only; every failure throws DatabaseError.
 class Database {
 public:
@@ -70,6 +78,10 @@ public:
     // a pattern from typed text ask first and find nothing instead. True on a closed
     // connection: the query itself reports that.
     bool like_pattern_fits(const QString& pattern) const;
+
+    // Never throws: a closed connection, or one that cannot answer, gives a stamp that
+    // matches nothing.
+    ChangeStamp change_stamp() const;
 
     qint64 last_insert_id() const;
     bool in_transaction() const;

@@ -31,6 +31,33 @@ const char* const kCreateVideos = "CREATE TABLE IF NOT EXISTS videos ("
                                   "created_at TEXT DEFAULT CURRENT_TIMESTAMP, "
                                   "updated_at TEXT DEFAULT CURRENT_TIMESTAMP)";
 
+// The orderings that a LIMIT serves, so a page or a list is read in order and stops early
+// instead of sorting the whole table: sections by type and title, by folder, newest first,
+// favourites, unwatched, by first letter, series by folder; the home lists; the ranges of
+// progress and duration behind "in progress" and Shorts.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_videos_type_title ON videos "
+    "(media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_folder_title ON videos "
+    "(folder COLLATE NOCASE, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_newest ON videos (created_at DESC, id DESC)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_favorite_title ON videos "
+    "(favorite, media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_watched_title ON videos "
+    "(watched, media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_letter_title ON videos "
+    "(UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)), media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_series_folder ON videos "
+    "(media_type, folder COLLATE NOCASE, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_trending ON videos "
+    "(COALESCE(play_count,0) DESC, COALESCE(favorite,0) DESC, last_opened DESC, created_at DESC)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_best ON videos "
+    "(COALESCE(favorite,0) DESC, COALESCE(play_count,0) DESC, created_at DESC)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_last_opened ON videos (last_opened)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_progress ON videos (COALESCE(progress, 0))",
+    "CREATE INDEX IF NOT EXISTS idx_videos_duration ON videos (COALESCE(duration, 0))",
+};
+
 const char* const kCreateSettings =
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
 
@@ -138,13 +165,23 @@ void setup_database(Database& db)
             db.exec(QString::fromLatin1(column.statement));
         }
     }
+    bool rebuilt = false;
     for (const char* column : kRebuildColumns) {
         if (!existing.contains(QLatin1String(column))) {
             rebuild_videos(db, table_columns(db));
+            rebuilt = true;
             break;
         }
     }
     db.exec(QString::fromLatin1(kCreateSettings));
+    // A library of an earlier version gets its indexes here, once, with the rest of the
+    // upgrade; its rows are not touched. A rebuilt table lost the ones it had.
+    if (rebuilt || db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
+        for (const char* statement : kIndexes) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(LIBRARY_SCHEMA_VERSION));
+    }
     transaction.commit();
 }
 

@@ -8,11 +8,16 @@ namespace orvela {
 
 class Database;
 
+// The library file's version, kept in PRAGMA user_version: 0 for files made before it was
+// kept, 1 once the indexes of the browser's orderings exist.
+inline constexpr int LIBRARY_SCHEMA_VERSION = 1;
+
 // Column names of videos, in table order.
 const QStringList& video_columns();
 
-// Creates the two tables in a new file and adds the columns that files of earlier
-// versions lack. Runs in one transaction: a failure leaves the file as it was.
+// Creates the two tables in a new file, adds the columns that files of earlier versions
+// lack and the indexes, and records the version. Runs in one transaction: a failure leaves
+// the file as it was.
 void setup_database(Database& db);
 
 // The stored value, or default_value when the key was never stored. A stored null

@@ -58,6 +58,14 @@ QVariant VideoRow::value(const QString& name) const
     return m_values.at(index);
 }
 
+void VideoRow::set_value(const QString& name, const QVariant& value)
+{
+    const qsizetype index = m_names ? m_names->indexOf(name) : -1;
+    if (index >= 0 && index < m_values.size()) {
+        m_values[index] = value;
+    }
+}
+
 qint64 VideoRow::id() const
 {
     return integer(QStringLiteral("id"));

@@ -57,6 +57,9 @@ public:
     bool is_damaged_number(const QString& name) const { return !number(name).has_value(); }
     bool is_null_value(const QString& name) const;
 
+    // Replaces the value of a column the row has; a column it lacks is left out.
+    void set_value(const QString& name, const QVariant& value);
+
     // Same columns holding the same values.
     bool operator==(const VideoRow& other) const;
 

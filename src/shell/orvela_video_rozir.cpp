@@ -46,7 +46,8 @@ QTimer* make_reload_timer(int interval_ms, QObject* parent)
 } // namespace
 
 OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent)
-    : QMainWindow(parent), wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn))
+    : QMainWindow(parent), wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn)),
+      m_lists(std::make_unique<RecommendationMemo>(*m_conn))
 {
     Q_ASSERT(m_conn);
     setWindowTitle(APP_TITLE);
@@ -148,9 +149,9 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 {
     RecommendationSource source;
-    source.similar_rows = [this] { return fetch_similar_rows(*m_conn, state, selected_video_id); };
-    source.next_episode_rows = [this] { return fetch_next_episode_rows(*m_conn); };
-    source.saga_rows = [this] { return fetch_saga_rows(*m_conn); };
+    source.similar_rows = [this] { return m_lists->similar_rows(state, selected_video_id); };
+    source.next_episode_rows = [this] { return m_lists->next_episode_rows(); };
+    source.saga_rows = [this] { return m_lists->saga_rows(); };
     return orvela::fetch_rows(*m_conn, state, source);
 }
 
@@ -320,7 +321,7 @@ QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 
 void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, double duration)
 {
-    m_video_grid->show_card_media(id, poster, format_duration_seconds(duration));
+    m_video_grid->show_card_media(id, poster, format_duration_seconds(duration), duration);
     const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
@@ -442,7 +443,7 @@ void OrvelaVideoRozir::changeEvent(QEvent* event)
 
 void OrvelaVideoRozir::update_dashboard_stats()
 {
-    m_stats_row->show_stats(library_open() ? fetch_library_stats(*m_conn) : LibraryStats{});
+    m_stats_row->show_stats(library_open() ? m_lists->library_stats() : LibraryStats{});
 }
 
 void OrvelaVideoRozir::add_empty_dashboard(const QString& message)

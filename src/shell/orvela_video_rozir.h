@@ -13,6 +13,7 @@
 #include "browser/section_query.h"
 #include "browser/video_presentation.h"
 #include "dashboard/orvela_score.h"
+#include "dashboard/recommendation_memo.h"
 #include "library/browse_state.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -112,7 +113,7 @@ public:
     }
     QList<DashboardSection> fetch_smart_dashboard_sections()
     {
-        return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id);
+        return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id, m_lists.get());
     }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
@@ -242,6 +243,8 @@ private:
     std::optional<VideoRow> read_video(qint64 id);
 
     std::unique_ptr<Database> m_conn;
+    // The whole-table lists, kept while the library does not change.
+    std::unique_ptr<RecommendationMemo> m_lists;
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;

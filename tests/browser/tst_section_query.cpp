@@ -92,6 +92,8 @@ private slots:
     void page_size_asks_for_one_more();
     void missing_looks_only_at_the_fetched_page();
     void database_errors_reach_the_caller();
+    void pages_are_read_in_index_order_data();
+    void pages_are_read_in_index_order();
 
 private:
     Database m_db;
@@ -818,6 +820,65 @@ void TestSectionQuery::database_errors_reach_the_caller()
     no_table.open(APP_DIR() + "/empty.db");
     QVERIFY_THROWS_EXCEPTION(DatabaseError, fetch_rows(no_table, make_state("recent")));
     no_table.close();
+}
+
+void TestSectionQuery::pages_are_read_in_index_order_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<bool>("small_set");
+    // Sections whose condition picks out a range of an index may sort the few rows found.
+    QTest::newRow("all") << "all"
+                         << "" << false;
+    QTest::newRow("films") << "films"
+                           << "" << false;
+    QTest::newRow("series") << "series"
+                            << "" << false;
+    QTest::newRow("unwatched") << "unwatched"
+                               << "" << false;
+    QTest::newRow("favorites") << "favorites"
+                               << "" << false;
+    QTest::newRow("folders") << "folders"
+                             << "" << false;
+    QTest::newRow("recent") << "recent"
+                            << "" << false;
+    QTest::newRow("missing") << "missing"
+                             << "" << false;
+    QTest::newRow("protected") << "protected"
+                               << "" << false;
+    QTest::newRow("letter") << "all"
+                            << "B" << false;
+    QTest::newRow("continue") << "continue"
+                              << "" << true;
+    QTest::newRow("shorts") << "shorts"
+                            << "" << true;
+}
+
+// A page of a large library costs its own rows, not the table: SQLite walks an index in the
+// page's order and stops at the limit, or looks up the small range the section asks for.
+void TestSectionQuery::pages_are_read_in_index_order()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, letter);
+    QFETCH(bool, small_set);
+    BrowseState state;
+    state.active_filter = filter;
+    state.active_letter = letter;
+    state.protected_unlocked = filter == QLatin1String("protected");
+    const SectionQuery query = build_section_query(state);
+    QStringList plan;
+    Statement explain(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql);
+    explain.bind_all(query.params);
+    while (explain.step()) {
+        plan << explain.value(3).toString();
+    }
+    const QString text = plan.join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(QLatin1String("USING INDEX")), qPrintable(text));
+    if (small_set) {
+        QVERIFY2(text.contains(QLatin1String("SEARCH")), qPrintable(text));
+    } else {
+        QVERIFY2(!text.contains(QLatin1String("TEMP B-TREE")), qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSectionQuery)

@@ -255,7 +255,8 @@ void TestRecommendationQueries::similar_order()
     QCOMPARE(titles_of(rows), (QStringList{"Toy Story", "Toy Story 2", "Heat", "A Story of Toys", "Alpha",
                                            "Beta", "beta", "Zorro", "Often"}));
     // Whole records come back.
-    QCOMPARE(rows.first().names(), m_library->db().query_rows("SELECT * FROM videos LIMIT 1").first().names());
+    QCOMPARE(rows.first().names(),
+             m_library->db().query_rows("SELECT * FROM videos LIMIT 1").first().names());
     QCOMPARE(rows.first().text("folder"), QStringLiteral("Pixar"));
 }
 
@@ -830,6 +831,8 @@ void TestRecommendationQueries::errors_with_a_missing_column()
                                     {"play_count", 1}});
     f.add({{"title", "Show"}, {"folder", "Show"}, {"media_type", kSerie}, {"season", 1}, {"episode", 2}});
     QCOMPARE(fetch_series_in_progress_rows(f.db()).size(), 1);
+    // A damaged library: its folder column went, and the indexes built on it with it.
+    f.db().exec("DROP INDEX idx_videos_folder_title; DROP INDEX idx_videos_series_folder;");
     f.db().exec("ALTER TABLE videos DROP COLUMN folder");
 
     // The reference still reads; the lists that need the folder report the error.

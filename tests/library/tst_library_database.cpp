@@ -51,6 +51,8 @@ private slots:
     void new_file_gets_both_tables();
     void second_setup_changes_nothing();
     void upgrade_adds_the_six_columns();
+    void upgrade_adds_the_indexes_once_and_keeps_every_row();
+    void rebuilt_table_gets_its_indexes_back();
     void rows_read_by_name();
     void ids_are_never_reused();
     void duplicate_path_fails();
@@ -130,6 +132,57 @@ void TestLibraryDatabase::upgrade_adds_the_six_columns()
     QCOMPARE(rows[0].text("created_at"), QStringLiteral("2024-01-02 03:04:05"));
     QCOMPARE(rows[1].integer("season"), 3);
     QCOMPARE(rows[1].integer("play_count"), 4);
+}
+
+void TestLibraryDatabase::upgrade_adds_the_indexes_once_and_keeps_every_row()
+{
+    QVERIFY(QFile::copy(QStringLiteral(ORVELA_TEST_DATA_DIR "/library_v1.sqlite3"), DB_FILE()));
+    QFile::setPermissions(DB_FILE(), QFile::ReadOwner | QFile::WriteOwner);
+    Database db;
+    db.open(DB_FILE());
+    QCOMPARE(db.query_value("PRAGMA user_version").toInt(), 0);
+    const auto index_count = [&db] {
+        return db
+            .query_value(
+                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_videos_%'")
+            .toInt();
+    };
+    QCOMPARE(index_count(), 0);
+    const auto before = db.query_rows("SELECT id, path, title, favorite, season, play_count, created_at FROM "
+                                      "videos ORDER BY id");
+
+    setup_database(db);
+    QCOMPARE(db.query_value("PRAGMA user_version").toInt(), LIBRARY_SCHEMA_VERSION);
+    const int indexes = index_count();
+    QVERIFY(indexes >= 10);
+    QCOMPARE(db.query_rows(
+                 "SELECT id, path, title, favorite, season, play_count, created_at FROM videos ORDER BY id"),
+             before);
+    QCOMPARE(db.query_value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+
+    // Done once: a later start finds the version and changes nothing.
+    const int schema = db.query_value("PRAGMA schema_version").toInt();
+    setup_database(db);
+    QCOMPARE(db.query_value("PRAGMA schema_version").toInt(), schema);
+    QCOMPARE(index_count(), indexes);
+}
+
+// A table that had to be made again (it lacked its id) loses its indexes with the old one,
+// even in a file of the current version.
+void TestLibraryDatabase::rebuilt_table_gets_its_indexes_back()
+{
+    Database db;
+    db.open(DB_FILE());
+    db.exec(QStringLiteral("CREATE TABLE videos (path TEXT NOT NULL UNIQUE, title TEXT, created_at TEXT); "
+                           "PRAGMA user_version = %1;")
+                .arg(LIBRARY_SCHEMA_VERSION));
+    db.execute("INSERT INTO videos (path, title) VALUES (?, ?)", {"/a.mkv", "A"});
+    setup_database(db);
+    QVERIFY(
+        db.query_value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_videos_%'")
+            .toInt() >= 10);
+    QCOMPARE(db.query_value("SELECT title FROM videos WHERE path = '/a.mkv'").toString(),
+             QStringLiteral("A"));
 }
 
 void TestLibraryDatabase::rows_read_by_name()

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "app/app_paths.h"
+#include "browser/ui/card_page.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/letter_bar.h"
@@ -111,6 +113,7 @@ private slots:
     void show_all_clears_search();
     void grid_pages_data();
     void grid_pages();
+    void scrolling_the_page_shows_every_card_with_few_widgets();
     void empty_section_resets_hero();
     void selection_survives_reload();
     void select_video_fills_hero_data();
@@ -409,16 +412,40 @@ void TestBrowserView::grid_pages()
 
     QTEST(w().count()->text(), "count");
     QTEST(w().side_bar()->status->text(), "status");
-    const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
-    QCOMPARE(shown.size(), cards);
     QCOMPARE(w().current_display_ids.size(), cards);
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
+    CardPage* page = w().video_grid()->page();
     const int columns = grid_column_count(w().video_grid()->viewport()->width());
-    for (int i = 0; i < shown.size(); ++i) {
-        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().video_grid()->grid()->getItemPosition(w().video_grid()->grid()->indexOf(shown[i]), &row, &column,
-                                                  &rowSpan, &columnSpan);
-        QCOMPARE(QPoint(column, row), QPoint(i % columns, i / columns));
+    if (cards > 0) {
+        // The page holds every row, in order; cards exist for the rows in and near the view,
+        // each in its column and row.
+        QCOMPARE(page->rows().size(), cards);
+        for (int i = 0; i < cards; ++i) {
+            QCOMPARE(page->rows().at(i).id(), w().current_display_ids.at(i));
+        }
+        QCOMPARE(page->columns(), columns);
+        const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() <= cards);
+        QCOMPARE(shown.first(), page->card_at(0));
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown[i]->video_id(), w().current_display_ids.at(i));
+            QCOMPARE(shown[i]->geometry(), page->card_rect(i, page->width()));
+            const QRect rect = page->card_rect(i, page->width());
+            QCOMPARE(rect.top(), page->card_rect((i / columns) * columns, page->width()).top());
+            if (i % columns > 0) {
+                QVERIFY(rect.left() > page->card_rect(i - 1, page->width()).right());
+            }
+        }
+        // Everything in the view has its card.
+        QCoreApplication::processEvents();
+        const QRect view(QPoint(0, w().video_grid()->verticalScrollBar()->value()),
+                         w().video_grid()->viewport()->size());
+        for (int i = 0; i < cards; ++i) {
+            if (page->card_rect(i, page->width()).intersects(view)) {
+                QVERIFY2(page->card_at(i) && page->card_at(i)->isVisible(), qPrintable(QString::number(i)));
+            }
+        }
     }
 
     QPushButton* more = show_more_button(w());
@@ -428,17 +455,66 @@ void TestBrowserView::grid_pages()
     }
     QCOMPARE(more->text(), QStringLiteral("Afficher plus de vidéos (+240)"));
     QCOMPARE(more->objectName(), QStringLiteral("Purple"));
+    // Under the page, across its whole width.
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     w().video_grid()->grid()->getItemPosition(w().video_grid()->grid()->indexOf(more), &row, &column,
                                               &rowSpan, &columnSpan);
-    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}),
-             QList<int>({(cards + columns - 1) / columns, 0, 1, columns}));
+    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({1, 0, 1, columns}));
+    QCoreApplication::processEvents();
+    QVERIFY(more->geometry().top() >= page->geometry().bottom());
 
     more->click();
     QCOMPARE(w().state.display_limit, 480);
-    QCOMPARE(grid_widgets<VideoCard>(w()).size(), videos);
+    QCOMPARE(page->rows().size(), videos);
     QCOMPARE(w().count()->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
+}
+
+void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
+{
+    add_numbered(240);
+    window->resize(1300, 800);
+    QCoreApplication::processEvents();
+    window->resize_reload_timer()->stop();
+    w().set_filter(QStringLiteral("all"));
+    QCoreApplication::processEvents();
+    CardPage* page = w().video_grid()->page();
+    QScrollBar* bar = w().video_grid()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 10000);
+
+    // Down to the end and back up by steps of half a screen: every row in the view has its
+    // card showing that row, and the cards stay a few screenfuls' worth.
+    int most = 0;
+    QSet<qint64> seen;
+    const int step = w().video_grid()->viewport()->height() / 2;
+    for (int value = 0; value <= bar->maximum() + step; value += step) {
+        bar->setValue(std::min(value, bar->maximum()));
+        QCoreApplication::processEvents();
+        const QRect view(QPoint(0, bar->value()), w().video_grid()->viewport()->size());
+        for (int i = 0; i < page->rows().size(); ++i) {
+            if (!page->card_rect(i, page->width()).intersects(view)) {
+                continue;
+            }
+            VideoCard* card = page->card_at(i);
+            QVERIFY2(card && card->isVisible(), qPrintable(QString::number(i)));
+            QCOMPARE(card->video_id(), page->rows().at(i).id());
+            QCOMPARE(card->geometry(), page->card_rect(i, page->width()));
+            seen << card->video_id();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        most = std::max<int>(most, int(w().video_grid()->cards_root()->findChildren<VideoCard*>().size()));
+    }
+    QCOMPARE(seen.size(), 240);
+    QVERIFY2(most <= 60, qPrintable(QString::number(most)));
+
+    // A card given to another row shows that row and acts on it.
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    VideoCard* last = page->card_at(239);
+    QVERIFY(last);
+    QCOMPARE(VideoCard::display_title(last->row()), VideoCard::display_title(page->rows().at(239)));
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(last->width() / 2, 5));
+    QCOMPARE(w().selected_video_id.value_or(-1), page->rows().at(239).id());
 }
 
 void TestBrowserView::empty_section_resets_hero()
@@ -714,13 +790,13 @@ void TestBrowserView::resizing_reloads_once()
 
 namespace {
 
-// The grid as painted once everything pending has run.
+// The part of the grid in view as painted once everything pending has run.
 QImage settled_view(OrvelaVideoRozir& w)
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return w.video_grid()->cards_root()->grab().toImage();
+    return w.video_grid()->viewport()->grab().toImage();
 }
 
 } // namespace
@@ -790,18 +866,23 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     const QImage new_home = fresh(QStringLiteral("smart"));
     const QImage new_grid = fresh(QStringLiteral("all"));
     QVERIFY(!new_home.isNull());
-    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(), 9);
+    // Only the cards of the page are left under the grid.
+    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(),
+             grid_widgets<VideoCard>(w()).size());
 
-    // Cards going from the grid to the home rows and back, and staying where they are; every
-    // video of the grid is on a home row too.
+    // Cards going from the grid to the home rows and back, and staying where they are; the
+    // grid's first video is on a home row too.
     QPointer<VideoCard> kept = grid_widgets<VideoCard>(w()).first();
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     QVERIFY(kept);
     const QList<VideoCard*> home_cards = w().video_grid()->cards_root()->findChildren<VideoCard*>();
+    QVERIFY(home_cards.contains(kept.data()));
     QCOMPARE(show(QStringLiteral("all")), new_grid);
+    int taken_back = 0;
     for (VideoCard* card : grid_widgets<VideoCard>(w())) {
-        QVERIFY(home_cards.contains(card));
+        taken_back += home_cards.contains(card) ? 1 : 0;
     }
+    QVERIFY(taken_back > 0);
     w().load_videos();
     QCOMPARE(settled_view(w()), new_grid);
     QCOMPARE(show(QStringLiteral("smart")), new_home);

@@ -12,8 +12,10 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <type_traits>
 
 #include "app/app_paths.h"
+#include "browser/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "library/database.h"
 #include "shell/orvela_video_rozir.h"
@@ -33,10 +35,14 @@ inline void write_poster(const QString& path)
     QVERIFY(image.save(path));
 }
 
-// The widgets of type T in the main window's grid, in layout order.
+// The widgets of type T in the main window's grid, in layout order; for cards, those the
+// page holds now (the rows in and near the view), in the order of their rows.
 template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 {
     QList<T*> found;
+    if constexpr (std::is_same_v<T, VideoCard>) {
+        return w.video_grid()->page_cards();
+    }
     for (int i = 0; i < w.video_grid()->grid()->count(); ++i) {
         if (auto* widget = qobject_cast<T*>(w.video_grid()->grid()->itemAt(i)->widget())) {
             found << widget;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/ui/elided_text.h"
 #include "app/ui/style_names.h"
 #include "browser/ui/card_context.h"
 #include "browser/ui/card_thumbnail_painter.h"
@@ -65,12 +67,7 @@ QLabel* make_label(const QString& text, const QString& style, QWidget* parent)
 
 VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent) : QFrame(parent), m_row(row)
 {
-    // The poster and duration look-ups may store what they find; the order matters.
-    m_visual_path = context.ensure_row_poster_path(m_row);
-    m_duration_text = context.duration_label_for_row(m_row);
-    m_progress_ratio = context.progress_ratio_for_row(m_row);
-    m_score_text = context.orvela_score_label_for_row(m_row);
-    m_media_complete = !m_visual_path.isEmpty() && !m_duration_text.isEmpty();
+    read_context(context);
 
     m_preview_timer = new QTimer(this);
     m_preview_timer->setInterval(kSlideshowStepMs);
@@ -99,6 +96,16 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
 
 VideoCard::~VideoCard() = default;
 
+void VideoCard::read_context(CardContext& context)
+{
+    // The poster and duration look-ups may store what they find; the order matters.
+    m_visual_path = context.ensure_row_poster_path(m_row);
+    m_duration_text = context.duration_label_for_row(m_row);
+    m_progress_ratio = context.progress_ratio_for_row(m_row);
+    m_score_text = context.orvela_score_label_for_row(m_row);
+    m_media_complete = !m_visual_path.isEmpty() && !m_duration_text.isEmpty();
+}
+
 bool VideoCard::shows_unchanged(const VideoRow& row, CardContext& context)
 {
     if (!m_media_complete || row != m_row) {
@@ -111,14 +118,31 @@ bool VideoCard::shows_unchanged(const VideoRow& row, CardContext& context)
            context.orvela_score_label_for_row(row) == m_score_text;
 }
 
+void VideoCard::rebind(const VideoRow& row, CardContext& context)
+{
+    reset_preview();
+    m_row = row;
+    read_context(context);
+    set_thumbnail(m_visual_path);
+    fill_row_widgets();
+}
+
+void VideoCard::reset_preview()
+{
+    m_hover_delay_timer->stop();
+    m_preview_timer->stop();
+    m_preview_frames.clear();
+    m_preview_index = 0;
+    m_preview_loading = false;
+    // A frame request still running for the old row is dropped on arrival.
+    ++m_preview_request_id;
+}
+
 void VideoCard::build_layout()
 {
-    const qint64 id = video_id();
-    const bool short_video = is_short(m_row);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 12);
-    layout->setSpacing(8);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(10, 10, 10, 12);
+    m_layout->setSpacing(8);
 
     m_thumb = new QLabel(this);
     m_thumb->setFixedHeight(kThumbHeight);
@@ -127,11 +151,67 @@ void VideoCard::build_layout()
     // The image is fitted to whatever width the label gets; it must not widen the card.
     m_thumb->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_thumb->installEventFilter(this);
-    layout->addWidget(m_thumb);
+    m_layout->addWidget(m_thumb);
     set_thumbnail(m_visual_path);
 
-    auto* badges = new QHBoxLayout;
-    badges->setSpacing(6);
+    m_badges = new QHBoxLayout;
+    m_badges->setSpacing(6);
+    m_type_badge = new QLabel(this);
+    m_badges->addWidget(m_type_badge);
+    m_badges->addStretch();
+    m_layout->addLayout(m_badges);
+
+    // Two lines at most, whatever the title: every card of a kind has the same height, so a
+    // page of cards is laid out without measuring each one.
+    m_title = make_label(QString(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"), this);
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_title->setMinimumHeight(48);
+    m_title->setMaximumHeight(48);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_title->installEventFilter(this);
+    m_layout->addWidget(m_title);
+
+    // One line, cut with "…"; the whole text is the tooltip.
+    m_details = make_label(QString(), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
+    m_details->setWordWrap(true);
+    m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_details->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_details->ensurePolished();
+    m_details->setFixedHeight(QFontMetrics(m_details->font()).lineSpacing() + 2);
+    m_layout->addWidget(m_details);
+
+    m_plays = make_label(QString(), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
+    m_layout->addWidget(m_plays);
+
+    // A card given more height than it needs keeps its buttons at the bottom, in line with
+    // the cards beside it.
+    m_layout->addStretch(1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    auto add_action = [this, actions](const QString& text, int stretch, void (VideoCard::*signal)(qint64)) {
+        auto* button = new QPushButton(text, this);
+        // The id is read at the click: a card given to another row acts on that row.
+        connect(button, &QPushButton::clicked, this, [this, signal] { emit(this->*signal)(video_id()); });
+        actions->addWidget(button, stretch);
+        return button;
+    };
+    add_action(QStringLiteral("Lire"), 2, &VideoCard::play_requested)
+        ->setObjectName(QStringLiteral("Primary"));
+    add_action(QStringLiteral("↗"), 1, &VideoCard::external_requested);
+    add_action(QStringLiteral("♥"), 1, &VideoCard::favorite_requested);
+    add_action(QStringLiteral("✓"), 1, &VideoCard::watched_requested);
+    m_protect_button = add_action(QStringLiteral("🔒"), 1, &VideoCard::protect_requested);
+    m_layout->addLayout(actions);
+
+    fill_row_widgets();
+}
+
+void VideoCard::fill_row_widgets()
+{
+    const bool short_video = is_short(m_row);
+
     const QString media_type = m_row.text(QStringLiteral("media_type"));
     QString badge_text = QStringLiteral("Vidéo");
     QString badge_style = BADGE_OTHER_STYLE;
@@ -144,65 +224,90 @@ void VideoCard::build_layout()
             badge_style = BADGE_FILM_STYLE;
         }
     }
-    badges->addWidget(make_label(badge_text, badge_style, this));
-    if (flag_set(m_row, QStringLiteral("favorite"))) {
-        badges->addWidget(make_label(
-            QStringLiteral("♥"), QStringLiteral("color:#7a3cff; font-weight:900; font-size:12pt;"), this));
+    m_type_badge->setText(badge_text);
+    // Set only when it changes: a new sheet is parsed and the label styled again.
+    if (m_type_badge->styleSheet() != badge_style) {
+        m_type_badge->setStyleSheet(badge_style);
     }
-    if (flag_set(m_row, QStringLiteral("watched"))) {
-        badges->addWidget(make_label(QStringLiteral("✓ Vu"),
-                                     QStringLiteral("color:#3ebd6b; font-weight:700; font-size:8pt;"), this));
+
+    struct Mark {
+        const char* column;
+        QString text;
+        QString style;
+    };
+    static const Mark kMarks[] = {
+        {"favorite", QStringLiteral("♥"), QStringLiteral("color:#7a3cff; font-weight:900; font-size:12pt;")},
+        {"watched", QStringLiteral("✓ Vu"), QStringLiteral("color:#3ebd6b; font-weight:700; font-size:8pt;")},
+        {"protected", QStringLiteral("🔒"), QStringLiteral("color:#c6b0ff; font-weight:900; font-size:10pt;")},
+    };
+    QStringList wanted;
+    for (const Mark& mark : kMarks) {
+        if (flag_set(m_row, QString::fromLatin1(mark.column))) {
+            wanted << mark.text;
+        }
     }
-    const bool protected_video = flag_set(m_row, QStringLiteral("protected"));
-    if (protected_video) {
-        badges->addWidget(make_label(
-            QStringLiteral("🔒"), QStringLiteral("color:#c6b0ff; font-weight:900; font-size:10pt;"), this));
+    QStringList shown;
+    for (const QLabel* mark : std::as_const(m_marks)) {
+        shown << mark->text();
     }
-    badges->addStretch();
-    layout->addLayout(badges);
+    if (wanted != shown) {
+        qDeleteAll(m_marks);
+        m_marks.clear();
+        for (const Mark& mark : kMarks) {
+            if (wanted.contains(mark.text)) {
+                QLabel* label = make_label(mark.text, mark.style, this);
+                // After the type badge and the marks before it, before the closing stretch.
+                m_badges->insertWidget(int(1 + m_marks.size()), label);
+                m_marks << label;
+            }
+        }
+    }
 
-    QLabel* title = make_label(display_title(m_row),
-                               QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"), this);
-    title->setWordWrap(true);
-    title->setMinimumHeight(48);
-    layout->addWidget(title);
+    m_title_text = display_title(m_row);
+    m_details_text = details_text(m_row);
+    m_details->setToolTip(m_details_text);
+    m_title->setToolTip(m_title_text);
+    m_fitted_text_width = -1;
+    fit_texts();
 
-    QLabel* details = make_label(details_text(m_row), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
-    details->setWordWrap(true);
-    layout->addWidget(details);
+    m_plays->setText(play_count_text(m_row));
 
-    layout->addWidget(
-        make_label(play_count_text(m_row), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this));
-
-    if (short_video) {
-        auto* shorts_row = new QHBoxLayout;
-        shorts_row->setSpacing(0);
+    if (short_video && !m_shorts_row) {
+        m_shorts_row = new QHBoxLayout;
+        m_shorts_row->setSpacing(0);
         auto* shorts_button = new QPushButton(QStringLiteral("⚡ Short"), this);
         shorts_button->setObjectName(QStringLiteral("Purple"));
         shorts_button->setStyleSheet(
             QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
-        connect(shorts_button, &QPushButton::clicked, this, [this, id] { emit shorts_requested(id); });
-        shorts_row->addWidget(shorts_button);
-        shorts_row->addStretch();
-        layout->addLayout(shorts_row);
+        connect(shorts_button, &QPushButton::clicked, this, [this] { emit shorts_requested(video_id()); });
+        m_shorts_row->addWidget(shorts_button);
+        m_shorts_row->addStretch();
+        // Under the play count, before the stretch and the action row.
+        m_layout->insertLayout(m_layout->indexOf(m_plays) + 1, m_shorts_row);
+    } else if (!short_video && m_shorts_row) {
+        while (QLayoutItem* item = m_shorts_row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        delete m_shorts_row;
+        m_shorts_row = nullptr;
     }
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    auto add_action = [this, actions](const QString& text, int stretch, void (VideoCard::*signal)(qint64)) {
-        auto* button = new QPushButton(text, this);
-        const qint64 video = video_id();
-        connect(button, &QPushButton::clicked, this, [this, signal, video] { emit(this->*signal)(video); });
-        actions->addWidget(button, stretch);
-        return button;
-    };
-    add_action(QStringLiteral("Lire"), 2, &VideoCard::play_requested)
-        ->setObjectName(QStringLiteral("Primary"));
-    add_action(QStringLiteral("↗"), 1, &VideoCard::external_requested);
-    add_action(QStringLiteral("♥"), 1, &VideoCard::favorite_requested);
-    add_action(QStringLiteral("✓"), 1, &VideoCard::watched_requested);
-    add_action(protected_video ? QStringLiteral("🔓") : QStringLiteral("🔒"), 1, &VideoCard::protect_requested);
-    layout->addLayout(actions);
+    m_protect_button->setText(flag_set(m_row, QStringLiteral("protected")) ? QStringLiteral("🔓")
+                                                                           : QStringLiteral("🔒"));
+}
+
+void VideoCard::fit_texts()
+{
+    const int width =
+        m_title->width() > 0 && m_title->testAttribute(Qt::WA_Resized) ? m_title->contentsRect().width() : 0;
+    if (width == m_fitted_text_width && width > 0) {
+        return;
+    }
+    m_fitted_text_width = width;
+    m_title->ensurePolished();
+    m_title->setText(elide_to_lines(m_title_text, m_title->font(), width, 2));
+    m_details->setText(elide_to_lines(m_details_text, m_details->font(), width, 1));
 }
 
 bool VideoCard::is_short(const VideoRow& row)
@@ -412,6 +517,9 @@ void VideoCard::leaveEvent(QEvent* event)
 
 bool VideoCard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_title && event->type() == QEvent::Resize) {
+        fit_texts();
+    }
     if (watched == m_thumb && event->type() == QEvent::Resize) {
         const int width = static_cast<QResizeEvent*>(event)->size().width();
         if (width > 0 && width != m_thumb_width) {

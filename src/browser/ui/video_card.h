@@ -11,7 +11,10 @@
 class QEnterEvent;
 class QEvent;
 class QGraphicsDropShadowEffect;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 class QMouseEvent;
 class QThreadPool;
 class QTimer;
@@ -21,10 +24,11 @@ namespace orvela {
 class CardContext;
 
 // The tile of one video in the grid and in the home rows: a composed thumbnail, a type
-// badge and flag marks, the title, a line of details, the play count and buttons. It
-// reads its video once, when built, and never refreshes itself: every action that changes
-// a video rebuilds the view. Actions are not carried out here; the card asks for them by
-// signal with its video id and the window decides.
+// badge and flag marks, the title (two lines at most), a line of details, the play count
+// and buttons. It reads its video when built and never refreshes itself: every action that
+// changes a video reloads the view. A grid that scrolls gives a card that left the view to
+// a row that enters it (rebind). Actions are not carried out here; the card asks for them
+// by signal with its video id and the window decides.
 //
 // Resting the pointer on the card for 420 ms plays a slideshow of frames taken from the
 // video; the frames are built on a worker thread and come back through preview_ready.
@@ -36,6 +40,10 @@ public:
     // ratio and the score label of the row.
     VideoCard(const VideoRow& row, CardContext& context, QWidget* parent = nullptr);
     ~VideoCard() override;
+
+    // The card shows another row from now on, asking the context as the constructor does;
+    // a hover preview under way is dropped.
+    void rebind(const VideoRow& row, CardContext& context);
 
     // The card's width range in the grid; a home row narrows it.
     static constexpr int MIN_WIDTH = 270;
@@ -109,6 +117,11 @@ protected:
 
 private:
     void build_layout();
+    void read_context(CardContext& context);
+    // Texts, badges, marks and buttons of m_row.
+    void fill_row_widgets();
+    void fit_texts();
+    void reset_preview();
     void set_rest_shadow();
     void set_hover_shadow();
     void show_thumb_text(const QString& text);
@@ -130,6 +143,19 @@ private:
     QTimer* m_hover_delay_timer = nullptr;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
     QLabel* m_thumb = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_badges = nullptr;
+    QLabel* m_type_badge = nullptr;
+    QList<QLabel*> m_marks;
+    QLabel* m_title = nullptr;
+    QLabel* m_details = nullptr;
+    QLabel* m_plays = nullptr;
+    QHBoxLayout* m_shorts_row = nullptr; // only for a short
+    QPushButton* m_protect_button = nullptr;
+    // The texts as they are; the labels show them cut to their lines.
+    QString m_title_text;
+    QString m_details_text;
+    int m_fitted_text_width = -1;
     // What the thumbnail shows (an image file, with or without the preview mark), painted
     // again only when the label's size changes the fitted size; no canvas while the label
     // shows a text.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "browser/ui/card_page.h"
 #include "browser/ui/video_card.h"
 #include "browser/video_presentation.h"
 
@@ -20,6 +21,40 @@ VideoGrid::VideoGrid(CardContext& context, QWidget* parent) : QScrollArea(parent
     m_grid->setSpacing(18);
     setWidget(m_cards_root);
     viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
+
+    m_page = new CardPage([this](const VideoRow& row, QWidget* parent) { return make_card(row, parent); },
+                          [this](VideoCard* card, const VideoRow& row) { card->rebind(row, m_context); },
+                          m_cards_root);
+    m_page->hide();
+    connect(m_page, &CardPage::region_needed, this, &VideoGrid::show_page_region);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &VideoGrid::show_page_region);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &VideoGrid::show_page_region);
+}
+
+QList<VideoCard*> VideoGrid::page_cards() const
+{
+    return m_grid->indexOf(m_page) >= 0 ? m_page->cards() : QList<VideoCard*>{};
+}
+
+void VideoGrid::show_page_region()
+{
+    if (m_grid->indexOf(m_page) < 0) {
+        return;
+    }
+    // Until the layout has placed the page, it stands where it will be: at the top, as wide
+    // as the view (or as its columns need).
+    const bool laid_out = m_page->testAttribute(Qt::WA_Resized);
+    const QPoint origin = laid_out ? m_page->pos() : QPoint(0, 0);
+    const int width = laid_out ? m_page->width() : std::max(viewport()->width(), m_page->sizeHint().width());
+    const QRect visible(horizontalScrollBar()->value() - origin.x(),
+                        verticalScrollBar()->value() - origin.y(), viewport()->width(), viewport()->height());
+    m_page->show_region(visible, width);
+}
+
+void VideoGrid::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    show_page_region();
 }
 
 void VideoGrid::show_now(QWidget* widget)
@@ -37,6 +72,17 @@ void VideoGrid::clear()
     // A new width rebuilds every card at its new size.
     const bool keep_cards = width() == m_cards_width;
     m_cards_width = width();
+    if (m_grid->indexOf(m_page) >= 0) {
+        for (VideoCard* card : m_page->take_all()) {
+            if (keep_cards && card->reusable()) {
+                m_spares.insert(card->video_id(), card);
+            } else {
+                card->deleteLater();
+            }
+        }
+        m_grid->removeWidget(m_page);
+        m_page->hide();
+    }
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -128,14 +174,11 @@ VideoCard* VideoGrid::make_card(const VideoRow& row, QWidget* parent)
 
 void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size)
 {
-    const int n = int(rows.size());
     const int columns = grid_column_count(viewport()->width());
-    for (int i = 0; i < n; ++i) {
-        VideoCard* card = make_card(rows.at(i));
-        m_grid->addWidget(card, i / columns, i % columns);
-        show_now(card);
-    }
-    m_next_row = (n + columns - 1) / columns;
+    m_page->set_rows(rows, columns);
+    m_grid->addWidget(m_page, 0, 0, 1, columns);
+    m_next_row = 1;
+    show_now(m_page);
     if (more) {
         auto* button =
             new QPushButton(QStringLiteral("Afficher plus de vidéos (+%1)").arg(step_size), m_cards_root);
@@ -145,12 +188,13 @@ void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size
         m_grid->addWidget(button, m_next_row++, 0, 1, columns);
         show_now(button);
     }
-    // Empty columns keep their share and a last stretching row takes the spare height, so a
-    // short page keeps its cards at their own height from the top-left corner.
     for (int column = 0; column < columns; ++column) {
         m_grid->setColumnStretch(column, 1);
     }
+    // A short page keeps its cards at their own height from the top-left corner.
     m_grid->setRowStretch(m_next_row, 1);
+    // The first screenful now, so that it is painted with this turn of the event loop.
+    show_page_region();
 }
 
 void VideoGrid::append_row(QWidget* widget, int span)
@@ -171,8 +215,15 @@ void VideoGrid::clear_for_view(const QString& view_key)
     }
 }
 
-void VideoGrid::show_card_media(qint64 id, const QString& poster, const QString& duration_text)
+void VideoGrid::show_card_media(qint64 id, const QString& poster, const QString& duration_text,
+                                double duration_seconds)
 {
+    if (!poster.isEmpty()) {
+        m_page->update_row(id, QStringLiteral("poster_path"), poster);
+    }
+    if (duration_seconds > 0) {
+        m_page->update_row(id, QStringLiteral("duration"), duration_seconds);
+    }
     for (VideoCard* card : m_cards_root->findChildren<VideoCard*>()) {
         if (card->video_id() == id) {
             card->update_media(poster, duration_text);

@@ -11,6 +11,7 @@ class QGridLayout;
 namespace orvela {
 
 class CardContext;
+class CardPage;
 class VideoCard;
 class VideoRow;
 
@@ -39,8 +40,17 @@ public:
     VideoCard* make_card(const VideoRow& row, QWidget* parent = nullptr);
 
     // A page of cards in as many columns as the width holds; with more, a button under them
-    // asks for the next step_size videos.
+    // asks for the next step_size videos. Only the cards in and near the view are made; the
+    // first screenful is there when this returns.
     void show_cards(const QList<VideoRow>& rows, bool more, int step_size);
+
+    // The page of the grid view (out of the layout while the home view shows), and the cards
+    // it holds now, in the order of their rows.
+    CardPage* page() const { return m_page; }
+    QList<VideoCard*> page_cards() const;
+
+    // How many rows of widgets the grid holds now (the page and its button count one each).
+    int block_count() const { return m_next_row; }
 
     // A widget on a row of its own, under what is there, spanning span columns.
     void append_row(QWidget* widget, int span = 1);
@@ -50,8 +60,10 @@ public:
     // resize) stays where the user was.
     void clear_for_view(const QString& view_key);
 
-    // Puts a poster or duration found after the cards were built on every card of the video.
-    void show_card_media(qint64 id, const QString& poster, const QString& duration_text);
+    // Puts a poster or duration found after the cards were built on every card of the video,
+    // and keeps them for the card the page makes for it later (duration in seconds, 0: none).
+    void show_card_media(qint64 id, const QString& poster, const QString& duration_text,
+                         double duration_seconds = 0.0);
 
 signals:
     void select_requested(qint64 id);
@@ -63,7 +75,12 @@ signals:
     void protect_requested(qint64 id);
     void show_more_requested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Makes the cards of the page's part in view.
+    void show_page_region();
     VideoCard* take_spare(const VideoRow& row);
     void drop_spares();
     void show_now(QWidget* widget);
@@ -71,6 +88,7 @@ private:
     CardContext& m_context;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
+    CardPage* m_page = nullptr;
     int m_next_row = 0;
     // Cards of the view being replaced, by video id, hidden and waiting to be shown again; a
     // home row taken out goes with the cards left in it.

@@ -1,26 +1,27 @@
 #include "dashboard/ui/dashboard_row_block.h"
 
-#include "browser/ui/video_card.h"
+#include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "browser/ui/card_page.h"
+#include "browser/ui/video_card.h"
+#include "browser/video_presentation.h"
 
 namespace orvela {
 
 namespace {
 
-// The sideways strip of a row: as tall as its tallest card at the narrowest width the row
-// may give it, plus the scroll bar that appears under the cards when the row is wider than
-// the window, so that the bar never covers a card's buttons. Asked when the row is laid
-// out, after the style sheets have set the cards' fonts and paddings.
+// The sideways strip of a row: as tall as its cards plus the scroll bar that appears under
+// them when the row is wider than the window, so that the bar never covers a card's buttons.
 class CardStrip : public QScrollArea {
 public:
-    // cards is the row's own list, which grows as cards are added.
-    CardStrip(const QList<QPointer<VideoCard>>& cards, QWidget* parent) : QScrollArea(parent), m_cards(cards)
+    CardStrip(int cards_height, QWidget* parent) : QScrollArea(parent), m_cards_height(cards_height)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -34,23 +35,13 @@ public:
 private:
     int strip_height() const
     {
-        int cards_height = 0;
-        for (VideoCard* card : m_cards) {
-            if (!card) {
-                continue; // a card shown again elsewhere and gone since
-            }
-            card->ensurePolished();
-            const int narrowest = qMax(card->minimumWidth(), card->minimumSizeHint().width());
-            const int wrapped = card->hasHeightForWidth() ? card->heightForWidth(narrowest) : -1;
-            cards_height = qMax(cards_height, qMax(wrapped, card->sizeHint().height()));
-        }
         const QScrollBar* bar = horizontalScrollBar();
         bar->ensurePolished();
-        return cards_height + qMax(bar->sizeHint().height(), bar->minimumSizeHint().height()) +
+        return m_cards_height + qMax(bar->sizeHint().height(), bar->minimumSizeHint().height()) +
                2 * frameWidth();
     }
 
-    const QList<QPointer<VideoCard>>& m_cards;
+    int m_cards_height;
 };
 
 } // namespace
@@ -60,9 +51,10 @@ QString DashboardRowBlock::badge_text(int cards)
     return QStringLiteral("%1 sélection%2").arg(cards).arg(cards > 1 ? QStringLiteral("s") : QString());
 }
 
-DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtitle, int card_count,
-                                     QWidget* parent)
-    : QFrame(parent)
+DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtitle,
+                                     const QList<VideoRow>& rows, CardMaker maker, QWidget* parent,
+                                     bool make_now)
+    : QFrame(parent), m_rows(rows), m_maker(std::move(maker)), m_make_now(make_now)
 {
     // The frame rule is scoped by name: a bare QFrame rule would reach the cards inside
     // (they are frames too) and override their own look.
@@ -87,15 +79,20 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
         texts->addWidget(subtitle_label);
     }
     head->addLayout(texts, 1);
-    badge = new QLabel(badge_text(card_count), this);
+    badge = new QLabel(badge_text(int(m_rows.size())), this);
     badge->setStyleSheet(QStringLiteral("background:rgba(122,60,255,0.18); color:#dcc8ff; border-radius:9px; "
                                         "padding:5px 10px; font-size:8.5pt; font-weight:800;"));
     head->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(head);
 
-    auto* strip = new CardStrip(m_cards, this);
+    // Every card of the row has the height of the tallest kind among its videos.
+    const bool any_short = std::any_of(m_rows.cbegin(), m_rows.cend(), is_short_video);
+    m_card_height = CardPage::card_height(any_short);
+    m_card_width = std::clamp(CardPage::card_width_hint(), CARD_MIN_WIDTH, CARD_MAX_WIDTH);
+
+    auto* strip = new CardStrip(m_card_height, this);
     m_strip = strip;
-    strip->setWidgetResizable(true);
+    strip->setWidgetResizable(false);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->viewport()->setStyleSheet(
@@ -105,22 +102,104 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("DashboardRowContent"));
     m_content->setStyleSheet(QStringLiteral("QWidget#DashboardRowContent { background:transparent; }"));
-    m_strip_layout = new QHBoxLayout(m_content);
-    m_strip_layout->setContentsMargins(0, 0, 0, 0);
-    m_strip_layout->setSpacing(14);
-    m_strip_layout->addStretch(1);
+    const int count = int(m_rows.size());
+    m_content->setFixedSize(std::max(0, count * m_card_width + (count - 1) * CARD_SPACING), m_card_height);
     strip->setWidget(m_content);
+    strip->viewport()->installEventFilter(this);
+    connect(strip->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &DashboardRowBlock::make_cards_in_view);
     layout->addWidget(strip);
+
+    // The scrolling page the row sits on: a row that comes near its view makes its cards.
+    for (QWidget* above = parent; above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            m_page_area = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &DashboardRowBlock::make_cards_in_view);
+            break;
+        }
+    }
+
+    m_cards.resize(count);
+    make_cards_in_view();
 }
 
-void DashboardRowBlock::add_card(VideoCard* card)
+bool DashboardRowBlock::near_the_view() const
 {
-    card->setMinimumWidth(260);
-    card->setMaximumWidth(300);
-    // Before the closing stretch.
-    m_strip_layout->insertWidget(m_strip_layout->count() - 1, card);
-    m_cards.append(card);
-    m_strip->updateGeometry();
+    if (!testAttribute(Qt::WA_Resized) || !m_page_area) {
+        return m_make_now;
+    }
+    const QWidget* view = m_page_area->viewport();
+    const QRect here(mapTo(view, QPoint(0, 0)), size());
+    return here.intersects(view->rect().adjusted(0, -view->height(), 0, view->height()));
+}
+
+void DashboardRowBlock::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    make_cards_in_view();
+}
+
+QScrollArea* DashboardRowBlock::strip() const
+{
+    return m_strip;
+}
+
+QRect DashboardRowBlock::card_rect(int index) const
+{
+    return {index * (m_card_width + CARD_SPACING), 0, m_card_width, m_card_height};
+}
+
+VideoCard* DashboardRowBlock::card_at(int index) const
+{
+    return m_cards.value(index);
+}
+
+QList<VideoCard*> DashboardRowBlock::cards() const
+{
+    QList<VideoCard*> made;
+    for (const QPointer<VideoCard>& card : m_cards) {
+        if (card) {
+            made << card.data();
+        }
+    }
+    return made;
+}
+
+void DashboardRowBlock::make_cards_in_view()
+{
+    if (!near_the_view()) {
+        return;
+    }
+    // Before the strip is laid out, the window's width stands for the view's.
+    const QWidget* viewport = m_strip->viewport();
+    const int view_width = viewport->testAttribute(Qt::WA_Resized) && viewport->width() > 0
+                               ? viewport->width()
+                               : std::max(window()->width(), 1);
+    const int left = m_strip->horizontalScrollBar()->value() - view_width / 2;
+    const int right = m_strip->horizontalScrollBar()->value() + view_width + view_width / 2;
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const QRect rect = card_rect(i);
+        if (m_cards[i] || rect.right() < left || rect.left() > right) {
+            continue;
+        }
+        VideoCard* card = m_maker(m_rows.at(i), m_content);
+        card->setMinimumWidth(CARD_MIN_WIDTH);
+        card->setMaximumWidth(CARD_MAX_WIDTH);
+        card->setGeometry(rect);
+        if (m_content->isVisible()) {
+            card->show();
+        }
+        m_cards[i] = card;
+    }
+}
+
+bool DashboardRowBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_strip->viewport() && event->type() == QEvent::Resize) {
+        make_cards_in_view();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace orvela

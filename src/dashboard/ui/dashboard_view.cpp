@@ -9,6 +9,13 @@
 
 namespace orvela {
 
+namespace {
+
+// The banner and the first rows fill a screen: their cards are made with the view.
+constexpr int kRowsMadeAtOnce = 2;
+
+} // namespace
+
 DashboardView::DashboardView(VideoGrid& grid, QObject* parent) : QObject(parent), m_grid(grid)
 {
 }
@@ -31,14 +38,17 @@ QFrame* DashboardView::create_horizontal_video_row(const QString& title, const Q
     if (shown.isEmpty()) {
         return nullptr;
     }
-    auto* block = new DashboardRowBlock(title, subtitle, int(shown.size()), m_grid.cards_root());
     for (const VideoRow& row : shown) {
         if (!display_ids.contains(row.id())) {
             display_ids.append(row.id());
         }
-        block->add_card(m_grid.make_card(row, block->card_parent()));
     }
-    return block;
+    // The cards come as the row is seen: the grid gives them, shown before or new.
+    VideoGrid& grid = m_grid;
+    return new DashboardRowBlock(
+        title, subtitle, shown,
+        [&grid](const VideoRow& row, QWidget* parent) { return grid.make_card(row, parent); },
+        m_grid.cards_root());
 }
 
 int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,

@@ -55,13 +55,13 @@ EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(make_tile(QStringLiteral("⭐"), QStringLiteral("À l'affiche"),
-                              QStringLiteral("Favoris, récents et vidéos souvent lancées"), this));
+                               QStringLiteral("Favoris, récents et vidéos souvent lancées"), this));
     tiles->addWidget(make_tile(QStringLiteral("📺"), QStringLiteral("Épisodes suivants"),
-                              QStringLiteral("La suite des séries déjà commencées"), this));
+                               QStringLiteral("La suite des séries déjà commencées"), this));
     tiles->addWidget(make_tile(QStringLiteral("📦"), QStringLiteral("Sagas"),
-                              QStringLiteral("Regroupement par dossier ou titre proche"), this));
+                               QStringLiteral("Regroupement par dossier ou titre proche"), this));
     tiles->addWidget(make_tile(QStringLiteral("🧲"), QStringLiteral("Même univers"),
-                              QStringLiteral("Vidéos proches de la sélection actuelle"), this));
+                               QStringLiteral("Vidéos proches de la sélection actuelle"), this));
     layout->addLayout(tiles);
 
     auto* buttons = new QHBoxLayout;

@@ -389,7 +389,9 @@ void TestVideoCard::badges()
         QCOMPARE(shorts_row->itemAt(0)->widget(), shorts);
         QVERIFY(shorts_row->itemAt(1)->spacerItem());
     }
-    QCOMPARE(card.layout()->count(), is_short ? 7 : 6);
+    // Thumbnail, badges, title, details, plays, [Shorts], the stretch that keeps the buttons
+    // at the bottom, the buttons.
+    QCOMPARE(card.layout()->count(), is_short ? 8 : 7);
     QVERIFY(find_button(card, protect_button));
     QVERIFY(!find_button(card, protect_button == "🔒" ? QStringLiteral("🔓") : QStringLiteral("🔒")));
 }

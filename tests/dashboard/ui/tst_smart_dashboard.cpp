@@ -66,9 +66,10 @@ QStringList block_titles(const OrvelaVideoRozir& w)
     return titles;
 }
 
-QList<VideoCard*> cards_of(const QWidget* block)
+// The cards a row has made so far: those in and near the view.
+QList<VideoCard*> cards_of(const DashboardRowBlock* block)
 {
-    return block->findChildren<VideoCard*>();
+    return block->cards();
 }
 
 } // namespace
@@ -86,6 +87,7 @@ private slots:
     void row_block_cap_and_badge_data();
     void row_block_cap_and_badge();
     void rows_hold_at_most_18_cards();
+    void row_makes_its_cards_as_it_scrolls();
     void row_buttons_clear_the_scroll_bar_data();
     void row_buttons_clear_the_scroll_bar();
     void repeated_video_counts_each_time_but_is_listed_once();
@@ -214,8 +216,17 @@ void TestSmartDashboard::row_block_cap_and_badge()
     QCOMPARE(row_block->badge->text(), badge);
     QCOMPARE(row_block->title_label->text(), QStringLiteral("Titre"));
     QCOMPARE(row_block->subtitle_label->text(), QStringLiteral("Sous-titre"));
+    // The row holds every video; once laid out at the top of the page, cards exist for those in
+    // and near the view, in order.
+    QCOMPARE(row_block->rows().size(), cards);
+    row_block->resize(1200, row_block->sizeHint().height());
     const QList<VideoCard*> shown = cards_of(row_block);
-    QCOMPARE(shown.size(), cards);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.size() <= cards);
+    for (int i = 0; i < shown.size(); ++i) {
+        QCOMPARE(shown[i], row_block->card_at(i));
+        QCOMPARE(shown[i]->video_id(), row_block->rows().at(i).id());
+    }
     for (const VideoCard* card : shown) {
         QCOMPARE(QSize(card->minimumWidth(), card->maximumWidth()), QSize(260, 300));
     }
@@ -235,11 +246,44 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
     QCOMPARE(blocks.size(), 3);
     int total = 0;
     for (const DashboardRowBlock* block : blocks) {
-        QCOMPARE(cards_of(block).size(), 18);
+        QCOMPARE(block->rows().size(), 18);
         QCOMPARE(block->badge->text(), QStringLiteral("18 sélections"));
         total += 18;
     }
     QCOMPARE(w().count()->text(), QStringLiteral("%1 suggestions").arg(total));
+}
+
+void TestSmartDashboard::row_makes_its_cards_as_it_scrolls()
+{
+    add_films(25);
+    w().resize(1280, 800);
+    w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    w().resize_reload_timer()->stop();
+    w().load_videos();
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    QVERIFY(!blocks.isEmpty());
+    DashboardRowBlock* block = blocks.first();
+    QCOMPARE(block->rows().size(), 18);
+    QTRY_VERIFY(block->strip()->horizontalScrollBar()->maximum() > 0);
+    // Eighteen cards never fit a 1280-pixel window: the far end of the row is not made yet.
+    QVERIFY(cards_of(block).size() < 18);
+    QVERIFY(!block->card_at(17));
+
+    QScrollBar* bar = block->strip()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const QRect view(QPoint(bar->value(), 0), block->strip()->viewport()->size());
+    for (int i = 0; i < 18; ++i) {
+        if (!block->card_rect(i).intersects(view)) {
+            continue;
+        }
+        VideoCard* card = block->card_at(i);
+        QVERIFY2(card && card->isVisible(), qPrintable(QString::number(i)));
+        QCOMPARE(card->video_id(), block->rows().at(i).id());
+        QCOMPARE(card->geometry(), block->card_rect(i));
+    }
+    QVERIFY(block->card_at(17));
 }
 
 void TestSmartDashboard::row_buttons_clear_the_scroll_bar_data()

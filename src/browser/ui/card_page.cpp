@@ -1,0 +1,281 @@
+#include "browser/ui/card_page.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QApplication>
+#include <QResizeEvent>
+
+#include "browser/ui/card_context.h"
+#include "browser/ui/video_card.h"
+#include "browser/video_presentation.h"
+
+namespace orvela {
+
+namespace {
+
+// Cards are made for this many screenfuls above and below the one in view, so a scroll by
+// the wheel or the bar finds them ready.
+constexpr int kScreensAhead = 1;
+
+// Answers for the cards that are only measured: a duration and a score like real ones.
+class MeasuringContext : public CardContext {
+public:
+    QString ensure_row_poster_path(const VideoRow&) override { return {}; }
+    QString duration_label_for_row(const VideoRow&) override { return QStringLiteral("1:23:45"); }
+    double progress_ratio_for_row(const VideoRow&) override { return 0.5; }
+    QString orvela_score_label_for_row(const VideoRow&) override { return QStringLiteral("99"); }
+};
+
+VideoRow measuring_row(bool short_video)
+{
+    static const auto names = std::make_shared<const QStringList>(QStringList{
+        QStringLiteral("id"), QStringLiteral("path"), QStringLiteral("title"), QStringLiteral("year"),
+        QStringLiteral("media_type"), QStringLiteral("season"), QStringLiteral("episode"),
+        QStringLiteral("folder"), QStringLiteral("duration"), QStringLiteral("favorite"),
+        QStringLiteral("watched"), QStringLiteral("protected"), QStringLiteral("play_count")});
+    // Every mark on, and texts long enough to use all their lines.
+    const QString words = QStringLiteral("Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg Wg");
+    return VideoRow(names, {QVariant(qint64(0)), QStringLiteral("/x.mkv"), words, QStringLiteral("2024"),
+                            QStringLiteral("Série"), 1, 1, words, short_video ? 12.0 : 5400.0, 1, 1, 1, 9});
+}
+
+} // namespace
+
+CardPage::CardPage(CardMaker maker, CardBinder binder, QWidget* parent)
+    : QWidget(parent), m_maker(std::move(maker)), m_binder(std::move(binder))
+{
+    setObjectName(QStringLiteral("CardPage"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+namespace {
+
+struct CardMeasures {
+    int height[2] = {-1, -1};
+    int width = -1;
+};
+
+CardMeasures& card_measures(bool with_short_button)
+{
+    // Measured again when the application's look changes.
+    static QString measured_sheet;
+    static CardMeasures measures;
+    const QString sheet = qApp ? qApp->styleSheet() : QString();
+    if (sheet != measured_sheet) {
+        measured_sheet = sheet;
+        measures = CardMeasures{};
+    }
+    int& height = measures.height[with_short_button ? 1 : 0];
+    if (height < 0) {
+        MeasuringContext context;
+        VideoCard card(measuring_row(with_short_button), context);
+        card.resize(VideoCard::MIN_WIDTH, 400);
+        card.ensurePolished();
+        height = std::max(card.sizeHint().height(), card.minimumSizeHint().height());
+        if (!with_short_button) {
+            measures.width = card.sizeHint().width();
+        }
+    }
+    return measures;
+}
+
+} // namespace
+
+int CardPage::card_height(bool with_short_button)
+{
+    return card_measures(with_short_button).height[with_short_button ? 1 : 0];
+}
+
+int CardPage::card_width_hint()
+{
+    return card_measures(false).width;
+}
+
+QList<VideoCard*> CardPage::take_all()
+{
+    QList<VideoCard*> cards = this->cards();
+    m_cards.clear();
+    m_rows.clear();
+    m_row_tops = {0};
+    m_last_region = QRect();
+    for (VideoCard* card : std::as_const(cards)) {
+        card->hide();
+    }
+    updateGeometry();
+    return cards;
+}
+
+QList<VideoCard*> CardPage::set_rows(const QList<VideoRow>& rows, int columns)
+{
+    QList<VideoCard*> old = take_all();
+    m_rows = rows;
+    m_columns = std::max(1, columns);
+    // Row tops from the rows alone: a page row with a short is as tall as a short's card.
+    const int plain = card_height(false);
+    const int with_short = card_height(true);
+    m_row_tops.clear();
+    int top = 0;
+    for (int first = 0; first < m_rows.size(); first += m_columns) {
+        m_row_tops << top;
+        bool has_short = false;
+        for (int i = first; i < std::min<int>(first + m_columns, int(m_rows.size())); ++i) {
+            has_short = has_short || is_short_video(m_rows.at(i));
+        }
+        top += (has_short ? with_short : plain) + SPACING;
+    }
+    m_row_tops << std::max(0, top - SPACING);
+    updateGeometry();
+    return old;
+}
+
+int CardPage::page_row_count() const
+{
+    return int(m_row_tops.size()) - 1;
+}
+
+int CardPage::row_top(int page_row) const
+{
+    return m_row_tops.value(page_row);
+}
+
+int CardPage::row_height(int page_row) const
+{
+    if (page_row < 0 || page_row >= page_row_count()) {
+        return 0;
+    }
+    const int next = page_row + 1 < page_row_count() ? row_top(page_row + 1) - SPACING : m_row_tops.last();
+    return next - row_top(page_row);
+}
+
+std::pair<int, int> CardPage::rows_between(int top, int bottom) const
+{
+    const int count = page_row_count();
+    if (count <= 0) {
+        return {0, -1};
+    }
+    // The last row starting at or above top, then the last starting above bottom.
+    const auto tops_end = m_row_tops.cbegin() + count;
+    int first = int(std::upper_bound(m_row_tops.cbegin(), tops_end, top) - m_row_tops.cbegin()) - 1;
+    int last = int(std::lower_bound(m_row_tops.cbegin(), tops_end, bottom) - m_row_tops.cbegin()) - 1;
+    first = std::clamp(first, 0, count - 1);
+    last = std::clamp(last, first, count - 1);
+    return {first, last};
+}
+
+QRect CardPage::card_rect(int index, int width) const
+{
+    const int page_row = index / m_columns;
+    const int column = index % m_columns;
+    // Equal columns; a card at most its widest, centred in its column.
+    const int column_width = std::max(1, (width - (m_columns - 1) * SPACING) / m_columns);
+    const int card_width = std::clamp(column_width, VideoCard::MIN_WIDTH, VideoCard::MAX_WIDTH);
+    const int x = column * (column_width + SPACING) + std::max(0, (column_width - card_width) / 2);
+    return {x, row_top(page_row), card_width, row_height(page_row)};
+}
+
+QList<VideoCard*> CardPage::cards() const
+{
+    QList<int> indexes = m_cards.keys();
+    std::sort(indexes.begin(), indexes.end());
+    QList<VideoCard*> ordered;
+    for (int index : std::as_const(indexes)) {
+        ordered << m_cards.value(index);
+    }
+    return ordered;
+}
+
+void CardPage::place(VideoCard* card, int index, int width)
+{
+    const QRect rect = card_rect(index, width);
+    card->setGeometry(rect);
+    if (isVisible()) {
+        card->show();
+    }
+}
+
+void CardPage::show_region(const QRect& visible, int width)
+{
+    m_last_region = visible;
+    m_last_width = width;
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    const int margin = kScreensAhead * std::max(visible.height(), 1);
+    const auto [first_row, last_row] = rows_between(visible.top() - margin, visible.bottom() + margin);
+    const int first = first_row * m_columns;
+    const int last = std::min<int>(int(m_rows.size()) - 1, (last_row + 1) * m_columns - 1);
+
+    // Cards out of the range are given to the rows that enter it, nearest first.
+    QList<VideoCard*> free_cards;
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (it.key() < first || it.key() > last) {
+            free_cards << it.value();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The visible rows first, so a screenful exists before the ones ahead.
+    const auto [seen_first_row, seen_last_row] = rows_between(visible.top(), visible.bottom());
+    QList<int> wanted;
+    for (int i = seen_first_row * m_columns;
+         i <= std::min<int>(int(m_rows.size()) - 1, (seen_last_row + 1) * m_columns - 1); ++i) {
+        wanted << i;
+    }
+    for (int i = first; i <= last; ++i) {
+        if (i < seen_first_row * m_columns || i > (seen_last_row + 1) * m_columns - 1) {
+            wanted << i;
+        }
+    }
+    for (int index : std::as_const(wanted)) {
+        if (VideoCard* card = m_cards.value(index)) {
+            place(card, index, width);
+            continue;
+        }
+        VideoCard* card = nullptr;
+        if (!free_cards.isEmpty()) {
+            card = free_cards.takeLast();
+            m_binder(card, m_rows.at(index));
+        } else {
+            card = m_maker(m_rows.at(index), this);
+        }
+        m_cards.insert(index, card);
+        place(card, index, width);
+    }
+    // Near the end of the page fewer rows enter than leave; what is left over goes.
+    for (VideoCard* card : std::as_const(free_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+void CardPage::update_row(qint64 id, const QString& column, const QVariant& value)
+{
+    for (VideoRow& row : m_rows) {
+        if (row.id() == id) {
+            row.set_value(column, value);
+        }
+    }
+}
+
+QSize CardPage::sizeHint() const
+{
+    const int width = m_columns * VideoCard::MIN_WIDTH + (m_columns - 1) * SPACING;
+    return {width, m_row_tops.isEmpty() ? 0 : m_row_tops.last()};
+}
+
+QSize CardPage::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void CardPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        emit region_needed();
+    }
+}
+
+} // namespace orvela
