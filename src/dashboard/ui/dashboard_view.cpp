@@ -12,7 +12,7 @@ namespace orvela {
 namespace {
 
 // The banner and the first rows fill a screen: their cards are made with the view.
-constexpr int kRowsMadeAtOnce = 2;
+constexpr int kRowsMadeAtOnce = 1;
 
 } // namespace
 
