@@ -27,6 +27,9 @@ QTimer* make_end_timer(QDialog* dialog)
 {
     auto* timer = new QTimer(dialog);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % late and report that much more time left: the hard
+    // limit would then be 16.8 s instead of 16.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, dialog, &QDialog::accept);
     return timer;
 }

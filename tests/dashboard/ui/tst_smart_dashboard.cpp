@@ -77,6 +77,17 @@ QList<VideoCard*> cards_of(const DashboardRowBlock* block)
 class TestSmartDashboard : public QObject, private test::MainWindowFixture {
     Q_OBJECT
 
+    // The home view in a shown 1280x800 window, laid out as at start-up.
+    void show_home_at_1280()
+    {
+        w().resize(1280, 800);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Showing is a resize; the reload it asks for would replace the blocks under the test.
+        w().resize_reload_timer()->stop();
+        w().load_videos();
+    }
+
 private slots:
     void initTestCase() { DialogService::set_instance(&dialogs); }
     void init();
@@ -256,11 +267,7 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
 void TestSmartDashboard::row_makes_its_cards_as_it_scrolls()
 {
     add_films(25);
-    w().resize(1280, 800);
-    w().show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    w().resize_reload_timer()->stop();
-    w().load_videos();
+    show_home_at_1280();
     const auto blocks = grid_widgets<DashboardRowBlock>(w());
     QVERIFY(!blocks.isEmpty());
     DashboardRowBlock* block = blocks.first();
@@ -306,12 +313,7 @@ void TestSmartDashboard::row_buttons_clear_the_scroll_bar()
                  {"duration", 30}});
         }
     }
-    w().resize(1280, 800);
-    w().show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // Showing is a resize; the reload it asks for would replace the blocks under the test.
-    w().resize_reload_timer()->stop();
-    w().load_videos();
+    show_home_at_1280();
     // Laid out: the page as tall as its blocks.
     const auto blocks = grid_widgets<DashboardRowBlock>(w());
     QVERIFY(!blocks.isEmpty());
