@@ -8,6 +8,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "media/frame_grab.h"
+#include "voice/model_archive.h"
 #include "voice/voice_components.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     }
     // Partial frames of a run that was killed would otherwise stay forever.
     remove_stale_media_temporaries();
+    // And so would a half-unpacked speech model.
+    remove_stale_model_extractions(MODELS_DIR());
 
     // The library is opened before any window: a file that cannot be opened, read or
     // upgraded ends start-up with a message naming it, and nothing is written to it.

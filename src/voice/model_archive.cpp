@@ -1,5 +1,6 @@
 #include "voice/model_archive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,9 @@
 namespace orvela {
 
 namespace {
+
+// The temporary folder an extraction writes into, inside the models folder.
+const char* const kStagingPrefix = ".extraction-";
 
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -84,6 +88,23 @@ QString sanitize_archive_entry_name(const QString& name)
     return kept.join(QLatin1Char('/'));
 }
 
+int remove_stale_model_extractions(const QString& models_dir, int min_age_seconds)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-min_age_seconds);
+    int removed = 0;
+    const QFileInfoList leftovers =
+        QDir(models_dir)
+            .entryInfoList({QString::fromLatin1(kStagingPrefix) + QLatin1Char('*')},
+                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& leftover : leftovers) {
+        if (leftover.lastModified().toUTC() <= before &&
+            QDir(leftover.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 bool extract_model_archive(const QString& archive_path, const QString& dest_dir, QString* error,
                            const std::function<void()>& tick)
 {
@@ -91,7 +112,8 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
         return fail(error, QStringLiteral("Impossible de créer le dossier « %1 ».").arg(dest_dir));
     }
     // Inside dest_dir so the final moves are renames on one file system.
-    QTemporaryDir staging(QDir(dest_dir).filePath(QStringLiteral(".extraction-XXXXXX")));
+    QTemporaryDir staging(
+        QDir(dest_dir).filePath(QString::fromLatin1(kStagingPrefix) + QStringLiteral("XXXXXX")));
     if (!staging.isValid()) {
         return fail(error, QStringLiteral("Impossible de créer un dossier temporaire dans « %1 » : %2")
                                .arg(dest_dir, staging.errorString()));

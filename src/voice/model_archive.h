@@ -20,7 +20,13 @@ QString sanitize_archive_entry_name(const QString& name);
 bool extract_model_archive(const QString& archive_path, const QString& dest_dir, QString* error,
                            const std::function<void()>& tick = {});
 
-// More than this unpacked is not a speech model: the extraction stops with an error.
-inline constexpr qint64 MODEL_ARCHIVE_MAX_UNPACKED_BYTES = qint64(4) * 1024 * 1024 * 1024;
+// Removes the temporary extraction folders that a run killed in mid-extraction left in
+// models_dir, once they are older than min_age_seconds (so one being written by another
+// copy of the program is left alone). Returns how many were removed. Never throws.
+int remove_stale_model_extractions(const QString& models_dir, int min_age_seconds = 300);
+
+// More than this unpacked is not the speech model asked for (about 40 MB packed, under 50 MB
+// unpacked): the extraction stops with an error, and leaves nothing.
+inline constexpr qint64 MODEL_ARCHIVE_MAX_UNPACKED_BYTES = qint64(400) * 1024 * 1024;
 
 } // namespace orvela

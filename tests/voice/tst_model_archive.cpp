@@ -69,6 +69,8 @@ private slots:
     void damaged_archives_leave_nothing();
     void replaces_an_empty_model_folder();
     void finds_model_folders();
+    void killed_extraction_is_cleared_at_the_next_start();
+    void archive_far_larger_than_the_model_is_refused();
 };
 
 void TestModelArchive::sanitized_names_data()
@@ -289,6 +291,60 @@ void TestModelArchive::finds_model_folders()
     QCOMPARE(find_vosk_model_dir(other.path(), QDir(other.path()).filePath(QStringLiteral("models")), name),
              QString());
     QVERIFY(!model_folder_present(QDir(other.path()).filePath(name)));
+}
+
+// A run killed while unpacking leaves its temporary folder in models/; the next start
+// removes it, and only it.
+void TestModelArchive::killed_extraction_is_cleared_at_the_next_start()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    const QString leftover = QDir(models).filePath(QStringLiteral(".extraction-AbC123"));
+    QVERIFY(QDir().mkpath(QDir(leftover).filePath(QStringLiteral("vosk-model-small-fr-0.22/am"))));
+    QFile part(QDir(leftover).filePath(QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl")));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.write(QByteArray(1024, 'm'));
+    part.close();
+    // The user's own things in models/ stay, whatever their names.
+    const QString model = QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22"));
+    QVERIFY(QDir().mkpath(model));
+    QFile mine(QDir(models).filePath(QStringLiteral("extraction-notes.txt")));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+
+    // One being written right now (younger than the age asked for) is left alone.
+    QCOMPARE(remove_stale_model_extractions(models), 0);
+    QVERIFY(QFileInfo(leftover).isDir());
+
+    QCOMPARE(remove_stale_model_extractions(models, 0), 1);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(QFileInfo(model).isDir());
+    QVERIFY(QFileInfo::exists(mine.fileName()));
+    QCOMPARE(remove_stale_model_extractions(models, 0), 0);
+}
+
+// A 40 MB model never unpacks to hundreds of MB: an archive that does is refused before it
+// fills the disk, and nothing of it stays.
+void TestModelArchive::archive_far_larger_than_the_model_is_refused()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QList<Entry> entries = model_entries();
+    // Zeros pack to almost nothing: a small download, 401 MiB once unpacked.
+    entries << Entry{QStringLiteral("vosk-model-small-fr-0.22/graph/padding.bin"),
+                     QByteArray(401 * 1024 * 1024, '\0'),
+                     Entry::Type::File,
+                     {}};
+    QVERIFY(write_zip(zip, entries));
+    entries.clear();
+    QVERIFY(QFileInfo(zip).size() < 8 * 1024 * 1024);
+
+    QString error;
+    QVERIFY(!extract_model_archive(zip, models, &error));
+    QCOMPARE(error, QStringLiteral("Archive trop volumineuse pour un modèle vocal."));
+    QCOMPARE(tree(models), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestModelArchive)
