@@ -1,13 +1,16 @@
 #include "dashboard/ui/dashboard_row_block.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "browser/ui/card_page.h"
 #include "browser/ui/video_card.h"
@@ -198,6 +201,24 @@ bool DashboardRowBlock::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_strip->viewport() && event->type() == QEvent::Resize) {
         make_cards_in_view();
+    }
+    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
+        // The wheel moves the page, never the row under the pointer; a sideways wheel, or the
+        // wheel with Shift held, moves the row.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const bool shift = wheel->modifiers().testFlag(Qt::ShiftModifier);
+        if (std::abs(delta.x()) >= std::abs(delta.y()) && !shift) {
+            return QFrame::eventFilter(watched, event);
+        }
+        if (shift) {
+            QWheelEvent sideways(wheel->position(), wheel->globalPosition(), QPoint(), QPoint(0, delta.y()),
+                                 wheel->buttons(), Qt::NoModifier, wheel->phase(), wheel->inverted());
+            QCoreApplication::sendEvent(m_strip->horizontalScrollBar(), &sideways);
+        } else if (m_page_area) {
+            QCoreApplication::sendEvent(m_page_area->verticalScrollBar(), wheel);
+        }
+        return true;
     }
     return QFrame::eventFilter(watched, event);
 }

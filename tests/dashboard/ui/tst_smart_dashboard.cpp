@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -99,6 +100,7 @@ private slots:
     void row_block_cap_and_badge();
     void rows_hold_at_most_18_cards();
     void row_makes_its_cards_as_it_scrolls();
+    void wheel_over_a_row_moves_the_page_and_shift_wheel_the_row();
     void row_buttons_clear_the_scroll_bar_data();
     void row_buttons_clear_the_scroll_bar();
     void repeated_video_counts_each_time_but_is_listed_once();
@@ -291,6 +293,35 @@ void TestSmartDashboard::row_makes_its_cards_as_it_scrolls()
         QCOMPARE(card->geometry(), block->card_rect(i));
     }
     QVERIFY(block->card_at(17));
+}
+
+void TestSmartDashboard::wheel_over_a_row_moves_the_page_and_shift_wheel_the_row()
+{
+    add_films(25);
+    show_home_at_1280();
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    QVERIFY(!blocks.isEmpty());
+    DashboardRowBlock* block = blocks.first();
+    QScrollBar* page = w().video_grid()->verticalScrollBar();
+    QScrollBar* row = block->strip()->horizontalScrollBar();
+    QTRY_VERIFY(page->maximum() > 0 && row->maximum() > 0);
+    // Where a wheel turned over a card arrives once the card has let it go: the row's view.
+    QWidget* view = block->strip()->viewport();
+    const auto wheel_on_card = [view](Qt::KeyboardModifiers modifiers) {
+        const QPointF at(view->width() / 4.0, view->height() / 2.0);
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+    };
+
+    wheel_on_card(Qt::NoModifier);
+    QVERIFY(page->value() > 0);
+    QCOMPARE(row->value(), 0);
+
+    const int page_value = page->value();
+    wheel_on_card(Qt::ShiftModifier);
+    QVERIFY(row->value() > 0);
+    QCOMPARE(page->value(), page_value);
 }
 
 void TestSmartDashboard::row_buttons_clear_the_scroll_bar_data()
