@@ -306,9 +306,6 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         window.video_grid()->viewport()->repaint();
         frame_times.push_back(frame.nsecsElapsed() / 1e6);
-        if (qEnvironmentVariableIsSet("BENCH_SLOW_FRAMES") && frame_times.back() > 60) {
-            std::printf("    slow frame %zu at %d: %.1f ms\n", frame_times.size(), value, frame_times.back());
-        }
     }
     const double longest_frame = *std::max_element(frame_times.cbegin(), frame_times.cend());
     std::printf("scroll of the 240-card page to its end: longest frame = %.1f ms (%zu steps of %d px, "

@@ -58,12 +58,11 @@ QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const Brows
                    list(QStringLiteral("next_episode"),
                         [&] { return fetch_next_episode_rows(db, kShortListLimit, &keys); }),
                    QStringLiteral("Orvela tente de retrouver la suite logique des séries."));
-    const QString similar_key =
-        QStringLiteral("similar\n%1\n%2")
-            .arg(selected_video_id ? QString::number(*selected_video_id) : QStringLiteral("-"),
-                 state.search_text.trimmed());
+    // The same list as the similar section's: one computation serves both.
+    const auto similar = [&] { return fetch_similar_rows(db, state, selected_video_id, &keys); };
     append_section(sections, QStringLiteral("🧲 Dans le même univers"),
-                   list(similar_key, [&] { return fetch_similar_rows(db, state, selected_video_id, &keys); }),
+                   memo ? memo->remembered(RecommendationMemo::similar_key(state, selected_video_id), similar)
+                        : similar(),
                    QStringLiteral("Titres proches, sagas et dossiers similaires."));
     append_section(sections, QStringLiteral("📦 Sagas et collections"),
                    list(QStringLiteral("sagas"), [&] { return fetch_saga_rows(db, kSagaListLimit, &keys); }),

@@ -55,14 +55,18 @@ QList<VideoRow> RecommendationMemo::remembered(const QString& key,
     return rows;
 }
 
+QString RecommendationMemo::similar_key(const BrowseState& state, std::optional<qint64> selected_video_id)
+{
+    return QStringLiteral("similar\n%1\n%2")
+        .arg(selected_video_id ? QString::number(*selected_video_id) : QStringLiteral("-"),
+             state.search_text.trimmed());
+}
+
 QList<VideoRow> RecommendationMemo::similar_rows(const BrowseState& state,
                                                  std::optional<qint64> selected_video_id)
 {
-    const QString key =
-        QStringLiteral("similar\n%1\n%2")
-            .arg(selected_video_id ? QString::number(*selected_video_id) : QStringLiteral("-"),
-                 state.search_text.trimmed());
-    return remembered(key, [&] { return fetch_similar_rows(m_db, state, selected_video_id); });
+    return remembered(similar_key(state, selected_video_id),
+                      [&] { return fetch_similar_rows(m_db, state, selected_video_id); });
 }
 
 QList<VideoRow> RecommendationMemo::next_episode_rows()

@@ -38,6 +38,9 @@ public:
     // How many lists are kept now.
     qsizetype size() const { return m_lists.size(); }
 
+    // The key of the similar list around the selection, shared by the section and the home row.
+    static QString similar_key(const BrowseState& state, std::optional<qint64> selected_video_id);
+
     // The three recommendation sections of the browser.
     QList<VideoRow> similar_rows(const BrowseState& state, std::optional<qint64> selected_video_id);
     QList<VideoRow> next_episode_rows();

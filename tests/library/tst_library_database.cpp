@@ -3,6 +3,7 @@
 #include "library/library_schema.h"
 #include "library/video_row.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,17 +11,9 @@
 #include <QTest>
 
 using namespace orvela;
+using orvela::test::file_digest;
 
 namespace {
-
-QByteArray file_digest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
-}
 
 QStringList table_names(Database& db)
 {

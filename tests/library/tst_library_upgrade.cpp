@@ -3,12 +3,14 @@
 #include "library/library_schema.h"
 #include "library/video_row.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 
 using namespace orvela;
+using orvela::test::file_digest;
 
 namespace {
 
@@ -20,13 +22,6 @@ QStringList columns_of(Database& db)
         columns << row.text(QStringLiteral("name"));
     }
     return columns;
-}
-
-QByteArray file_digest(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
-                                          : QByteArray();
 }
 
 } // namespace

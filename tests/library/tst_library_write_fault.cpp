@@ -2,6 +2,7 @@
 #include "library/library_schema.h"
 #include "library/video_row.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "support/unwritable_place.h"
 
 #include <QCryptographicHash>
@@ -13,17 +14,9 @@
 #include <optional>
 
 using namespace orvela;
+using orvela::test::file_digest;
 
 namespace {
-
-QByteArray file_digest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
-}
 
 // A library file with one video, in a folder of its own; a full disk gets a small file
 // system of its own first.

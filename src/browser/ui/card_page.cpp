@@ -98,7 +98,6 @@ QList<VideoCard*> CardPage::take_all()
     m_cards.clear();
     m_rows.clear();
     m_row_tops = {0};
-    m_last_region = QRect();
     for (VideoCard* card : std::as_const(cards)) {
         card->hide();
     }
@@ -106,9 +105,9 @@ QList<VideoCard*> CardPage::take_all()
     return cards;
 }
 
-QList<VideoCard*> CardPage::set_rows(const QList<VideoRow>& rows, int columns)
+void CardPage::set_rows(const QList<VideoRow>& rows, int columns)
 {
-    QList<VideoCard*> old = take_all();
+    Q_ASSERT(m_cards.isEmpty());
     m_rows = rows;
     m_columns = std::max(1, columns);
     // Row tops from the rows alone: a page row with a short is as tall as a short's card.
@@ -126,7 +125,6 @@ QList<VideoCard*> CardPage::set_rows(const QList<VideoRow>& rows, int columns)
     }
     m_row_tops << std::max(0, top - SPACING);
     updateGeometry();
-    return old;
 }
 
 int CardPage::page_row_count() const
@@ -196,8 +194,6 @@ void CardPage::place(VideoCard* card, int index, int width)
 
 void CardPage::show_region(const QRect& visible, int width)
 {
-    m_last_region = visible;
-    m_last_width = width;
     if (m_rows.isEmpty()) {
         return;
     }

@@ -32,9 +32,9 @@ public:
 
     static constexpr int SPACING = 18;
 
-    // The rows of the page, in columns of the given count; the cards shown before are handed
-    // back (taken out of the page, hidden) for the caller to keep or delete.
-    QList<VideoCard*> set_rows(const QList<VideoRow>& rows, int columns);
+    // The rows of the page, in columns of the given count; the page holds no card until
+    // show_region (the cards of an earlier view are taken with take_all first).
+    void set_rows(const QList<VideoRow>& rows, int columns);
     // Hands back every card and forgets the rows.
     QList<VideoCard*> take_all();
 
@@ -84,8 +84,6 @@ private:
     // Top of each page row, and one more entry for the bottom of the last.
     QList<int> m_row_tops;
     QHash<int, VideoCard*> m_cards;
-    QRect m_last_region;
-    int m_last_width = -1;
 };
 
 } // namespace orvela

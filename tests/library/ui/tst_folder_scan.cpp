@@ -109,6 +109,19 @@ QMap<QString, QVariantMap> rows_by_path(Database& db)
     return out;
 }
 
+// The columns of the user as the rescan tests set them before scanning again.
+void expect_user_columns_kept(const VideoRow& row)
+{
+    QCOMPARE(row.integer("favorite"), 1);
+    QCOMPARE(row.integer("watched"), 1);
+    QCOMPARE(row.real("progress"), 0.5);
+    QCOMPARE(row.real("progress_position"), 2.5);
+    QCOMPARE(row.integer("play_count"), 7);
+    QCOMPARE(row.integer("protected"), 1);
+    QCOMPARE(row.text("last_opened"), QStringLiteral("2025-01-01 00:00:00"));
+    QCOMPARE(row.text("created_at"), QStringLiteral("2020-02-02 02:02:02"));
+}
+
 } // namespace
 
 class TestFolderScan : public QObject {
@@ -224,14 +237,7 @@ void TestFolderScan::rescan_keeps_user_state()
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
-    QCOMPARE(row.integer("favorite"), 1);
-    QCOMPARE(row.integer("watched"), 1);
-    QCOMPARE(row.real("progress"), 0.5);
-    QCOMPARE(row.real("progress_position"), 2.5);
-    QCOMPARE(row.integer("play_count"), 7);
-    QCOMPARE(row.integer("protected"), 1);
-    QCOMPARE(row.text("last_opened"), QStringLiteral("2025-01-01 00:00:00"));
-    QCOMPARE(row.text("created_at"), QStringLiteral("2020-02-02 02:02:02"));
+    expect_user_columns_kept(row);
     // Recomputed from the file.
     QCOMPARE(row.title(), QStringLiteral("Clip"));
     QVERIFY(qAbs(row.real("duration") - 5.0) < 0.2);
@@ -267,14 +273,7 @@ void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
     QCOMPARE(row.integer("episode"), 2);
     QCOMPARE(row.text("poster_path"), poster);
     QVERIFY(QFileInfo(poster).size() > 0);
-    QCOMPARE(row.integer("favorite"), 1);
-    QCOMPARE(row.integer("watched"), 1);
-    QCOMPARE(row.real("progress"), 0.5);
-    QCOMPARE(row.real("progress_position"), 2.5);
-    QCOMPARE(row.integer("play_count"), 7);
-    QCOMPARE(row.integer("protected"), 1);
-    QCOMPARE(row.text("last_opened"), QStringLiteral("2025-01-01 00:00:00"));
-    QCOMPARE(row.text("created_at"), QStringLiteral("2020-02-02 02:02:02"));
+    expect_user_columns_kept(row);
 }
 
 void TestFolderScan::poster_beside_a_known_video_is_taken_at_rescan()
