@@ -13,16 +13,9 @@ namespace orvela {
 
 DashboardView::DashboardView(CardShelf& shelf, QWidget* parent) : QScrollArea(parent), m_shelf(shelf)
 {
-    setWidgetResizable(true);
-    m_cards_root = new QWidget;
     // The same look as the page of cards.
-    m_cards_root->setObjectName(QStringLiteral("CardsRoot"));
-    m_cards_root->setStyleSheet(QStringLiteral("QWidget#CardsRoot { background:#0f0f10; }"));
-    m_grid = new QGridLayout(m_cards_root);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(18);
-    setWidget(m_cards_root);
-    viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
+    m_grid = set_up_cards_view(*this);
+    m_cards_root = m_grid->parentWidget();
 }
 
 void DashboardView::clear()

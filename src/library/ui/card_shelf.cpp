@@ -1,5 +1,8 @@
 #include "library/ui/card_shelf.h"
 
+#include <QGridLayout>
+#include <QScrollArea>
+
 #include "library/ui/card_context.h"
 #include "library/ui/video_card.h"
 
@@ -65,6 +68,20 @@ VideoCard* CardShelf::make_card(const VideoRow& row, QWidget* parent)
     connect(card, &VideoCard::watched_requested, this, &CardShelf::watched_requested);
     connect(card, &VideoCard::protect_requested, this, &CardShelf::protect_requested);
     return card;
+}
+
+QGridLayout* set_up_cards_view(QScrollArea& area)
+{
+    area.setWidgetResizable(true);
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("CardsRoot"));
+    root->setStyleSheet(QStringLiteral("QWidget#CardsRoot { background:#0f0f10; }"));
+    auto* grid = new QGridLayout(root);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(18);
+    area.setWidget(root);
+    area.viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
+    return grid;
 }
 
 } // namespace orvela

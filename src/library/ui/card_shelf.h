@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QGridLayout;
+class QScrollArea;
 class QWidget;
 
 namespace orvela {
@@ -50,5 +52,9 @@ private:
     QMultiHash<qint64, QPointer<VideoCard>> m_spares;
     bool m_drop_spares_posted = false;
 };
+
+// Sets up a view of cards: the dark "CardsRoot" page inside the scrolling area, laid out by a
+// grid with 18 px between its blocks and no margin. Returns the grid.
+QGridLayout* set_up_cards_view(QScrollArea& area);
 
 } // namespace orvela
