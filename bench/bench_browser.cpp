@@ -241,7 +241,7 @@ int main(int argc, char** argv)
     const auto search = [&window](const QString& text) {
         return [&window, text] {
             // A keystroke as the search field's debounce delivers it.
-            window.top_bar()->search->setText(text);
+            window.top_bar()->search()->setText(text);
             window.search_reload_timer()->stop();
             window.load_videos();
         };
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
         std::printf("  %-34s %9.1f ms, longest stall %7.1f ms  -> first screenful / floor = %.2f\n", c.name,
                     first, bench::median(stalls), first / floor_page);
     }
-    window.top_bar()->search->clear();
+    window.top_bar()->search()->clear();
     window.search_reload_timer()->stop();
     std::printf("longest main-thread stall during the clicks = %.1f ms\n", longest_stall);
 

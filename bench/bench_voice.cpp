@@ -83,15 +83,15 @@ int main(int argc, char* argv[])
     wait_until([] { return false; }, 300);
 
     std::shared_ptr<test::StandInSpeechModel> model;
-    window.voice->voice_available = true;
-    window.voice->load_model = [&](const QString&, QString*) -> std::shared_ptr<SpeechModel> {
+    window.voice_control()->voice_available = true;
+    window.voice_control()->load_model = [&](const QString&, QString*) -> std::shared_ptr<SpeechModel> {
         return model;
     };
 
     // 1. Utterance end (audio thread) to the command (main thread).
     std::vector<double> latencies;
     qint64 command_ms = 0;
-    QObject::connect(window.top_bar()->search, &QLineEdit::textChanged,
+    QObject::connect(window.top_bar()->search(), &QLineEdit::textChanged,
                      [&] { command_ms = test::voice_clock_ms(); });
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<test::FakeMicrophone> microphone = std::make_unique<test::FakeMicrophone>(
@@ -100,15 +100,15 @@ int main(int argc, char* argv[])
         model = std::make_shared<test::StandInSpeechModel>(
             QStringList{QStringLiteral("orvela cherche ") + query});
         command_ms = 0;
-        window.toggle_voice_mode();
-        if (!wait_until([&] { return window.top_bar()->search->text() == query; })) {
+        window.voice_control()->toggle_voice_mode();
+        if (!wait_until([&] { return window.top_bar()->search()->text() == query; })) {
             std::fprintf(stderr, "run %d: no command within 20 s (%s)\n", run,
-                         qPrintable(window.side_bar()->voice_status->text()));
+                         qPrintable(window.side_bar()->voice_status()->text()));
             return 1;
         }
         latencies.push_back(double(command_ms - model->last_utterance_ms()));
-        window.toggle_voice_mode();
-        wait_until([&] { return window.voice->voice_thread->finished(); });
+        window.voice_control()->toggle_voice_mode();
+        wait_until([&] { return window.voice_control()->voice_thread->finished(); });
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf(
@@ -116,19 +116,19 @@ int main(int argc, char* argv[])
         bench::median(latencies), latencies.front(), latencies.back(), runs);
 
     // 2. One drain with an empty queue, the mode on (it re-arms its timer).
-    window.voice_enabled = true;
+    window.set_voice_enabled(true);
     std::vector<double> per_drain_ns;
     for (int batch = 0; batch < 20; ++batch) {
         QElapsedTimer clock;
         clock.start();
         constexpr int kDrains = 20000;
         for (int i = 0; i < kDrains; ++i) {
-            window.process_voice_queue();
+            window.voice_control()->process_voice_queue();
         }
         per_drain_ns.push_back(double(clock.nsecsElapsed()) / kDrains);
     }
-    window.voice_enabled = false;
-    window.voice->drain_timer()->stop();
+    window.set_voice_enabled(false);
+    window.voice_control()->drain_timer()->stop();
     std::printf("one drain, queue empty: median %.0f ns (20 batches of 20000)\n",
                 bench::median(per_drain_ns));
 
@@ -167,11 +167,11 @@ int main(int argc, char* argv[])
         const double cpu_before = process_cpu_seconds();
         QElapsedTimer clock;
         clock.start();
-        window.toggle_voice_mode();
+        window.voice_control()->toggle_voice_mode();
         wait_until([] { return false; }, 3000);
         const double blocks_per_second = model->blocks_fed() / (clock.elapsed() / 1000.0);
-        window.toggle_voice_mode();
-        wait_until([&] { return window.voice->voice_thread->finished(); });
+        window.voice_control()->toggle_voice_mode();
+        wait_until([&] { return window.voice_control()->voice_thread->finished(); });
         const double cpu = process_cpu_seconds() - cpu_before;
         std::printf(
             "listening 3 s to the unpaced fake microphone: %.2f s CPU for %.2f s wall (%.0f%% of one core), "

@@ -31,6 +31,7 @@
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
 #include "playback/ui/player_windows.h"
+#include "shell/window_voice_host.h"
 
 namespace orvela {
 
@@ -47,7 +48,7 @@ QTimer* make_reload_timer(int interval_ms, QObject* parent)
 } // namespace
 
 OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent)
-    : QMainWindow(parent), wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn)),
+    : QMainWindow(parent), m_wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn)),
       m_lists(std::make_unique<RecommendationMemo>(*m_conn))
 {
     Q_ASSERT(m_conn);
@@ -55,7 +56,7 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     apply_orvela_window_icon(this);
     resize(1440, 860);
 
-    state.display_limit = _base_display_limit;
+    m_state.display_limit = _base_display_limit;
     // Debounces: one reload after a burst of keystrokes or of resize events.
     _search_reload_timer = make_reload_timer(220, this);
     _resize_reload_timer = make_reload_timer(300, this);
@@ -70,16 +71,18 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
             &OrvelaVideoRozir::show_resolved_media);
-    m_players = new PlayerWindows(player_windows, *this, this);
+    m_players = new PlayerWindows(m_player_windows, *this, this);
     connect(m_players, &PlayerWindows::coverage_changed, this, &OrvelaVideoRozir::update_hero_pause);
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
     build_ui();
-    voice = new VoiceControl(
-        *this, voice_enabled, wake_variants,
-        {this, m_side_bar->voice_button, m_side_bar->voice_status, m_side_bar->status, m_top_bar->search},
-        this);
+    m_voice_host = std::make_unique<WindowVoiceHost>(*this);
+    m_voice = new VoiceControl(*m_voice_host, m_voice_enabled, m_wake_variants,
+                               {this, m_side_bar->voice_button(), m_side_bar->voice_status(),
+                                m_side_bar->status(), m_top_bar->search()},
+                               this);
+    create_actions();
     connect_actions();
     // Once per start, before the first view: stored posters that are placeholders or gone.
     repair_generic_posters();
@@ -89,7 +92,7 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
 OrvelaVideoRozir::~OrvelaVideoRozir()
 {
     // The listener reads voice_enabled, a member of this window: it ends first.
-    voice->shut_down();
+    m_voice->shut_down();
     // Player windows have no parent; the browser keeps them, closed ones included.
     m_players->delete_all();
 }
@@ -108,7 +111,7 @@ std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
 
 void OrvelaVideoRozir::show_status(const QString& text)
 {
-    m_side_bar->status->setText(text);
+    m_side_bar->show_status(text);
 }
 
 void OrvelaVideoRozir::show_library_error(const DatabaseError& error)
@@ -138,7 +141,7 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 {
     m_scan_flow->run([this] { return library(); }, [this](const QString& text) { show_status(text); },
                      [this] {
-                         state.active_filter = QStringLiteral("smart");
+                         m_state.active_filter = QStringLiteral("smart");
                          update_nav_styles();
                          load_videos();
                      },
@@ -150,10 +153,10 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 {
     RecommendationSource source;
-    source.similar_rows = [this] { return m_lists->similar_rows(state, selected_video_id); };
+    source.similar_rows = [this] { return m_lists->similar_rows(m_state, m_selected_video_id); };
     source.next_episode_rows = [this] { return m_lists->next_episode_rows(); };
     source.saga_rows = [this] { return m_lists->saga_rows(); };
-    return orvela::fetch_rows(*m_conn, state, source);
+    return orvela::fetch_rows(*m_conn, m_state, source);
 }
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
@@ -163,15 +166,15 @@ void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
         if (!ensure_protected_unlocked()) {
             return;
         }
-        state.protected_unlocked = true;
+        m_state.protected_unlocked = true;
     } else {
-        state.protected_unlocked = false;
+        m_state.protected_unlocked = false;
     }
-    state.active_filter = key;
-    state.active_letter.clear();
-    state.display_limit = _base_display_limit;
+    m_state.active_filter = key;
+    m_state.active_letter.clear();
+    m_state.display_limit = _base_display_limit;
     if (clear_search) {
-        m_top_bar->search->clear();
+        m_top_bar->clear_search();
     }
     update_nav_styles();
     load_videos();
@@ -179,12 +182,12 @@ void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
 
 void OrvelaVideoRozir::set_letter_filter(const QString& label)
 {
-    state.active_letter = label == QLatin1String("Tout") ? QString() : label.toUpper();
+    m_state.active_letter = label == QLatin1String("Tout") ? QString() : label.toUpper();
     // A letter always lands on a grid, never on the dashboard.
-    if (state.active_filter == QLatin1String("smart")) {
-        state.active_filter = QStringLiteral("all");
+    if (m_state.active_filter == QLatin1String("smart")) {
+        m_state.active_filter = QStringLiteral("all");
     }
-    state.display_limit = _base_display_limit;
+    m_state.display_limit = _base_display_limit;
     update_nav_styles();
     load_videos();
 }
@@ -192,14 +195,14 @@ void OrvelaVideoRozir::set_letter_filter(const QString& label)
 void OrvelaVideoRozir::schedule_load_videos(bool reset_limit)
 {
     if (reset_limit) {
-        state.display_limit = _base_display_limit;
+        m_state.display_limit = _base_display_limit;
     }
     _search_reload_timer->start();
 }
 
 void OrvelaVideoRozir::show_more_videos()
 {
-    state.display_limit += _base_display_limit;
+    m_state.display_limit += _base_display_limit;
     load_videos();
 }
 
@@ -213,7 +216,7 @@ void OrvelaVideoRozir::load_videos()
     update_dashboard_stats();
     m_section_label->setText(current_section_title());
     update_letter_styles();
-    if (state.active_filter == QLatin1String("smart") && state.search_text.trimmed().isEmpty()) {
+    if (m_state.active_filter == QLatin1String("smart") && m_state.search_text.trimmed().isEmpty()) {
         load_smart_dashboard();
         return;
     }
@@ -226,14 +229,14 @@ void OrvelaVideoRozir::load_videos()
         show_library_error(e);
         return;
     }
-    const int limit = effective_display_limit(state.display_limit);
+    const int limit = effective_display_limit(m_state.display_limit);
     const bool more = rows.size() > limit;
     if (more) {
         rows = rows.mid(0, limit);
     }
-    current_display_ids.clear();
+    m_current_display_ids.clear();
     for (const VideoRow& row : rows) {
-        current_display_ids.append(row.id());
+        m_current_display_ids.append(row.id());
     }
     clear_grid();
     const int n = int(rows.size());
@@ -244,25 +247,25 @@ void OrvelaVideoRozir::load_videos()
         add_empty_dashboard(
             QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
                            "ou change de filtre pour remplir l’espace central."));
-        selected_video_id.reset();
-        m_hero_panel->now_title->setText(QStringLiteral("Sélectionne une vidéo"));
-        m_hero_panel->now_details->setText(QStringLiteral("Aucune vidéo dans cette section."));
+        m_selected_video_id.reset();
+        m_hero_panel->show_texts(QStringLiteral("Sélectionne une vidéo"),
+                                 QStringLiteral("Aucune vidéo dans cette section."));
         set_poster(QString());
         return;
     }
 
     m_views->setCurrentWidget(m_video_grid);
     m_video_grid->show_cards(rows, more, _base_display_limit);
-    const bool keep = selected_video_id && current_display_ids.contains(*selected_video_id);
-    select_video(keep ? *selected_video_id : current_display_ids.first());
+    const bool keep = m_selected_video_id && m_current_display_ids.contains(*m_selected_video_id);
+    select_video(keep ? *m_selected_video_id : m_current_display_ids.first());
 }
 
 void OrvelaVideoRozir::clear_grid()
 {
     // Both views: the one about to show is filled again, the other gives its cards back.
     const QString view_key =
-        QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
-                    state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
+        QStringList{m_state.active_filter, m_state.active_letter, m_state.search_text.trimmed(),
+                    m_state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
             .join(QChar(0x1f));
     m_video_grid->clear_for_view(view_key);
     m_dashboard_view->clear_for_view(view_key);
@@ -291,26 +294,26 @@ void OrvelaVideoRozir::select_video(qint64 id)
     if (!row) {
         return;
     }
-    if (!may_show_video(*row, state)) {
+    if (!may_show_video(*row, m_state)) {
         // Never selected outside its space; the reload selects the first visible video.
-        selected_video_id.reset();
+        m_selected_video_id.reset();
         load_videos();
         return;
     }
-    selected_video_id = id;
+    m_selected_video_id = id;
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
-    m_hero_panel->now_title->setText(video_display_title(*row));
-    m_hero_panel->now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
+    m_hero_panel->show_texts(video_display_title(*row),
+                             hero_details_text(*row, duration_label_for_row(*row)));
     start_hero_preview(*row);
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()
 {
-    if (!selected_video_id) {
+    if (!m_selected_video_id) {
         return std::nullopt;
     }
-    const std::optional<VideoRow> row = read_video(*selected_video_id);
-    if (!row || !may_show_video(*row, state)) {
+    const std::optional<VideoRow> row = read_video(*m_selected_video_id);
+    if (!row || !may_show_video(*row, m_state)) {
         return std::nullopt;
     }
     return row;
@@ -334,10 +337,10 @@ void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, dou
     }
     m_dashboard_view->show_banner_media(
         id, hero_info_line(*row, duration_label_for_row(*row), orvela_score_label_for_row(*row)), poster);
-    if (selected_video_id == id) {
-        m_hero_panel->now_details->setText(hero_details_text(*row, duration_label_for_row(*row)));
+    if (m_selected_video_id == id) {
+        m_hero_panel->show_details(hero_details_text(*row, duration_label_for_row(*row)));
         // Only while the poster page shows: a running preview is left alone.
-        if (!poster.isEmpty() && m_hero_panel->hero_stack->currentWidget() == m_hero_panel->poster) {
+        if (!poster.isEmpty() && m_hero_panel->showing_poster()) {
             set_poster(poster, false);
         }
     }
@@ -352,7 +355,7 @@ void OrvelaVideoRozir::start_hero_preview(const VideoRow& row)
     }
     // The new poster is in place while the player switches.
     set_poster(poster_path, false);
-    hero_preview_current_id = row.id();
+    m_hero_preview_current_id = row.id();
     m_hero_panel->start_preview(row.path(), hero_seek_ms(row.real(QStringLiteral("duration"))));
 }
 
@@ -380,13 +383,13 @@ void OrvelaVideoRozir::changeEvent(QEvent* event)
 
 void OrvelaVideoRozir::update_letter_styles()
 {
-    m_letter_bar->mark_active_letter(state.active_letter);
+    m_letter_bar->mark_active_letter(m_state.active_letter);
 }
 
 void OrvelaVideoRozir::update_nav_styles()
 {
     update_letter_styles();
-    m_side_bar->mark_active_section(state.active_filter);
+    m_side_bar->mark_active_section(m_state.active_filter);
 }
 
 void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)
@@ -412,7 +415,7 @@ void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     // Listening stops and the listener is waited for; queued phrases no longer run.
-    voice->shut_down();
+    m_voice->shut_down();
     m_scan_flow->cancel();
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -17,13 +18,13 @@
 #include "library/browse_state.h"
 #include "library/database.h"
 #include "library/library_schema.h"
-#include "shell/voice_player_commands.h"
 #include "library/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
 #include "playback/ui/player_host.h"
 #include "voice/ui/voice_control.h"
 
+class QAction;
 class QAudioOutput;
 class QFrame;
 class QGridLayout;
@@ -53,18 +54,38 @@ class LetterBar;
 class SideBar;
 class TopBar;
 class VideoGrid;
+class WindowVoiceHost;
 
 // The library browser: owns the database connection and the browsing state for the whole
 // run, and lays out the top bar, the side bar, the hero panel, the counters, the letter bar
 // and the scrolling grid (orvela_video_rozir_layout.cpp). Each operation forwards to the
-// subsystem that owns it.
-class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost, public VoiceHost {
+// subsystem that owns it; the user's operations are actions, which the panels' buttons and
+// the voice commands trigger.
+class OrvelaVideoRozir : public QMainWindow, public CardContext, public PlayerHost {
     Q_OBJECT
 
 public:
     // conn is open and set up already: start-up reports a bad library file before any window.
     explicit OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent = nullptr);
     ~OrvelaVideoRozir() override;
+
+    // The user's operations, each registered once as an action with its text, shortcut and
+    // enabled state; the buttons that show them and the voice commands trigger the action.
+    enum class Operation {
+        Play,
+        External,
+        Favorite,
+        Watched,
+        Protect,
+        Shorts,
+        Surprise,
+        Scan,
+        Diagnosis,
+        Voice,
+        Install,
+    };
+    static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
+    QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
 
     Database& conn() { return *m_conn; }
     void setup_database() { orvela::setup_database(*m_conn); }
@@ -85,8 +106,8 @@ public:
 
     // Sections, letters, search and paging.
     QList<VideoRow> fetch_rows();
-    QString current_section_title() const { return section_title_for(state); }
-    void set_filter(const QString& key, bool clear_search = false) override;
+    QString current_section_title() const { return section_title_for(m_state); }
+    void set_filter(const QString& key, bool clear_search = false);
     void set_letter_filter(const QString& label);
     void schedule_load_videos(bool reset_limit = false);
     void show_more_videos();
@@ -115,7 +136,7 @@ public:
     }
     QList<DashboardSection> fetch_smart_dashboard_sections()
     {
-        return orvela::fetch_smart_dashboard_sections(*m_conn, state, selected_video_id, m_lists.get());
+        return orvela::fetch_smart_dashboard_sections(*m_conn, m_state, m_selected_video_id, m_lists.get());
     }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
@@ -126,18 +147,18 @@ public:
 
     // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
     // the desktop's own opener.
-    void play_selected() override;
+    void play_selected();
     // The player's playlist is the current view's unless one is given.
     void play_video_by_id(qint64 id, bool start_from_zero = false, const QList<qint64>& playlist = {});
     QList<qint64> current_playlist_ids();
-    void open_external_selected() override;
+    void open_external_selected();
     void open_external_by_id(qint64 id);
-    void open_current_folder() override;
+    void open_current_folder();
     void open_hero_preview_from_start();
 
     // Shorts: videos under one minute, one after another in a tall window.
     QList<VideoRow> fetch_short_rows();
-    void open_shorts_mode_selected() override;
+    void open_shorts_mode_selected();
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
@@ -150,12 +171,12 @@ public:
     void toggle_favorite_by_id(qint64 id);
     void toggle_watched_selected();
     void toggle_watched_by_id(qint64 id);
-    void diagnose_library() override;
+    void diagnose_library();
     int repair_generic_posters();
 
     // What the player windows ask of the browser.
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
-    BrowseState browse_state() const override { return state; }
+    BrowseState browse_state() const override { return m_state; }
 
     // Counters and the empty state.
     void update_dashboard_stats();
@@ -174,35 +195,25 @@ public:
     QTimer* resize_reload_timer() const { return _resize_reload_timer; }
     int base_display_limit() const { return _base_display_limit; }
 
-    // Browsing state.
-    BrowseState state;
-    std::optional<qint64> selected_video_id;
-    std::optional<qint64> hero_override_id;
-    std::optional<qint64> hero_preview_current_id;
-    QList<qint64> current_display_ids;
+    // Browsing state. The state itself is changed by the operations above; a tool or a test
+    // that sets up a view puts a whole state in place and loads the videos itself.
+    void set_browse_state(const BrowseState& state) { m_state = state; }
+    std::optional<qint64> selected_video_id() const { return m_selected_video_id; }
+    void set_selected_video_id(std::optional<qint64> id) { m_selected_video_id = id; }
+    std::optional<qint64> hero_override_id() const { return m_hero_override_id; }
+    // The video of the last hero preview started.
+    std::optional<qint64> hero_preview_current_id() const { return m_hero_preview_current_id; }
+    // The videos of the view on screen, in view order, each once.
+    const QList<qint64>& current_display_ids() const { return m_current_display_ids; }
+    void set_current_display_ids(const QList<qint64>& ids) { m_current_display_ids = ids; }
     // Every player and Shorts window opened, in opening order; closed ones stay.
-    QList<QPointer<QWidget>> player_windows;
+    const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
 
-    // Voice. voice_enabled is also the run flag of the listening thread, hence atomic.
-    std::atomic_bool voice_enabled{false};
-    const QStringList wake_variants;
-    VoiceControl* voice = nullptr;
-
-    // Voice control: components and model, listening, commands (voice/ui/voice_control.h).
-    bool install_voice_stack() { return voice->install_voice_stack(); }
-    bool download_vosk_model() { return voice->download_vosk_model(); }
-    QString find_vosk_model_dir() const { return voice->find_vosk_model_dir(); }
-    void toggle_voice_mode() { voice->toggle_voice_mode(); }
-    void process_voice_queue() { voice->process_voice_queue(); }
-    QWidget* active_player() const { return voice->active_player(); }
-    void handle_voice_command(const QString& phrase) { voice->handle_voice_command(phrase); }
-
-    // What voice commands ask of the window.
-    QList<QPointer<QWidget>> voice_player_windows() const override { return player_windows; }
-    void drive_player(QWidget* player, VoiceAction::Kind command) override
-    {
-        drive_player_by_voice(player, command);
-    }
+    // The voice mode (voice/ui/voice_control.h), and whether it listens.
+    VoiceControl* voice_control() const { return m_voice; }
+    bool voice_enabled() const { return m_voice_enabled; }
+    const QStringList& wake_variants() const { return m_wake_variants; }
+    void set_voice_enabled(bool enabled) { m_voice_enabled = enabled; }
 
     // The parts of the window, for the tools and tests that look at it.
     TopBar* top_bar() const { return m_top_bar; }
@@ -225,6 +236,7 @@ protected:
 
 private:
     void build_ui();
+    void create_actions();
     void connect_actions();
     // The hero preview plays only while it can be seen: not minimised, not covered by a
     // fullscreen player.
@@ -246,6 +258,22 @@ private:
     void report_write_fault(WriteFault fault);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
+
+    // Browsing state.
+    BrowseState m_state;
+    std::optional<qint64> m_selected_video_id;
+    std::optional<qint64> m_hero_override_id;
+    std::optional<qint64> m_hero_preview_current_id;
+    QList<qint64> m_current_display_ids;
+    QList<QPointer<QWidget>> m_player_windows;
+
+    // Voice. m_voice_enabled is also the run flag of the listening thread, hence atomic.
+    std::atomic_bool m_voice_enabled{false};
+    const QStringList m_wake_variants;
+    std::unique_ptr<WindowVoiceHost> m_voice_host;
+    VoiceControl* m_voice = nullptr;
+
+    std::array<QAction*, OPERATION_COUNT> m_actions{};
 
     std::unique_ptr<Database> m_conn;
     // The whole-table lists, kept while the library does not change.

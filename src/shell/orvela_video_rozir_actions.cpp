@@ -2,6 +2,7 @@
 // screen.
 #include "shell/orvela_video_rozir.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,13 +22,13 @@ namespace orvela {
 
 void OrvelaVideoRozir::connect_library_actions()
 {
-    connect(m_hero_panel->favorite_button, &QPushButton::clicked, this,
+    connect(action(Operation::Favorite), &QAction::triggered, this,
             &OrvelaVideoRozir::toggle_favorite_selected);
-    connect(m_hero_panel->watched_button, &QPushButton::clicked, this,
+    connect(action(Operation::Watched), &QAction::triggered, this,
             &OrvelaVideoRozir::toggle_watched_selected);
-    connect(m_hero_panel->protect_button, &QPushButton::clicked, this,
+    connect(action(Operation::Protect), &QAction::triggered, this,
             &OrvelaVideoRozir::toggle_protected_selected);
-    connect(m_side_bar->diagnose_button, &QPushButton::clicked, this, &OrvelaVideoRozir::diagnose_library);
+    connect(action(Operation::Diagnosis), &QAction::triggered, this, &OrvelaVideoRozir::diagnose_library);
 }
 
 void OrvelaVideoRozir::connect_card_actions()
@@ -59,7 +60,7 @@ void OrvelaVideoRozir::toggle_protected_selected()
 void OrvelaVideoRozir::toggle_protected_by_id(qint64 id)
 {
     if (library_open()) {
-        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, state.active_filter, id));
+        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id));
     }
 }
 
@@ -113,17 +114,17 @@ void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)
         return;
     }
     if (outcome.lock_protected_space) {
-        state.protected_unlocked = false;
+        m_state.protected_unlocked = false;
     }
     if (outcome.clear_selection) {
-        selected_video_id.reset();
+        m_selected_video_id.reset();
     }
     if (outcome.select) {
-        selected_video_id = outcome.select;
+        m_selected_video_id = outcome.select;
     }
     // The clicked card or banner button is about to go; were it still focused, hiding it
     // would pass focus to the next card and scroll the view away to it.
-    if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(m_top_bar->search)) {
+    if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(m_top_bar->search())) {
         focused->clearFocus();
     }
     load_videos();

@@ -24,7 +24,7 @@ namespace orvela {
 QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                                       const QString& subtitle, int limit)
 {
-    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, current_display_ids);
+    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, m_current_display_ids);
 }
 
 void OrvelaVideoRozir::load_smart_dashboard()
@@ -38,8 +38,8 @@ void OrvelaVideoRozir::load_smart_dashboard()
         return;
     }
     clear_grid();
-    current_display_ids.clear();
-    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
+    m_current_display_ids.clear();
+    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, m_hero_override_id);
     if (sections.isEmpty() && !hero) {
         add_empty_dashboard(
             QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
@@ -58,11 +58,11 @@ void OrvelaVideoRozir::load_smart_dashboard()
             ensure_row_poster_path(*hero));
         select_video(hero->id());
     }
-    const int card_total = m_dashboard_view->add_sections(sections, current_display_ids, fallback);
+    const int card_total = m_dashboard_view->add_sections(sections, m_current_display_ids, fallback);
     m_count->setText(DashboardView::count_text(card_total));
     show_status(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
-    if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
-        select_video(*selected_video_id);
+    if (m_selected_video_id && m_current_display_ids.contains(*m_selected_video_id)) {
+        select_video(*m_selected_video_id);
     } else if (fallback) {
         select_video(*fallback);
     }
@@ -71,7 +71,7 @@ void OrvelaVideoRozir::load_smart_dashboard()
 void OrvelaVideoRozir::choose_other_hero_pick()
 {
     std::optional<qint64> current;
-    std::optional<qint64> pinned = hero_override_id;
+    std::optional<qint64> pinned = m_hero_override_id;
     if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
         current = hero->id();
     }
@@ -82,8 +82,8 @@ void OrvelaVideoRozir::choose_other_hero_pick()
             QStringLiteral("Aucune autre vidéo disponible pour le moment."));
         return;
     }
-    hero_override_id = pick->id();
-    selected_video_id = pick->id();
+    m_hero_override_id = pick->id();
+    m_selected_video_id = pick->id();
     load_smart_dashboard();
     select_video(pick->id());
     show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));

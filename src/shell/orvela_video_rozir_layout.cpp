@@ -1,6 +1,7 @@
 // The main window's layout and the wiring of its buttons to its operations.
 #include "shell/orvela_video_rozir.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,38 +89,65 @@ QScrollArea* OrvelaVideoRozir::shown_view() const
     return qobject_cast<QScrollArea*>(m_views->currentWidget());
 }
 
+void OrvelaVideoRozir::create_actions()
+{
+    // No key of their own yet: the window's keys are F11 and Escape, for full screen.
+    const auto add = [this](Operation operation, const QString& text) {
+        auto* action = new QAction(text, this);
+        addAction(action);
+        m_actions.at(std::size_t(operation)) = action;
+        return action;
+    };
+    connect(add(Operation::Play, QStringLiteral("Lire")), &QAction::triggered, this,
+            &OrvelaVideoRozir::play_selected);
+    connect(add(Operation::External, QStringLiteral("Lecteur externe")), &QAction::triggered, this,
+            &OrvelaVideoRozir::open_external_selected);
+    add(Operation::Favorite, QStringLiteral("Favori"));
+    add(Operation::Watched, QStringLiteral("Vu / non vu"));
+    add(Operation::Protect, QStringLiteral("Protéger"));
+    connect(add(Operation::Shorts, QStringLiteral("Mode Shorts")), &QAction::triggered, this,
+            &OrvelaVideoRozir::open_shorts_mode_selected);
+    connect(add(Operation::Surprise, QStringLiteral("Surprise")), &QAction::triggered, this,
+            &OrvelaVideoRozir::play_surprise_pick);
+    connect(add(Operation::Scan, QStringLiteral("Scanner vidéos")), &QAction::triggered, this,
+            &OrvelaVideoRozir::scan_folder);
+    add(Operation::Diagnosis, QStringLiteral("Diagnostic bibliothèque"));
+    connect(add(Operation::Voice, QStringLiteral("Vocal")), &QAction::triggered, m_voice,
+            &VoiceControl::toggle_voice_mode);
+    connect(add(Operation::Install, QStringLiteral("Installer vocal")), &QAction::triggered, m_voice,
+            &VoiceControl::install_voice_stack);
+}
+
 void OrvelaVideoRozir::connect_actions()
 {
     connect_library_actions();
     connect_card_actions();
-    connect(m_top_bar->search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        state.search_text = text;
+    const auto trigger = [this](Operation operation) {
+        return [action = action(operation)] { action->trigger(); };
+    };
+    connect(m_top_bar, &TopBar::search_changed, this, [this](const QString& text) {
+        m_state.search_text = text;
         schedule_load_videos(true);
     });
-    connect(m_top_bar->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
-    connect(m_top_bar->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
-    connect(m_hero_panel->play_button, &QPushButton::clicked, this, &OrvelaVideoRozir::play_selected);
-    connect(m_hero_panel->external_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_external_selected);
-    connect(m_hero_panel->surprise_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::play_surprise_pick);
+    connect(m_top_bar, &TopBar::scan_requested, this, trigger(Operation::Scan));
+    connect(m_top_bar, &TopBar::play_requested, this, trigger(Operation::Play));
+    connect(m_top_bar, &TopBar::voice_requested, this, trigger(Operation::Voice));
+    connect(m_hero_panel, &HeroPanel::play_requested, this, trigger(Operation::Play));
+    connect(m_hero_panel, &HeroPanel::external_requested, this, trigger(Operation::External));
+    connect(m_hero_panel, &HeroPanel::favorite_requested, this, trigger(Operation::Favorite));
+    connect(m_hero_panel, &HeroPanel::watched_requested, this, trigger(Operation::Watched));
+    connect(m_hero_panel, &HeroPanel::protect_requested, this, trigger(Operation::Protect));
+    connect(m_hero_panel, &HeroPanel::shorts_requested, this, trigger(Operation::Shorts));
+    connect(m_hero_panel, &HeroPanel::surprise_requested, this, trigger(Operation::Surprise));
     connect(m_hero_panel, &HeroPanel::preview_pressed, this, &OrvelaVideoRozir::open_hero_preview_from_start);
-    connect(m_side_bar->external_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_external_selected);
-    connect(m_side_bar->folder_button, &QPushButton::clicked, this, &OrvelaVideoRozir::open_current_folder);
-    connect(m_side_bar->shorts_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_shorts_mode_selected);
-    connect(m_hero_panel->shorts_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::open_shorts_mode_selected);
-    for (auto it = m_side_bar->nav_buttons.cbegin(); it != m_side_bar->nav_buttons.cend(); ++it) {
-        const QString key = it.key();
-        connect(it.value(), &QPushButton::clicked, this, [this, key] { set_filter(key); });
-    }
-    connect(m_top_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
-    connect(m_side_bar->voice_button, &QPushButton::clicked, this, &OrvelaVideoRozir::toggle_voice_mode);
-    connect(m_side_bar->voice_install_button, &QPushButton::clicked, this,
-            &OrvelaVideoRozir::install_voice_stack);
-    connect(m_side_bar->show_all_button, &QPushButton::clicked, this,
+    connect(m_side_bar, &SideBar::diagnose_requested, this, trigger(Operation::Diagnosis));
+    connect(m_side_bar, &SideBar::shorts_requested, this, trigger(Operation::Shorts));
+    connect(m_side_bar, &SideBar::external_requested, this, trigger(Operation::External));
+    connect(m_side_bar, &SideBar::voice_requested, this, trigger(Operation::Voice));
+    connect(m_side_bar, &SideBar::install_requested, this, trigger(Operation::Install));
+    connect(m_side_bar, &SideBar::folder_requested, this, &OrvelaVideoRozir::open_current_folder);
+    connect(m_side_bar, &SideBar::section_requested, this, [this](const QString& key) { set_filter(key); });
+    connect(m_side_bar, &SideBar::show_all_requested, this,
             [this] { set_filter(QStringLiteral("all"), true); });
     for (auto it = m_letter_bar->letter_buttons.cbegin(); it != m_letter_bar->letter_buttons.cend(); ++it) {
         const QString label = it.key();
@@ -133,8 +161,8 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
     connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);
-    connect(voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
-    connect(voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
+    connect(m_voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
+    connect(m_voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
     connect(m_dashboard_view, &DashboardView::other_requested, this,
             &OrvelaVideoRozir::choose_other_hero_pick);
     connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,

@@ -24,7 +24,7 @@ void OrvelaVideoRozir::play_surprise_pick()
 {
     std::optional<VideoRow> hero;
     if (library_open()) {
-        hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
+        hero = fetch_hero_candidate_row(*m_conn, m_hero_override_id);
     }
     if (!hero) {
         DialogService::instance().information(this, QStringLiteral("Surprise"),
@@ -48,7 +48,7 @@ void OrvelaVideoRozir::play_selected()
 
 void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const QList<qint64>& playlist)
 {
-    const PlayCheck check = check_play(library(), id, state);
+    const PlayCheck check = check_play(library(), id, m_state);
     if (check.refusal == PlayRefusal::Unknown) {
         return;
     }
@@ -57,7 +57,7 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const Q
         const RefusalMessage message = play_refusal_message(check.refusal);
         dialogs.warning(this, message.title, message.text);
         if (check.refusal == PlayRefusal::Protected) {
-            selected_video_id.reset();
+            m_selected_video_id.reset();
             load_videos();
         }
         return;
@@ -69,7 +69,7 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const Q
         return;
     }
     // The player is open from here on: what fails now is said in the status line.
-    selected_video_id = id;
+    m_selected_video_id = id;
     const QString message = play_status_text(title, start_from_zero) + record_play(id);
     show_status(message);
     // The view is rebuilt once the player shows its first picture, so that the rebuild does
@@ -118,8 +118,8 @@ QString OrvelaVideoRozir::record_play(qint64 id)
 
 QList<qint64> OrvelaVideoRozir::current_playlist_ids()
 {
-    if (state.active_filter == QLatin1String("smart") && !current_display_ids.isEmpty()) {
-        return current_display_ids;
+    if (m_state.active_filter == QLatin1String("smart") && !m_current_display_ids.isEmpty()) {
+        return m_current_display_ids;
     }
     QList<qint64> ids;
     try {
@@ -145,7 +145,7 @@ void OrvelaVideoRozir::open_external_selected()
 
 void OrvelaVideoRozir::open_external_by_id(qint64 id)
 {
-    if (!open_in_external_player(this, library(), id, state)) {
+    if (!open_in_external_player(this, library(), id, m_state)) {
         return;
     }
     const QString counted = record_play(id);
@@ -166,7 +166,7 @@ void OrvelaVideoRozir::open_current_folder()
 void OrvelaVideoRozir::open_hero_preview_from_start()
 {
     // Follows the selection; the last preview only when nothing is selected.
-    const std::optional<qint64> id = selected_video_id ? selected_video_id : hero_preview_current_id;
+    const std::optional<qint64> id = m_selected_video_id ? m_selected_video_id : m_hero_preview_current_id;
     if (id) {
         play_video_by_id(*id, true);
     }
@@ -174,7 +174,7 @@ void OrvelaVideoRozir::open_hero_preview_from_start()
 
 QList<VideoRow> OrvelaVideoRozir::fetch_short_rows()
 {
-    return orvela::fetch_short_rows(*m_conn, m_top_bar->search->text());
+    return orvela::fetch_short_rows(*m_conn, m_top_bar->search_text());
 }
 
 void OrvelaVideoRozir::open_shorts_mode_selected()

@@ -294,16 +294,16 @@ void TestBrowserView::sections_letters_and_search()
     if (!letter.isEmpty()) {
         w().letter_bar()->letter_buttons.value(letter)->click();
     }
-    w().top_bar()->search->setText(search);
+    w().top_bar()->search()->setText(search);
     QTRY_COMPARE(w().section_label()->text(), title);
 
     QCOMPARE(card_titles(w()), cards);
-    QCOMPARE(w().current_display_ids, card_ids(w()));
-    QTEST(active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")), "active_section");
+    QCOMPARE(w().current_display_ids(), card_ids(w()));
+    QTEST(active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")), "active_section");
     QTEST(active_name(w().letter_bar()->letter_buttons, QStringLiteral("SideActionPrimary")),
           "active_letter");
     QCOMPARE(w().count()->text(), grid_count_text(int(cards.size()), false));
-    QCOMPARE(w().state.display_limit, 240);
+    QCOMPARE(w().browse_state().display_limit, 240);
 }
 
 void TestBrowserView::protected_section_is_refused()
@@ -311,14 +311,14 @@ void TestBrowserView::protected_section_is_refused()
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
     w().set_letter_filter(QStringLiteral("A"));
-    const QList<qint64> shown = w().current_display_ids;
+    const QList<qint64> shown = w().current_display_ids();
 
-    w().side_bar()->nav_buttons.value(QStringLiteral("protected"))->click();
-    QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
-    QCOMPARE(w().state.active_letter, QStringLiteral("A"));
-    QCOMPARE(w().state.protected_unlocked, false);
-    QCOMPARE(w().current_display_ids, shown);
-    QCOMPARE(active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")),
+    w().side_bar()->nav_buttons().value(QStringLiteral("protected"))->click();
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().browse_state().active_letter, QStringLiteral("A"));
+    QCOMPARE(w().browse_state().protected_unlocked, false);
+    QCOMPARE(w().current_display_ids(), shown);
+    QCOMPARE(active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")),
              QStringLiteral("favorites"));
 }
 
@@ -326,11 +326,13 @@ void TestBrowserView::search_typing_reloads_once()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
-    w().state.display_limit = 480; // as after one press of the show-more button
+    BrowseState state = w().browse_state();
+    state.display_limit = 480; // as after one press of the show-more button
+    w().set_browse_state(state);
     QSignalSpy reloads(w().search_reload_timer(), &QTimer::timeout);
 
-    QTest::keyClicks(w().top_bar()->search, QStringLiteral("ab"));
-    QCOMPARE(w().state.display_limit, 240);
+    QTest::keyClicks(w().top_bar()->search(), QStringLiteral("ab"));
+    QCOMPARE(w().browse_state().display_limit, 240);
     QVERIFY(w().search_reload_timer()->isActive());
     QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
 
@@ -346,12 +348,12 @@ void TestBrowserView::search_on_home_is_global()
     w().load_videos();
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 
-    w().top_bar()->search->setText(QStringLiteral("alien"));
+    w().top_bar()->search()->setText(QStringLiteral("alien"));
     QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · alien"));
     QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
-    QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
 
-    w().top_bar()->search->clear();
+    w().top_bar()->search()->clear();
     QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 }
@@ -369,18 +371,18 @@ void TestBrowserView::show_all_clears_search()
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
     w().set_letter_filter(QStringLiteral("A"));
-    w().top_bar()->search->setText(from_empty_state ? QStringLiteral("nothing like this")
-                                                    : QStringLiteral("ali"));
+    w().top_bar()->search()->setText(from_empty_state ? QStringLiteral("nothing like this")
+                                                      : QStringLiteral("ali"));
     QTRY_VERIFY(w().section_label()->text().startsWith(QStringLiteral("Recherche globale")));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
-    (from_empty_state ? panels.first()->show_all_button : w().side_bar()->show_all_button)->click();
+    (from_empty_state ? panels.first()->show_all_button : w().side_bar()->show_all_button())->click();
 
-    QCOMPARE(w().top_bar()->search->text(), QString());
-    QCOMPARE(w().state.search_text, QString());
-    QCOMPARE(w().state.active_filter, QStringLiteral("all"));
-    QCOMPARE(w().state.active_letter, QString());
+    QCOMPARE(w().top_bar()->search()->text(), QString());
+    QCOMPARE(w().browse_state().search_text, QString());
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+    QCOMPARE(w().browse_state().active_letter, QString());
     QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
     QCOMPARE(card_titles(w()).size(), 5);
 }
@@ -411,8 +413,8 @@ void TestBrowserView::grid_pages()
     w().set_filter(QStringLiteral("all"));
 
     QTEST(w().count()->text(), "count");
-    QTEST(w().side_bar()->status->text(), "status");
-    QCOMPARE(w().current_display_ids.size(), cards);
+    QTEST(w().side_bar()->status()->text(), "status");
+    QCOMPARE(w().current_display_ids().size(), cards);
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
     CardPage* page = w().video_grid()->page();
     const int columns = grid_column_count(w().video_grid()->viewport()->width());
@@ -421,7 +423,7 @@ void TestBrowserView::grid_pages()
         // each in its column and row.
         QCOMPARE(page->rows().size(), cards);
         for (int i = 0; i < cards; ++i) {
-            QCOMPARE(page->rows().at(i).id(), w().current_display_ids.at(i));
+            QCOMPARE(page->rows().at(i).id(), w().current_display_ids().at(i));
         }
         QCOMPARE(page->columns(), columns);
         const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
@@ -429,7 +431,7 @@ void TestBrowserView::grid_pages()
         QVERIFY(shown.size() <= cards);
         QCOMPARE(shown.first(), page->card_at(0));
         for (int i = 0; i < shown.size(); ++i) {
-            QCOMPARE(shown[i]->video_id(), w().current_display_ids.at(i));
+            QCOMPARE(shown[i]->video_id(), w().current_display_ids().at(i));
             QCOMPARE(shown[i]->geometry(), page->card_rect(i, page->width()));
             const QRect rect = page->card_rect(i, page->width());
             QCOMPARE(rect.top(), page->card_rect((i / columns) * columns, page->width()).top());
@@ -464,7 +466,7 @@ void TestBrowserView::grid_pages()
     QVERIFY(more->geometry().top() >= page->geometry().bottom());
 
     more->click();
-    QCOMPARE(w().state.display_limit, 480);
+    QCOMPARE(w().browse_state().display_limit, 480);
     QCOMPARE(page->rows().size(), videos);
     QCOMPARE(w().count()->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
@@ -514,7 +516,7 @@ void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
     QVERIFY(last);
     QCOMPARE(VideoCard::display_title(last->row()), VideoCard::display_title(page->rows().at(239)));
     QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(last->width() / 2, 5));
-    QCOMPARE(w().selected_video_id.value_or(-1), page->rows().at(239).id());
+    QCOMPARE(w().selected_video_id().value_or(-1), page->rows().at(239).id());
 }
 
 void TestBrowserView::empty_section_resets_hero()
@@ -522,41 +524,42 @@ void TestBrowserView::empty_section_resets_hero()
     const qint64 id =
         add({{"title", "Seul"}, {"path", clip_copy(Clip::Mp4_5s, "Seul.mp4")}, {"duration", 5}});
     w().set_filter(QStringLiteral("all"));
-    QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video));
-    QCOMPARE(w().hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(w().selected_video_id().value_or(-1), id);
+    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video()));
+    QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::PlayingState);
 
     w().set_filter(QStringLiteral("favorites"));
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
     QCOMPARE(w().count()->text(), QStringLiteral("0 vidéos"));
-    QVERIFY(!w().selected_video_id);
-    QVERIFY(w().current_display_ids.isEmpty());
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Sélectionne une vidéo"));
-    QCOMPARE(w().hero_panel()->now_details->text(), QStringLiteral("Aucune vidéo dans cette section."));
-    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_panel()->poster));
-    QCOMPARE(w().hero_panel()->poster->text(), QStringLiteral("NO POSTER"));
-    QCOMPARE(w().hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(!w().selected_video_id());
+    QVERIFY(w().current_display_ids().isEmpty());
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(w().hero_panel()->now_details()->text(), QStringLiteral("Aucune vidéo dans cette section."));
+    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->poster()));
+    QCOMPARE(w().hero_panel()->poster()->text(), QStringLiteral("NO POSTER"));
+    QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestBrowserView::selection_survives_reload()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
-    const QList<qint64> ids = w().current_display_ids;
-    QCOMPARE(w().selected_video_id.value_or(-1), ids.first());
+    const QList<qint64> ids = w().current_display_ids();
+    QCOMPARE(w().selected_video_id().value_or(-1), ids.first());
 
     const qint64 aliens = ids.at(2);
     QTest::mouseClick(grid_widgets<VideoCard>(w()).at(2), Qt::LeftButton);
-    QCOMPARE(w().selected_video_id.value_or(-1), aliens);
+    QCOMPARE(w().selected_video_id().value_or(-1), aliens);
     w().load_videos();
-    QCOMPARE(w().selected_video_id.value_or(-1), aliens);
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Aliens"));
+    QCOMPARE(w().selected_video_id().value_or(-1), aliens);
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Aliens"));
 
     // Not on the new page: the first card takes the selection.
     w().set_filter(QStringLiteral("favorites"));
-    QCOMPARE(w().selected_video_id.value_or(-1), w().current_display_ids.first());
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Alien"));
+    QCOMPARE(w().selected_video_id().value_or(-1), w().current_display_ids().first());
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Alien"));
 }
 
 void TestBrowserView::select_video_fills_hero_data()
@@ -589,18 +592,19 @@ void TestBrowserView::select_video_fills_hero()
     w().select_video(other);
 
     w().select_video(id);
-    QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QTEST(w().hero_panel()->now_title->text(), "title");
-    QTEST(w().hero_panel()->now_details->text(), "details");
+    QCOMPARE(w().selected_video_id().value_or(-1), id);
+    QTEST(w().hero_panel()->now_title()->text(), "title");
+    QTEST(w().hero_panel()->now_details()->text(), "details");
     QFETCH(QString, accent);
     QVERIFY2(w().hero_panel()->styleSheet().contains(accent), qPrintable(w().hero_panel()->styleSheet()));
     // The file is missing: the poster page, no preview.
-    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(), static_cast<QWidget*>(w().hero_panel()->poster));
+    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->poster()));
 
     // An unknown id changes nothing.
     w().select_video(id + 1000);
-    QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QTEST(w().hero_panel()->now_title->text(), "title");
+    QCOMPARE(w().selected_video_id().value_or(-1), id);
+    QTEST(w().hero_panel()->now_title()->text(), "title");
 }
 
 void TestBrowserView::protected_video_is_never_selected_outside_its_space()
@@ -610,17 +614,17 @@ void TestBrowserView::protected_video_is_never_selected_outside_its_space()
     w().set_filter(QStringLiteral("all"));
 
     w().select_video(hidden);
-    QCOMPARE(w().selected_video_id.value_or(-1), visible); // the reload took the first card
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Visible"));
+    QCOMPARE(w().selected_video_id().value_or(-1), visible); // the reload took the first card
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Visible"));
 
     w().set_filter(QStringLiteral("favorites"));
     w().select_video(hidden);
-    QVERIFY(!w().selected_video_id);
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Sélectionne une vidéo"));
+    QVERIFY(!w().selected_video_id());
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
 
-    w().selected_video_id = hidden;
+    w().set_selected_video_id(hidden);
     QVERIFY(!w().selected_row());
-    w().selected_video_id = visible;
+    w().set_selected_video_id(visible);
     QCOMPARE(w().selected_row()->id(), visible);
 }
 
@@ -628,16 +632,16 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
 {
     const qint64 id =
         add({{"title", "Boucle"}, {"path", clip_copy(Clip::Mp4_5s, "Boucle.mp4")}, {"duration", 5}});
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
     w().set_filter(QStringLiteral("all"));
 
-    QCOMPARE(w().hero_preview_current_id.value_or(-1), id);
-    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video));
-    QCOMPARE(player->audioOutput(), w().hero_panel()->hero_preview_audio);
-    QVERIFY(w().hero_panel()->hero_preview_audio->isMuted());
-    QCOMPARE(w().hero_panel()->hero_preview_audio->volume(), 0.0F);
+    QCOMPARE(w().hero_preview_current_id().value_or(-1), id);
+    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video()));
+    QCOMPARE(player->audioOutput(), w().hero_panel()->hero_preview_audio());
+    QVERIFY(w().hero_panel()->hero_preview_audio()->isMuted());
+    QCOMPARE(w().hero_panel()->hero_preview_audio()->volume(), 0.0F);
     QVERIFY(!w().hero_panel()->pending_seek_ms()); // 5 s: plays from its start
     QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 300, "headless playback does not advance",
                               kMediaTimeoutMs);
@@ -653,16 +657,16 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
                                  player->position() > 300 && player->position() < 4000,
                              kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_audio->isMuted());
-    QCOMPARE(w().hero_panel()->hero_stack->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video));
+    QVERIFY(w().hero_panel()->hero_preview_audio()->isMuted());
+    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(w().hero_panel()->hero_video()));
 }
 
 void TestBrowserView::hero_preview_seek_lands()
 {
     add({{"title", "Long"}, {"path", clip_copy(Clip::Mp4_70s, "Long.mp4")}, {"duration", 70}});
     w().set_filter(QStringLiteral("all"));
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QCOMPARE(w().hero_panel()->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
 
     // Played from the start, the clip would need 18 s to get there.
@@ -678,13 +682,13 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     const QString short_path = clip_copy(Clip::Mp4_70s, "b/Court.mp4");
     const qint64 shorter = add({{"title", "B"}, {"path", short_path}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
-    QCOMPARE(w().hero_preview_current_id.value_or(-1), longer);
+    QCOMPARE(w().hero_preview_current_id().value_or(-1), longer);
     QVERIFY(w().hero_panel()->pending_seek_ms());
 
     w().select_video(shorter);
-    QCOMPARE(w().hero_preview_current_id.value_or(-1), shorter);
+    QCOMPARE(w().hero_preview_current_id().value_or(-1), shorter);
     QVERIFY(!w().hero_panel()->pending_seek_ms());
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QCOMPARE(player->source(), QUrl::fromLocalFile(short_path));
     // Well past the 900 ms: a seek taken over from the first video would have landed by now.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
@@ -696,7 +700,7 @@ void TestBrowserView::reselecting_rewinds_without_stopping()
     const qint64 id =
         add({{"title", "Encore"}, {"path", clip_copy(Clip::Mp4_70s, "Encore.mp4")}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player;
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2000, kMediaTimeoutMs);
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
 
@@ -853,7 +857,7 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     const qint64 chosen = add_films_with_posters(9).at(4);
     // The home view's rows follow the selection; each view starts from the same one.
     const auto show = [this, chosen](const QString& section) {
-        w().selected_video_id = chosen;
+        w().set_selected_video_id(chosen);
         w().set_filter(section);
         return settled_view(w());
     };
@@ -887,7 +891,7 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     w().load_videos();
     QCOMPARE(settled_view(w()), new_grid);
     QCOMPARE(show(QStringLiteral("smart")), new_home);
-    w().selected_video_id = chosen;
+    w().set_selected_video_id(chosen);
     w().load_videos();
     QCOMPARE(settled_view(w()), new_home);
 }
@@ -906,7 +910,7 @@ void TestBrowserView::scan_without_change()
     QFETCH(bool, cancel);
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
-    const QString status = w().side_bar()->status->text();
+    const QString status = w().side_bar()->status()->text();
     const QString folder = APP_DIR() + QStringLiteral("/audio");
     write_file(folder + QStringLiteral("/song.mp3"), "mp3");
     write_file(folder + QStringLiteral("/deep/notes.txt"), "txt");
@@ -924,8 +928,8 @@ void TestBrowserView::scan_without_change()
     }
     QTEST(after, "boxes");
     QCOMPARE(row_count(), 6);
-    QCOMPARE(w().state.active_filter, QStringLiteral("favorites"));
-    QCOMPARE(w().side_bar()->status->text(), status);
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().side_bar()->status()->text(), status);
     QVERIFY(!w().scan_running());
 }
 
@@ -954,9 +958,9 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
-        bar_shown_meanwhile = !w().side_bar()->progress->isHidden();
+        bar_shown_meanwhile = !w().side_bar()->progress()->isHidden();
         w().scan_folder();
-        refusal = w().side_bar()->status->text();
+        refusal = w().side_bar()->status()->text();
     };
     dialogs.on_choose_folder = [&] {
         if (ask_while_choosing) {
@@ -975,17 +979,17 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         bool bar_shown = true;
     } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        at_box = {w().state.active_filter,
+        at_box = {w().browse_state().active_filter,
                   int(grid_widgets<HeroBanner>(w()).size()),
-                  int(w().current_display_ids.size()),
+                  int(w().current_display_ids().size()),
                   w().stats_row()->total->text(),
-                  active_name(w().side_bar()->nav_buttons, QStringLiteral("NavActive")),
-                  !w().side_bar()->progress->isHidden()};
+                  active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")),
+                  !w().side_bar()->progress()->isHidden()};
     };
     // The side bar's progress bar at each file of the walk, in per mille.
     QList<int> bar_values;
     connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::progress, this, [&] {
-        bar_values << (w().side_bar()->progress->isHidden() ? -1 : w().side_bar()->progress->value());
+        bar_values << (w().side_bar()->progress()->isHidden() ? -1 : w().side_bar()->progress()->value());
     });
 
     w().scan_folder();
@@ -1040,7 +1044,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
                                          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
                               .arg(old_stamp));
     w().set_filter(QStringLiteral("all"));
-    const QList<qint64> shown = w().current_display_ids;
+    const QList<qint64> shown = w().current_display_ids();
     dialogs.folders << root;
 
     w().scan_folder();
@@ -1050,10 +1054,10 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QCOMPARE(warnings.first().text, QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est "
                                                    "inchangée.\n\nCause : erreur de la base de données."));
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
-    QCOMPARE(w().side_bar()->status->text(),
+    QCOMPARE(w().side_bar()->status()->text(),
              QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-    QCOMPARE(w().state.active_filter, QStringLiteral("all"));
-    QCOMPARE(w().current_display_ids, shown);
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+    QCOMPARE(w().current_display_ids(), shown);
     QCOMPARE(library->db()
                  .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
                                              "updated_at = ?"),
@@ -1098,7 +1102,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
-    w().top_bar()->search->setText(QStringLiteral("vidéo 0"));
+    w().top_bar()->search()->setText(QStringLiteral("vidéo 0"));
     w().load_videos();
     QCOMPARE(bar->value(), 0);
 }
@@ -1146,7 +1150,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
 {
     window->resize(1200, 560);
     QCoreApplication::processEvents();
-    QPushButton* missing = w().side_bar()->nav_buttons.value(QStringLiteral("missing"));
+    QPushButton* missing = w().side_bar()->nav_buttons().value(QStringLiteral("missing"));
     QVERIFY(missing);
     QWidget* viewport = missing->parentWidget()->parentWidget();
     const auto visible = [&] {
@@ -1157,7 +1161,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     w().set_filter(QStringLiteral("missing"));
     QTRY_VERIFY(visible());
     w().set_filter(QStringLiteral("smart"));
-    QPushButton* home = w().side_bar()->nav_buttons.value(QStringLiteral("smart"));
+    QPushButton* home = w().side_bar()->nav_buttons().value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
 }
 
@@ -1191,8 +1195,9 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QVERIFY(first);
     QCOMPARE(first->duration_text(), QString());
     QCOMPARE(first->visual_path(), QString());
-    QCOMPARE(w().selected_video_id.value_or(-1), id);
-    QCOMPARE(w().hero_panel()->now_details->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Vidéo"));
+    QCOMPARE(w().selected_video_id().value_or(-1), id);
+    QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Vidéo"));
 
     // A reload while the look-up runs: its result reaches the new card, not the old one.
     w().load_videos();
@@ -1207,7 +1212,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QTRY_VERIFY_WITH_TIMEOUT(!card->visual_path().isEmpty(), kMediaTimeoutMs);
     QVERIFY(QFileInfo(card->visual_path()).size() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
-    QCOMPARE(w().hero_panel()->now_details->text().section(QLatin1Char('\n'), 0, 0),
+    QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Short • 0:05"));
     const VideoRow row =
         library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();

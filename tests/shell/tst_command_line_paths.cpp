@@ -63,8 +63,8 @@ private slots:
         const qint64 first_id = id_of(first);
         const qint64 second_id = id_of(second);
         QVERIFY(first_id > 0 && second_id > 0);
-        QCOMPARE(w().player_windows.size(), 1);
-        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+        QCOMPARE(w().player_windows().size(), 1);
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
         QVERIFY(player);
         QCOMPARE(player->video_id(), std::optional<qint64>(first_id));
         QCOMPARE(player->path(), first);
@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));
         QCOMPARE(row_count(), 2);
-        QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
-        QVERIFY(w().player_windows.isEmpty());
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+        QVERIFY(w().player_windows().isEmpty());
         QVERIFY(!w().scan_running());
     }
 
@@ -102,9 +102,9 @@ private slots:
 
         w().open_paths({APP_DIR() + QStringLiteral("/absent.mkv"), text});
         QVERIFY(dialogs.boxes.isEmpty());
-        QVERIFY(w().player_windows.isEmpty());
+        QVERIFY(w().player_windows().isEmpty());
         QCOMPARE(row_count(), 0);
-        QCOMPARE(w().side_bar()->status->text(),
+        QCOMPARE(w().side_bar()->status()->text(),
                  QStringLiteral("2 élément(s) ignoré(s) : ni vidéo ni dossier"));
     }
 };

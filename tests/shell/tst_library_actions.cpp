@@ -72,20 +72,20 @@ private slots:
         w().set_filter("protected");
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle), password_box(kConfirmTitle),
                                                      password_box(kUnlockTitle)}));
-        QCOMPARE(w().state.active_filter, QStringLiteral("protected"));
-        QVERIFY(w().state.protected_unlocked);
-        QCOMPARE(w().current_display_ids, QList<qint64>({secret_id}));
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
+        QVERIFY(w().browse_state().protected_unlocked);
+        QCOMPARE(w().current_display_ids(), QList<qint64>({secret_id}));
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
 
         // Any other section locks the space; coming back asks again.
         w().set_filter("all");
-        QVERIFY(!w().state.protected_unlocked);
-        QVERIFY(!w().current_display_ids.contains(secret_id));
+        QVERIFY(!w().browse_state().protected_unlocked);
+        QVERIFY(!w().current_display_ids().contains(secret_id));
         dialogs.reset();
         dialogs.passwords = {"pw"};
         w().set_filter("protected");
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
-        QVERIFY(w().state.protected_unlocked);
+        QVERIFY(w().browse_state().protected_unlocked);
     }
 
     // Refusals leave the section, the view and the setting as they were.
@@ -115,13 +115,13 @@ private slots:
         QFETCH(QStringList, boxes);
         open_browser();
         w().set_filter("all");
-        const QList<qint64> shown = w().current_display_ids;
+        const QList<qint64> shown = w().current_display_ids();
         dialogs.passwords = answers;
         w().set_filter("protected");
         QCOMPARE(titles(dialogs.boxes), boxes);
-        QCOMPARE(w().state.active_filter, QStringLiteral("all"));
-        QVERIFY(!w().state.protected_unlocked);
-        QCOMPARE(w().current_display_ids, shown);
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+        QVERIFY(!w().browse_state().protected_unlocked);
+        QCOMPARE(w().current_display_ids(), shown);
         // Only a confirmed password is ever stored.
         QCOMPARE(setting().isEmpty(), boxes.size() < 3 || boxes.last().startsWith("warning"));
         // After a refusal the next attempt starts from the top.
@@ -148,11 +148,11 @@ private slots:
         w().set_filter("protected");
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle),
                                                      "warning:Section protégée:Mot de passe incorrect."}));
-        QVERIFY(!w().state.protected_unlocked);
-        QVERIFY(w().state.active_filter != QLatin1String("protected"));
+        QVERIFY(!w().browse_state().protected_unlocked);
+        QVERIFY(w().browse_state().active_filter != QLatin1String("protected"));
         QCOMPARE(setting(), record);
         // Nothing about the password reaches the screen.
-        QVERIFY(!w().side_bar()->status->text().contains("ches"));
+        QVERIFY(!w().side_bar()->status()->text().contains("ches"));
     }
 
     void old_digest_opens_once_then_is_replaced()
@@ -161,12 +161,12 @@ private slots:
         open_browser();
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
-        QVERIFY(w().state.protected_unlocked);
+        QVERIFY(w().browse_state().protected_unlocked);
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
         w().set_filter("all");
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
-        QVERIFY(w().state.protected_unlocked);
+        QVERIFY(w().browse_state().protected_unlocked);
     }
 
     void release_from_inside_the_open_space()
@@ -175,18 +175,18 @@ private slots:
         open_browser();
         dialogs.passwords = {"pw"};
         w().set_filter("protected");
-        QCOMPARE(w().selected_video_id, std::optional<qint64>(secret_id));
+        QCOMPARE(w().selected_video_id(), std::optional<qint64>(secret_id));
         dialogs.reset();
         dialogs.passwords = {"pw"};
         click_card_button(secret_id, QStringLiteral("🔓"));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
         QCOMPARE(column(secret_id, "protected").toInt(), 0);
-        QCOMPARE(w().state.active_filter, QStringLiteral("protected"));
-        QVERIFY(w().state.protected_unlocked);
-        QVERIFY(!w().current_display_ids.contains(secret_id));
-        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Vidéo retirée de la section protégée."));
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
+        QVERIFY(w().browse_state().protected_unlocked);
+        QVERIFY(!w().current_display_ids().contains(secret_id));
+        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo retirée de la section protégée."));
         w().set_filter("all");
-        QVERIFY(w().current_display_ids.contains(secret_id));
+        QVERIFY(w().current_display_ids().contains(secret_id));
     }
 
     void protect_from_an_ordinary_section()
@@ -198,17 +198,17 @@ private slots:
         dialogs.passwords = {"nope"};
         click_card_button(visible_id, QStringLiteral("🔒"));
         QCOMPARE(column(visible_id, "protected").toInt(), 0);
-        QVERIFY(w().current_display_ids.contains(visible_id));
+        QVERIFY(w().current_display_ids().contains(visible_id));
 
         dialogs.reset();
         dialogs.passwords = {"pw"};
         click_card_button(visible_id, QStringLiteral("🔒"));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
-        QVERIFY(!w().state.protected_unlocked);
-        QCOMPARE(w().state.active_filter, QStringLiteral("all"));
-        QVERIFY(!w().current_display_ids.contains(visible_id));
-        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Vidéo placée en section protégée."));
+        QVERIFY(!w().browse_state().protected_unlocked);
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+        QVERIFY(!w().current_display_ids().contains(visible_id));
+        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
     }
 
     void favorite_inside_the_open_space_needs_no_password()
@@ -221,19 +221,19 @@ private slots:
         click_card_button(secret_id, QStringLiteral("♥"));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "favorite").toInt(), 1);
-        QCOMPARE(w().selected_video_id, std::optional<qint64>(secret_id));
-        QVERIFY(w().state.protected_unlocked);
+        QCOMPARE(w().selected_video_id(), std::optional<qint64>(secret_id));
+        QVERIFY(w().browse_state().protected_unlocked);
     }
 
     void card_watched_button()
     {
         open_browser();
         w().set_filter("continue");
-        QCOMPARE(w().current_display_ids, QList<qint64>({visible_id}));
+        QCOMPARE(w().current_display_ids(), QList<qint64>({visible_id}));
         click_card_button(visible_id, QStringLiteral("✓"));
         QCOMPARE(column(visible_id, "watched").toInt(), 1);
         QCOMPARE(column(visible_id, "progress_position").toDouble(), 100.0);
-        QVERIFY(w().current_display_ids.isEmpty());
+        QVERIFY(w().current_display_ids().isEmpty());
     }
 
     // The hero buttons act on the selection; with none they do nothing and say nothing.
@@ -242,20 +242,20 @@ private slots:
         open_browser();
         w().set_filter("all");
         w().select_video(visible_id);
-        w().hero_panel()->favorite_button->click();
+        w().hero_panel()->favorite_button()->click();
         QCOMPARE(column(visible_id, "favorite").toInt(), 1);
-        w().hero_panel()->watched_button->click();
+        w().hero_panel()->watched_button()->click();
         QCOMPARE(column(visible_id, "watched").toInt(), 1);
         set_setting(library->db(), PROTECTED_PASSWORD_SETTING, make_password_record("pw"));
         dialogs.passwords = {"pw"};
-        w().hero_panel()->protect_button->click();
+        w().hero_panel()->protect_button()->click();
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
-        QCOMPARE(w().selected_video_id, std::nullopt);
+        QCOMPARE(w().selected_video_id(), std::nullopt);
 
         dialogs.reset();
-        w().hero_panel()->favorite_button->click();
-        w().hero_panel()->watched_button->click();
-        w().hero_panel()->protect_button->click();
+        w().hero_panel()->favorite_button()->click();
+        w().hero_panel()->watched_button()->click();
+        w().hero_panel()->protect_button()->click();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "favorite").toInt(), 0);
     }
@@ -263,7 +263,7 @@ private slots:
     void banner_favorite_button()
     {
         open_browser();
-        QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+        QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
         HeroBanner* banner = nullptr;
         for (HeroBanner* candidate : w().findChildren<HeroBanner*>()) {
             if (candidate->isVisible()) {
@@ -271,7 +271,7 @@ private slots:
             }
         }
         QVERIFY(banner);
-        const qint64 id = w().selected_video_id.value_or(-1);
+        const qint64 id = w().selected_video_id().value_or(-1);
         QCOMPARE(id, visible_id);
         banner->favorite_button->click();
         QCOMPARE(column(id, "favorite").toInt(), 1);
@@ -281,10 +281,10 @@ private slots:
     {
         open_browser();
         dialogs.passwords = {std::nullopt};
-        w().side_bar()->nav_buttons.value("protected")->click();
+        w().side_bar()->nav_buttons().value("protected")->click();
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle)}));
         dialogs.reset();
-        w().side_bar()->diagnose_button->click();
+        w().side_bar()->diagnose_button()->click();
         QCOMPARE(
             titles(dialogs.boxes),
             QStringList({"information:Diagnostic bibliothèque:Total : 2\nIntrouvables : 2\nSans durée : 1\n"

@@ -105,7 +105,7 @@ private slots:
         const auto box = dialogs.of_kind(QStringLiteral("warning")).first();
         QCOMPARE(box.title, QStringLiteral("Vidéothèque"));
         QCOMPARE(box.text, message);
-        QCOMPARE(w().side_bar()->status->text(), message);
+        QCOMPARE(w().side_bar()->status()->text(), message);
         w().toggle_watched_by_id(id);
         QCoreApplication::processEvents();
         QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);

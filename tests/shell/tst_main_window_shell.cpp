@@ -46,29 +46,29 @@ const QString kVoiceTooltip = QStringLiteral("Mode vocal Orvela\n"
 QHash<QString, QWidget*> named_widgets(OrvelaVideoRozir& w)
 {
     return {
-        {"search", w.top_bar()->search},
-        {"scan", w.top_bar()->scan_button},
-        {"play", w.top_bar()->play_button},
-        {"top voice", w.top_bar()->voice_button},
-        {"diagnose", w.side_bar()->diagnose_button},
-        {"side shorts", w.side_bar()->shorts_button},
-        {"side external", w.side_bar()->external_button},
-        {"side folder", w.side_bar()->folder_button},
-        {"show all", w.side_bar()->show_all_button},
-        {"voice_button", w.side_bar()->voice_button},
-        {"voice_install_button", w.side_bar()->voice_install_button},
-        {"voice_status", w.side_bar()->voice_status},
-        {"status", w.side_bar()->status},
-        {"now_title", w.hero_panel()->now_title},
-        {"now_details", w.hero_panel()->now_details},
-        {"hero play", w.hero_panel()->play_button},
-        {"hero external", w.hero_panel()->external_button},
-        {"hero favorite", w.hero_panel()->favorite_button},
-        {"hero watched", w.hero_panel()->watched_button},
-        {"hero protect", w.hero_panel()->protect_button},
-        {"hero shorts", w.hero_panel()->shorts_button},
-        {"hero surprise", w.hero_panel()->surprise_button},
-        {"poster", w.hero_panel()->poster},
+        {"search", w.top_bar()->search()},
+        {"scan", w.top_bar()->scan_button()},
+        {"play", w.top_bar()->play_button()},
+        {"top voice", w.top_bar()->voice_button()},
+        {"diagnose", w.side_bar()->diagnose_button()},
+        {"side shorts", w.side_bar()->shorts_button()},
+        {"side external", w.side_bar()->external_button()},
+        {"side folder", w.side_bar()->folder_button()},
+        {"show all", w.side_bar()->show_all_button()},
+        {"voice_button", w.side_bar()->voice_button()},
+        {"voice_install_button", w.side_bar()->voice_install_button()},
+        {"voice_status", w.side_bar()->voice_status()},
+        {"status", w.side_bar()->status()},
+        {"now_title", w.hero_panel()->now_title()},
+        {"now_details", w.hero_panel()->now_details()},
+        {"hero play", w.hero_panel()->play_button()},
+        {"hero external", w.hero_panel()->external_button()},
+        {"hero favorite", w.hero_panel()->favorite_button()},
+        {"hero watched", w.hero_panel()->watched_button()},
+        {"hero protect", w.hero_panel()->protect_button()},
+        {"hero shorts", w.hero_panel()->shorts_button()},
+        {"hero surprise", w.hero_panel()->surprise_button()},
+        {"poster", w.hero_panel()->poster()},
         {"section_label", w.section_label()},
         {"count", w.count()},
         {"stat_total", w.stats_row()->total},
@@ -148,16 +148,16 @@ void TestMainWindowShell::starts_with_fresh_state()
     QCOMPARE(w.windowTitle(), QStringLiteral("ORVELA • Video Rozir"));
     QCOMPARE(w.size(), QSize(1440, 860));
 
-    QCOMPARE(w.state.active_filter, QStringLiteral("smart"));
-    QCOMPARE(w.state.active_letter, QString());
-    QCOMPARE(w.state.protected_unlocked, false);
-    QCOMPARE(w.state.display_limit, 240);
+    QCOMPARE(w.browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w.browse_state().active_letter, QString());
+    QCOMPARE(w.browse_state().protected_unlocked, false);
+    QCOMPARE(w.browse_state().display_limit, 240);
     QCOMPARE(w.base_display_limit(), 240);
-    QVERIFY(!w.selected_video_id.has_value());
-    QVERIFY(!w.hero_override_id.has_value());
-    QVERIFY(!w.hero_preview_current_id.has_value());
-    QVERIFY(w.current_display_ids.isEmpty());
-    QVERIFY(w.player_windows.isEmpty());
+    QVERIFY(!w.selected_video_id().has_value());
+    QVERIFY(!w.hero_override_id().has_value());
+    QVERIFY(!w.hero_preview_current_id().has_value());
+    QVERIFY(w.current_display_ids().isEmpty());
+    QVERIFY(w.player_windows().isEmpty());
 
     QVERIFY(w.search_reload_timer()->isSingleShot());
     QCOMPARE(w.search_reload_timer()->interval(), 220);
@@ -165,8 +165,8 @@ void TestMainWindowShell::starts_with_fresh_state()
     QVERIFY(w.resize_reload_timer()->isSingleShot());
     QCOMPARE(w.resize_reload_timer()->interval(), 300);
 
-    QCOMPARE(w.voice_enabled.load(), false);
-    QCOMPARE(w.wake_variants,
+    QCOMPARE(w.voice_enabled(), false);
+    QCOMPARE(w.wake_variants(),
              (QStringList{"orvela", "orvla", "orvea", "orvala", "orvelja", "orvéla", "orvëa", "orvéa"}));
 
     QVERIFY(w.conn().is_open());
@@ -263,16 +263,16 @@ void TestMainWindowShell::section_buttons_in_side_bar_order()
         {"protected", "🔒  Protégé"},
     };
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.side_bar()->nav_buttons.size(), 16);
+    QCOMPARE(w.side_bar()->nav_buttons().size(), 16);
     QStringList labels;
     for (const auto& [key, label] : expected) {
-        QVERIFY2(w.side_bar()->nav_buttons.contains(key), qPrintable(key));
-        QCOMPARE(w.side_bar()->nav_buttons.value(key)->text(), label);
-        QCOMPARE(w.side_bar()->nav_buttons.value(key)->objectName(),
+        QVERIFY2(w.side_bar()->nav_buttons().contains(key), qPrintable(key));
+        QCOMPARE(w.side_bar()->nav_buttons().value(key)->text(), label);
+        QCOMPARE(w.side_bar()->nav_buttons().value(key)->objectName(),
                  key == QLatin1String("smart") ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
         labels.append(label);
     }
-    QCOMPARE(layout_texts(w.side_bar()->nav_list->layout()), labels);
+    QCOMPARE(layout_texts(w.side_bar()->nav_list()->layout()), labels);
 }
 
 void TestMainWindowShell::letter_buttons_in_order()
@@ -327,20 +327,23 @@ void TestMainWindowShell::active_marks_follow_state()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Away from the starting marks first, so "back home" has something to undo.
-    w.state.active_filter = QStringLiteral("all");
-    w.state.active_letter = QStringLiteral("Q");
+    BrowseState state = w.browse_state();
+    state.active_filter = QStringLiteral("all");
+    state.active_letter = QStringLiteral("Q");
+    w.set_browse_state(state);
     w.update_nav_styles();
 
-    w.state.active_filter = filter;
-    w.state.active_letter = letter;
+    state.active_filter = filter;
+    state.active_letter = letter;
+    w.set_browse_state(state);
     w.update_letter_styles();
     // Letters only: the section marks wait for update_nav_styles.
-    QCOMPARE(w.side_bar()->nav_buttons.value("all")->objectName(), QStringLiteral("NavActive"));
+    QCOMPARE(w.side_bar()->nav_buttons().value("all")->objectName(), QStringLiteral("NavActive"));
     QCOMPARE(w.letter_bar()->letter_buttons.value(active_letter_button)->objectName(),
              QStringLiteral("SideActionPrimary"));
 
     w.update_nav_styles();
-    for (auto it = w.side_bar()->nav_buttons.cbegin(); it != w.side_bar()->nav_buttons.cend(); ++it) {
+    for (auto it = w.side_bar()->nav_buttons().cbegin(); it != w.side_bar()->nav_buttons().cend(); ++it) {
         QCOMPARE(it.value()->objectName(),
                  it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
@@ -364,9 +367,9 @@ void TestMainWindowShell::layout_sizes()
     QCOMPARE(w.hero_panel()->objectName(), QStringLiteral("Hero"));
     QCOMPARE(w.hero_panel()->minimumHeight(), 230);
     QCOMPARE(w.hero_panel()->maximumHeight(), 230);
-    QCOMPARE(w.hero_panel()->hero_preview_box->minimumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_panel()->hero_preview_box->maximumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_panel()->hero_preview_box->styleSheet(),
+    QCOMPARE(w.hero_panel()->hero_preview_box()->minimumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_panel()->hero_preview_box()->maximumSize(), QSize(260, 170));
+    QCOMPARE(w.hero_panel()->hero_preview_box()->styleSheet(),
              QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
 
     QCOMPARE(w.stats_row()->spacing(), 10);
@@ -383,8 +386,8 @@ void TestMainWindowShell::layout_sizes()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(1440, 860));
-    QVERIFY(w.side_bar()->status->isVisible());
-    QVERIFY(w.side_bar()->status->geometry().bottom() < w.side_bar()->height());
+    QVERIFY(w.side_bar()->status()->isVisible());
+    QVERIFY(w.side_bar()->status()->geometry().bottom() < w.side_bar()->height());
 }
 
 void TestMainWindowShell::named_looks_show_inside_content_area()
@@ -395,15 +398,15 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
 
-    QPushButton* hero_play = w.hero_panel()->play_button;
+    QPushButton* hero_play = w.hero_panel()->play_button();
     QCOMPARE(pixel_of(hero_play, QPoint(hero_play->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* hero_shorts = w.hero_panel()->shorts_button;
+    QPushButton* hero_shorts = w.hero_panel()->shorts_button();
     QCOMPARE(pixel_of(hero_shorts, QPoint(hero_shorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
     QPushButton* all = w.letter_bar()->letter_buttons.value("Tout");
     QVERIFY(is_violet_tint(pixel_of(all, QPoint(5, all->height() / 2))));
     // A spot of the hero panel left of the preview box and under the buttons.
     QCOMPARE(pixel_of(w.hero_panel(),
-                      QPoint(w.hero_panel()->hero_preview_box->x() - 30, w.hero_panel()->height() - 12))
+                      QPoint(w.hero_panel()->hero_preview_box()->x() - 30, w.hero_panel()->height() - 12))
                  .name(),
              QStringLiteral("#171717"));
 }
@@ -469,26 +472,26 @@ void TestMainWindowShell::card_labels_show_the_card_through()
 void TestMainWindowShell::hero_preview_is_wired_and_idle()
 {
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.hero_panel()->hero_stack->count(), 2);
-    QCOMPARE(w.hero_panel()->hero_stack->widget(0), w.hero_panel()->poster);
-    QCOMPARE(w.hero_panel()->hero_stack->widget(1), w.hero_panel()->hero_video);
-    QCOMPARE(w.hero_panel()->hero_stack->currentIndex(), 0);
-    QCOMPARE(w.hero_panel()->hero_stack->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(w.hero_panel()->poster->alignment(), Qt::AlignCenter);
-    QCOMPARE(w.hero_panel()->hero_video->styleSheet(),
+    QCOMPARE(w.hero_panel()->hero_stack()->count(), 2);
+    QCOMPARE(w.hero_panel()->hero_stack()->widget(0), w.hero_panel()->poster());
+    QCOMPARE(w.hero_panel()->hero_stack()->widget(1), w.hero_panel()->hero_video());
+    QCOMPARE(w.hero_panel()->hero_stack()->currentIndex(), 0);
+    QCOMPARE(w.hero_panel()->hero_stack()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(w.hero_panel()->poster()->alignment(), Qt::AlignCenter);
+    QCOMPARE(w.hero_panel()->hero_video()->styleSheet(),
              QStringLiteral("background:#000000; border-radius:14px;"));
 
-    QCOMPARE(w.hero_panel()->hero_preview_player->audioOutput(), w.hero_panel()->hero_preview_audio);
-    QCOMPARE(w.hero_panel()->hero_preview_player->videoOutput(),
-             static_cast<QObject*>(w.hero_panel()->hero_video));
-    QVERIFY(w.hero_panel()->hero_preview_audio->isMuted());
-    QCOMPARE(w.hero_panel()->hero_preview_audio->volume(), 0.0F);
-    QCOMPARE(w.hero_panel()->hero_preview_player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(w.hero_panel()->hero_preview_player->source().isEmpty());
+    QCOMPARE(w.hero_panel()->hero_preview_player()->audioOutput(), w.hero_panel()->hero_preview_audio());
+    QCOMPARE(w.hero_panel()->hero_preview_player()->videoOutput(),
+             static_cast<QObject*>(w.hero_panel()->hero_video()));
+    QVERIFY(w.hero_panel()->hero_preview_audio()->isMuted());
+    QCOMPARE(w.hero_panel()->hero_preview_audio()->volume(), 0.0F);
+    QCOMPARE(w.hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(w.hero_panel()->hero_preview_player()->source().isEmpty());
 
-    for (QWidget* target :
-         {static_cast<QWidget*>(w.hero_panel()->hero_preview_box),
-          static_cast<QWidget*>(w.hero_panel()->poster), static_cast<QWidget*>(w.hero_panel()->hero_video)}) {
+    for (QWidget* target : {static_cast<QWidget*>(w.hero_panel()->hero_preview_box()),
+                            static_cast<QWidget*>(w.hero_panel()->poster()),
+                            static_cast<QWidget*>(w.hero_panel()->hero_video())}) {
         QCOMPARE(target->cursor().shape(), Qt::PointingHandCursor);
     }
 }
@@ -548,11 +551,11 @@ void TestMainWindowShell::close_ends_listening_and_closes_connection()
     OrvelaVideoRozir& w = *window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.voice_enabled = true;
+    w.set_voice_enabled(true);
 
     QVERIFY(w.close());
 
-    QCOMPARE(w.voice_enabled.load(), false);
+    QCOMPARE(w.voice_enabled(), false);
     QVERIFY(!w.conn().is_open());
     QVERIFY(!w.isVisible());
 }

@@ -193,13 +193,13 @@ void TestPlayDispatch::refused_requests()
     library->db().execute(QStringLiteral("UPDATE videos SET protected=1 WHERE id=?"), {ids["protected"]});
     open_browser();
     w().set_filter(QStringLiteral("all"));
-    QCOMPARE(w().current_display_ids, (QList<qint64>{ids["absent"], ids["visible"]}));
+    QCOMPARE(w().current_display_ids(), (QList<qint64>{ids["absent"], ids["visible"]}));
     if (selected_before == QLatin1String("none")) {
-        w().selected_video_id.reset();
+        w().set_selected_video_id(std::nullopt);
     } else {
-        w().selected_video_id = ids[selected_before];
+        w().set_selected_video_id(ids[selected_before]);
     }
-    w().side_bar()->status->setText(kStatusMark);
+    w().side_bar()->status()->setText(kStatusMark);
     const quint64 children_before = orvela_subprocess_started_count();
 
     if (op == QLatin1String("play")) {
@@ -222,13 +222,13 @@ void TestPlayDispatch::refused_requests()
         QCOMPARE(dialogs.boxes.first().title, title);
         QCOMPARE(dialogs.boxes.first().text, text);
     }
-    QCOMPARE(w().side_bar()->status->text() != kStatusMark, reloads);
+    QCOMPARE(w().side_bar()->status()->text() != kStatusMark, reloads);
     if (selected_after == QLatin1String("none")) {
-        QVERIFY(!w().selected_video_id.has_value());
+        QVERIFY(!w().selected_video_id().has_value());
     } else {
-        QCOMPARE(w().selected_video_id, std::optional<qint64>(ids[selected_after]));
+        QCOMPARE(w().selected_video_id(), std::optional<qint64>(ids[selected_after]));
     }
-    QVERIFY(w().player_windows.isEmpty());
+    QVERIFY(w().player_windows().isEmpty());
     QCOMPARE(orvela_subprocess_started_count(), children_before);
     QCOMPARE(library->db().query_value(QStringLiteral("SELECT SUM(play_count) FROM videos")).toInt(), 0);
     QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(last_opened) FROM videos")).toInt(), 0);
@@ -273,7 +273,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     const qint64 id = add({{"path", path}, {"title", stored_title}, {"media_type", "Film"}, {"duration", 5}});
     open_browser();
     w().select_video(id);
-    QCOMPARE(w().hero_preview_current_id, std::optional<qint64>(id));
+    QCOMPARE(w().hero_preview_current_id(), std::optional<qint64>(id));
 
     if (op == QLatin1String("play")) {
         w().play_video_by_id(id);
@@ -284,15 +284,15 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     } else if (op == QLatin1String("hero")) {
         w().open_hero_preview_from_start();
     } else if (op == QLatin1String("hero_last_preview")) {
-        w().selected_video_id.reset();
+        w().set_selected_video_id(std::nullopt);
         w().open_hero_preview_from_start();
     } else {
         w().play_surprise_pick();
     }
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
-    QCOMPARE(w().player_windows.size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QCOMPARE(w().player_windows().size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
     QVERIFY(player->isFullScreen());
@@ -305,8 +305,8 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
 
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
     QVERIFY(!column(id, QStringLiteral("last_opened")).isNull());
-    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
-    QCOMPARE(w().side_bar()->status->text(), expected_status);
+    QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
+    QCOMPARE(w().side_bar()->status()->text(), expected_status);
 
     QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
@@ -321,9 +321,9 @@ void TestPlayDispatch::every_request_opens_a_new_player()
     w().play_video_by_id(id);
     w().play_video_by_id(id);
 
-    QCOMPARE(w().player_windows.size(), 2);
-    QVERIFY(w().player_windows.at(0) != w().player_windows.at(1));
-    for (const QPointer<QWidget>& window : std::as_const(w().player_windows)) {
+    QCOMPARE(w().player_windows().size(), 2);
+    QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
+    for (const QPointer<QWidget>& window : std::as_const(w().player_windows())) {
         auto* player = qobject_cast<OrvelaVideoPlayer*>(window.data());
         QVERIFY(player);
         QVERIFY(player->isVisible());
@@ -341,8 +341,8 @@ void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
     open_browser();
 
     w().play_video_by_id(id);
-    QCOMPARE(w().player_windows.size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QCOMPARE(w().player_windows().size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QVERIFY(player->isFullScreen());
     QVERIFY(player->hide_controls_timer->isActive());
@@ -395,15 +395,17 @@ void TestPlayDispatch::playlist_follows_the_view()
         w().set_filter(filter);
     }
     // The smallest page, so that the look-ahead row exists without hundreds of cards.
-    w().state.display_limit = 60;
+    BrowseState state = w().browse_state();
+    state.display_limit = 60;
+    w().set_browse_state(state);
     if (!search.isEmpty()) {
-        w().top_bar()->search->setText(search);
+        w().top_bar()->search()->setText(search);
         w().search_reload_timer()->stop();
     }
     w().load_videos();
-    QVERIFY(!w().current_display_ids.isEmpty());
+    QVERIFY(!w().current_display_ids().isEmpty());
 
-    const QList<qint64> shown = w().current_display_ids;
+    const QList<qint64> shown = w().current_display_ids();
     const QList<qint64> expected = from_display ? shown : test::ids_of(w().fetch_rows());
     if (!from_display) {
         QCOMPARE(expected.size(), shown.size() + 1);
@@ -412,8 +414,8 @@ void TestPlayDispatch::playlist_follows_the_view()
     QCOMPARE(w().current_playlist_ids(), expected);
 
     w().play_video_by_id(id);
-    QCOMPARE(w().player_windows.size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QCOMPARE(w().player_windows().size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QCOMPARE(player->playlist_ids(), expected);
     QCOMPARE(player->playlist_index(), int(std::max<qsizetype>(0, expected.indexOf(id))));
@@ -456,7 +458,7 @@ void TestPlayDispatch::desktop_opener()
     const qint64 id = add({{"path", path}, {"title", "Été 1999"}, {"duration", 5}});
     open_browser();
     w().select_video(id);
-    w().side_bar()->status->setText(kStatusMark);
+    w().side_bar()->status()->setText(kStatusMark);
     use_opener(opener);
 
     if (op == QLatin1String("file")) {
@@ -486,10 +488,10 @@ void TestPlayDispatch::desktop_opener()
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), plays);
     QCOMPARE(column(id, QStringLiteral("last_opened")).isNull(), plays == 0);
     QCOMPARE(column(other, QStringLiteral("play_count")).toInt(), 0);
-    QCOMPARE(w().side_bar()->status->text(), status);
+    QCOMPARE(w().side_bar()->status()->text(), status);
     // The desktop's player leaves the selection where it was; no window of ours opens.
-    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
-    QVERIFY(w().player_windows.isEmpty());
+    QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
+    QVERIFY(w().player_windows().isEmpty());
 }
 
 void TestPlayDispatch::shorts_opening_data()
@@ -539,16 +541,16 @@ void TestPlayDispatch::shorts_opening()
     add({{"title", "Secret court"}, {"duration", 10}, {"protected", 1}});
     open_browser();
     if (!search.isEmpty()) {
-        w().top_bar()->search->setText(search);
+        w().top_bar()->search()->setText(search);
         w().search_reload_timer()->stop();
     }
     if (op == QLatin1String("card")) {
         w().open_shorts_mode_by_id(ids.value(from));
     } else {
-        w().selected_video_id.reset();
+        w().set_selected_video_id(std::nullopt);
         if (!from.isEmpty()) {
             w().select_video(ids.value(from));
-            QCOMPARE(w().selected_video_id, std::optional<qint64>(ids.value(from)));
+            QCOMPARE(w().selected_video_id(), std::optional<qint64>(ids.value(from)));
         }
         w().open_shorts_mode_selected();
     }
@@ -558,12 +560,12 @@ void TestPlayDispatch::shorts_opening()
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Shorts"));
         QCOMPARE(dialogs.boxes.first().text, kNoShortText);
-        QVERIFY(w().player_windows.isEmpty());
+        QVERIFY(w().player_windows().isEmpty());
         return;
     }
     QVERIFY(dialogs.boxes.isEmpty());
-    QCOMPARE(w().player_windows.size(), 1);
-    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.first().data());
+    QCOMPARE(w().player_windows().size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows().first().data());
     QVERIFY(shorts);
     QCOMPARE(test::titles_of(shorts->rows()), rows);
     QCOMPARE(shorts->current_row().title(), start);
@@ -585,9 +587,10 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
 
     w().play_video_by_id(long_id);
     w().open_shorts_mode_by_id(short_id);
-    QCOMPARE(w().player_windows.size(), 2);
-    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.at(0).data());
-    QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.at(1).data());
+    QCOMPARE(w().player_windows().size(), 2);
+    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().at(0).data());
+    QPointer<OrvelaShortsPlayer> shorts =
+        qobject_cast<OrvelaShortsPlayer*>(w().player_windows().at(1).data());
     QVERIFY(player && shorts);
     QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 1500 && !player->start_position_pending(),
                              kMediaTimeoutMs);
@@ -646,7 +649,8 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
 
     bool framed = false;
     w().play_video_by_id(id);
-    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.value(0).data());
+    QPointer<OrvelaVideoPlayer> player =
+        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
     connect(player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
@@ -656,31 +660,32 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     QCOMPARE(shown_plays(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shown_plays(), 1, kMediaTimeoutMs);
     QVERIFY(framed);
-    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Lecture : Long"));
-    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
+    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Lecture : Long"));
+    QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
 
     // Behind the fullscreen player the preview waits; it plays on once the player is gone.
     QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(w().hero_panel()->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(player->close());
     QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w().hero_panel()->hero_preview_player->playbackState(),
+    QTRY_COMPARE_WITH_TIMEOUT(w().hero_panel()->hero_preview_player()->playbackState(),
                               QMediaPlayer::PlayingState, kMediaTimeoutMs);
 
     // Minimised, the same.
     w().showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_player->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(w().hero_panel()->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
     w().showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
 
     w().open_shorts_mode_by_id();
-    QPointer<OrvelaShortsPlayer> shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.last().data());
+    QPointer<OrvelaShortsPlayer> shorts =
+        qobject_cast<OrvelaShortsPlayer*>(w().player_windows().last().data());
     QVERIFY(shorts);
     QVERIFY(shorts->close());
     QTRY_VERIFY_WITH_TIMEOUT(!shorts, kMediaTimeoutMs);
-    QCOMPARE(w().player_windows.size(), 2);
+    QCOMPARE(w().player_windows().size(), 2);
 }
 
 void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line_data()
@@ -710,13 +715,13 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     }
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).title));
-    QCOMPARE(w().player_windows.size(), external ? 0 : 1);
+    QCOMPARE(w().player_windows().size(), external ? 0 : 1);
     if (external) {
         QTRY_COMPARE_WITH_TIMEOUT(read_file(opener_log), QStringLiteral("1:%1\n").arg(path), kMediaTimeoutMs);
     } else {
-        QVERIFY(w().player_windows.first()->isVisible());
+        QVERIFY(w().player_windows().first()->isVisible());
     }
-    const QString status = w().side_bar()->status->text();
+    const QString status = w().side_bar()->status()->text();
     QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
                                         : QStringLiteral("Lecture : Compteur")),
              qPrintable(status));
@@ -724,7 +729,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     QVERIFY2(status.endsWith(QStringLiteral(" · lecture non comptée : erreur de la base de données")),
              qPrintable(status));
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 0);
-    QCOMPARE(w().selected_video_id, std::optional<qint64>(id));
+    QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
 }
 
 QTEST_MAIN(TestPlayDispatch)

@@ -143,8 +143,9 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 {
     make_model_folder();
     model = std::make_shared<test::StandInSpeechModel>(script);
-    w().voice->voice_available = true;
-    w().voice->load_model = [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+    w().voice_control()->voice_available = true;
+    w().voice_control()->load_model = [this](const QString& folder,
+                                             QString*) -> std::shared_ptr<SpeechModel> {
         loaded_folders << folder;
         return model;
     };
@@ -205,24 +206,24 @@ void TestVoiceMode::commands_on_the_window()
     QFETCH(QString, box);
 
     open_browser();
-    w().top_bar()->search->setText(QStringLiteral("avant"));
-    w().side_bar()->status->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+    w().top_bar()->search()->setText(QStringLiteral("avant"));
+    w().side_bar()->status()->setText(QStringLiteral("(avant)"));
+    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
     dialogs.reset();
 
-    w().handle_voice_command(phrase);
-    QCOMPARE(w().side_bar()->voice_status->text(), voice_status);
+    w().voice_control()->handle_voice_command(phrase);
+    QCOMPARE(w().side_bar()->voice_status()->text(), voice_status);
     if (!status.isNull()) {
-        QCOMPARE(w().side_bar()->status->text(), status);
+        QCOMPARE(w().side_bar()->status()->text(), status);
     }
-    QCOMPARE(w().top_bar()->search->text(), search_after);
-    QCOMPARE(w().state.active_filter, filter_after);
+    QCOMPARE(w().top_bar()->search()->text(), search_after);
+    QCOMPARE(w().browse_state().active_filter, filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(w().search_reload_timer()->isActive());
     }
     QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes.first().title, box);
-    QVERIFY(w().player_windows.isEmpty());
+    QVERIFY(w().player_windows().isEmpty());
 }
 
 void TestVoiceMode::player_commands_act_on_the_last_visible_player()
@@ -232,28 +233,28 @@ void TestVoiceMode::player_commands_act_on_the_last_visible_player()
     open_browser();
     w().play_video_by_id(first);
     w().play_video_by_id(second);
-    QCOMPARE(w().player_windows.size(), 2);
-    auto* older = qobject_cast<OrvelaVideoPlayer*>(w().player_windows[0].data());
-    auto* newer = qobject_cast<OrvelaVideoPlayer*>(w().player_windows[1].data());
+    QCOMPARE(w().player_windows().size(), 2);
+    auto* older = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[0].data());
+    auto* newer = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[1].data());
     QVERIFY(older && newer);
-    QCOMPARE(w().active_player(), newer);
+    QCOMPARE(w().voice_control()->active_player(), newer);
 
-    w().handle_voice_command(QStringLiteral("orvela sort plein écran"));
+    w().voice_control()->handle_voice_command(QStringLiteral("orvela sort plein écran"));
     QVERIFY(!newer->isFullScreen());
     QVERIFY(older->isFullScreen());
-    w().handle_voice_command(QStringLiteral("orvela plein écran"));
+    w().voice_control()->handle_voice_command(QStringLiteral("orvela plein écran"));
     QVERIFY(newer->isFullScreen());
-    w().handle_voice_command(QStringLiteral("orvela pause"));
+    w().voice_control()->handle_voice_command(QStringLiteral("orvela pause"));
     QTRY_COMPARE_WITH_TIMEOUT(newer->player->playbackState(), QMediaPlayer::PausedState, kVoiceTimeoutMs);
     QVERIFY(older->player->playbackState() != QMediaPlayer::PausedState);
 
     // A closed player is never the target: the older one takes the commands again.
     newer->close();
-    QCOMPARE(w().active_player(), older);
-    w().handle_voice_command(QStringLiteral("orvela stop"));
+    QCOMPARE(w().voice_control()->active_player(), older);
+    w().voice_control()->handle_voice_command(QStringLiteral("orvela stop"));
     QTRY_COMPARE_WITH_TIMEOUT(older->player->playbackState(), QMediaPlayer::StoppedState, kVoiceTimeoutMs);
     older->close();
-    QCOMPARE(w().active_player(), nullptr);
+    QCOMPARE(w().voice_control()->active_player(), nullptr);
 }
 
 void TestVoiceMode::spoken_lecture_plays_the_selected_video()
@@ -264,22 +265,22 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela lecture")});
 
-    w().side_bar()->voice_button->click();
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
-    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("VoiceActive"));
+    w().side_bar()->voice_button()->click();
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("VoiceActive"));
     QCOMPARE(loaded_folders, QStringList{model_dir()});
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().player_windows.size(), 1, kVoiceTimeoutMs);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows.first().data());
+    QTRY_COMPARE_WITH_TIMEOUT(w().player_windows().size(), 1, kVoiceTimeoutMs);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : lecture"));
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : lecture"));
     QVERIFY(dialogs.boxes.isEmpty());
 
-    w().side_bar()->voice_button->click();
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal arrêté."));
-    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice->voice_thread->finished(), kVoiceTimeoutMs);
+    w().side_bar()->voice_button()->click();
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
     player->close();
 }
 
@@ -291,14 +292,14 @@ void TestVoiceMode::spoken_search_searches()
     stand_in_voice({QStringLiteral("Orvela cherche Alien")});
 
     // The top bar's button switches too.
-    w().top_bar()->voice_button->click();
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
-    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Recherche vocale : alien"));
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : cherche alien"));
+    w().top_bar()->voice_button()->click();
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
+    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Recherche vocale : alien"));
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : cherche alien"));
     // The drain keeps going while the mode is on.
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice->drain_timer()->isActive(), kVoiceTimeoutMs);
-    w().toggle_voice_mode();
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->drain_timer()->isActive(), kVoiceTimeoutMs);
+    w().voice_control()->toggle_voice_mode();
 }
 
 void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
@@ -308,8 +309,8 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
     add_clip(QStringLiteral("Court C"), Clip::Mp4_5s, 40);
     open_browser();
     w().open_shorts_mode_by_id();
-    QCOMPARE(w().player_windows.size(), 1);
-    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows.first().data());
+    QCOMPARE(w().player_windows().size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows().first().data());
     QVERIFY(shorts);
     QVERIFY(QTest::qWaitForWindowExposed(shorts));
     QCOMPARE(shorts->index(), 0);
@@ -318,12 +319,12 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
 
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela suivant")});
-    w().toggle_voice_mode();
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Orvela : suivant"),
+    w().voice_control()->toggle_voice_mode();
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : suivant"),
                               kVoiceTimeoutMs);
     QCOMPARE(shorts->index(), 1);
     QCOMPARE(shorts->current_row().title(), QStringLiteral("Court B"));
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
     shorts->close();
 }
 
@@ -333,12 +334,12 @@ void TestVoiceMode::no_microphone_gives_the_error()
     stand_in_voice({QStringLiteral("orvela lecture")});
     QStringList statuses;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        statuses << w().side_bar()->voice_status->text();
+        statuses << w().side_bar()->voice_status()->text();
     };
 
-    w().toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Erreur vocal."),
+    w().voice_control()->toggle_voice_mode();
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
@@ -347,16 +348,16 @@ void TestVoiceMode::no_microphone_gives_the_error()
              qPrintable(dialogs.boxes.first().text));
     // The status line reads "Erreur vocal." while the warning is up.
     QCOMPARE(statuses, QStringList{"Erreur vocal."});
-    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
-    QVERIFY(!w().voice_enabled);
-    QVERIFY(!w().voice->drain_timer()->isActive());
+    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QVERIFY(!w().voice_enabled());
+    QVERIFY(!w().voice_control()->drain_timer()->isActive());
     QCOMPARE(model->blocks_fed(), 0);
 
     // Switching on again tries again (and fails the same way).
     dialogs.reset();
-    w().toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status->text(), QStringLiteral("Erreur vocal."),
+    w().voice_control()->toggle_voice_mode();
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
 }
@@ -366,20 +367,20 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     open_browser();
     use_microphone(0);
     stand_in_voice({});
-    w().toggle_voice_mode();
-    QVERIFY(w().voice->drain_timer()->isActive());
+    w().voice_control()->toggle_voice_mode();
+    QVERIFY(w().voice_control()->drain_timer()->isActive());
 
     // Recognised just before the switch-off.
-    w().voice->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
-    w().toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal arrêté."));
-    QVERIFY(w().voice->drain_timer()->isActive());
+    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    w().voice_control()->toggle_voice_mode();
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QVERIFY(w().voice_control()->drain_timer()->isActive());
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
     // That drain was the last one.
-    QVERIFY(!w().voice->drain_timer()->isActive());
-    QVERIFY(w().voice->voice_queue.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice->voice_thread->finished(), kVoiceTimeoutMs);
+    QVERIFY(!w().voice_control()->drain_timer()->isActive());
+    QVERIFY(w().voice_control()->voice_queue.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -391,23 +392,23 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
 
     // Off and on again well within the listener's 120 ms and the drain's 200 ms.
     for (int i = 0; i < 3; ++i) {
-        w().toggle_voice_mode();
-        w().toggle_voice_mode();
+        w().voice_control()->toggle_voice_mode();
+        w().voice_control()->toggle_voice_mode();
     }
-    w().toggle_voice_mode();
-    QVERIFY(w().voice_enabled);
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    w().voice_control()->toggle_voice_mode();
+    QVERIFY(w().voice_enabled());
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
-    QVERIFY(!w().voice->voice_thread->finished());
-    QVERIFY(w().voice->drain_timer()->isActive());
+    QVERIFY(!w().voice_control()->voice_thread->finished());
+    QVERIFY(w().voice_control()->drain_timer()->isActive());
     // A stale error of an earlier listener does not switch the new one off.
-    w().voice->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
+    w().voice_control()->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
-    QVERIFY(w().voice_enabled);
+    QVERIFY(w().voice_enabled());
     QVERIFY(dialogs.boxes.isEmpty());
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
 }
 
 void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
@@ -415,29 +416,29 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     open_browser();
     use_microphone(0);
     stand_in_voice({});
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
-    w().voice->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
+    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
-    QVERIFY(!w().voice_enabled);
-    QVERIFY(!w().voice->voice_thread);
+    QVERIFY(!w().voice_enabled());
+    QVERIFY(!w().voice_control()->voice_thread);
     QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
-    QCOMPARE(w().top_bar()->search->text(), QString());
+    QCOMPARE(w().top_bar()->search()->text(), QString());
 }
 
 void TestVoiceMode::components_missing_offer_the_installer()
 {
     open_browser();
-    w().voice->voice_available = false;
+    w().voice_control()->voice_available = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.reset();
-        w().toggle_voice_mode();
+        w().voice_control()->toggle_voice_mode();
         QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
@@ -449,8 +450,8 @@ void TestVoiceMode::components_missing_offer_the_installer()
         QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("Vosk")));
         QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("PortAudio")));
         QVERIFY(dialogs.boxes[1].text.contains(APP_DIR()));
-        QVERIFY(!w().voice_enabled);
-        QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
+        QVERIFY(!w().voice_enabled());
+        QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
     }
 }
 
@@ -473,7 +474,7 @@ void TestVoiceMode::installer_runs()
     QFETCH(QString, detail);
 
     open_browser();
-    w().voice->voice_available = false;
+    w().voice_control()->voice_available = false;
     const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
     if (!script.isEmpty()) {
         QFile file(installer);
@@ -481,8 +482,8 @@ void TestVoiceMode::installer_runs()
         file.write(script.toUtf8());
     }
     dialogs.answers = {Answer::Yes, Answer::No};
-    QCOMPARE(w().side_bar()->voice_install_button->isEnabled(), true);
-    QCOMPARE(w().install_voice_stack(), ok);
+    QCOMPARE(w().side_bar()->voice_install_button()->isEnabled(), true);
+    QCOMPARE(w().voice_control()->install_voice_stack(), ok);
 
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
     if (ok) {
@@ -500,7 +501,7 @@ void TestVoiceMode::installer_runs()
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readAll().trimmed(), APP_DIR().toUtf8());
         // Still unavailable until the program restarts.
-        QVERIFY(!w().voice->voice_available);
+        QVERIFY(!w().voice_control()->voice_available);
     } else {
         QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
@@ -519,7 +520,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
 {
     open_browser();
     make_model_folder();
-    w().voice->voice_available = true;
+    w().voice_control()->voice_available = true;
     QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
     // The real Vosk library, when it is installed, refuses the folder itself.
     if (QFile::exists(test::built_vosk_library())) {
@@ -527,43 +528,43 @@ void TestVoiceMode::model_that_cannot_be_loaded()
             QFile::link(test::built_vosk_library(), QDir(APP_DIR()).filePath(QStringLiteral("libvosk.so"))));
         expected_error = QStringLiteral("Vosk ne reconnaît pas de modèle dans « %1 ».").arg(model_dir());
     }
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
     QVERIFY2(dialogs.boxes[0].text.startsWith(QStringLiteral("Impossible de charger le modèle vocal :\n") +
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
-    QVERIFY(!w().voice_enabled);
-    QVERIFY(!w().voice->voice_thread);
-    QCOMPARE(w().side_bar()->voice_button->objectName(), QStringLiteral("SideTiny"));
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+    QVERIFY(!w().voice_enabled());
+    QVERIFY(!w().voice_control()->voice_thread);
+    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
 
 void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 {
     open_browser();
     make_model_folder();
-    w().voice->voice_available = true;
-    w().side_bar()->voice_install_button->click();
+    w().voice_control()->voice_available = true;
+    w().side_bar()->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
-    QCOMPARE(w().install_voice_stack(), true);
+    QCOMPARE(w().voice_control()->install_voice_stack(), true);
 }
 
 void TestVoiceMode::models_folder_that_cannot_be_made()
 {
     open_browser();
-    w().voice->voice_available = true;
+    w().voice_control()->voice_available = true;
     // A file where the models folder should be.
     QFile blocker(MODELS_DIR());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     dialogs.answers = {Answer::Yes};
-    QCOMPARE(w().install_voice_stack(), false);
+    QCOMPARE(w().voice_control()->install_voice_stack(), false);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
@@ -575,14 +576,14 @@ void TestVoiceMode::models_folder_that_cannot_be_made()
     // From the switch-on path the download's own box says it, then the status line.
     dialogs.reset();
     dialogs.answers = {Answer::Yes};
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
     QVERIFY2(
         dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
         qPrintable(dialogs.boxes[1].text));
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Modèle vocal manquant."));
-    QVERIFY(!w().voice_enabled);
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
+    QVERIFY(!w().voice_enabled());
 }
 
 void TestVoiceMode::model_downloads_data()
@@ -637,7 +638,7 @@ void TestVoiceMode::model_downloads()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), response);
-    w().voice->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
     QStringList progress_statuses;
@@ -645,14 +646,14 @@ void TestVoiceMode::model_downloads()
     // The side bar's progress bar at each chunk: its per mille, -1 while moving on its own
     // (no length given), -2 when hidden.
     QList<int> bar;
-    QProgressBar* progress_bar = w().side_bar()->progress;
-    connect(w().voice, &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
-        progress_statuses << w().side_bar()->status->text();
+    QProgressBar* progress_bar = w().side_bar()->progress();
+    connect(w().voice_control(), &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
+        progress_statuses << w().side_bar()->status()->text();
         totals << total;
         bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
     dialogs.answers = {Answer::Yes};
-    QCOMPARE(w().download_vosk_model(), ok);
+    QCOMPARE(w().voice_control()->download_vosk_model(), ok);
 
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("question"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Télécharger modèle vocal"));
@@ -699,7 +700,7 @@ void TestVoiceMode::model_downloads()
         QVERIFY(!QFileInfo(QDir(model_dir()).filePath(QStringLiteral("etc"))).isSymLink());
         // The archive is gone; zip-slip names were pulled inside the models folder.
         QVERIFY(!leftovers.contains(QStringLiteral("vosk-model-small-fr-0.22.zip")));
-        QCOMPARE(w().find_vosk_model_dir(), model_dir());
+        QCOMPARE(w().voice_control()->find_vosk_model_dir(), model_dir());
     } else {
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
@@ -711,28 +712,28 @@ void TestVoiceMode::model_downloads()
         QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
                      error_part == QLatin1String("vosk-model-small-fr-0.22"),
                  qPrintable(leftovers.join(QLatin1Char(','))));
-        QCOMPARE(w().find_vosk_model_dir(),
+        QCOMPARE(w().voice_control()->find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }
-    QVERIFY(!w().voice->download_running());
+    QVERIFY(!w().voice_control()->download_running());
 }
 
 void TestVoiceMode::refused_download_leaves_no_models_folder()
 {
     open_browser();
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(w().voice_control()->download_vosk_model(), false);
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
     // From the switch-on path: "Modèle vocal manquant." and still no folder.
     dialogs.reset();
-    w().voice->voice_available = true;
-    w().toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status->text(), QStringLiteral("Modèle vocal manquant."));
+    w().voice_control()->voice_available = true;
+    w().voice_control()->toggle_voice_mode();
+    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QVERIFY(!w().voice_enabled);
+    QVERIFY(!w().voice_enabled());
 }
 
 void TestVoiceMode::present_model_is_not_downloaded_again()
@@ -740,12 +741,12 @@ void TestVoiceMode::present_model_is_not_downloaded_again()
     open_browser();
     // An empty folder counts as absent.
     QVERIFY(QDir().mkpath(model_dir()));
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(w().voice_control()->download_vosk_model(), false);
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Télécharger modèle vocal"));
 
     dialogs.reset();
     make_model_folder();
-    QCOMPARE(w().download_vosk_model(), true);
+    QCOMPARE(w().voice_control()->download_vosk_model(), true);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
@@ -756,18 +757,18 @@ void TestVoiceMode::second_download_is_refused()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice->model_url = server.url(kModelPath.toUtf8());
-    w().voice->download_timeout_ms = 1500;
+    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->download_timeout_ms = 1500;
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
     QString status_after_second;
     QTimer::singleShot(300, this, [&] {
-        QVERIFY(w().voice->download_running());
-        second = w().download_vosk_model();
-        status_after_second = w().side_bar()->status->text();
+        QVERIFY(w().voice_control()->download_running());
+        second = w().voice_control()->download_vosk_model();
+        status_after_second = w().side_bar()->status()->text();
     });
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(w().voice_control()->download_vosk_model(), false);
     QCOMPARE(second, false);
     QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
     // One question, one warning (the time-out of the first): the second asked nothing.
@@ -781,16 +782,16 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
     dialogs.answers = {Answer::Yes};
 
     QTimer::singleShot(300, this, [&] {
-        QVERIFY(w().voice->download_running());
+        QVERIFY(w().voice_control()->download_running());
         w().close();
     });
     // No time-out: only the close can end this download.
-    w().voice->download_timeout_ms = 0;
-    QCOMPARE(w().download_vosk_model(), false);
+    w().voice_control()->download_timeout_ms = 0;
+    QCOMPARE(w().voice_control()->download_vosk_model(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(model_dir()));
@@ -803,23 +804,24 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     server.serve(kModelPath.toUtf8(),
                  Response{200, test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000),
                           true, -1, false});
-    w().voice->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
     use_microphone(0);
     model = std::make_shared<test::StandInSpeechModel>(QStringList());
-    w().voice->voice_available = true;
-    w().voice->load_model = [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+    w().voice_control()->voice_available = true;
+    w().voice_control()->load_model = [this](const QString& folder,
+                                             QString*) -> std::shared_ptr<SpeechModel> {
         loaded_folders << folder;
         return model;
     };
     dialogs.answers = {Answer::Yes};
 
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
     QCOMPARE(loaded_folders, QStringList{model_dir()});
-    QVERIFY(w().voice_enabled);
-    QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);
+    QVERIFY(w().voice_enabled());
+    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
-    w().toggle_voice_mode();
+    w().voice_control()->toggle_voice_mode();
 }
 
 QTEST_MAIN(TestVoiceMode)

@@ -111,9 +111,11 @@ int main(int argc, char* argv[])
     apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filter_option)) {
-        window.state.active_filter = parser.value(filter_option);
+        BrowseState state = window.browse_state();
+        state.active_filter = parser.value(filter_option);
         // The protected section as it shows once its password was given.
-        window.state.protected_unlocked = window.state.active_filter == QLatin1String("protected");
+        state.protected_unlocked = state.active_filter == QLatin1String("protected");
+        window.set_browse_state(state);
         window.update_nav_styles();
     }
     window.resize(size);

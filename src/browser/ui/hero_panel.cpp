@@ -32,15 +32,15 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     kicker->setStyleSheet(QStringLiteral("color:#7a3cff; font-size:10pt; font-weight:800;"));
     text->addWidget(kicker);
 
-    now_title = new QLabel(QStringLiteral("Sélectionne une vidéo"), this);
-    now_title->setWordWrap(true);
-    now_title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:900;"));
-    text->addWidget(now_title);
+    m_now_title = new QLabel(QStringLiteral("Sélectionne une vidéo"), this);
+    m_now_title->setWordWrap(true);
+    m_now_title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:900;"));
+    text->addWidget(m_now_title);
 
-    now_details = new QLabel(QStringLiteral("Scanne un dossier pour remplir la vidéothèque."), this);
-    now_details->setWordWrap(true);
-    now_details->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:10pt;"));
-    text->addWidget(now_details);
+    m_now_details = new QLabel(QStringLiteral("Scanne un dossier pour remplir la vidéothèque."), this);
+    m_now_details->setWordWrap(true);
+    m_now_details->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:10pt;"));
+    text->addWidget(m_now_details);
 
     auto* buttons = new QHBoxLayout;
     const auto add_button = [this, buttons](const QString& label, const QString& object_name = QString()) {
@@ -51,44 +51,52 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
         buttons->addWidget(button);
         return button;
     };
-    play_button = add_button(QStringLiteral("▶ Lire"), QStringLiteral("Primary"));
-    external_button = add_button(QStringLiteral("↗ Externe"));
-    favorite_button = add_button(QStringLiteral("♥ Favori"));
-    watched_button = add_button(QStringLiteral("✓ Vu / non vu"));
-    protect_button = add_button(QStringLiteral("🔒 Protéger"));
-    shorts_button = add_button(QStringLiteral("⚡ Shorts"), QStringLiteral("Purple"));
-    surprise_button = add_button(QStringLiteral("🎲 Surprise"));
-    surprise_button->setToolTip(QStringLiteral(
+    m_play_button = add_button(QStringLiteral("▶ Lire"), QStringLiteral("Primary"));
+    m_external_button = add_button(QStringLiteral("↗ Externe"));
+    m_favorite_button = add_button(QStringLiteral("♥ Favori"));
+    m_watched_button = add_button(QStringLiteral("✓ Vu / non vu"));
+    m_protect_button = add_button(QStringLiteral("🔒 Protéger"));
+    m_shorts_button = add_button(QStringLiteral("⚡ Shorts"), QStringLiteral("Purple"));
+    m_surprise_button = add_button(QStringLiteral("🎲 Surprise"));
+    m_surprise_button->setToolTip(QStringLiteral(
         "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents."));
+    connect(m_play_button, &QPushButton::clicked, this, &HeroPanel::play_requested);
+    connect(m_external_button, &QPushButton::clicked, this, &HeroPanel::external_requested);
+    connect(m_favorite_button, &QPushButton::clicked, this, &HeroPanel::favorite_requested);
+    connect(m_watched_button, &QPushButton::clicked, this, &HeroPanel::watched_requested);
+    connect(m_protect_button, &QPushButton::clicked, this, &HeroPanel::protect_requested);
+    connect(m_shorts_button, &QPushButton::clicked, this, &HeroPanel::shorts_requested);
+    connect(m_surprise_button, &QPushButton::clicked, this, &HeroPanel::surprise_requested);
     buttons->addStretch(1);
     text->addLayout(buttons);
     text->addStretch(1);
     layout->addLayout(text, 1);
 
-    hero_preview_box = new QFrame(this);
-    hero_preview_box->setFixedSize(260, 170);
-    hero_preview_box->setStyleSheet(
+    m_hero_preview_box = new QFrame(this);
+    m_hero_preview_box->setFixedSize(260, 170);
+    m_hero_preview_box->setStyleSheet(
         QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
-    hero_stack = new QStackedLayout(hero_preview_box);
-    hero_stack->setContentsMargins(0, 0, 0, 0);
+    m_hero_stack = new QStackedLayout(m_hero_preview_box);
+    m_hero_stack->setContentsMargins(0, 0, 0, 0);
 
-    poster = new QLabel(QStringLiteral("NO POSTER"), hero_preview_box);
-    poster->setAlignment(Qt::AlignCenter);
-    poster->setStyleSheet(
+    m_poster = new QLabel(QStringLiteral("NO POSTER"), m_hero_preview_box);
+    m_poster->setAlignment(Qt::AlignCenter);
+    m_poster->setStyleSheet(
         QStringLiteral("background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;"));
-    hero_stack->addWidget(poster);
+    m_hero_stack->addWidget(m_poster);
 
     // The preview never makes a sound: a volume of 0, muted.
-    m_surface = new PlaybackSurface(0.0F, hero_preview_box, this);
-    hero_preview_player = m_surface->player();
-    hero_preview_audio = m_surface->audio();
-    hero_video = m_surface->video();
-    hero_video->setStyleSheet(QStringLiteral("background:#000000; border-radius:14px;"));
-    hero_stack->addWidget(hero_video);
-    layout->addWidget(hero_preview_box);
+    m_surface = new PlaybackSurface(0.0F, m_hero_preview_box, this);
+    m_hero_preview_player = m_surface->player();
+    m_hero_preview_audio = m_surface->audio();
+    m_hero_video = m_surface->video();
+    m_hero_video->setStyleSheet(QStringLiteral("background:#000000; border-radius:14px;"));
+    m_hero_stack->addWidget(m_hero_video);
+    layout->addWidget(m_hero_preview_box);
 
-    connect(hero_preview_player, &QMediaPlayer::mediaStatusChanged, this, &HeroPanel::on_hero_preview_status);
-    connect(hero_preview_player, &QMediaPlayer::errorOccurred, this, &HeroPanel::on_hero_preview_error);
+    connect(m_hero_preview_player, &QMediaPlayer::mediaStatusChanged, this,
+            &HeroPanel::on_hero_preview_status);
+    connect(m_hero_preview_player, &QMediaPlayer::errorOccurred, this, &HeroPanel::on_hero_preview_error);
     // The jump waits for both the 900 ms and, through the seeker, a media that can seek.
     m_seek_timer = new QTimer(this);
     m_seek_timer->setSingleShot(true);
@@ -101,8 +109,8 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
         }
     });
 
-    for (QWidget* target : {static_cast<QWidget*>(hero_preview_box), static_cast<QWidget*>(hero_video),
-                            static_cast<QWidget*>(poster)}) {
+    for (QWidget* target : {static_cast<QWidget*>(m_hero_preview_box), static_cast<QWidget*>(m_hero_video),
+                            static_cast<QWidget*>(m_poster)}) {
         target->setCursor(Qt::PointingHandCursor);
         target->installEventFilter(this);
     }
@@ -118,46 +126,63 @@ bool HeroPanel::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void HeroPanel::show_texts(const QString& title, const QString& details)
+{
+    m_now_title->setText(title);
+    m_now_details->setText(details);
+}
+
+void HeroPanel::show_details(const QString& details)
+{
+    m_now_details->setText(details);
+}
+
+bool HeroPanel::showing_poster() const
+{
+    return m_hero_stack->currentWidget() == m_poster;
+}
+
 void HeroPanel::set_poster(const QString& path, bool stop_preview)
 {
     if (stop_preview) {
         drop_pending_seek();
-        hero_preview_player->stop();
+        m_hero_preview_player->stop();
     }
-    hero_stack->setCurrentWidget(poster);
+    m_hero_stack->setCurrentWidget(m_poster);
     QPixmap image;
     if (!path.isEmpty() && QFileInfo::exists(path) && image.load(path)) {
         const QSize box(260, 170);
         const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        poster->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
-                                     box.width(), box.height()));
-        poster->setText(QString());
+        m_poster->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
+                                       box.width(), box.height()));
+        m_poster->setText(QString());
         return;
     }
-    poster->setPixmap(QPixmap());
-    poster->setText(QStringLiteral("NO POSTER"));
+    m_poster->setPixmap(QPixmap());
+    m_poster->setText(QStringLiteral("NO POSTER"));
 }
 
 void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> seek_ms)
 {
     drop_pending_seek();
     m_pending_seek = seek_ms;
-    hero_preview_audio->setVolume(0.0F);
-    hero_preview_audio->setMuted(true);
+    m_hero_preview_audio->setVolume(0.0F);
+    m_hero_preview_audio->setMuted(true);
     const QUrl source = QUrl::fromLocalFile(video_path);
-    if (source == hero_preview_player->source() && hero_preview_player->error() == QMediaPlayer::NoError) {
+    if (source == m_hero_preview_player->source() &&
+        m_hero_preview_player->error() == QMediaPlayer::NoError) {
         // The same video again (a home rebuild selects its hero twice): rewinding is enough.
         // Setting the source again stops the pipeline first, and with GStreamer that stop
         // blocks the window for up to a second while the previous start is still pending.
-        hero_preview_player->setPosition(0);
+        m_hero_preview_player->setPosition(0);
     } else {
-        hero_preview_player->setSource(source);
+        m_hero_preview_player->setSource(source);
     }
-    hero_stack->setCurrentWidget(hero_video);
+    m_hero_stack->setCurrentWidget(m_hero_video);
     if (m_paused) {
-        hero_preview_player->pause();
+        m_hero_preview_player->pause();
     } else {
-        hero_preview_player->play();
+        m_hero_preview_player->play();
     }
     if (m_pending_seek) {
         m_seek_timer->start();
@@ -190,9 +215,9 @@ void HeroPanel::on_hero_preview_status(QMediaPlayer::MediaStatus status)
 {
     // Loops for as long as the selection stays.
     if (status == QMediaPlayer::EndOfMedia) {
-        hero_preview_player->setPosition(0);
+        m_hero_preview_player->setPosition(0);
         if (!m_paused) {
-            hero_preview_player->play();
+            m_hero_preview_player->play();
         }
     }
 }
@@ -204,17 +229,17 @@ void HeroPanel::set_paused(bool paused)
     }
     m_paused = paused;
     if (paused) {
-        if (hero_preview_player->playbackState() == QMediaPlayer::PlayingState) {
-            hero_preview_player->pause();
+        if (m_hero_preview_player->playbackState() == QMediaPlayer::PlayingState) {
+            m_hero_preview_player->pause();
         }
-    } else if (hero_stack->currentWidget() == hero_video && !hero_preview_player->source().isEmpty()) {
-        hero_preview_player->play();
+    } else if (m_hero_stack->currentWidget() == m_hero_video && !m_hero_preview_player->source().isEmpty()) {
+        m_hero_preview_player->play();
     }
 }
 
 void HeroPanel::on_hero_preview_error()
 {
-    hero_stack->setCurrentWidget(poster);
+    m_hero_stack->setCurrentWidget(m_poster);
 }
 
 } // namespace orvela

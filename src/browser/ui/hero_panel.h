@@ -24,23 +24,28 @@ class HeroPanel : public QFrame {
 public:
     explicit HeroPanel(QWidget* parent = nullptr);
 
-    QLabel* now_title = nullptr;
-    QLabel* now_details = nullptr;
+    // The selected video's title and its two lines of details.
+    void show_texts(const QString& title, const QString& details);
+    void show_details(const QString& details);
+    // Whether the poster page is up (no preview running).
+    bool showing_poster() const;
 
-    QPushButton* play_button = nullptr;     // "▶ Lire"
-    QPushButton* external_button = nullptr; // "↗ Externe"
-    QPushButton* favorite_button = nullptr; // "♥ Favori"
-    QPushButton* watched_button = nullptr;  // "✓ Vu / non vu"
-    QPushButton* protect_button = nullptr;  // "🔒 Protéger"
-    QPushButton* shorts_button = nullptr;   // "⚡ Shorts"
-    QPushButton* surprise_button = nullptr; // "🎲 Surprise"
-
-    QFrame* hero_preview_box = nullptr;
-    QStackedLayout* hero_stack = nullptr; // page 0: poster, page 1: hero_video
-    QLabel* poster = nullptr;
-    QVideoWidget* hero_video = nullptr;
-    QMediaPlayer* hero_preview_player = nullptr;
-    QAudioOutput* hero_preview_audio = nullptr;
+    // The panel's parts, for the tools and tests that look at it.
+    QLabel* now_title() const { return m_now_title; }
+    QLabel* now_details() const { return m_now_details; }
+    QPushButton* play_button() const { return m_play_button; }         // "▶ Lire"
+    QPushButton* external_button() const { return m_external_button; } // "↗ Externe"
+    QPushButton* favorite_button() const { return m_favorite_button; } // "♥ Favori"
+    QPushButton* watched_button() const { return m_watched_button; }   // "✓ Vu / non vu"
+    QPushButton* protect_button() const { return m_protect_button; }   // "🔒 Protéger"
+    QPushButton* shorts_button() const { return m_shorts_button; }     // "⚡ Shorts"
+    QPushButton* surprise_button() const { return m_surprise_button; } // "🎲 Surprise"
+    QFrame* hero_preview_box() const { return m_hero_preview_box; }
+    QStackedLayout* hero_stack() const { return m_hero_stack; } // page 0: poster, page 1: hero_video
+    QLabel* poster() const { return m_poster; }
+    QVideoWidget* hero_video() const { return m_hero_video; }
+    QMediaPlayer* hero_preview_player() const { return m_hero_preview_player; }
+    QAudioOutput* hero_preview_audio() const { return m_hero_preview_audio; }
 
     // Shows the poster page with the image (cover-scaled to the box), or "NO POSTER" when
     // the path is empty or does not load; stops the preview unless told otherwise.
@@ -69,12 +74,36 @@ public slots:
 signals:
     // A mouse press on the preview box, its poster or its video surface.
     void preview_pressed();
+    // The buttons, each asking for its operation on the selected video.
+    void play_requested();
+    void external_requested();
+    void favorite_requested();
+    void watched_requested();
+    void protect_requested();
+    void shorts_requested();
+    void surprise_requested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void drop_pending_seek();
+
+    QLabel* m_now_title = nullptr;
+    QLabel* m_now_details = nullptr;
+    QPushButton* m_play_button = nullptr;
+    QPushButton* m_external_button = nullptr;
+    QPushButton* m_favorite_button = nullptr;
+    QPushButton* m_watched_button = nullptr;
+    QPushButton* m_protect_button = nullptr;
+    QPushButton* m_shorts_button = nullptr;
+    QPushButton* m_surprise_button = nullptr;
+    QFrame* m_hero_preview_box = nullptr;
+    QStackedLayout* m_hero_stack = nullptr;
+    QLabel* m_poster = nullptr;
+    QVideoWidget* m_hero_video = nullptr;
+    QMediaPlayer* m_hero_preview_player = nullptr;
+    QAudioOutput* m_hero_preview_audio = nullptr;
 
     PlaybackSurface* m_surface = nullptr;
     QTimer* m_seek_timer = nullptr;

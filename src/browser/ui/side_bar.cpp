@@ -48,19 +48,21 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     nav_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     nav_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    nav_list = new QWidget;
-    auto* nav_layout = new QVBoxLayout(nav_list);
+    m_nav_list = new QWidget;
+    auto* nav_layout = new QVBoxLayout(m_nav_list);
     nav_layout->setContentsMargins(0, 0, 0, 0);
     nav_layout->setSpacing(6);
     for (const SectionDefinition& section : section_definitions()) {
-        auto* button = new QPushButton(section.nav_label, nav_list);
+        auto* button = new QPushButton(section.nav_label, m_nav_list);
         button->setObjectName(QStringLiteral("Nav"));
-        nav_buttons.insert(section.key, button);
+        m_nav_buttons.insert(section.key, button);
         nav_layout->addWidget(button);
+        const QString key = section.key;
+        connect(button, &QPushButton::clicked, this, [this, key] { emit section_requested(key); });
     }
     // Everything below the list sits at the foot of the bar.
     nav_layout->addStretch(1);
-    nav_scroll->setWidget(nav_list);
+    nav_scroll->setWidget(m_nav_list);
     layout->addWidget(nav_scroll, 1);
     layout->addSpacing(14);
 
@@ -70,51 +72,64 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(6);
-    diagnose_button = make_tool_button(QStringLiteral("🛠"), QStringLiteral("SideIcon"),
-                                       QStringLiteral("Diagnostic bibliothèque"), this);
-    shorts_button = make_tool_button(QStringLiteral("⚡"), QStringLiteral("SideIconPrimary"),
-                                     QStringLiteral("Mode Shorts"), this);
-    external_button = make_tool_button(QStringLiteral("↗"), QStringLiteral("SideIcon"),
-                                       QStringLiteral("Lecteur externe"), this);
-    folder_button = make_tool_button(QStringLiteral("📂"), QStringLiteral("SideIcon"),
-                                     QStringLiteral("Ouvrir dossier"), this);
-    for (QPushButton* button : {diagnose_button, shorts_button, external_button, folder_button}) {
+    m_diagnose_button = make_tool_button(QStringLiteral("🛠"), QStringLiteral("SideIcon"),
+                                         QStringLiteral("Diagnostic bibliothèque"), this);
+    m_shorts_button = make_tool_button(QStringLiteral("⚡"), QStringLiteral("SideIconPrimary"),
+                                       QStringLiteral("Mode Shorts"), this);
+    m_external_button = make_tool_button(QStringLiteral("↗"), QStringLiteral("SideIcon"),
+                                         QStringLiteral("Lecteur externe"), this);
+    m_folder_button = make_tool_button(QStringLiteral("📂"), QStringLiteral("SideIcon"),
+                                       QStringLiteral("Ouvrir dossier"), this);
+    for (QPushButton* button : {m_diagnose_button, m_shorts_button, m_external_button, m_folder_button}) {
         tools->addWidget(button);
     }
     layout->addLayout(tools);
 
-    show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
-    show_all_button->setObjectName(QStringLiteral("SideTiny"));
-    layout->addWidget(show_all_button);
+    m_show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
+    m_show_all_button->setObjectName(QStringLiteral("SideTiny"));
+    layout->addWidget(m_show_all_button);
 
-    voice_button = new QPushButton(QStringLiteral("🎙 Vocal"), this);
-    voice_button->setObjectName(QStringLiteral("SideTiny"));
-    voice_button->setToolTip(voice_tooltip());
-    layout->addWidget(voice_button);
+    m_voice_button = new QPushButton(QStringLiteral("🎙 Vocal"), this);
+    m_voice_button->setObjectName(QStringLiteral("SideTiny"));
+    m_voice_button->setToolTip(voice_tooltip());
+    layout->addWidget(m_voice_button);
 
-    voice_install_button = new QPushButton(QStringLiteral("Installer vocal"), this);
-    voice_install_button->setObjectName(QStringLiteral("SideTiny"));
-    layout->addWidget(voice_install_button);
+    m_voice_install_button = new QPushButton(QStringLiteral("Installer vocal"), this);
+    m_voice_install_button->setObjectName(QStringLiteral("SideTiny"));
+    layout->addWidget(m_voice_install_button);
 
-    voice_status = new QLabel(QStringLiteral("Vocal inactif · wake word : Orvela"), this);
-    voice_status->setObjectName(QStringLiteral("VoiceStatus"));
-    voice_status->setWordWrap(true);
-    layout->addWidget(voice_status);
+    m_voice_status = new QLabel(QStringLiteral("Vocal inactif · wake word : Orvela"), this);
+    m_voice_status->setObjectName(QStringLiteral("VoiceStatus"));
+    m_voice_status->setWordWrap(true);
+    layout->addWidget(m_voice_status);
 
-    status = new QLabel(QStringLiteral("Prêt."), this);
-    status->setWordWrap(true);
-    status->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9pt;"));
-    layout->addWidget(status);
+    m_status = new QLabel(QStringLiteral("Prêt."), this);
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    layout->addWidget(m_status);
 
-    progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("SideProgress"));
-    progress->setTextVisible(false);
-    progress->setFixedHeight(6);
-    progress->setStyleSheet(QStringLiteral(
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("SideProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    m_progress->setStyleSheet(QStringLiteral(
         "QProgressBar#SideProgress { background: rgba(255,255,255,0.07); border: none; border-radius: 3px; }"
         " QProgressBar#SideProgress::chunk { background: #7a3cff; border-radius: 3px; }"));
-    progress->hide();
-    layout->addWidget(progress);
+    m_progress->hide();
+    layout->addWidget(m_progress);
+
+    connect(m_diagnose_button, &QPushButton::clicked, this, &SideBar::diagnose_requested);
+    connect(m_shorts_button, &QPushButton::clicked, this, &SideBar::shorts_requested);
+    connect(m_external_button, &QPushButton::clicked, this, &SideBar::external_requested);
+    connect(m_folder_button, &QPushButton::clicked, this, &SideBar::folder_requested);
+    connect(m_show_all_button, &QPushButton::clicked, this, &SideBar::show_all_requested);
+    connect(m_voice_button, &QPushButton::clicked, this, &SideBar::voice_requested);
+    connect(m_voice_install_button, &QPushButton::clicked, this, &SideBar::install_requested);
+}
+
+void SideBar::show_status(const QString& text)
+{
+    m_status->setText(text);
 }
 
 void SideBar::set_progress(qint64 done, qint64 total)
@@ -122,27 +137,27 @@ void SideBar::set_progress(qint64 done, qint64 total)
     // Per mille, so that byte counts beyond what an int holds still fit the bar's range.
     constexpr int kSteps = 1000;
     if (total <= 0) {
-        progress->setRange(0, 0);
+        m_progress->setRange(0, 0);
     } else {
-        progress->setRange(0, kSteps);
-        progress->setValue(int(qBound<qint64>(0, done, total) * kSteps / total));
+        m_progress->setRange(0, kSteps);
+        m_progress->setValue(int(qBound<qint64>(0, done, total) * kSteps / total));
     }
-    progress->show();
+    m_progress->show();
 }
 
 void SideBar::hide_progress()
 {
-    progress->hide();
-    progress->reset();
+    m_progress->hide();
+    m_progress->reset();
 }
 
 void SideBar::mark_active_section(const QString& key)
 {
-    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
+    for (auto it = m_nav_buttons.cbegin(); it != m_nav_buttons.cend(); ++it) {
         set_style_name(it.value(), it.key() == key ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
     // A section chosen by voice or by "Tout afficher" may sit below the fold of a short bar.
-    if (QPushButton* active = nav_buttons.value(key)) {
+    if (QPushButton* active = m_nav_buttons.value(key)) {
         m_nav_scroll->ensureWidgetVisible(active, 0, 6);
     }
 }

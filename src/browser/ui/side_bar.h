@@ -26,20 +26,47 @@ public:
     void set_progress(qint64 done, qint64 total);
     void hide_progress();
 
-    QWidget* nav_list = nullptr;             // holds the section buttons, in side-bar order
-    QMap<QString, QPushButton*> nav_buttons; // filter key -> section button
-    QPushButton* diagnose_button = nullptr;  // "🛠"
-    QPushButton* shorts_button = nullptr;    // "⚡"
-    QPushButton* external_button = nullptr;  // "↗"
-    QPushButton* folder_button = nullptr;    // "📂"
-    QPushButton* show_all_button = nullptr;  // "Tout afficher"
-    QPushButton* voice_button = nullptr;     // "🎙 Vocal"
-    QPushButton* voice_install_button = nullptr;
-    QLabel* voice_status = nullptr;
-    QLabel* status = nullptr;
-    QProgressBar* progress = nullptr; // hidden while no work runs
+    // The status line.
+    void show_status(const QString& text);
+
+    // The bar's parts, for the tools and tests that look at it.
+    QWidget* nav_list() const { return m_nav_list; } // holds the section buttons, in side-bar order
+    const QMap<QString, QPushButton*>& nav_buttons() const { return m_nav_buttons; } // filter key -> button
+    QPushButton* diagnose_button() const { return m_diagnose_button; }               // "🛠"
+    QPushButton* shorts_button() const { return m_shorts_button; }                   // "⚡"
+    QPushButton* external_button() const { return m_external_button; }               // "↗"
+    QPushButton* folder_button() const { return m_folder_button; }                   // "📂"
+    QPushButton* show_all_button() const { return m_show_all_button; }               // "Tout afficher"
+    QPushButton* voice_button() const { return m_voice_button; }                     // "🎙 Vocal"
+    QPushButton* voice_install_button() const { return m_voice_install_button; }
+    QLabel* voice_status() const { return m_voice_status; }
+    QLabel* status() const { return m_status; }
+    QProgressBar* progress() const { return m_progress; } // hidden while no work runs
+
+signals:
+    // A section button: the filter key of its section.
+    void section_requested(const QString& key);
+    void diagnose_requested();
+    void shorts_requested();
+    void external_requested();
+    void folder_requested();
+    void show_all_requested();
+    void voice_requested();
+    void install_requested();
 
 private:
+    QWidget* m_nav_list = nullptr;
+    QMap<QString, QPushButton*> m_nav_buttons;
+    QPushButton* m_diagnose_button = nullptr;
+    QPushButton* m_shorts_button = nullptr;
+    QPushButton* m_external_button = nullptr;
+    QPushButton* m_folder_button = nullptr;
+    QPushButton* m_show_all_button = nullptr;
+    QPushButton* m_voice_button = nullptr;
+    QPushButton* m_voice_install_button = nullptr;
+    QLabel* m_voice_status = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
     QScrollArea* m_nav_scroll = nullptr;
 };
 

@@ -32,21 +32,36 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     layout->addLayout(brand);
     layout->addSpacing(22);
 
-    search = new QLineEdit(this);
-    search->setPlaceholderText(QStringLiteral("Rechercher dans votre vidéothèque..."));
-    layout->addWidget(search, 1);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Rechercher dans votre vidéothèque..."));
+    layout->addWidget(m_search, 1);
 
-    scan_button = new QPushButton(QStringLiteral("Scanner vidéos"), this);
-    scan_button->setObjectName(QStringLiteral("Primary"));
-    layout->addWidget(scan_button);
+    m_scan_button = new QPushButton(QStringLiteral("Scanner vidéos"), this);
+    m_scan_button->setObjectName(QStringLiteral("Primary"));
+    layout->addWidget(m_scan_button);
 
-    play_button = new QPushButton(QStringLiteral("Lire"), this);
-    play_button->setObjectName(QStringLiteral("Gold"));
-    layout->addWidget(play_button);
+    m_play_button = new QPushButton(QStringLiteral("Lire"), this);
+    m_play_button->setObjectName(QStringLiteral("Gold"));
+    layout->addWidget(m_play_button);
 
-    voice_button = new QPushButton(QStringLiteral("🎙"), this);
-    voice_button->setToolTip(voice_tooltip());
-    layout->addWidget(voice_button);
+    m_voice_button = new QPushButton(QStringLiteral("🎙"), this);
+    m_voice_button->setToolTip(voice_tooltip());
+    layout->addWidget(m_voice_button);
+
+    connect(m_search, &QLineEdit::textChanged, this, &TopBar::search_changed);
+    connect(m_scan_button, &QPushButton::clicked, this, &TopBar::scan_requested);
+    connect(m_play_button, &QPushButton::clicked, this, &TopBar::play_requested);
+    connect(m_voice_button, &QPushButton::clicked, this, &TopBar::voice_requested);
+}
+
+QString TopBar::search_text() const
+{
+    return m_search->text();
+}
+
+void TopBar::clear_search()
+{
+    m_search->clear();
 }
 
 } // namespace orvela

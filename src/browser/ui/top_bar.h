@@ -15,10 +15,27 @@ class TopBar : public QFrame {
 public:
     explicit TopBar(QWidget* parent = nullptr);
 
-    QLineEdit* search = nullptr;
-    QPushButton* scan_button = nullptr;  // "Scanner vidéos"
-    QPushButton* play_button = nullptr;  // "Lire"
-    QPushButton* voice_button = nullptr; // "🎙"
+    // Empties the search field (which says so through search_changed).
+    void clear_search();
+    QString search_text() const;
+
+    // The bar's parts, for the tools and tests that look at it.
+    QLineEdit* search() const { return m_search; }
+    QPushButton* scan_button() const { return m_scan_button; }   // "Scanner vidéos"
+    QPushButton* play_button() const { return m_play_button; }   // "Lire"
+    QPushButton* voice_button() const { return m_voice_button; } // "🎙"
+
+signals:
+    void search_changed(const QString& text);
+    void scan_requested();
+    void play_requested();
+    void voice_requested();
+
+private:
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_scan_button = nullptr;
+    QPushButton* m_play_button = nullptr;
+    QPushButton* m_voice_button = nullptr;
 };
 
 } // namespace orvela

@@ -44,23 +44,23 @@ void TestSideBar::progress_bar()
     SideBar bar;
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    QVERIFY(!bar.progress->isVisible());
+    QVERIFY(!bar.progress()->isVisible());
 
     bar.set_progress(done, total);
-    QVERIFY(bar.progress->isVisible());
-    QCOMPARE(bar.progress->minimum(), 0);
-    QCOMPARE(bar.progress->maximum(), maximum);
+    QVERIFY(bar.progress()->isVisible());
+    QCOMPARE(bar.progress()->minimum(), 0);
+    QCOMPARE(bar.progress()->maximum(), maximum);
     if (value >= 0) {
-        QCOMPARE(bar.progress->value(), value);
+        QCOMPARE(bar.progress()->value(), value);
     }
     // The numbers are the status line's business.
-    QVERIFY(!bar.progress->isTextVisible());
+    QVERIFY(!bar.progress()->isTextVisible());
 
     bar.hide_progress();
-    QVERIFY(!bar.progress->isVisible());
+    QVERIFY(!bar.progress()->isVisible());
     // A later run starts from an empty bar.
     bar.set_progress(0, 10);
-    QCOMPARE(bar.progress->value(), 0);
+    QCOMPARE(bar.progress()->value(), 0);
 }
 
 void TestSideBar::progress_bar_sits_under_the_status_line()
@@ -69,15 +69,15 @@ void TestSideBar::progress_bar_sits_under_the_status_line()
     bar.resize(255, 700);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const int status_bottom = bar.status->geometry().bottom();
+    const int status_bottom = bar.status()->geometry().bottom();
     bar.set_progress(1, 2);
-    QTRY_VERIFY(bar.progress->geometry().top() > bar.status->geometry().bottom());
-    QVERIFY(bar.progress->geometry().bottom() < bar.height());
-    QVERIFY(bar.progress->height() <= 8);
-    QVERIFY(bar.progress->width() >= bar.status->width() - 2);
+    QTRY_VERIFY(bar.progress()->geometry().top() > bar.status()->geometry().bottom());
+    QVERIFY(bar.progress()->geometry().bottom() < bar.height());
+    QVERIFY(bar.progress()->height() <= 8);
+    QVERIFY(bar.progress()->width() >= bar.status()->width() - 2);
     bar.hide_progress();
     // The space goes back to the section list.
-    QTRY_COMPARE(bar.status->geometry().bottom(), status_bottom);
+    QTRY_COMPARE(bar.status()->geometry().bottom(), status_bottom);
 }
 
 QTEST_MAIN(TestSideBar)

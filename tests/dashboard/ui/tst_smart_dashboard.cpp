@@ -192,7 +192,7 @@ void TestSmartDashboard::sections_in_order()
         w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
-    QCOMPARE(w().side_bar()->status->text(), kReadyStatus);
+    QCOMPARE(w().side_bar()->status()->text(), kReadyStatus);
     QCOMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
 }
 
@@ -217,7 +217,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
     QFETCH(QString, badge);
     add_films(rows);
     const QList<VideoRow> videos = w().conn().query_rows(QStringLiteral("SELECT * FROM videos ORDER BY id"));
-    w().current_display_ids = {videos.isEmpty() ? -1 : videos.first().id()};
+    w().set_current_display_ids({videos.isEmpty() ? -1 : videos.first().id()});
 
     std::unique_ptr<QFrame> block(w().create_horizontal_video_row(QStringLiteral("Titre"), videos,
                                                                   QStringLiteral("Sous-titre"), limit));
@@ -249,7 +249,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
     for (const VideoRow& row : videos.mid(0, cards)) {
         expected << row.id();
     }
-    QCOMPARE(w().current_display_ids, expected);
+    QCOMPARE(w().current_display_ids(), expected);
 }
 
 void TestSmartDashboard::rows_hold_at_most_18_cards()
@@ -388,8 +388,8 @@ void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
     // Trending, recent and recommended all hold it.
     QCOMPARE(block_titles(w()).size(), 3);
     QCOMPARE(w().count()->text(), QStringLiteral("3 suggestions"));
-    QCOMPARE(w().current_display_ids, QList<qint64>{id});
-    QCOMPARE(w().selected_video_id.value_or(-1), id);
+    QCOMPARE(w().current_display_ids(), QList<qint64>{id});
+    QCOMPARE(w().selected_video_id().value_or(-1), id);
 }
 
 void TestSmartDashboard::empty_state_data()
@@ -405,7 +405,7 @@ void TestSmartDashboard::empty_state()
     for (int i = 0; i < protected_videos; ++i) {
         add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
     }
-    const QString hero_title = w().hero_panel()->now_title->text();
+    const QString hero_title = w().hero_panel()->now_title()->text();
     w().load_videos();
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
@@ -417,10 +417,10 @@ void TestSmartDashboard::empty_state()
     }
     QVERIFY(texts.contains(kEmptyMessage));
     QCOMPARE(w().count()->text(), QStringLiteral("0 suggestion"));
-    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
-    QVERIFY(w().current_display_ids.isEmpty());
-    QVERIFY(!w().selected_video_id);
-    QCOMPARE(w().hero_panel()->now_title->text(), hero_title);
+    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
+    QVERIFY(w().current_display_ids().isEmpty());
+    QVERIFY(!w().selected_video_id());
+    QCOMPARE(w().hero_panel()->now_title()->text(), hero_title);
     QCOMPARE(w().stats_row()->total->text(), QString::number(protected_videos));
 }
 
@@ -434,16 +434,17 @@ void TestSmartDashboard::hero_is_the_selection()
                              {"progress", 0.5},
                              {"play_count", 1}});
     w().load_videos();
-    const qint64 other = w().current_display_ids.constLast() == hero ? w().current_display_ids.first()
-                                                                     : w().current_display_ids.constLast();
+    const qint64 other = w().current_display_ids().constLast() == hero
+                             ? w().current_display_ids().first()
+                             : w().current_display_ids().constLast();
     w().select_video(other); // a card pressed on the home view
 
     w().load_videos();
     HeroBanner* pick = banner(w());
     QVERIFY(pick);
     QCOMPARE(pick->video_id(), hero);
-    QCOMPARE(w().selected_video_id.value_or(-1), hero);
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Brazil II"));
+    QCOMPARE(w().selected_video_id().value_or(-1), hero);
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Brazil II"));
     QCOMPARE(pick->title_label->text(), QStringLiteral("Brazil II"));
     // 48 + 4 for one play + 12 in progress.
     QCOMPARE(pick->info_label->text(), QStringLiteral("Film • 1985 • 2:22:00 • 💜 64% • 1 lecture(s)"));
@@ -461,7 +462,7 @@ void TestSmartDashboard::other_suggestion_with_a_single_video()
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Autre suggestion"));
     QCOMPARE(dialogs.boxes.first().text, QStringLiteral("Aucune autre vidéo disponible pour le moment."));
-    QVERIFY(!w().hero_override_id);
+    QVERIFY(!w().hero_override_id());
     QCOMPARE(banner(w())->video_id(), id);
 }
 
@@ -475,17 +476,17 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
 
     banner(w())->other_button->click();
     QVERIFY(dialogs.boxes.isEmpty());
-    QCOMPARE(w().hero_override_id.value_or(-1), second);
-    QCOMPARE(w().selected_video_id.value_or(-1), second);
-    QCOMPARE(w().side_bar()->status->text(),
+    QCOMPARE(w().hero_override_id().value_or(-1), second);
+    QCOMPARE(w().selected_video_id().value_or(-1), second);
+    QCOMPARE(w().side_bar()->status()->text(),
              QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     QCOMPARE(banner(w())->video_id(), second);
 
     w().set_filter(QStringLiteral("all"));
     w().set_filter(QStringLiteral("smart"));
     QCOMPARE(banner(w())->video_id(), second);
-    QCOMPARE(w().selected_video_id.value_or(-1), second);
-    QCOMPARE(w().hero_panel()->now_title->text(), QStringLiteral("Second"));
+    QCOMPARE(w().selected_video_id().value_or(-1), second);
+    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Second"));
 }
 
 void TestSmartDashboard::failed_list_keeps_previous_view()
@@ -496,9 +497,9 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
         before << w().dashboard_view()->grid()->itemAt(i)->widget();
     }
-    const QList<qint64> shown = w().current_display_ids;
+    const QList<qint64> shown = w().current_display_ids();
     const QString count = w().count()->text();
-    const qint64 selected = w().selected_video_id.value_or(-1);
+    const qint64 selected = w().selected_video_id().value_or(-1);
 
     library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
     w().set_filter(QStringLiteral("smart"));
@@ -509,11 +510,11 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
         after << w().dashboard_view()->grid()->itemAt(i)->widget();
     }
     QCOMPARE(after, before);
-    QCOMPARE(w().current_display_ids, shown);
+    QCOMPARE(w().current_display_ids(), shown);
     QCOMPARE(w().count()->text(), count);
-    QCOMPARE(w().selected_video_id.value_or(-1), selected);
-    QVERIFY2(w().side_bar()->status->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
-             qPrintable(w().side_bar()->status->text()));
+    QCOMPARE(w().selected_video_id().value_or(-1), selected);
+    QVERIFY2(w().side_bar()->status()->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
+             qPrintable(w().side_bar()->status()->text()));
 }
 
 QTEST_MAIN(TestSmartDashboard)
