@@ -24,7 +24,7 @@
 #include "library/library_schema.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"

@@ -1,4 +1,4 @@
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 
 #include <exception>
 
