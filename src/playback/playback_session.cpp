@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/logging.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "library/video_rules.h"
@@ -112,8 +113,9 @@ void PlaybackSession::restore_saved_position()
         const qint64 duration =
             known > 0 ? known : stored_duration_ms(fetch_saved_duration(*db, *m_video_id));
         target = resume_target_ms(fetch_saved_position(*db, *m_video_id), duration);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Unreadable: the video plays from its start.
+        qCWarning(lc_playback) << "resume point of video" << *m_video_id << "unreadable:" << e.what();
         target.reset();
     }
     if (!target) {
@@ -140,8 +142,9 @@ void PlaybackSession::save_progress()
     }
     try {
         store_progress(*db, *m_video_id, *sample);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed save never stops playback; the next one comes in 3 s.
+        qCWarning(lc_playback) << "progress of video" << *m_video_id << "not saved:" << e.what();
     }
 }
 
@@ -154,8 +157,9 @@ void PlaybackSession::load_video_by_id(qint64 video_id, bool start_from_zero)
     VideoRow row;
     try {
         row = fetch_player_row(*db, video_id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The current video plays on.
+        qCWarning(lc_playback) << "video" << video_id << "unreadable, not switched to:" << e.what();
         return;
     }
     if (row.is_null() || !may_show_video(row, m_host_link.host()->browse_state())) {
@@ -253,12 +257,26 @@ void PlaybackSession::media_ended(bool continue_playlist)
     if (Database* db = m_host_link.library(); db && m_video_id) {
         try {
             store_finished(*db, *m_video_id, double(std::max<qint64>(0, m_media.duration())) / 1000.0);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Marking it watched is a nicety; the next video still follows.
+            qCWarning(lc_playback) << "end of video" << *m_video_id << "not saved:" << e.what();
         }
     }
     if (continue_playlist && m_playlist_ids.size() > 1) {
         m_steps.schedule(kNextVideoDelayMs, [this] { next_video(); });
+    }
+}
+
+void PlaybackSession::duration_changed(qint64 duration_ms)
+{
+    // While the start is pending, a waiting seek is the start's own (a user's seek drops it).
+    if (!m_start_seek_pending) {
+        return;
+    }
+    const std::optional<qint64> target = m_scheduled_start_ms ? m_scheduled_start_ms : m_media.pending_seek();
+    if (target && *target > 0 && !resumes_before_the_end(*target, duration_ms)) {
+        m_media.cancel_seek();
+        forget_start_seek();
     }
 }
 

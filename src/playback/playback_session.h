@@ -99,6 +99,9 @@ public:
     void seek_relative(qint64 delta_ms);
     // The media ended; the next entry follows when continue_playlist and there is one.
     void media_ended(bool continue_playlist);
+    // The media's length became known: a resume point chosen without it that turns out to be
+    // at the very end is dropped before it lands.
+    void duration_changed(qint64 duration_ms);
     // The seeker's reports.
     void seek_landed();
     void seek_abandoned();

@@ -311,6 +311,38 @@ private slots:
         QCOMPARE(m_media.opened.size(), 3);
     }
 
+    // The length arrives after the point was scheduled, or while its seek waits.
+    void a_late_length_drops_a_point_at_the_end_data()
+    {
+        QTest::addColumn<bool>("seek_waiting");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("scheduled, at the end") << false << qint64(70000) << true;
+        QTest::newRow("waiting, at the end") << true << qint64(70000) << true;
+        QTest::newRow("waiting, half way") << true << qint64(140000) << false;
+    }
+
+    void a_late_length_drops_a_point_at_the_end()
+    {
+        QFETCH(bool, seek_waiting);
+        QFETCH(qint64, length);
+        QFETCH(bool, dropped);
+        const qint64 id = add(QStringLiteral("a.mp4"), 66.0);
+        const auto s = session(id, {id});
+        s->start();
+        if (seek_waiting) {
+            QTRY_COMPARE(m_media.seeks, QList<qint64>{66000});
+        }
+        m_media.length = length;
+        s->duration_changed(length);
+        QCOMPARE(s->start_position_pending(), !dropped);
+        QCOMPARE(m_media.pending_seek().has_value(), seek_waiting && !dropped);
+        QSignalSpy never(s.get(), &PlaybackSession::switched);
+        QVERIFY(!never.wait(800)); // past the scheduled seek
+        // No seek is asked for after the drop.
+        QCOMPARE(m_media.seeks.size(), seek_waiting || !dropped ? 1 : 0);
+    }
+
     void user_moves_replace_the_start()
     {
         const qint64 id = add(QStringLiteral("a.mp4"), 30.0, 70.0);

@@ -164,6 +164,7 @@ void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
     position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
     update_time_label();
+    m_session->duration_changed(duration);
 }
 
 void OrvelaVideoPlayer::on_position_changed(qint64 position)

@@ -275,6 +275,21 @@ private slots:
         QCOMPARE(m_calls->selected, (IdList{m_ids.at(2), m_ids.at(0)}));
     }
 
+    // A short marked watched (its point is its length) plays from 0:00, and the window stays
+    // on it while it plays.
+    void a_watched_short_plays_from_its_start()
+    {
+        add_three();
+        m_host->db->execute(
+            QStringLiteral("UPDATE videos SET watched=1, progress=1.0, progress_position=5.0"));
+        OrvelaShortsPlayer* p = open(m_ids.at(1));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p) && p->player->position() > 300, kLoadTimeoutMs);
+        QVERIFY2(p->player->position() < 4000, qPrintable(QString::number(p->player->position())));
+        QCOMPARE(p->index(), 1);
+        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+        QCOMPARE(m_host->column(m_ids.at(1), QStringLiteral("progress_position")).toDouble(), 5.0);
+    }
+
     void a_single_short_loops()
     {
         const qint64 id = m_host->add(copy(QStringLiteral("boucle.mp4")), QStringLiteral("Boucle"));
