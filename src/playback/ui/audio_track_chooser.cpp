@@ -85,7 +85,7 @@ void AudioTrackChooser::refresh()
                 setCurrentIndex(active);
             }
             // The style sheet's min-width would let the buttons beside it squeeze the names;
-            // the time label gives way instead.
+            // the space left in the row gives way instead.
             setMinimumWidth(sizeHint().width());
             if (gaps && !have_report && m_requested_path != m_path) {
                 request_report();

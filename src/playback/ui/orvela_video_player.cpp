@@ -78,10 +78,18 @@ void OrvelaVideoPlayer::build_ui()
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
     frame.top_row->addWidget(fullscreen_btn);
 
+    // The time beside the seek bar, rather than among the buttons: the row below then has
+    // room for the volume slider beside long track names.
+    auto* seek_row = new QHBoxLayout();
+    seek_row->setSpacing(10);
     position_slider = new QSlider(Qt::Horizontal, controls_frame);
     position_slider->setRange(0, 0);
     connect(position_slider, &QSlider::sliderMoved, this, [this](int value) { m_session->move_to(value); });
-    frame.controls_column->addWidget(position_slider);
+    seek_row->addWidget(position_slider, 1);
+    time_label = new QLabel(QStringLiteral("00:00 / 00:00"), controls_frame);
+    time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    seek_row->addWidget(time_label);
+    frame.controls_column->addLayout(seek_row);
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
@@ -103,9 +111,7 @@ void OrvelaVideoPlayer::build_ui()
     connect(forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
     row->addWidget(forward_btn);
 
-    time_label = new QLabel(QStringLiteral("00:00 / 00:00"), controls_frame);
-    time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
-    row->addWidget(time_label, 1);
+    row->addStretch(1);
 
     auto* audio_label = new QLabel(QStringLiteral("Audio"), controls_frame);
     audio_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
