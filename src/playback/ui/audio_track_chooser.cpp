@@ -9,6 +9,7 @@
 #include <QtConcurrent>
 
 #include "app/ui/dialog_service.h"
+#include "app/worker_pool.h"
 #include "playback/playback_rules.h"
 
 namespace orvela {
@@ -101,7 +102,7 @@ void AudioTrackChooser::request_report()
     const QString path = m_path;
     const quint64 request = ++m_request;
     m_requested_path = path;
-    // ffmpeg takes a moment on a large file: read its report on a worker thread. The
+    // ffmpeg takes a moment on a large file: read its report on the program's worker pool. The
     // watcher belongs to the chooser, so a chooser destroyed meanwhile receives nothing.
     auto* watcher = new QFutureWatcher<QList<AudioStreamInfo>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
@@ -115,7 +116,7 @@ void AudioTrackChooser::request_report()
         m_report = streams;
         refresh();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return read_audio_stream_report(path); }));
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return read_audio_stream_report(path); }));
 }
 
 void AudioTrackChooser::choose(int index)
