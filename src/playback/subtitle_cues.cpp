@@ -1,8 +1,8 @@
 #include "playback/subtitle_cues.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 
 #include <uchardet.h>
 
@@ -51,7 +51,9 @@ QString detected_charset(const QByteArray& bytes)
         return QString();
     }
     QString charset;
-    if (uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size())) == 0) {
+    // The first 256 KiB say as much as the whole file, at a fraction of the time.
+    const size_t sample = size_t(std::min<qsizetype>(bytes.size(), 256 * 1024));
+    if (uchardet_handle_data(detector, bytes.constData(), sample) == 0) {
         uchardet_data_end(detector);
         charset = QString::fromLatin1(uchardet_get_charset(detector));
     }
@@ -59,34 +61,94 @@ QString detected_charset(const QByteArray& bytes)
     return charset;
 }
 
-// "01:02:03,456", "01:02:03.456", "02:03.456" (WebVTT leaves out the hours), "1:02:03,4".
-const QRegularExpression& time_line_pattern()
+// Reads up to max_digits ASCII digits at pos; how many were read, their value in *value.
+int read_digits(QStringView text, qsizetype& pos, int max_digits, qint64* value)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(?:(\\d{1,3}):)?(\\d{1,2}):(\\d{1,2})[,.](\\d{1,3})\\s*-->\\s*"
-                       "(?:(\\d{1,3}):)?(\\d{1,2}):(\\d{1,2})[,.](\\d{1,3})(?:\\s.*)?$"));
-    return pattern;
+    int n = 0;
+    *value = 0;
+    while (pos < text.size() && n < max_digits && text[pos] >= QLatin1Char('0') &&
+           text[pos] <= QLatin1Char('9')) {
+        *value = *value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++n;
+    }
+    return n;
 }
 
-qint64 time_ms(const QRegularExpressionMatch& m, int first)
+// "01:02:03,456", "01:02:03.456", "02:03.456" (WebVTT leaves out the hours), "1:02:03,4";
+// -1 when the text at pos is no such time.
+qint64 read_time(QStringView text, qsizetype& pos)
 {
-    const qint64 hours = m.captured(first).isEmpty() ? 0 : m.captured(first).toLongLong();
-    const qint64 minutes = m.captured(first + 1).toLongLong();
-    const qint64 seconds = m.captured(first + 2).toLongLong();
-    // A fraction of one or two digits is tenths or hundredths: ",5" is half a second.
-    QString fraction = m.captured(first + 3);
-    while (fraction.size() < 3) {
-        fraction += QLatin1Char('0');
+    qint64 parts[3] = {0, 0, 0};
+    int count = 0;
+    for (;;) {
+        qint64 value = 0;
+        if (count == 3 || read_digits(text, pos, 3, &value) == 0) {
+            return -1;
+        }
+        parts[count++] = value;
+        if (pos < text.size() && text[pos] == QLatin1Char(':')) {
+            ++pos;
+            continue;
+        }
+        break;
     }
+    if (count < 2 || pos >= text.size() || (text[pos] != QLatin1Char(',') && text[pos] != QLatin1Char('.'))) {
+        return -1;
+    }
+    ++pos;
+    qint64 fraction = 0;
+    const int digits = read_digits(text, pos, 3, &fraction);
+    if (digits == 0) {
+        return -1;
+    }
+    // A fraction of one or two digits is tenths or hundredths: ",5" is half a second.
+    for (int i = digits; i < 3; ++i) {
+        fraction *= 10;
+    }
+    const qint64 hours = count == 3 ? parts[0] : 0;
+    const qint64 minutes = parts[count - 2];
+    const qint64 seconds = parts[count - 1];
     if (minutes > 59 || seconds > 59) {
         return -1;
     }
-    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction.toLongLong();
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction;
 }
 
-bool is_counter(const QString& line)
+void skip_spaces(QStringView text, qsizetype& pos)
 {
-    const QString t = line.trimmed();
+    while (pos < text.size() && text[pos].isSpace()) {
+        ++pos;
+    }
+}
+
+// A cue's time line, "start --> end", maybe with WebVTT settings after a space: the two
+// times (-1 for one that cannot be read), or no value for any other line.
+std::optional<std::pair<qint64, qint64>> read_time_line(QStringView line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 0) {
+        return std::nullopt;
+    }
+    qsizetype pos = 0;
+    skip_spaces(line, pos);
+    const qint64 start = read_time(line, pos);
+    skip_spaces(line, pos);
+    if (pos != arrow) {
+        return std::nullopt;
+    }
+    pos += 3;
+    skip_spaces(line, pos);
+    const qint64 end = read_time(line, pos);
+    if (start < 0 || end < 0 || (pos < line.size() && !line[pos].isSpace())) {
+        return std::make_pair(qint64(-1), qint64(-1));
+    }
+    return std::make_pair(start, end);
+}
+
+bool is_counter(QStringView line)
+{
+    const QStringView t = line.trimmed();
     return !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
 }
 
@@ -130,33 +192,61 @@ QString decode_subtitle_text(const QByteArray& bytes)
 
 QString subtitle_markup(const QString& raw, bool* top)
 {
-    // ASS override blocks ("{\an8}", "{\i1}"): only the placement is kept.
-    static const QRegularExpression override_block(QStringLiteral("\\{\\\\[^}]*\\}"));
-    static const QRegularExpression top_placement(QStringLiteral("\\\\an[789]"));
-    static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*([a-zA-Z]+)[^>]*>"));
-    QString text = raw;
-    bool at_top = false;
-    for (auto it = override_block.globalMatch(text); it.hasNext();) {
-        if (top_placement.match(it.next().captured(0)).hasMatch()) {
-            at_top = true;
-        }
-    }
-    text.remove(override_block);
-    text.replace(QLatin1String("\\N"), QLatin1String("\n"));
-
     QString out;
-    qsizetype from = 0;
-    for (auto it = tag.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(from, m.capturedStart() - from).toHtmlEscaped();
-        from = m.capturedEnd();
-        const QString name = m.captured(2).toLower();
-        if (name == QLatin1String("i") || name == QLatin1String("b")) {
-            out += QLatin1Char('<') + m.captured(1) + name + QLatin1Char('>');
+    out.reserve(raw.size() + 16);
+    bool at_top = false;
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = raw[i];
+        if (c == QLatin1Char('{') && i + 1 < n && raw[i + 1] == QLatin1Char('\\')) {
+            // An ASS override block ("{\an8}", "{\i1}"): only the placement is kept.
+            const qsizetype close = raw.indexOf(QLatin1Char('}'), i);
+            if (close > 0) {
+                const QStringView block = QStringView(raw).mid(i, close - i);
+                at_top = at_top || block.contains(QLatin1String("\\an7")) ||
+                         block.contains(QLatin1String("\\an8")) || block.contains(QLatin1String("\\an9"));
+                i = close;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('<')) {
+            const qsizetype close = raw.indexOf(QLatin1Char('>'), i);
+            const QStringView inside =
+                close > 0 ? QStringView(raw).mid(i + 1, close - i - 1).trimmed() : QStringView();
+            const bool closing = inside.startsWith(QLatin1Char('/'));
+            const QStringView name = (closing ? inside.mid(1) : inside).trimmed();
+            // A tag starts with a letter or "/": <i>, </b> are kept, the rest (<font>, <u>,
+            // <c.x>, <v Name>, a WebVTT time) goes. "a < b" is text.
+            if (!name.isEmpty() &&
+                (name[0].isLetter() || (name[0].isDigit() && !closing && inside == name))) {
+                if (name.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0 ||
+                    name.compare(QLatin1String("b"), Qt::CaseInsensitive) == 0) {
+                    out += closing ? QLatin1String("</") : QLatin1String("<");
+                    out += name.toString().toLower();
+                    out += QLatin1Char('>');
+                }
+                i = close;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('\\') && i + 1 < n &&
+            (raw[i + 1] == QLatin1Char('N') || raw[i + 1] == QLatin1Char('n'))) {
+            out += QLatin1String("<br>"); // ASS's own line break
+            ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("<br>");
+        } else if (c == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (c == QLatin1Char('&')) {
+            out += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('"')) {
+            out += QLatin1String("&quot;");
+        } else {
+            out += c;
         }
     }
-    out += text.mid(from).toHtmlEscaped();
-    out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     if (top) {
         *top = at_top;
     }
@@ -166,38 +256,34 @@ QString subtitle_markup(const QString& raw, bool* top)
 QList<SubtitleCue> parse_subtitle_text(const QString& text)
 {
     QList<SubtitleCue> cues;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // Views into the text: a film's subtitles are tens of thousands of lines.
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 24);
+    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
+        lines << (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
+    }
     bool in_cue = false;
     qint64 start = 0;
     qint64 end = 0;
-    QStringList body;
+    QString body;
     auto finish = [&] {
-        if (in_cue && start >= 0 && end > start) {
-            while (!body.isEmpty() && body.constLast().trimmed().isEmpty()) {
-                body.removeLast();
-            }
-            if (!body.isEmpty()) {
-                SubtitleCue cue;
-                cue.start_ms = start;
-                cue.end_ms = end;
-                cue.text = subtitle_markup(body.join(QLatin1Char('\n')), &cue.top);
-                cues << cue;
-            }
+        if (in_cue && start >= 0 && end > start && !body.isEmpty()) {
+            SubtitleCue cue;
+            cue.start_ms = start;
+            cue.end_ms = end;
+            cue.text = subtitle_markup(body, &cue.top);
+            cues << cue;
         }
         in_cue = false;
         body.clear();
     };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-        const QRegularExpressionMatch times = time_line_pattern().match(line);
-        if (times.hasMatch()) {
+        const QStringView line = lines.at(i);
+        if (const auto times = read_time_line(line)) {
             finish();
             in_cue = true;
-            start = time_ms(times, 1);
-            end = time_ms(times, 5);
+            start = times->first;
+            end = times->second;
             continue;
         }
         if (!in_cue) {
@@ -209,12 +295,14 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text)
         }
         // A counter straight after a cue's text, the blank line forgotten: it starts the next
         // cue, it is not text.
-        if (is_counter(line) && i + 1 < lines.size() &&
-            time_line_pattern().match(lines.at(i + 1)).hasMatch()) {
+        if (is_counter(line) && i + 1 < lines.size() && read_time_line(lines.at(i + 1))) {
             finish();
             continue;
         }
-        body << line;
+        if (!body.isEmpty()) {
+            body += QLatin1Char('\n');
+        }
+        body += line;
     }
     finish();
     return cues;

@@ -1,16 +1,15 @@
 #include "playback/ui/subtitle_painter.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace orvela {
 
@@ -48,21 +47,10 @@ StyledText styled(const QString& fragment, const QFont& font)
     return out;
 }
 
-// The outlines of the laid-out letters, as one path.
-QPainterPath glyph_path(const QTextLayout& layout)
-{
-    QPainterPath path;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            path.addPath(font.pathForGlyph(glyphs.at(i)).translated(positions.at(i)));
-        }
-    }
-    return path;
-}
+} // namespace
 
+namespace {
+constexpr int kLargestCachedPixels = 60;
 } // namespace
 
 int SubtitlePainter::text_pixel_size(int picture_height)
@@ -77,14 +65,29 @@ bool SubtitlePainter::set_cues(const QList<SubtitleCue>& cues)
         return false;
     }
     m_cues = cues;
-    m_image = QImage();
+    m_traced.reset();
     return true;
 }
 
-QImage SubtitlePainter::render(const QSize& picture) const
+SubtitlePainter::Traced SubtitlePainter::render(const QSize& picture) const
 {
-    QImage image(picture, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // Letters past 64 pixels are drawn by Qt as paths, ten times slower than from its glyph
+    // cache: a bigger picture gets its text drawn at a cache size, then enlarged.
+    const qreal scale = std::max(1.0, text_pixel_size(picture.height()) / qreal(kLargestCachedPixels));
+    if (scale == 1.0) {
+        return render_at(picture);
+    }
+    Traced traced = render_at((QSizeF(picture) / scale).toSize());
+    if (!traced.image.isNull()) {
+        traced.image = traced.image.scaled((QSizeF(traced.image.size()) * scale).toSize(),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        traced.offset = (QPointF(traced.offset) * scale).toPoint();
+    }
+    return traced;
+}
+
+SubtitlePainter::Traced SubtitlePainter::render_at(const QSize& picture) const
+{
     QFont font;
     font.setPixelSize(text_pixel_size(picture.height()));
     font.setWeight(QFont::DemiBold);
@@ -92,32 +95,31 @@ QImage SubtitlePainter::render(const QSize& picture) const
     const qreal margin = picture.height() * 0.06;
     const qreal width = picture.width() * 0.9;
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     // The bottom cues stack upwards from the bottom margin, the top ones down from the top.
     qreal bottom_y = picture.height() - margin;
     qreal top_y = margin;
-    QList<SubtitleCue> bottom;
-    for (const SubtitleCue& cue : m_cues) {
-        if (!cue.top) {
-            bottom.prepend(cue); // the latest is laid lowest, the earlier ones above it
-        }
-    }
-    auto draw = [&](const SubtitleCue& cue, bool at_top) {
+    // Each cue's laid-out lines and where they go.
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<QPointF> places;
+    QRectF letters;
+    auto lay_out = [&](const SubtitleCue& cue, bool at_top) {
         const StyledText text = styled(cue.text, font);
-        QTextLayout layout(text.text, font);
-        layout.setFormats(text.formats);
+        auto layout = std::make_unique<QTextLayout>(text.text, font);
+        QTextLayout& l = *layout;
+        l.setFormats(text.formats);
         QTextOption option(Qt::AlignHCenter);
         option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
+        l.setTextOption(option);
+        l.beginLayout();
         qreal height = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        QRectF inked;
+        for (QTextLine line = l.createLine(); line.isValid(); line = l.createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();
+            inked |= line.naturalTextRect();
         }
-        layout.endLayout();
+        l.endLayout();
         const qreal x = (picture.width() - width) / 2;
         const qreal y = at_top ? top_y : bottom_y - height;
         if (at_top) {
@@ -125,20 +127,53 @@ QImage SubtitlePainter::render(const QSize& picture) const
         } else {
             bottom_y -= height;
         }
-        const QPainterPath path = glyph_path(layout).translated(x, y);
-        painter.strokePath(
-            path, QPen(QColor(0, 0, 0, 230), outline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(path, Qt::white);
+        letters |= inked.translated(x, y);
+        layouts.push_back(std::move(layout));
+        places.emplace_back(x, y);
     };
-    for (const SubtitleCue& cue : std::as_const(bottom)) {
-        draw(cue, false);
+    // The latest bottom cue is laid lowest, the earlier ones above it.
+    for (auto it = m_cues.crbegin(); it != m_cues.crend(); ++it) {
+        if (!it->top) {
+            lay_out(*it, false);
+        }
     }
     for (const SubtitleCue& cue : m_cues) {
         if (cue.top) {
-            draw(cue, true);
+            lay_out(cue, true);
         }
     }
-    return image;
+    // Only the text's own rectangle is kept: a frame then blends a few strips, not a
+    // picture-sized image.
+    const QRect area =
+        letters.adjusted(-outline - 2, -outline - 2, outline + 2, outline + 2).toAlignedRect() &
+        QRect(QPoint(0, 0), picture);
+    Traced traced;
+    if (area.isEmpty()) {
+        return traced;
+    }
+    traced.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    traced.image.fill(Qt::transparent);
+    traced.offset = area.topLeft();
+    QPainter painter(&traced.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    // The outline: the letters drawn in black around a small circle, then in white on top.
+    // Drawn text comes from the glyph cache; tracing and stroking the letters' outlines
+    // costs ten times more.
+    const int around = outline > 3 ? 16 : 8;
+    painter.setPen(QColor(0, 0, 0));
+    for (int i = 0; i < around; ++i) {
+        const qreal angle = 2 * M_PI * i / around;
+        const QPointF shift(outline * std::cos(angle), outline * std::sin(angle));
+        for (size_t k = 0; k < layouts.size(); ++k) {
+            layouts[k]->draw(&painter, places[k] + shift);
+        }
+    }
+    painter.setPen(Qt::white);
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        layouts[k]->draw(&painter, places[k]);
+    }
+    return traced;
 }
 
 void SubtitlePainter::paint(QPainter& painter, const QRect& picture)
@@ -146,11 +181,13 @@ void SubtitlePainter::paint(QPainter& painter, const QRect& picture)
     if (m_cues.isEmpty() || picture.isEmpty()) {
         return;
     }
-    if (m_image.isNull() || m_image_for != picture.size()) {
-        m_image = render(picture.size());
-        m_image_for = picture.size();
+    if (!m_traced || m_traced_for != picture.size()) {
+        m_traced = render(picture.size());
+        m_traced_for = picture.size();
     }
-    painter.drawImage(picture.topLeft(), m_image);
+    if (!m_traced->image.isNull()) {
+        painter.drawImage(picture.topLeft() + m_traced->offset, m_traced->image);
+    }
 }
 
 } // namespace orvela

@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QSize>
+
+#include <optional>
 
 #include "playback/subtitle_cues.h"
 
@@ -31,11 +34,16 @@ public:
     void paint(QPainter& painter, const QRect& picture);
 
 private:
-    QImage render(const QSize& picture) const;
+    struct Traced {
+        QImage image;  // the text's rectangle only
+        QPoint offset; // where it sits in the picture
+    };
+    Traced render(const QSize& picture) const;
+    Traced render_at(const QSize& picture) const;
 
     QList<SubtitleCue> m_cues;
-    QImage m_image;
-    QSize m_image_for;
+    std::optional<Traced> m_traced;
+    QSize m_traced_for;
 };
 
 } // namespace orvela
