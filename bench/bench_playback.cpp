@@ -2,9 +2,8 @@
 //  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
 //    QVideoWidget opening the same file (the floor);
 //  - how far from the saved position the resume lands;
-//  - memory after opening and closing 30 players in a row (closed players stay, hidden);
-//  - subtitles: a 2 MB Windows-1252 .srt read and parsed (off the main thread in the
-//    player), a cue looked up, and the text drawn over a 1920x1080 frame.
+//  - memory after opening and closing 30 players in a row (each is deleted once closed);
+//  - subtitles: a 2 MB Windows-1252 .srt read and parsed, and a cue looked up.
 //   bench_playback [runs=7]
 #include "bench_support.h"
 
@@ -15,7 +14,6 @@
 #include "library/library_schema.h"
 #include "playback/subtitle_cues.h"
 #include "playback/ui/orvela_video_player.h"
-#include "playback/ui/subtitle_painter.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -23,8 +21,6 @@
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QMediaPlayer>
@@ -244,28 +240,12 @@ void print_subtitle_figures(int runs)
     }
     const double lookup_us = clock.nsecsElapsed() / 1e3 / lookups;
 
-    QImage frame(1920, 1080, QImage::Format_RGB32);
-    frame.fill(Qt::white);
-    SubtitlePainter painter;
-    std::vector<double> change_ms;
-    std::vector<double> frame_ms;
-    for (int i = 0; i < runs * 10; ++i) {
-        QPainter p(&frame);
-        painter.set_cues(list.cues_at(qint64(i) * 2500 + 1000));
-        clock.restart();
-        painter.paint(p, frame.rect()); // a new cue: traced, then drawn
-        change_ms.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        painter.paint(p, frame.rect()); // the frames after it
-        frame_ms.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::printf("subtitles (%s, %d cues, %lld read):\n", qPrintable(QStringLiteral("%1 KB").arg(file.size() / 1024)),
-                cues, qlonglong(parsed.size()));
+    std::printf("subtitles (%s, %d cues, %lld read):\n",
+                qPrintable(QStringLiteral("%1 KB").arg(file.size() / 1024)), cues, qlonglong(parsed.size()));
     std::printf("  read, decoded, parsed                  %8.1f ms\n", bench::median(read_ms));
     std::printf("  cue index built                        %8.2f ms\n", build_ms);
     std::printf("  one lookup                             %8.3f us (%d shown in all)\n", lookup_us, shown);
-    std::printf("  1920x1080, a new cue traced and drawn  %8.2f ms\n", bench::median(change_ms));
-    std::printf("  1920x1080, each frame after it         %8.2f ms\n\n", bench::median(frame_ms));
+    std::printf("\n");
 }
 
 } // namespace
