@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 namespace orvela {
@@ -10,9 +11,13 @@ namespace orvela {
 // language ("und", "", "sdh", "2").
 QString language_code(const QString& word);
 
-// The language's name in French, capitalised as a label starts ("Français", "Anglais",
-// "Allemand"), from anything language_code() reads. A known language without a French name
-// here keeps its English name; the empty text when the word names no language.
+// The language's name in French, capitalised as a label starts ("Anglais"); a language
+// missing from the table keeps the media player's English name. The empty text for no
+// language (AnyLanguage, C).
+QString french_language_name(QLocale::Language language);
+
+// The same from anything language_code() reads ("fre", "English", "VF"); the empty text
+// when the word names no language.
 QString french_language_name(const QString& word);
 
 } // namespace orvela

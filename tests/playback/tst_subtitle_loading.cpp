@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "library/database.h"
+#include "playback/audio_stream_report.h"
 #include "playback/subtitle_loader.h"
 #include "playback/subtitle_store.h"
 #include "support/library_fixture.h"
@@ -45,6 +46,40 @@ class TestSubtitleLoading : public QObject {
     Q_OBJECT
 
 private slots:
+    void streams_of_a_report_are_listed()
+    {
+        const QByteArray report = "Input #0, matroska,webm, from 'Film.mkv':\n"
+                                  "  Stream #0:0: Video: h264 (High), yuv420p, 1920x1080\n"
+                                  "  Stream #0:1(fre): Audio: aac (LC), 48000 Hz, stereo, fltp (default)\n"
+                                  "  Stream #0:2(fre): Subtitle: subrip (default) (forced)\n"
+                                  "    Metadata:\n"
+                                  "      title           : Forcés\n"
+                                  "  Stream #0:3(eng): Subtitle: subrip (hearing impaired)\n"
+                                  "  Stream #0:4(eng): Subtitle: hdmv_pgs_subtitle, 1920x1080\n"
+                                  "  Stream #0:5(und): Subtitle: ass\n";
+        const QList<SubtitleTrack> tracks = parse_subtitle_stream_report(report, QStringLiteral("Film.mkv"));
+        QStringList labels;
+        for (const SubtitleTrack& t : tracks) {
+            QCOMPARE(t.path, QStringLiteral("Film.mkv"));
+            labels << QStringLiteral("%1 %2 %3").arg(t.stream_index).arg(t.codec, subtitle_track_label(t));
+        }
+        QCOMPARE(labels,
+                 (QStringList{"2 subrip Français (forcé)", "3 subrip Anglais (SDH)",
+                              "4 hdmv_pgs_subtitle Anglais (image, non pris en charge)", "5 ass Piste 5"}));
+        QCOMPARE(tracks.at(0).language, QStringLiteral("fr"));
+        // The audio of the same report is read as before.
+        QCOMPARE(parse_audio_stream_report(report, QStringLiteral("Film.mkv")).size(), 1);
+    }
+
+    void streams_of_a_real_file_are_listed()
+    {
+        const MediaStreamReport report = read_media_stream_report(test::clip_path(test::Clip::Mkv_Subtitles));
+        QCOMPARE(report.audio.size(), 1);
+        QCOMPARE(report.subtitles.size(), 2);
+        QCOMPARE(subtitle_track_label(report.subtitles.at(0)), QStringLiteral("Français"));
+        QCOMPARE(report.subtitles.at(1).codec, QStringLiteral("ass"));
+    }
+
     void text_streams_inside_videos_are_read_data()
     {
         QTest::addColumn<int>("clip");
