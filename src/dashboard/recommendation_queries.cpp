@@ -97,22 +97,17 @@ constexpr double kSeenProgress = 0.1;
 constexpr int kSagaMinimumSize = 2;
 constexpr int kSagaRowsPerGroup = 6;
 
-// Null, and text that is no number, read as 0.
-double number_or_zero(const QVariant& value)
+// A column of a scan as a row reads it (VideoRow::real and integer): null and a damaged
+// value read as 0, so a list weighs a video as its card shows it.
+double number_or_zero(const QVariant& value, QStringView column)
 {
-    if (value.isNull()) {
-        return 0.0;
-    }
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? number : 0.0;
+    return read_video_number(value, column).value_or(0.0);
 }
 
-qint64 integer_or_zero(const QVariant& value)
+qint64 integer_or_zero(const QVariant& value, QStringView column)
 {
-    // Bounded first: converting a huge or non-finite double to an integer is undefined.
-    const double number = number_or_zero(value);
-    return std::isfinite(number) ? static_cast<qint64>(std::clamp(number, -1.0e15, 1.0e15)) : 0;
+    // Bounded by the reader, so the conversion is defined.
+    return static_cast<qint64>(std::trunc(number_or_zero(value, column)));
 }
 
 QString text_or_empty(const QVariant& value)
@@ -297,14 +292,14 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
                 }
             }
         }
-        if (number_or_zero(scan.value(4)) != 0.0) {
+        if (integer_or_zero(scan.value(4), u"favorite") != 0) {
             score += kSimilarFavoritePoints;
         }
-        const qint64 play_count = integer_or_zero(scan.value(5));
+        const qint64 play_count = integer_or_zero(scan.value(5), u"play_count");
         if (play_count != 0) {
-            score += int(std::clamp(play_count, qint64(-1000000), kSimilarPlayCountCap));
+            score += int(std::min(play_count, kSimilarPlayCountCap));
         }
-        if (number_or_zero(scan.value(6)) != 0.0) {
+        if (integer_or_zero(scan.value(6), u"watched") != 0) {
             score -= kSimilarWatchedPenalty;
         }
         if (score > 0) {
@@ -375,9 +370,10 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
         const QString display =
             video_display_title(text_or_empty(scan.value(1)), text_or_empty(scan.value(2)));
         Episode episode{scan.value(0).toLongLong(), text_or_empty(scan.value(3)),
-                        number_or_zero(scan.value(4)), number_or_zero(scan.value(5)),
-                        number_or_zero(scan.value(6)) != 0.0 || number_or_zero(scan.value(7)) != 0.0 ||
-                            number_or_zero(scan.value(8)) > kSeenProgress};
+                        number_or_zero(scan.value(4), u"season"), number_or_zero(scan.value(5), u"episode"),
+                        integer_or_zero(scan.value(6), u"watched") != 0 ||
+                            integer_or_zero(scan.value(7), u"play_count") != 0 ||
+                            number_or_zero(scan.value(8), u"progress") > kSeenProgress};
         const QPair<QString, QString> series(episode.folder.toLower(), keys.key(display));
         auto it = group_index.constFind(series);
         if (it == group_index.constEnd()) {
@@ -473,8 +469,8 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
             groups.push_back({title.toLower(), {}});
         }
         groups[std::size_t(it.value())].members.push_back(
-            {scan.value(0).toLongLong(), text_or_empty(scan.value(4)), title, number_or_zero(scan.value(5)),
-             number_or_zero(scan.value(6))});
+            {scan.value(0).toLongLong(), text_or_empty(scan.value(4)), title,
+             number_or_zero(scan.value(5), u"season"), number_or_zero(scan.value(6), u"episode")});
     }
 
     std::vector<std::size_t> order(groups.size());
