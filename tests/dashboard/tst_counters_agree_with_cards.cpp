@@ -1,6 +1,6 @@
 #include "actions/library_diagnosis.h"
 #include "actions/video_flags.h"
-#include "browser/video_presentation.h"
+#include "library/video_presentation.h"
 #include "dashboard/library_stats.h"
 #include "dashboard/orvela_score.h"
 #include "dashboard/recommendation_queries.h"
