@@ -1,5 +1,7 @@
 #include "playback/ui/subtitle_chooser.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QStandardItemModel>
@@ -49,6 +51,13 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerH
     m_notice_timer->setSingleShot(true);
     m_notice_timer->setInterval(OFFSET_NOTICE_MS);
     connect(m_notice_timer, &QTimer::timeout, this, [this] { show_cues_at(m_player->position()); });
+    m_file_watch = new QFileSystemWatcher(this);
+    connect(m_file_watch, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        if (!QFileInfo::exists(path)) {
+            m_cues = SubtitleCueList();
+            show_text(QString());
+        }
+    });
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index, true); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SubtitleChooser::show_cues_at);
 }
@@ -140,6 +149,9 @@ void SubtitleChooser::choose(int index, bool remember_it)
     }
     m_cues = SubtitleCueList();
     show_text(QString());
+    if (!m_file_watch->files().isEmpty()) {
+        m_file_watch->removePaths(m_file_watch->files());
+    }
     if (remember_it) {
         remember();
     }
@@ -165,6 +177,10 @@ void SubtitleChooser::load_cues()
         }
         if (!loaded.readable) {
             setItemText(index, subtitle_track_label(m_tracks.at(index - 1)) + QStringLiteral(" (illisible)"));
+        }
+        const SubtitleTrack& track = m_tracks.at(index - 1);
+        if (track.source == SubtitleTrack::Source::File && loaded.readable) {
+            m_file_watch->addPath(track.path);
         }
         m_cues = SubtitleCueList(loaded.cues);
         show_cues_at(m_player->position());

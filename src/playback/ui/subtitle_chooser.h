@@ -10,6 +10,7 @@
 #include "playback/subtitle_cues.h"
 #include "playback/subtitle_tracks.h"
 
+class QFileSystemWatcher;
 class QMediaPlayer;
 class QTimer;
 class QVideoSink;
@@ -71,6 +72,8 @@ private:
     qint64 m_offset_ms = 0;
     QString m_shown;
     QTimer* m_notice_timer = nullptr;
+    // The chosen subtitle file: once it is gone, its text stops showing.
+    QFileSystemWatcher* m_file_watch = nullptr;
     quint64 m_request = 0;
     bool m_filling = false;
 };

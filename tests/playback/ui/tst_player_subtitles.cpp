@@ -110,6 +110,13 @@ private slots:
         emit chooser()->activated(3);
         p->player->setPosition(1000);
         QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QStringLiteral("Café crème"), kLoadTimeoutMs);
+
+        // The file goes while the video plays: its text goes with it.
+        QVERIFY(QFile::remove(QDir(m_videos).filePath(QStringLiteral("Film.en.sdh.srt"))));
+        QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QString(), kLoadTimeoutMs);
+        p->player->setPosition(2000);
+        QTest::qWait(500);
+        QCOMPARE(sink_text(p), QString());
     }
 
     void choice_and_offset_are_remembered()
