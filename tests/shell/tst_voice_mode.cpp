@@ -103,6 +103,18 @@ private:
     void stand_in_voice(const QStringList& script);
     qint64 add_clip(const QString& title, Clip clip, int duration);
     // A microphone that says this many phrases (tone bursts) then stays quiet.
+    // Asks for the model as the button does and, when that started a download, waits for its
+    // end: true when the model is in place.
+    bool download_model_and_wait()
+    {
+        QSignalSpy ended(w().voice, &VoiceControl::model_download_finished);
+        const bool present = w().download_vosk_model();
+        if (ended.isEmpty() && w().voice->download_running() && !ended.wait(60000)) {
+            return false;
+        }
+        return ended.isEmpty() ? present : ended.first().first().toBool();
+    }
+
     void use_microphone(int phrases)
     {
         // The old one goes first: it puts ALSA_CONFIG_PATH back as it found it.
@@ -652,7 +664,7 @@ void TestVoiceMode::model_downloads()
         bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
     dialogs.answers = {Answer::Yes};
-    QCOMPARE(w().download_vosk_model(), ok);
+    QCOMPARE(download_model_and_wait(), ok);
 
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("question"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Télécharger modèle vocal"));
@@ -721,7 +733,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 {
     open_browser();
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
@@ -740,12 +752,12 @@ void TestVoiceMode::present_model_is_not_downloaded_again()
     open_browser();
     // An empty folder counts as absent.
     QVERIFY(QDir().mkpath(model_dir()));
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Télécharger modèle vocal"));
 
     dialogs.reset();
     make_model_folder();
-    QCOMPARE(w().download_vosk_model(), true);
+    QCOMPARE(download_model_and_wait(), true);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
@@ -767,7 +779,7 @@ void TestVoiceMode::second_download_is_refused()
         second = w().download_vosk_model();
         status_after_second = w().side_bar()->status->text();
     });
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(second, false);
     QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
     // One question, one warning (the time-out of the first): the second asked nothing.
@@ -790,7 +802,7 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     });
     // No time-out: only the close can end this download.
     w().voice->download_timeout_ms = 0;
-    QCOMPARE(w().download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(model_dir()));
@@ -814,6 +826,7 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     dialogs.answers = {Answer::Yes};
 
     w().toggle_voice_mode();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().voice->download_running(), 30000);
     QCOMPARE(loaded_folders, QStringList{model_dir()});
     QVERIFY(w().voice_enabled);
     QCOMPARE(w().side_bar()->voice_status->text(), kActiveText);

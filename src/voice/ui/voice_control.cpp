@@ -1,18 +1,17 @@
 #include "voice/ui/voice_control.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "app/app_paths.h"
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
+#include "app/ui/style_names.h"
 #include "voice/model_archive.h"
 #include "voice/model_download.h"
 #include "voice/model_folder.h"
@@ -67,6 +66,10 @@ void VoiceControl::shut_down()
     if (m_download) {
         m_download->abort();
     }
+    if (m_extraction) {
+        // An extraction cannot be stopped half-way without leaving a half model: it ends first.
+        m_extraction->waitForFinished();
+    }
     if (voice_thread) {
         voice_thread->wake();
         voice_thread->join();
@@ -83,10 +86,8 @@ void VoiceControl::set_status(const QString& text)
 
 void VoiceControl::set_button_active(bool active)
 {
-    QPushButton* button = m_widgets.voice_button;
-    button->setObjectName(active ? QStringLiteral("VoiceActive") : QStringLiteral("SideTiny"));
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    set_style_name(m_widgets.voice_button,
+                   active ? QStringLiteral("VoiceActive") : QStringLiteral("SideTiny"));
 }
 
 QString VoiceControl::find_vosk_model_dir() const
@@ -186,37 +187,51 @@ bool VoiceControl::download_model(QString* folder_error)
 
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
-    ModelDownload download;
-    download.set_transfer_timeout_ms(download_timeout_ms);
-    m_download = &download;
-    connect(&download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
+    m_download = new ModelDownload(this);
+    m_download->set_transfer_timeout_ms(download_timeout_ms);
+    connect(m_download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
         set_status(total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
                              : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576));
         emit model_download_progress(received, total);
     });
-    bool ok = false;
-    QString error;
-    QEventLoop loop;
-    connect(&download, &ModelDownload::finished, &loop, [&](bool success, const QString& text) {
-        ok = success;
-        error = text;
-        loop.quit();
-    });
-    download.start(model_url, model_archive_path());
-    loop.exec();
-    m_download = nullptr;
+    connect(m_download, &ModelDownload::finished, this, &VoiceControl::download_ended);
+    m_download->start(model_url, model_archive_path());
+    return false;
+}
 
-    if (ok) {
-        set_status(QStringLiteral("Extraction du modèle vocal..."));
-        ok = extract_model_archive(model_archive_path(), MODELS_DIR(), &error, [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-        if (ok && !model_folder_present(target)) {
-            ok = false;
+void VoiceControl::download_ended(bool ok, const QString& error)
+{
+    std::exchange(m_download, nullptr)->deleteLater();
+    if (!ok || m_shut_down) {
+        model_step_ended(ok && !m_shut_down, error);
+        return;
+    }
+    set_status(QStringLiteral("Extraction du modèle vocal..."));
+    // Unpacking 40 MB takes a second or two: a worker does it while the window goes on.
+    m_extraction = new QFutureWatcher<QString>(this);
+    connect(m_extraction, &QFutureWatcher<QString>::finished, this, [this] {
+        QFutureWatcher<QString>* watcher = std::exchange(m_extraction, nullptr);
+        watcher->deleteLater();
+        QString error = watcher->result();
+        if (error.isEmpty() && !model_folder_present(model_target_dir())) {
             error = QStringLiteral("L'archive ne contient pas le dossier « %1 ».").arg(VOSK_FR_MODEL_NAME);
         }
-    }
+        model_step_ended(error.isEmpty(), error);
+    });
+    m_extraction->setFuture(QtConcurrent::run([archive = model_archive_path(), models = MODELS_DIR()] {
+        QString error;
+        if (!extract_model_archive(archive, models, &error)) {
+            return error.isEmpty() ? QStringLiteral("Archive illisible.") : error;
+        }
+        return QString();
+    }));
+}
+
+void VoiceControl::model_step_ended(bool ok, const QString& error)
+{
+    DialogService& dialogs = DialogService::instance();
     m_download_running = false;
+    const bool switch_on = std::exchange(m_switch_on_after_download, false);
     emit model_download_finished(ok);
     if (!ok) {
         set_status(QStringLiteral("Modèle vocal non installé."));
@@ -224,16 +239,22 @@ bool VoiceControl::download_model(QString* folder_error)
             dialogs.warning(
                 m_widgets.window, QStringLiteral("Modèle vocal"),
                 QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(error));
+            if (switch_on) {
+                m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
+            }
         }
-        return false;
+        return;
     }
     QFile::remove(model_archive_path());
     set_status(QStringLiteral("Modèle vocal installé."));
-    if (!m_shut_down) {
-        dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
-                            QStringLiteral("Modèle installé :\n%1").arg(target));
+    if (m_shut_down) {
+        return;
     }
-    return true;
+    dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
+                        QStringLiteral("Modèle installé :\n%1").arg(model_target_dir()));
+    if (switch_on) {
+        switch_on_with(find_vosk_model_dir());
+    }
 }
 
 void VoiceControl::toggle_voice_mode()
@@ -257,12 +278,24 @@ void VoiceControl::toggle_voice_mode()
     }
     QString folder = find_vosk_model_dir();
     if (folder.isEmpty()) {
-        if (!download_vosk_model()) {
+        const bool present = download_vosk_model();
+        if (m_download_running) {
+            // The mode comes on once the model is in place.
+            m_switch_on_after_download = true;
+            return;
+        }
+        if (!present) {
             m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
             return;
         }
         folder = find_vosk_model_dir();
     }
+    switch_on_with(folder);
+}
+
+void VoiceControl::switch_on_with(const QString& folder)
+{
+    DialogService& dialogs = DialogService::instance();
     if (folder.isEmpty()) {
         dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
                         QStringLiteral("Modèle Vosk français introuvable."));

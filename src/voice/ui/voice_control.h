@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -67,7 +68,9 @@ public:
                  const VoiceWidgets& widgets, QObject* parent = nullptr);
     ~VoiceControl() override;
 
-    // Components and model.
+    // Components and model. The model's download and extraction run while the window goes
+    // on: these return true only when the model is already in place, and a download they
+    // start ends with model_download_finished().
     bool install_voice_stack();
     bool download_vosk_model();
     QString find_vosk_model_dir() const;
@@ -103,12 +106,18 @@ public:
 signals:
     // After each chunk of the model download; total is -1 when the server gave no length.
     void model_download_progress(qint64 received, qint64 total);
+    // The download (and extraction) started by download_vosk_model() has ended.
     void model_download_finished(bool ok);
 
 private:
-    // The download itself; a failure to create the models folder is returned in
-    // *folder_error without a message box, for the caller to report.
+    // Asks, then starts the download and returns; true only when the model is already there.
+    // A failure to create the models folder is returned in *folder_error without a message
+    // box, for the caller to report.
     bool download_model(QString* folder_error);
+    void download_ended(bool ok, const QString& error);
+    // The end of the download and extraction, told to the user.
+    void model_step_ended(bool ok, const QString& error);
+    void switch_on_with(const QString& folder);
     void set_button_active(bool active);
     void set_status(const QString& text);
 
@@ -118,7 +127,9 @@ private:
     VoiceWidgets m_widgets;
     QTimer* m_drain_timer;
     ModelDownload* m_download = nullptr;
+    QFutureWatcher<QString>* m_extraction = nullptr;
     bool m_download_running = false;
+    bool m_switch_on_after_download = false;
     bool m_shut_down = false;
     quint64 m_session = 0;
 };

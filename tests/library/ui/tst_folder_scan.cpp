@@ -5,6 +5,7 @@
 #include "media/ffmpeg_locator.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
+#include "support/scan_wait.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
@@ -195,7 +196,7 @@ void TestFolderScan::first_scan_catalogues_every_file()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/Dr.House/Dr.House.3x07.FRENCH.MKV"));
     FolderScanRunner runner;
     QStringList statuses;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString& s) { statuses << s; });
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& s) { statuses << s; });
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, 2);
     QCOMPARE(outcome.updated, 0);
@@ -229,11 +230,11 @@ void TestFolderScan::rescan_keeps_user_state()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/clip.mp4"));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 1);
     m_db.execute("UPDATE videos SET favorite = 1, watched = 1, progress = 0.5, progress_position = 2.5, "
                  "play_count = 7, protected = 1, last_opened = '2025-01-01 00:00:00', "
                  "created_at = '2020-02-02 02:02:02', title = 'Edited', duration = 99");
-    const auto outcome = runner.run(m_db, m_root, no_status);
+    const auto outcome = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
@@ -253,7 +254,7 @@ void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 1);
     const QString poster = m_db.query_value("SELECT poster_path FROM videos").toString();
     QVERIFY(poster.startsWith(THUMBS_DIR()));
     m_db.execute(
@@ -262,7 +263,7 @@ void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
         "progress = 0.5, progress_position = 2.5, play_count = 7, protected = 1, "
         "last_opened = '2025-01-01 00:00:00', created_at = '2020-02-02 02:02:02'");
 
-    const auto outcome = runner.run(m_db, m_root, no_status);
+    const auto outcome = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
@@ -281,13 +282,13 @@ void TestFolderScan::poster_beside_a_known_video_is_taken_at_rescan()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/film.mp4"));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     const QString thumb = m_db.query_value("SELECT poster_path FROM videos").toString();
     QVERIFY(thumb.startsWith(THUMBS_DIR()));
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), thumb);
     QVERIFY(QFile::copy(thumb, m_root + "/cover.jpg"));
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), m_root + "/cover.jpg");
 }
 
@@ -306,7 +307,7 @@ void TestFolderScan::bad_input_finishes()
     write_file(m_root + "/noise.avi", noise);
 
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, names.size() + 2);
     for (const VideoRow& row : m_db.query_rows("SELECT * FROM videos")) {
@@ -338,7 +339,7 @@ void TestFolderScan::database_error_rolls_back_the_whole_scan()
     m_db.exec("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.path LIKE '%c.mkv' "
               "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Failed);
     // The user's words are French; SQLite's own text is for the log.
     QCOMPARE(outcome.error, QStringLiteral("erreur de la base de données"));
@@ -356,7 +357,7 @@ void TestFolderScan::cancel_rolls_back()
     }
     FolderScanRunner runner;
     int calls = 0;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString&) {
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString&) {
         if (++calls == 2) {
             runner.cancel();
         }
@@ -397,7 +398,7 @@ void TestFolderScan::other_writes_survive_a_scan_that_ends_badly()
     }
     FolderScanRunner runner;
     int calls = 0;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString&) {
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString&) {
         ++calls;
         m_db.execute("UPDATE videos SET progress_position = ?, play_count = ? WHERE id = ?",
                      {12.5 * calls, calls, playing});
@@ -435,7 +436,7 @@ void TestFolderScan::cancel_kills_hung_children_at_once()
         });
         poll->start(20);
     });
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     // Each hung child would hold the scan for 20 s: the scan ended long before any limit.
     QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
     const QStringList started = lines_of(pids);
@@ -454,7 +455,7 @@ void TestFolderScan::a_hung_file_costs_one_time_limit()
     const QString pids = APP_DIR() + "/pids.log";
     QVERIFY(!install_hung_ffmpeg(pids).isEmpty());
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     // The first grab timed out; the other three grabs and the probe were not started.
     QCOMPARE(lines_of(pids).size(), 1);
@@ -497,7 +498,7 @@ void TestFolderScan::unnameable_entries_are_counted()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, 1);
     QCOMPARE(outcome.unreadable.size(), 3);
@@ -528,14 +529,14 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 4);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 4);
 
     // A player saved its own idea of the length meanwhile; a full rescan puts ffmpeg's back.
     m_db.execute("UPDATE videos SET duration = 4.96, favorite = 1 WHERE path LIKE '%Film%'");
     const char* const age = "UPDATE videos SET updated_at = '2000-01-01 00:00:00'";
     m_db.exec(age);
     QFile::remove(calls);
-    const auto quick = runner.run(m_db, m_root, no_status);
+    const auto quick = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(quick.result, FolderScanRunner::Result::Finished);
     QCOMPARE(quick.updated, 4);
     QCOMPARE(quick.unchanged, 3);
@@ -545,7 +546,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     m_db.exec(age);
     m_db.exec("DELETE FROM scan_file_stamps");
     QFile::remove(calls);
-    const auto full = runner.run(m_db, m_root, no_status);
+    const auto full = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(full.unchanged, 0);
     QCOMPARE(lines_of(calls).size(), 4 + 4); // a probe per file, four grabs for the broken one
     const auto after_full = rows_by_path(m_db);
@@ -568,7 +569,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QFile::remove(calls);
     QVERIFY(QFile::remove(m_root + "/Film.2001.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Film.2001.mp4"));
-    const auto changed = runner.run(m_db, m_root, no_status);
+    const auto changed = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(changed.unchanged, 2);
     QCOMPARE(lines_of(calls).size(), 1 + 5);
     QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
