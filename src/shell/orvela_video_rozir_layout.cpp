@@ -122,6 +122,8 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
     connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);
+    connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::offer_cancel);
+    connect(m_side_bar, &SideBar::cancel_requested, m_scan_flow, &FolderScanFlow::cancel);
     connect(voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
     connect(voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
     connect(m_dashboard_view, &DashboardView::other_requested, this,

@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -148,6 +151,59 @@ private slots:
             QVERIFY(row.real("duration") > 4.5);
             QVERIFY(!row.text("poster_path").isEmpty());
         }
+    }
+
+    // "Annuler" beside the bar stops the scan: what was examined is kept and shown, the status
+    // line counts what was kept and what the next scan will do, and the bar and button go.
+    void annuler_keeps_what_was_examined()
+    {
+        const QString root = APP_DIR() + QStringLiteral("/scan");
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Film.%1.mp4").arg(i)));
+        }
+        open_browser();
+        QPushButton* annuler = nullptr;
+        for (auto* button : w().side_bar()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Annuler")) {
+                annuler = button;
+            }
+        }
+        QVERIFY(annuler);
+        QVERIFY(annuler->isHidden());
+        bool shown_during_the_scan = false;
+        connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::status_changed, this,
+                [&](const QString& text) {
+                    if (text.startsWith(QStringLiteral("Scan 3/6 : "))) {
+                        shown_during_the_scan = !annuler->isHidden();
+                        QTimer::singleShot(0, annuler, &QPushButton::click);
+                    }
+                });
+        dialogs.folders << root;
+
+        w().scan_folder();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(shown_during_the_scan);
+        const QRegularExpression said(
+            QStringLiteral("^Scan annulé : (\\d+) fichier\\(s\\) gardé\\(s\\), (\\d+) laissé\\(s\\) pour le "
+                           "prochain scan\\.$"));
+        QTRY_VERIFY_WITH_TIMEOUT(said.match(w().side_bar()->status->text()).hasMatch(), 5000);
+        const QRegularExpressionMatch counts = said.match(w().side_bar()->status->text());
+        const int kept = counts.captured(1).toInt();
+        const int left = counts.captured(2).toInt();
+        QVERIFY(kept >= 2);
+        QCOMPARE(kept + left, 6);
+        QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), kept);
+        QCOMPARE(library->db()
+                     .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE duration > 4.5"))
+                     .toInt(),
+                 kept);
+        // The kept videos are on screen, in the home view a scan leads to.
+        QCOMPARE(w().state.active_filter, QStringLiteral("smart"));
+        QVERIFY(!w().current_display_ids.isEmpty());
+        QVERIFY(annuler->isHidden());
+        QVERIFY(w().side_bar()->progress->isHidden());
+        // No box: the user asked for the stop.
+        QCOMPARE(dialogs.boxes.size(), 1);
     }
 };
 

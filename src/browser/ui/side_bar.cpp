@@ -114,7 +114,17 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
         "QProgressBar#SideProgress { background: rgba(255,255,255,0.07); border: none; border-radius: 3px; }"
         " QProgressBar#SideProgress::chunk { background: #7a3cff; border-radius: 3px; }"));
     progress->hide();
-    layout->addWidget(progress);
+    m_cancel_button = new QPushButton(QStringLiteral("Annuler"), this);
+    m_cancel_button->setObjectName(QStringLiteral("SideTiny"));
+    m_cancel_button->setAccessibleName(QStringLiteral("Annuler le scan"));
+    m_cancel_button->hide();
+    connect(m_cancel_button, &QPushButton::clicked, this, &SideBar::cancel_requested);
+    auto* progress_row = new QHBoxLayout;
+    progress_row->setContentsMargins(0, 0, 0, 0);
+    progress_row->setSpacing(6);
+    progress_row->addWidget(progress, 1, Qt::AlignVCenter);
+    progress_row->addWidget(m_cancel_button, 0, Qt::AlignVCenter);
+    layout->addLayout(progress_row);
 }
 
 void SideBar::set_progress(qint64 done, qint64 total)
@@ -130,8 +140,14 @@ void SideBar::set_progress(qint64 done, qint64 total)
     progress->show();
 }
 
+void SideBar::offer_cancel()
+{
+    m_cancel_button->show();
+}
+
 void SideBar::hide_progress()
 {
+    m_cancel_button->hide();
     progress->hide();
     progress->reset();
 }

@@ -25,7 +25,14 @@ public:
     // scan, bytes of a download), or moving on its own while total is unknown (0 or less).
     void set_progress(qint64 done, qint64 total);
     void hide_progress();
+    // Shows the "Annuler" button beside the bar until the bar is hidden (a scan offers it).
+    void offer_cancel();
 
+signals:
+    // "Annuler" beside the bar was clicked.
+    void cancel_requested();
+
+public:
     QWidget* nav_list = nullptr;             // holds the section buttons, in side-bar order
     QMap<QString, QPushButton*> nav_buttons; // filter key -> section button
     QPushButton* diagnose_button = nullptr;  // "🛠"
@@ -41,6 +48,7 @@ public:
 
 private:
     QScrollArea* m_nav_scroll = nullptr;
+    QPushButton* m_cancel_button = nullptr; // "Annuler"
 };
 
 } // namespace orvela

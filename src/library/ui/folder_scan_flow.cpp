@@ -1,5 +1,6 @@
 #include "library/ui/folder_scan_flow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "app/ui/dialog_service.h"
@@ -73,7 +74,7 @@ void FolderScanFlow::walk_ended(const FolderScanRunner::Outcome& outcome)
     const std::function<void()> on_catalogued = std::exchange(m_on_catalogued, {});
     Database* db = library ? library() : nullptr;
     if (db) {
-        tell(outcome, *db, status, on_catalogued);
+        tell(outcome, library, *db, status, on_catalogued);
     }
     emit finished();
     if (!m_waiting.isEmpty() && !is_running()) {
@@ -82,8 +83,15 @@ void FolderScanFlow::walk_ended(const FolderScanRunner::Outcome& outcome)
     }
 }
 
-void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, Database& db, const StatusLine& status,
-                          const std::function<void()>& on_catalogued)
+QString FolderScanFlow::cancelled_text(int kept, int left)
+{
+    return QStringLiteral("Scan annulé : %1 fichier(s) gardé(s), %2 laissé(s) pour le prochain scan.")
+        .arg(kept)
+        .arg(left);
+}
+
+void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library,
+                          Database& db, const StatusLine& status, const std::function<void()>& on_catalogued)
 {
     DialogService& dialogs = DialogService::instance();
     const QString ignored = FolderScanRunner::ignored_text(int(outcome.unreadable.size()));
@@ -95,9 +103,21 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, Database& db
         dialogs.information(m_window, QStringLiteral("Scan vidéo"),
                             QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
         return;
-    case FolderScanRunner::Result::Cancelled:
-        status(QStringLiteral("Scan annulé : la vidéothèque est inchangée."));
+    case FolderScanRunner::Result::Cancelled: {
+        const QString text = cancelled_text(outcome.added + outcome.updated, outcome.left);
+        if (outcome.added + outcome.updated == 0) {
+            status(text);
+            return;
+        }
+        // The kept files show once the cancel has unwound, unless the window closed meanwhile.
+        QTimer::singleShot(0, this, [library, status, on_catalogued, text] {
+            if (library && library()) {
+                on_catalogued();
+                status(text);
+            }
+        });
         return;
+    }
     case FolderScanRunner::Result::Failed:
         status(QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
         if (db.write_fault() != WriteFault::None) {

@@ -29,8 +29,13 @@ public:
 
     bool is_running() const;
     FolderScanRunner* runner() const { return m_runner; }
-    // Stops a running walk; nothing is written.
+    // Stops a running walk; the files examined so far are written, the others are left for
+    // the next scan.
     void cancel();
+
+    // The status line after a cancel: "Scan annulé : 3 fichier(s) gardé(s), 7 laissé(s) pour le
+    // prochain scan."
+    static QString cancelled_text(int kept, int left);
 
     // Asks for a folder (unless one is given) and starts cataloguing every video below it;
     // returns once the walk is under way. on_catalogued runs after a scan that wrote its rows,
@@ -52,8 +57,8 @@ private:
 
     void walk_ended(const FolderScanRunner::Outcome& outcome);
     // The end of a scan as the user reads it: the status line, then a box.
-    void tell(const FolderScanRunner::Outcome& outcome, Database& db, const StatusLine& status,
-              const std::function<void()>& on_catalogued);
+    void tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library, Database& db,
+              const StatusLine& status, const std::function<void()>& on_catalogued);
 
     QWidget* m_window;
     FolderScanRunner* m_runner;

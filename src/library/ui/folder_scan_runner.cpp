@@ -148,16 +148,20 @@ void FolderScanRunner::advance()
     }
     if (m_running && m_next_done == total) {
         emit progress(total, total);
-        write_examined();
+        write_examined(Result::Finished);
     }
 }
 
-void FolderScanRunner::write_examined()
+void FolderScanRunner::write_examined(Result result)
 {
     try {
         // Only the scan's own rows, in one short transaction.
         Transaction transaction(*m_db);
         for (const ScannedFile& file : m_examined) {
+            if (!scanned_file_still_there(file)) {
+                ++m_outcome.vanished;
+                continue;
+            }
             if (store_scanned_file(*m_db, file)) {
                 ++m_outcome.added;
             } else {
@@ -175,7 +179,7 @@ void FolderScanRunner::write_examined()
         finish(Result::Failed);
         return;
     }
-    finish(Result::Finished);
+    finish(result);
 }
 
 void FolderScanRunner::cancel()
@@ -183,10 +187,24 @@ void FolderScanRunner::cancel()
     if (!m_running) {
         return;
     }
-    m_walk = nullptr;
-    // Cancelled workers return as soon as their child is killed; their results are dropped.
+    if (m_walk) {
+        // Still walking: nothing examined, nothing to keep.
+        m_walk = nullptr;
+        *m_cancelled = true;
+        finish(Result::Cancelled);
+        return;
+    }
+    // The files whose work has ended are kept, taken before the children are killed so that
+    // none of them is a half-examined one.
+    for (size_t i = size_t(m_next_done); i < m_futures.size(); ++i) {
+        if (m_futures[i].isFinished()) {
+            m_examined.push_back(m_futures[i].result());
+        }
+    }
+    // The other workers return as soon as their child is killed; their results are dropped.
     *m_cancelled = true;
-    finish(Result::Cancelled);
+    m_outcome.left = int(m_files.size() - qsizetype(m_examined.size()));
+    write_examined(Result::Cancelled);
 }
 
 void FolderScanRunner::finish(Result result)
@@ -194,7 +212,7 @@ void FolderScanRunner::finish(Result result)
     m_running = false;
     m_db = nullptr;
     m_outcome.result = result;
-    if (result != Result::Finished) {
+    if (result == Result::Failed || result == Result::NoVideos) {
         m_outcome.added = 0;
         m_outcome.updated = 0;
         m_outcome.unchanged = 0;

@@ -35,6 +35,10 @@ public:
         int updated = 0;
         // Files whose duration was taken from their unchanged row, without ffmpeg.
         int unchanged = 0;
+        // After a cancel: the files not examined yet, left for the next scan.
+        int left = 0;
+        // Files gone (removed or renamed) between the walk and their row: they get none.
+        int vanished = 0;
         QString error;
         // Entries the scan found but cannot catalogue (a name that is not UTF-8, a path
         // too long), as far as they can be shown.
@@ -50,8 +54,9 @@ public:
     // ignored. db must stay open until finished() or cancel().
     void start(Database& db, const QString& folder);
 
-    // Stops a running scan at once: the running ffmpeg children are killed, nothing is
-    // written, and finished() reports Cancelled before this returns.
+    // Stops a running scan at once: the running ffmpeg children are killed, the files examined
+    // to the end so far are written in one short transaction, and finished() reports Cancelled
+    // (or Failed, when that write fails) before this returns.
     void cancel();
 
     // The status text shown while file number `index` (1-based) is examined.
@@ -78,7 +83,7 @@ private:
     void walked(QFutureWatcher<Walk>* watcher);
     void start_more(int up_to);
     void advance();
-    void write_examined();
+    void write_examined(Result result);
     void finish(Result result);
 
     QThreadPool m_pool;

@@ -3,6 +3,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "media/ffmpeg_locator.h"
+#include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
 #include "support/scan_wait.h"
@@ -139,7 +140,11 @@ private slots:
     void bad_input_finishes();
     void vanished_file_gets_nothing();
     void database_error_rolls_back_the_whole_scan();
-    void cancel_rolls_back();
+    void cancel_keeps_the_examined_files();
+    void files_gone_during_the_scan_get_no_row_data();
+    void files_gone_during_the_scan_get_no_row();
+    void a_new_file_costs_a_probe_and_one_grab_data();
+    void a_new_file_costs_a_probe_and_one_grab();
     void summary_text();
     void other_writes_survive_a_scan_that_ends_badly_data();
     void other_writes_survive_a_scan_that_ends_badly();
@@ -350,20 +355,120 @@ void TestFolderScan::database_error_rolls_back_the_whole_scan()
     QVERIFY(!runner.is_running());
 }
 
-void TestFolderScan::cancel_rolls_back()
+// The files examined to the end before the cancel are kept, in one short transaction; the
+// rest is left for the next scan, which adds it.
+void TestFolderScan::cancel_keeps_the_examined_files()
 {
     for (const char* name : {"a.mkv", "b.mkv", "c.mkv"}) {
         write_file(m_root + "/" + name, "x");
     }
     FolderScanRunner runner;
     int calls = 0;
-    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString&) {
-        if (++calls == 2) {
+    QString first;
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& status) {
+        if (++calls == 1) {
+            first = status.section(QStringLiteral(" : "), 1);
+        } else if (calls == 2) {
             runner.cancel();
         }
     });
     QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
-    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
+    QVERIFY(!m_db.in_transaction());
+    QVERIFY(!runner.is_running());
+    // The first file was examined before the second was announced; others may have been too.
+    QVERIFY(outcome.added >= 1);
+    QCOMPARE(outcome.added + outcome.left, 3);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), outcome.added);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {m_root + "/" + first}).toInt(),
+             1);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM scan_file_stamps").toInt(), outcome.added);
+    QCOMPARE(FolderScanFlow::cancelled_text(outcome.added, outcome.left),
+             QStringLiteral("Scan annulé : %1 fichier(s) gardé(s), %2 laissé(s) pour le prochain scan.")
+                 .arg(outcome.added)
+                 .arg(outcome.left));
+
+    const auto next = test::run_scan(runner, m_db, m_root);
+    QCOMPARE(next.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(next.added, outcome.left);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 3);
+}
+
+void TestFolderScan::files_gone_during_the_scan_get_no_row_data()
+{
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("removed") << false;
+    QTest::newRow("renamed") << true;
+}
+
+// The file announced first disappears (or takes another name) while the scan is at work: no
+// row for it, whether its work had ended or not; a renamed one is the next scan's.
+void TestFolderScan::files_gone_during_the_scan_get_no_row()
+{
+    QFETCH(bool, renamed);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
+    }
+    FolderScanRunner runner;
+    QString gone;
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& status) {
+        if (gone.isEmpty()) {
+            gone = m_root + "/" + status.section(QStringLiteral(" : "), 1);
+            QVERIFY(renamed ? QFile::rename(gone, m_root + "/renamed.mp4") : QFile::remove(gone));
+        }
+    });
+    QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(outcome.added, 2);
+    QCOMPARE(outcome.vanished, 1);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {gone}).toInt(), 0);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 2);
+
+    const auto next = test::run_scan(runner, m_db, m_root);
+    QCOMPARE(next.added, renamed ? 1 : 0);
+    QCOMPARE(
+        m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {m_root + "/renamed.mp4"}).toInt(),
+        renamed ? 1 : 0);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {gone}).toInt(), 0);
+}
+
+void TestFolderScan::a_new_file_costs_a_probe_and_one_grab_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("seek"); // where the one grab looks for the poster
+    QTest::addColumn<bool>("poster");
+    QTest::newRow("5 s") << "short.mp4"
+                         << "00:00:03" << true;
+    QTest::newRow("70 s") << "long.mp4"
+                          << "00:00:10" << true;
+    QTest::newRow("not a video") << "broken.mkv"
+                                 << "00:00:00" << false;
+}
+
+// The probe first, then a single frame grab at a point the length allows: no grab is spent on
+// a seek past the end.
+void TestFolderScan::a_new_file_costs_a_probe_and_one_grab()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, seek);
+    QFETCH(bool, poster);
+    if (name == QLatin1String("short.mp4")) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
+    } else if (name == QLatin1String("long.mp4")) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/" + name));
+    } else {
+        write_file(m_root + "/" + name, "x");
+    }
+    const QString calls = APP_DIR() + "/calls.log";
+    QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
+    FolderScanRunner runner;
+    QCOMPARE(test::run_scan(runner, m_db, m_root).added, 1);
+    const QStringList runs = lines_of(calls);
+    QCOMPARE(runs.size(), 2);
+    QVERIFY2(runs[0].contains("-show_entries"), qPrintable(runs[0]));
+    QVERIFY2(runs[1].contains("-ss " + seek), qPrintable(runs[1]));
+    const QString stored = m_db.query_value("SELECT poster_path FROM videos").toString();
+    QCOMPARE(!stored.isEmpty(), poster);
+    QCOMPARE(QFileInfo(stored).size() > 0, poster);
+    reset_ffmpeg_cache_for_tests();
 }
 
 void TestFolderScan::summary_text()
@@ -408,7 +513,9 @@ void TestFolderScan::other_writes_survive_a_scan_that_ends_badly()
     });
     QCOMPARE(outcome.result, cancel ? FolderScanRunner::Result::Cancelled : FolderScanRunner::Result::Failed);
     QVERIFY(!m_db.in_transaction());
-    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
+    // A cancel keeps the files examined before it; a failure writes none.
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1 + (cancel ? outcome.added : 0));
+    QVERIFY(cancel ? outcome.added >= 2 : outcome.added == 0);
     // A fresh connection sees the last save: it was committed, not held by the scan.
     Database other;
     other.open(DB_FILE());
@@ -457,7 +564,7 @@ void TestFolderScan::a_hung_file_costs_one_time_limit()
     FolderScanRunner runner;
     const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
-    // The first grab timed out; the other three grabs and the probe were not started.
+    // The probe timed out; the grab was not started.
     QCOMPARE(lines_of(pids).size(), 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
     QCOMPARE(row.real("duration"), 0.0);
@@ -540,7 +647,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QCOMPARE(quick.result, FolderScanRunner::Result::Finished);
     QCOMPARE(quick.updated, 4);
     QCOMPARE(quick.unchanged, 3);
-    QCOMPARE(lines_of(calls).size(), 5); // the broken file only: four grabs and a probe
+    QCOMPARE(lines_of(calls).size(), 2); // the broken file only: a probe and a grab
     const auto after_quick = rows_by_path(m_db);
 
     m_db.exec(age);
@@ -548,7 +655,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QFile::remove(calls);
     const auto full = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(full.unchanged, 0);
-    QCOMPARE(lines_of(calls).size(), 4 + 4); // a probe per file, four grabs for the broken one
+    QCOMPARE(lines_of(calls).size(), 4 + 1); // a probe per file, a grab for the broken one
     const auto after_full = rows_by_path(m_db);
     QCOMPARE(after_quick.keys(), after_full.keys());
     for (const QString& path : after_full.keys()) {
@@ -571,7 +678,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Film.2001.mp4"));
     const auto changed = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(changed.unchanged, 2);
-    QCOMPARE(lines_of(calls).size(), 1 + 5);
+    QCOMPARE(lines_of(calls).size(), 1 + 2);
     QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
             0.2);
     reset_ffmpeg_cache_for_tests();
