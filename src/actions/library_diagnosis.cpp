@@ -9,6 +9,7 @@
 #include "library/video_row.h"
 #include "library/video_rules.h"
 #include "media/video_poster.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -98,13 +99,16 @@ int repair_generic_posters(Database& db)
             try {
                 db.execute(kClearPoster, {row.id()});
                 ++cleared;
-            } catch (const DatabaseError&) {
+            } catch (const DatabaseError& e) {
                 // This row keeps its poster; the others go on.
+                qCWarning(lc_actions).noquote()
+                    << QStringLiteral("Vidéo %1 : affiche gardée :").arg(row.id()) << e.message();
             }
         }
         transaction.commit();
         return cleared;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote() << QStringLiteral("Affiches non réparées :") << e.message();
         return 0;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -124,7 +125,9 @@ PasswordCheck check_password(const QString& record, const QString& password)
         if (record.startsWith(QLatin1String("$argon2"))) {
             return check_derived(record, password);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The library's text only: never the password nor the stored record.
+        qCWarning(lc_actions).noquote() << QStringLiteral("Mot de passe non vérifié :") << e.what();
         return PasswordCheck::Wrong;
     }
     // Damaged or unknown: nothing opens it.
@@ -151,8 +154,10 @@ bool unlock_protected_password(Database& db, const QString& password)
     if (check == PasswordCheck::CorrectUpgrade) {
         try {
             store_protected_password(db, password);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The old record still opens the space; the next unlock tries again.
+            qCWarning(lc_actions).noquote()
+                << QStringLiteral("Mot de passe : ancien enregistrement gardé :") << e.what();
         }
     }
     return true;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "library/database.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -71,7 +72,9 @@ ActionOutcome select_after(const std::function<std::optional<int>()>& toggle, qi
     ActionOutcome outcome;
     try {
         outcome.changed = toggle().has_value();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Vidéo %1 : marque non changée :").arg(id) << e.message();
         outcome.changed = false;
     }
     if (outcome.changed) {

@@ -2,6 +2,7 @@
 
 #include "library/database.h"
 #include "library/video_rules.h"
+#include "app/logging.h"
 
 #include <QFileInfo>
 
@@ -23,7 +24,9 @@ std::optional<VideoRow> pick_with(Database& db, const char* sql, const QVariant&
         if (!rows.isEmpty() && QFileInfo::exists(rows.first().path())) {
             return rows.first();
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_dashboard).noquote()
+            << QStringLiteral("Accueil : autre vidéo introuvable :") << e.message();
     }
     return std::nullopt;
 }

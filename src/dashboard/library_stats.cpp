@@ -2,6 +2,7 @@
 
 #include "library/database.h"
 #include "library/video_rules.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -42,8 +43,10 @@ LibraryStats fetch_library_stats(Database& db)
         stats.fav = count_value(statement.value(2));
         stats.series = count_value(statement.value(3));
         stats.shorts = count_value(statement.value(4));
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         // The counters are a summary only: a failing count shows zeros and nothing else.
+        qCWarning(lc_dashboard).noquote()
+            << QStringLiteral("Accueil : compteurs illisibles :") << e.message();
         return LibraryStats();
     }
     return stats;

@@ -16,15 +16,16 @@
 #include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/video_rules.h"
+#include "app/logging.h"
 
 namespace orvela {
 
 namespace {
 
 // Plain lists: SQLite filters, orders and limits.
-const QString kContinueSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " + in_progress_sql(u"COALESCE(progress,0)") +
-    " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
+const QString kContinueSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
+                             in_progress_sql(u"COALESCE(progress,0)") +
+                             " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
 const QString kRecentSql = QStringLiteral(
     "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY created_at DESC, id DESC LIMIT ?");
@@ -77,9 +78,9 @@ constexpr int kIdsPerStatement = 500;
 // Featured video.
 const QString kHeroOverrideSql =
     QStringLiteral("SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0");
-const QString kHeroInProgressSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " + in_progress_sql(u"COALESCE(progress,0)") +
-    " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
+const QString kHeroInProgressSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
+                                   in_progress_sql(u"COALESCE(progress,0)") +
+                                   " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
 const QString kHeroOpenedSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND "
                                               "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
 const QString kHeroAnySql = QStringLiteral(
@@ -162,7 +163,8 @@ QList<VideoRow> query_limited_or_empty(Database& db, const QString& sql, int lim
 {
     try {
         return query_limited(db, sql, limit);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lc_dashboard).noquote() << QStringLiteral("Accueil : liste illisible :") << e.what();
         return {};
     }
 }
@@ -228,7 +230,9 @@ std::optional<VideoRow> last_context_row(Database& db, std::optional<qint64> sel
             }
         }
         return first_row(db, kLastContextSql);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lc_dashboard).noquote()
+            << QStringLiteral("Accueil : dernière vidéo illisible :") << e.what();
         return std::nullopt;
     }
 }
@@ -276,12 +280,14 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         if (!reference_folder.isEmpty() && reference_folder == folder) {
             score += kSimilarFolderPoints;
         }
-        if (!reference_key.isEmpty() && lower_title.contains(key_probe) && keys.key(display) == reference_key) {
+        if (!reference_key.isEmpty() && lower_title.contains(key_probe) &&
+            keys.key(display) == reference_key) {
             score += kSimilarKeyPoints;
         }
         if (!reference_words.isEmpty()) {
-            const bool may_share = std::any_of(reference_words.cbegin(), reference_words.cend(),
-                                              [&](const QString& word) { return lower_title.contains(word); });
+            const bool may_share =
+                std::any_of(reference_words.cbegin(), reference_words.cend(),
+                            [&](const QString& word) { return lower_title.contains(word); });
             if (may_share) {
                 const QSet<QString> words = keys.common_words(display);
                 for (const QString& word : reference_words) {
@@ -431,7 +437,7 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
     struct Member {
         qint64 id;
         QString media_type; // null as empty
-        QString title;     // as stored, null as empty
+        QString title;      // as stored, null as empty
         double season;
         double episode;
     };
@@ -527,8 +533,10 @@ std::optional<VideoRow> fetch_hero_candidate_row(Database& db, std::optional<qin
             if (pinned && !pinned->path().isEmpty() && QFileInfo::exists(pinned->path())) {
                 return pinned;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Falls through: a pin that cannot be read is dropped like a missing one.
+            qCWarning(lc_dashboard).noquote()
+                << QStringLiteral("Accueil : vidéo choisie illisible :") << e.what();
         }
         hero_override_id.reset();
     }
@@ -537,8 +545,10 @@ std::optional<VideoRow> fetch_hero_candidate_row(Database& db, std::optional<qin
             if (std::optional<VideoRow> row = first_row(db, sql)) {
                 return row;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The next step may still find a video.
+            qCWarning(lc_dashboard).noquote()
+                << QStringLiteral("Accueil : vidéo mise en avant illisible :") << e.what();
         }
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "library/search_fold.h"
 #include "library/video_row.h"
+#include "app/logging.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -158,8 +159,8 @@ DatabaseError Database::failure(int rc, bool writing, const QString& message)
     const WriteFault fault = classify_write_failure(rc, writing, m_path);
     if (fault != WriteFault::None && m_write_fault == WriteFault::None) {
         m_write_fault = fault;
-        qWarning().noquote() << QStringLiteral("Vidéothèque %1 : écriture refusée (%2) : %3")
-                                    .arg(m_path, write_fault_text(fault), text);
+        qCWarning(lc_library).noquote() << QStringLiteral("Vidéothèque %1 : écriture refusée (%2) : %3")
+                                               .arg(m_path, write_fault_text(fault), text);
         if (m_write_fault_listener) {
             m_write_fault_listener(fault);
         }
@@ -404,8 +405,10 @@ Transaction::~Transaction()
     if (!m_done && m_db.is_open()) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
             // Nothing more can be done from a destructor; SQLite rolls back on close.
+            qCWarning(lc_library).noquote()
+                << QStringLiteral("Vidéothèque : annulation refusée :") << e.message();
         }
     }
 }

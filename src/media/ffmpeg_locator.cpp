@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "app/app_paths.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -85,8 +86,8 @@ QString get_ffmpeg_exe()
         c.path = find_ffmpeg_exe(APP_DIR());
 #ifndef NDEBUG
         if (c.path->isEmpty()) {
-            qWarning("FFmpeg introuvable : ni à côté du programme ni dans le PATH ; "
-                     "durées, affiches et aperçus restent vides.");
+            qCWarning(lc_media, "FFmpeg introuvable : ni à côté du programme ni dans le PATH ; "
+                                "durées, affiches et aperçus restent vides.");
         }
 #endif
     }

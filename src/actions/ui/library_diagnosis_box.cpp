@@ -5,6 +5,7 @@
 #include "actions/library_diagnosis.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -13,7 +14,8 @@ void show_library_diagnosis(QWidget* parent, Database& db)
     LibraryDiagnosis diagnosis;
     try {
         diagnosis = diagnose_library(db);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote() << QStringLiteral("Diagnostic impossible :") << e.message();
         return;
     }
     DialogService::instance().information(parent, QStringLiteral("Diagnostic bibliothèque"),

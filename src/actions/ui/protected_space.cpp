@@ -8,6 +8,7 @@
 #include "actions/protected_password.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
+#include "app/logging.h"
 
 namespace orvela {
 
@@ -30,7 +31,9 @@ bool ensure_protected_password(QWidget* parent, Database& db)
         if (protected_password_set(db)) {
             return true;
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Section protégée : mot de passe illisible :") << e.message();
         return false;
     }
     DialogService& dialogs = DialogService::instance();
@@ -50,7 +53,10 @@ bool ensure_protected_password(QWidget* parent, Database& db)
     try {
         const BusyCursor busy;
         store_protected_password(db, password);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The error's text, never the password.
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Section protégée : mot de passe non enregistré :") << e.what();
         dialogs.warning(parent, QStringLiteral("Mot de passe"),
                         QStringLiteral("Le mot de passe n'a pas pu être enregistré."));
         return false;
@@ -74,7 +80,9 @@ bool ensure_protected_unlocked(QWidget* parent, Database& db)
     try {
         const BusyCursor busy;
         unlocked = unlock_protected_password(db, password);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Section protégée : déverrouillage impossible :") << e.message();
         return false;
     }
     if (!unlocked) {
@@ -89,7 +97,9 @@ ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QStrin
     std::optional<int> value;
     try {
         value = next_protected_value(db, id);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Vidéo %1 : protection illisible :").arg(id) << e.message();
         return {};
     }
     if (!value || !ensure_protected_unlocked(parent, db)) {
@@ -97,7 +107,9 @@ ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QStrin
     }
     try {
         set_protected_flag(db, id, *value);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote()
+            << QStringLiteral("Vidéo %1 : protection non changée :").arg(id) << e.message();
         return {};
     }
     return protected_flag_outcome(*value, active_filter);
