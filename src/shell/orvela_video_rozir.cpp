@@ -77,7 +77,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     build_ui();
     voice = new VoiceControl(
         *this, voice_enabled, wake_variants,
-        {this, m_side_bar->voice_button, m_side_bar->voice_status, m_side_bar->status, m_top_bar->search},
+        {this, m_side_bar->voice_button, m_side_bar->voice_status, m_side_bar->status, m_top_bar->search,
+         m_top_bar->voice_button},
         this);
     connect_actions();
     // Once per start, before the first view: stored posters that are placeholders or gone.

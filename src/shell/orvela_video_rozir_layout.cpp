@@ -126,6 +126,15 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::cancel_requested, m_scan_flow, &FolderScanFlow::cancel);
     connect(voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
     connect(voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
+    // While the installer runs: a busy bar, and no second install.
+    connect(voice, &VoiceControl::installer_running_changed, this, [this](bool running) {
+        m_side_bar->voice_install_button->setEnabled(!running);
+        if (running) {
+            m_side_bar->set_progress(0, 0);
+        } else {
+            m_side_bar->hide_progress();
+        }
+    });
     connect(m_dashboard_view, &DashboardView::other_requested, this,
             &OrvelaVideoRozir::choose_other_hero_pick);
     connect(m_dashboard_view, &DashboardView::play_from_start_requested, this,

@@ -86,6 +86,7 @@ private slots:
     void components_missing_offer_the_installer();
     void installer_runs_data();
     void installer_runs();
+    void installer_runs_while_the_window_goes_on();
     void model_that_cannot_be_loaded();
     void installer_with_components_present_only_checks_the_model();
     void models_folder_that_cannot_be_made();
@@ -113,6 +114,18 @@ private:
             return false;
         }
         return ended.isEmpty() ? present : ended.first().first().toBool();
+    }
+
+    // Runs "Installer vocal" as the button does and, when that started the installer, waits for
+    // its end: what the installer and its model step gave.
+    bool install_and_wait()
+    {
+        QSignalSpy ended(w().voice, &VoiceControl::installer_finished);
+        const bool started = w().install_voice_stack();
+        if (ended.isEmpty() && w().voice->installer_running() && !ended.wait(60000)) {
+            return false;
+        }
+        return ended.isEmpty() ? started : ended.first().first().toBool();
     }
 
     void use_microphone(int phrases)
@@ -494,7 +507,7 @@ void TestVoiceMode::installer_runs()
     }
     dialogs.answers = {Answer::Yes, Answer::No};
     QCOMPARE(w().side_bar()->voice_install_button->isEnabled(), true);
-    QCOMPARE(w().install_voice_stack(), ok);
+    QCOMPARE(install_and_wait(), ok);
 
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
     if (ok) {
@@ -524,6 +537,64 @@ void TestVoiceMode::installer_runs()
                 installer + QStringLiteral("' '") + APP_DIR() + QStringLiteral("'\n\nDétail : ")),
             qPrintable(text));
         QVERIFY2(text.contains(detail), qPrintable(text));
+    }
+}
+
+// The installer runs while the window goes on: the button waits, a busy bar moves; once it is
+// done, the status line and both 🎙 tooltips ask for a restart, and nothing offers the install
+// again.
+void TestVoiceMode::installer_runs_while_the_window_goes_on()
+{
+    open_browser();
+    w().voice->voice_available = false;
+    const QString go = QDir(APP_DIR()).filePath(QStringLiteral("go"));
+    QFile file(QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n").arg(go).toUtf8());
+    file.close();
+    const QString tooltip = w().top_bar()->voice_button->toolTip();
+    dialogs.answers = {Answer::Yes, Answer::No};
+
+    QSignalSpy ended(w().voice, &VoiceControl::installer_finished);
+    QCOMPARE(w().install_voice_stack(), true);
+    QVERIFY(w().voice->installer_running());
+    // The window answers meanwhile.
+    bool timer_ran = false;
+    QTimer::singleShot(50, this, [&] { timer_ran = true; });
+    QTRY_VERIFY(timer_ran);
+    QVERIFY(!w().side_bar()->voice_install_button->isEnabled());
+    QVERIFY(!w().side_bar()->progress->isHidden());
+    QCOMPARE(w().side_bar()->progress->maximum(), 0);
+    QCOMPARE(w().side_bar()->status->text(), QStringLiteral("Installation des modules vocaux..."));
+    QCOMPARE(dialogs.boxes.size(), 1);
+
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QVERIFY(w().side_bar()->voice_install_button->isEnabled());
+    QVERIFY(w().side_bar()->progress->isHidden());
+    QCOMPARE(dialogs.boxes.size(), 3);
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation terminée"));
+    const QString restart =
+        QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
+    QCOMPARE(w().side_bar()->status->text(), restart);
+    QVERIFY(w().top_bar()->voice_button->toolTip().startsWith(restart));
+    QVERIFY(w().top_bar()->voice_button->toolTip().endsWith(tooltip));
+    QVERIFY(w().side_bar()->voice_button->toolTip().startsWith(restart));
+
+    // Neither button offers the install again: they say a restart is needed.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs.reset();
+        if (attempt == 0) {
+            w().side_bar()->voice_install_button->click();
+        } else {
+            w().toggle_voice_mode();
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes[0].text, restart);
+        QVERIFY(!w().voice->installer_running());
+        QVERIFY(!w().voice_enabled);
     }
 }
 
@@ -723,6 +794,9 @@ void TestVoiceMode::model_downloads()
         QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
                      error_part == QLatin1String("vosk-model-small-fr-0.22"),
                  qPrintable(leftovers.join(QLatin1Char(','))));
+        // An archive that got no byte at all is not left behind.
+        const QFileInfo archive(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-small-fr-0.22.zip")));
+        QVERIFY(!archive.exists() || archive.size() > 0);
         QCOMPARE(w().find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }

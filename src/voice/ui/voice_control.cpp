@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,9 +10,11 @@
 #include <QtConcurrent>
 
 #include "app/app_paths.h"
+#include "app/logging.h"
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/style_names.h"
+#include "voice/installer_job.h"
 #include "voice/model_archive.h"
 #include "voice/model_download.h"
 #include "voice/model_folder.h"
@@ -47,6 +50,8 @@ VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, con
       m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
       m_drain_timer(new QTimer(this))
 {
+    m_installer = new InstallerJob(this);
+    connect(m_installer, &InstallerJob::finished, this, &VoiceControl::installer_ended);
     // One timer, so however fast the mode goes off and on again, one drain is armed at most.
     m_drain_timer->setSingleShot(true);
     m_drain_timer->setInterval(kDrainIntervalMs);
@@ -66,6 +71,7 @@ void VoiceControl::shut_down()
     if (m_download) {
         m_download->abort();
     }
+    m_installer->cancel();
     if (m_extraction) {
         // An extraction cannot be stopped half-way without leaving a half model: it ends first.
         m_extraction->waitForFinished();
@@ -99,6 +105,16 @@ bool VoiceControl::install_voice_stack()
 {
     DialogService& dialogs = DialogService::instance();
     if (!voice_available) {
+        if (m_installer->running()) {
+            set_status(QStringLiteral("Installation des modules vocaux..."));
+            return false;
+        }
+        if (m_restart_needed) {
+            // Installed already: what is missing now is a restart, not another install.
+            set_status(restart_needed_text());
+            dialogs.information(m_widgets.window, QStringLiteral("Installer vocal"), restart_needed_text());
+            return true;
+        }
         const QString question =
             QStringLiteral("Installer les deux modules vocaux ?\n\n"
                            "• Vosk (reconnaissance vocale hors ligne) : %1\n"
@@ -109,37 +125,65 @@ bool VoiceControl::install_voice_stack()
             return false;
         }
         set_status(QStringLiteral("Installation des modules vocaux..."));
-        ProcessOptions options;
-        options.timeout_seconds = installer_timeout_seconds;
-        options.capture_stderr = true;
-        const ProcessResult result =
-            orvela_subprocess_check_call(VoiceComponents::installer_command(APP_DIR()), options);
-        if (!result.ok) {
-            QString detail = result.error_text;
-            const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
-            if (!output.isEmpty()) {
-                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
-            }
-            if (detail.isEmpty()) {
-                detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
-            }
-            dialogs.warning(
-                m_widgets.window, QStringLiteral("Installation vocale"),
-                QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
-                               "Détail : %2")
-                    .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
-            set_status(QStringLiteral("Modules vocaux non installés."));
-            return false;
-        }
-        dialogs.information(
-            m_widgets.window, QStringLiteral("Installation terminée"),
-            QStringLiteral("Modules vocaux installés.\n\n"
-                           "Le modèle français va maintenant être vérifié/téléchargé.\n"
-                           "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+        // The installer runs while the window goes on; installer_ended() takes it from there.
+        m_installer->start(VoiceComponents::installer_command(APP_DIR()), installer_timeout_seconds);
+        emit installer_running_changed(true);
+        return true;
     }
+    return check_model_after_install();
+}
+
+void VoiceControl::installer_ended(const ProcessResult& result)
+{
+    emit installer_running_changed(false);
+    if (m_shut_down) {
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    if (!result.ok) {
+        QString detail = result.error_text;
+        const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
+        if (!output.isEmpty()) {
+            detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
+        }
+        if (detail.isEmpty()) {
+            detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
+        }
+        qCWarning(lc_voice).noquote() << QStringLiteral("Vocal : installation échouée :") << detail;
+        dialogs.warning(
+            m_widgets.window, QStringLiteral("Installation vocale"),
+            QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
+                           "Détail : %2")
+                .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
+        set_status(QStringLiteral("Modules vocaux non installés."));
+        emit installer_finished(false);
+        return;
+    }
+    // New components are used from the next start on.
+    m_restart_needed = true;
+    for (QPushButton* button : {m_widgets.voice_button, m_widgets.top_voice_button}) {
+        if (button) {
+            button->setToolTip(restart_needed_text() + QStringLiteral("\n\n") + button->toolTip());
+        }
+    }
+    set_status(restart_needed_text());
+    dialogs.information(
+        m_widgets.window, QStringLiteral("Installation terminée"),
+        QStringLiteral("Modules vocaux installés.\n\n"
+                       "Le modèle français va maintenant être vérifié/téléchargé.\n"
+                       "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+    const bool ok = check_model_after_install();
+    if (!m_download_running) {
+        set_status(restart_needed_text());
+    }
+    emit installer_finished(ok);
+}
+
+bool VoiceControl::check_model_after_install()
+{
     QString folder_error;
     if (!download_model(&folder_error) && !folder_error.isEmpty()) {
-        dialogs.warning(
+        DialogService::instance().warning(
             m_widgets.window, QStringLiteral("Installation vocale"),
             QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
                            "Détail : %2")
@@ -147,6 +191,16 @@ bool VoiceControl::install_voice_stack()
         return false;
     }
     return true;
+}
+
+bool VoiceControl::installer_running() const
+{
+    return m_installer->running();
+}
+
+QString VoiceControl::restart_needed_text()
+{
+    return QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
 }
 
 bool VoiceControl::download_vosk_model()
@@ -234,6 +288,10 @@ void VoiceControl::model_step_ended(bool ok, const QString& error)
     const bool switch_on = std::exchange(m_switch_on_after_download, false);
     emit model_download_finished(ok);
     if (!ok) {
+        // An empty archive left by a download that got nothing is no use to the next attempt.
+        if (const QFileInfo archive(model_archive_path()); archive.isFile() && archive.size() == 0) {
+            QFile::remove(archive.filePath());
+        }
         set_status(QStringLiteral("Modèle vocal non installé."));
         if (!m_shut_down) {
             dialogs.warning(
@@ -270,6 +328,10 @@ void VoiceControl::toggle_voice_mode()
         return;
     }
     if (!voice_available) {
+        if (m_restart_needed || m_installer->running()) {
+            install_voice_stack(); // says what is under way, offers nothing again
+            return;
+        }
         dialogs.information(m_widgets.window, QStringLiteral("Mode vocal"),
                             QStringLiteral("Les modules vocaux ne sont pas encore disponibles.\n\n"
                                            "Clique sur Installer vocal."));
