@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include <QFutureWatcher>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/worker_pool.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "media/video_duration.h"
@@ -17,6 +17,9 @@ namespace {
 
 const char* const kStoreDuration = "UPDATE videos SET duration=? WHERE id=?";
 const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CURRENT_TIMESTAMP WHERE id=?";
+// ffmpeg runs as a child process; two at a time keep the window responsive on a small
+// machine while a page of new videos is worked through.
+constexpr int kRunningLimit = 2;
 
 } // namespace
 
@@ -44,20 +47,6 @@ bool MissingMediaResolver::failed(const QString& videoPath) const
     return m_failed_posters.contains(videoPath) || m_failed_durations.contains(videoPath);
 }
 
-QThreadPool* MissingMediaResolver::pool()
-{
-    // Deliberately never destroyed: destroying a pool waits for its running tasks, and a
-    // probe or grab left running must not keep the program from exiting.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        // ffmpeg runs as a child process; two at a time keep the window responsive on a
-        // small machine while a page of new videos is worked through.
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return pool;
-}
-
 void MissingMediaResolver::request(const VideoRow& row)
 {
     const QString path = row.path();
@@ -71,23 +60,40 @@ void MissingMediaResolver::request(const VideoRow& row)
         return;
     }
     const int request_id = ++m_last_request_id;
-    const qint64 id = row.id();
     m_pending.insert(path, request_id);
+    m_waiting.append(Job{path, row.id(), request_id, stored, wants_poster, wants_duration});
+    start_waiting();
+}
 
+void MissingMediaResolver::start_waiting()
+{
+    while (m_running < kRunningLimit && !m_waiting.isEmpty()) {
+        launch(m_waiting.takeFirst());
+    }
+}
+
+void MissingMediaResolver::launch(const Job& job)
+{
+    ++m_running;
     // The watcher is a child of the resolver: once the resolver is gone nothing is
     // delivered, and the worker finishes on its own with nobody listening.
     auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, path, id, request_id, wants_poster, wants_duration, stored] {
-                watcher->deleteLater();
-                Outcome outcome;
-                const QFuture<Outcome> future = watcher->future();
-                if (!future.isCanceled() && future.resultCount() > 0) {
-                    outcome = future.result();
-                }
-                apply(path, id, request_id, wants_poster, wants_duration, stored, outcome);
-            });
-    watcher->setFuture(QtConcurrent::run(pool(), [path, stored, wants_poster, wants_duration] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        --m_running;
+        Outcome outcome;
+        const QFuture<Outcome> future = watcher->future();
+        if (!future.isCanceled() && future.resultCount() > 0) {
+            outcome = future.result();
+        }
+        apply(job.path, job.id, job.request_id, job.wants_poster, job.wants_duration, job.stored, outcome);
+        start_waiting();
+    });
+    const QString path = job.path;
+    const QString stored = job.stored;
+    const bool wants_poster = job.wants_poster;
+    const bool wants_duration = job.wants_duration;
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path, stored, wants_poster, wants_duration] {
         Outcome outcome;
         if (wants_poster) {
             outcome.poster = resolve_video_visual(path, stored);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-class QThreadPool;
 
 namespace orvela {
 
@@ -40,9 +39,6 @@ public:
     // Whether an earlier look-up of this file found nothing.
     bool failed(const QString& videoPath) const;
 
-    // The workers. Never waited for at exit, so a slow grab cannot hold the program open.
-    static QThreadPool* pool();
-
 signals:
     // The look-up of the video found something and stored it: the poster to show now and
     // the duration in seconds; an empty poster or a duration of 0 changes nothing.
@@ -55,6 +51,17 @@ private:
         QString poster;
         double duration = 0.0;
     };
+    struct Job {
+        QString path;
+        qint64 id = 0;
+        int request_id = 0;
+        QString stored;
+        bool wants_poster = false;
+        bool wants_duration = false;
+    };
+    // Starts waiting look-ups while fewer than two run.
+    void start_waiting();
+    void launch(const Job& job);
     void apply(const QString& path, qint64 id, int request_id, bool wanted_poster, bool wanted_duration,
                const QString& stored, const Outcome& outcome);
 
@@ -64,6 +71,9 @@ private:
     QSet<QString> m_failed_posters;
     QSet<QString> m_failed_durations;
     int m_last_request_id = 0;
+    // Look-ups not started yet, oldest first, and how many run on the workers now.
+    QList<Job> m_waiting;
+    int m_running = 0;
 };
 
 } // namespace orvela

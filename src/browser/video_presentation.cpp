@@ -1,22 +1,16 @@
 #include "browser/video_presentation.h"
 
-#include "library/database.h"
 #include "library/video_rules.h"
 #include "library/metadata_guess.h"
 #include "media/video_duration.h"
-#include "media/video_poster.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 #include <cmath>
 
 namespace orvela {
 
 namespace {
-
-const char* const kStoreDuration = "UPDATE videos SET duration=? WHERE id=?";
-const char* const kStorePoster = "UPDATE videos SET poster_path=?, updated_at=CURRENT_TIMESTAMP WHERE id=?";
 
 QString two_digits(qint64 n)
 {
@@ -61,22 +55,6 @@ bool is_short_video(const VideoRow& row)
     return d > 0 && d < 60;
 }
 
-QString duration_label_for_row(Database& db, const VideoRow& row)
-{
-    double duration = row.has(QStringLiteral("duration")) ? row.real(QStringLiteral("duration")) : 0.0;
-    if (duration <= 0) {
-        duration = get_video_duration_seconds(row.path());
-        if (duration > 0) {
-            try {
-                db.execute(QString::fromLatin1(kStoreDuration), {duration, row.id()});
-            } catch (const DatabaseError&) {
-                // Shown anyway; measured again next time.
-            }
-        }
-    }
-    return format_duration_seconds(duration);
-}
-
 double progress_ratio_for_row(const VideoRow& row)
 {
     if (row.integer(QStringLiteral("watched")) != 0) {
@@ -90,28 +68,6 @@ double progress_ratio_for_row(const VideoRow& row)
         return 0.18;
     }
     return 0.0;
-}
-
-QString ensure_row_poster_path(Database& db, const VideoRow& row)
-{
-    if (row.is_null()) {
-        return {};
-    }
-    const QString stored = row.text(QStringLiteral("poster_path"));
-    const QString video = row.path();
-    if (video.isEmpty()) {
-        return stored;
-    }
-    // The resolution itself drops a stored poster that is generic or bad.
-    const QString resolved = resolve_video_visual(video, stored);
-    if (resolved != stored) {
-        try {
-            db.execute(QString::fromLatin1(kStorePoster), {resolved, row.id()});
-        } catch (const DatabaseError&) {
-            // The path is still used for display.
-        }
-    }
-    return resolved;
 }
 
 QStringList video_summary_parts(const VideoRow& row)

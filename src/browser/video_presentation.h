@@ -10,22 +10,12 @@
 
 namespace orvela {
 
-class Database;
-
 // 0 < duration < 60 seconds; a value that is not a number is no short.
 bool is_short_video(const VideoRow& row);
-
-// The duration as text; a missing duration is measured and stored (duration only), and
-// left unstored when it cannot be measured, so it is tried again next time.
-QString duration_label_for_row(Database& db, const VideoRow& row);
 
 // Share of the video seen: 1.0 when watched, else the stored progress, else 0.18 for a
 // video played without a recorded position, else 0.
 double progress_ratio_for_row(const VideoRow& row);
-
-// The picture that stands for the video; a resolved path that differs from the stored one
-// is written back (a failed write is ignored).
-QString ensure_row_poster_path(Database& db, const VideoRow& row);
 
 // Year, the episode and folder, those that are set. The episode is "S01E05" with both season
 // and episode, "E12" for a series numbered without seasons, the air date of a show named by

@@ -425,7 +425,7 @@ void OrvelaVideoRozir::choose_other_hero_pick()
     show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
 }
 
-// ---- Playback dispatch ----------------------------------------------------------------
+// ---- The hero preview while the window is hidden --------------------------------------
 
 void OrvelaVideoRozir::update_hero_pause()
 {

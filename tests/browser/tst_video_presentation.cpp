@@ -1,20 +1,13 @@
-#include "app/app_paths.h"
 #include "browser/video_presentation.h"
 #include "support/library_fixture.h"
 #include "library/database.h"
 #include "library/video_row.h"
-#include "support/test_clips.h"
-#include "support/test_environment.h"
-#include "support/test_files.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 #include <optional>
 
 using namespace orvela;
-using test::write_file;
 
 namespace {
 
@@ -42,10 +35,6 @@ private slots:
     void hero_details();
     void progress_ratio_data();
     void progress_ratio();
-    void duration_label_data();
-    void duration_label();
-    void poster_path_data();
-    void poster_path();
 };
 
 void TestVideoPresentation::grid_texts_data()
@@ -185,83 +174,6 @@ void TestVideoPresentation::progress_ratio()
     QFETCH(QVariantMap, values);
     test::LibraryFixture library(QStringLiteral("progress"));
     QTEST(progress_ratio_for_row(stored(library, values)), "ratio");
-}
-
-void TestVideoPresentation::duration_label_data()
-{
-    QTest::addColumn<QString>("file"); // clip, junk or missing
-    QTest::addColumn<double>("stored_before");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<double>("stored_after"); // -1: about the clip's 5 s
-    QTest::newRow("measured and stored") << "clip" << 0.0 << "0:05" << -1.0;
-    QTest::newRow("unreadable file: not stored") << "junk" << 0.0 << "" << 0.0;
-    QTest::newRow("missing file: not stored") << "missing" << 0.0 << "" << 0.0;
-    QTest::newRow("stored value is used") << "junk" << 125.0 << "2:05" << 125.0;
-}
-
-void TestVideoPresentation::duration_label()
-{
-    QFETCH(QString, file);
-    QFETCH(double, stored_before);
-    QFETCH(double, stored_after);
-    test::LibraryFixture library(QStringLiteral("duration"));
-    const QString path = APP_DIR() + QStringLiteral("/videos/film.mp4");
-    if (file == QLatin1String("clip")) {
-        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, path));
-    } else if (file == QLatin1String("junk")) {
-        write_file(path, QByteArray(4096, 'x'));
-    }
-    const VideoRow row = stored(library, {{"path", path}, {"duration", stored_before}});
-
-    QTEST(duration_label_for_row(library.db(), row), "label");
-    const double after = library.column(row.id(), QStringLiteral("duration")).toDouble();
-    if (stored_after < 0) {
-        QVERIFY2(after > 4.9 && after < 5.5, qPrintable(QString::number(after)));
-    } else {
-        QCOMPARE(after, stored_after);
-    }
-}
-
-void TestVideoPresentation::poster_path_data()
-{
-    QTest::addColumn<QString>("stored_poster"); // relative to the video's folder, or empty
-    QTest::addColumn<bool>("local_poster");     // a poster.jpg beside the video
-    QTest::addColumn<QString>("expected");      // relative to the video's folder, or empty
-    QTest::addColumn<bool>("written");
-    QTest::newRow("generic poster replaced") << "../icons/placeholder.jpg" << true << "poster.jpg" << true;
-    QTest::newRow("missing poster replaced") << "gone.jpg" << true << "poster.jpg" << true;
-    QTest::newRow("good poster kept") << "../art/affiche.jpg" << true << "../art/affiche.jpg" << false;
-    QTest::newRow("nothing to show, already empty") << "" << false << "" << false;
-}
-
-void TestVideoPresentation::poster_path()
-{
-    QFETCH(QString, stored_poster);
-    QFETCH(bool, local_poster);
-    QFETCH(QString, expected);
-    QFETCH(bool, written);
-    test::LibraryFixture library(QStringLiteral("poster"));
-    const QDir folder(APP_DIR() + QStringLiteral("/videos"));
-    const QString video = folder.filePath(QStringLiteral("film.mkv"));
-    write_file(video, "not really a video");
-    write_file(folder.filePath(QStringLiteral("../icons/placeholder.jpg")), "jpg");
-    write_file(folder.filePath(QStringLiteral("../art/affiche.jpg")), "jpg");
-    if (local_poster) {
-        write_file(folder.filePath(QStringLiteral("poster.jpg")), "jpg");
-    }
-    const QString old_stamp = QStringLiteral("2001-01-01 00:00:00");
-    const VideoRow row =
-        stored(library, {{"path", video},
-                         {"poster_path", stored_poster.isEmpty()
-                                             ? QVariant()
-                                             : QVariant(QDir::cleanPath(folder.filePath(stored_poster)))},
-                         {"updated_at", old_stamp}});
-
-    const QString want = expected.isEmpty() ? QString() : QDir::cleanPath(folder.filePath(expected));
-    QCOMPARE(ensure_row_poster_path(library.db(), row), want);
-    const QString in_library = library.column(row.id(), QStringLiteral("poster_path")).toString();
-    QCOMPARE(in_library, written ? want : row.text(QStringLiteral("poster_path")));
-    QCOMPARE(library.column(row.id(), QStringLiteral("updated_at")).toString() != old_stamp, written);
 }
 
 QTEST_GUILESS_MAIN(TestVideoPresentation)

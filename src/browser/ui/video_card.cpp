@@ -18,12 +18,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSizePolicy>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/ui/elided_text.h"
+#include "app/worker_pool.h"
 #include "app/ui/style_names.h"
 #include "browser/ui/card_context.h"
 #include "browser/ui/card_thumbnail_painter.h"
@@ -326,20 +326,6 @@ QString VideoCard::details_text(const VideoRow& row)
     return parts.isEmpty() ? QStringLiteral("Vidéo locale") : parts.join(QStringLiteral(" • "));
 }
 
-QThreadPool* VideoCard::hover_preview_pool()
-{
-    // Deliberately never destroyed: destroying a pool waits for its running tasks, and a
-    // frame grab left running must not keep the program from exiting.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        // Each request gets a thread of its own in practice; a pointer rests on one card
-        // at a time, so this is never reached in normal use.
-        p->setMaxThreadCount(16);
-        return p;
-    }();
-    return pool;
-}
-
 void VideoCard::set_thumbnail(const QString& path, bool preview_mode)
 {
     m_canvas_path = path;
@@ -432,7 +418,7 @@ void VideoCard::start_hover_preview()
         emit preview_ready(request_id, frames);
     });
     watcher->setFuture(QtConcurrent::run(
-        hover_preview_pool(), [path, duration] { return build_hover_preview_frames(path, duration); }));
+        worker_pool(), [path, duration] { return build_hover_preview_frames(path, duration); }));
 }
 
 void VideoCard::apply_preview_frames(int request_id, const QStringList& frames)

@@ -16,7 +16,6 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QMouseEvent;
-class QThreadPool;
 class QTimer;
 
 namespace orvela {
@@ -81,10 +80,6 @@ public:
     // Year, "S01E05" (only with both season and episode) and folder, joined by " • ";
     // "Vidéo locale" when none of them is there.
     static QString details_text(const VideoRow& row);
-
-    // The workers that build hover frames. Never waited for at exit, so a slow ffmpeg
-    // grab cannot hold the program open; tests wait for it.
-    static QThreadPool* hover_preview_pool();
 
 public slots:
     // Paints the thumbnail from an image file (empty or unreadable: the placeholder);

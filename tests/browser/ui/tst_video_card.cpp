@@ -1,4 +1,5 @@
 #include "app/app_paths.h"
+#include "app/worker_pool.h"
 #include "browser/ui/card_context.h"
 #include "browser/ui/card_thumbnail_painter.h"
 #include "browser/ui/video_card.h"
@@ -131,7 +132,7 @@ QPushButton* find_button(const QWidget& card, const QString& text)
 // Waits for every hover worker, then delivers what they queued.
 void drain_workers()
 {
-    VideoCard::hover_preview_pool()->waitForDone();
+    worker_pool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
@@ -934,7 +935,7 @@ void TestVideoCard::destroyed_card_drops_results()
     card->start_hover_preview();
     QVERIFY(card->preview_loading());
     delete card;
-    QVERIFY(VideoCard::hover_preview_pool()->activeThreadCount() > 0);
+    QVERIFY(worker_pool()->activeThreadCount() > 0);
     drain_workers();
 
     // A "Pas de preview" repaint pending when its card goes away.
