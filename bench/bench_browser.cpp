@@ -7,7 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
 #include "shell/orvela_video_rozir.h"

@@ -72,7 +72,7 @@ int run_child(int argc, char** argv, const QString& app_dir)
     apply_orvela_window_icon();
     app.setStyleSheet(STYLE());
     OrvelaVideoRozir window(std::move(conn));
-    FirstViewPaint watch(window.video_grid()->cards_root());
+    FirstViewPaint watch(window.shown_view()->widget());
     app.installEventFilter(&watch);
     window.showMaximized();
     return app.exec();

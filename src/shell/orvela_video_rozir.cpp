@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include "app/app_paths.h"
@@ -251,6 +252,7 @@ void OrvelaVideoRozir::load_videos()
         return;
     }
 
+    m_views->setCurrentWidget(m_video_grid);
     m_video_grid->show_cards(rows, more, _base_display_limit);
     const bool keep = selected_video_id && current_display_ids.contains(*selected_video_id);
     select_video(keep ? *selected_video_id : current_display_ids.first());
@@ -258,10 +260,13 @@ void OrvelaVideoRozir::load_videos()
 
 void OrvelaVideoRozir::clear_grid()
 {
-    m_video_grid->clear_for_view(
+    // Both views: the one about to show is filled again, the other gives its cards back.
+    const QString view_key =
         QStringList{state.active_filter, state.active_letter, state.search_text.trimmed(),
                     state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
-            .join(QChar(0x1f)));
+            .join(QChar(0x1f));
+    m_video_grid->clear_for_view(view_key);
+    m_dashboard_view->clear_for_view(view_key);
 }
 
 void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
@@ -323,6 +328,7 @@ QString OrvelaVideoRozir::ensure_row_poster_path(const VideoRow& row)
 void OrvelaVideoRozir::show_resolved_media(qint64 id, const QString& poster, double duration)
 {
     m_video_grid->show_card_media(id, poster, format_duration_seconds(duration), duration);
+    m_dashboard_view->show_card_media(id, poster, format_duration_seconds(duration));
     const std::optional<VideoRow> row = read_video(id);
     if (!row) {
         return;
@@ -356,75 +362,6 @@ void OrvelaVideoRozir::set_poster(const QString& path, bool stop_preview)
     m_hero_panel->set_poster(path, stop_preview);
 }
 
-// ---- Home dashboard -------------------------------------------------------------------
-
-QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
-                                                      const QString& subtitle, int limit)
-{
-    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, current_display_ids);
-}
-
-void OrvelaVideoRozir::load_smart_dashboard()
-{
-    // Gather first: a failed list leaves the previous view on screen.
-    QList<DashboardSection> sections;
-    try {
-        sections = fetch_smart_dashboard_sections();
-    } catch (const DatabaseError& e) {
-        show_library_error(e);
-        return;
-    }
-    clear_grid();
-    current_display_ids.clear();
-    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
-    if (sections.isEmpty() && !hero) {
-        add_empty_dashboard(
-            QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
-                           "remplira ensuite automatiquement les sections intelligentes."));
-        m_count->setText(QStringLiteral("0 suggestion"));
-        show_status(QStringLiteral("Aucune suggestion intelligente disponible."));
-        return;
-    }
-    std::optional<qint64> fallback;
-    if (hero) {
-        fallback = hero->id();
-        m_dashboard_view->add_hero(
-            *hero, video_display_title(*hero),
-            hero_info_line(*hero, duration_label_for_row(*hero), orvela_score_label_for_row(*hero)),
-            ensure_row_poster_path(*hero));
-        select_video(hero->id());
-    }
-    const int card_total = m_dashboard_view->add_sections(sections, current_display_ids, fallback);
-    m_count->setText(DashboardView::count_text(card_total));
-    show_status(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
-    if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
-        select_video(*selected_video_id);
-    } else if (fallback) {
-        select_video(*fallback);
-    }
-}
-
-void OrvelaVideoRozir::choose_other_hero_pick()
-{
-    std::optional<qint64> current;
-    std::optional<qint64> pinned = hero_override_id;
-    if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
-        current = hero->id();
-    }
-    const std::optional<VideoRow> pick = pick_other_hero_row(*m_conn, current);
-    if (!pick) {
-        DialogService::instance().information(
-            this, QStringLiteral("Autre suggestion"),
-            QStringLiteral("Aucune autre vidéo disponible pour le moment."));
-        return;
-    }
-    hero_override_id = pick->id();
-    selected_video_id = pick->id();
-    load_smart_dashboard();
-    select_video(pick->id());
-    show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
-}
-
 // ---- The hero preview while the window is hidden --------------------------------------
 
 void OrvelaVideoRozir::update_hero_pause()
@@ -440,21 +377,7 @@ void OrvelaVideoRozir::changeEvent(QEvent* event)
     }
 }
 
-// ---- Counters and empty state ---------------------------------------------------------
-
-void OrvelaVideoRozir::update_dashboard_stats()
-{
-    m_stats_row->show_stats(library_open() ? m_lists->library_stats() : LibraryStats{});
-}
-
-void OrvelaVideoRozir::add_empty_dashboard(const QString& message)
-{
-    auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root());
-    connect(panel->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
-    connect(panel->show_all_button, &QPushButton::clicked, this,
-            [this] { set_filter(QStringLiteral("all"), true); });
-    m_video_grid->grid()->addWidget(panel, 0, 0, 1, 4);
-}
+// ---- Marks, keys and closing ----------------------------------------------------------
 
 void OrvelaVideoRozir::update_letter_styles()
 {

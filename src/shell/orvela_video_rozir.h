@@ -11,14 +11,14 @@
 #include <optional>
 
 #include "browser/section_query.h"
-#include "browser/video_presentation.h"
+#include "library/video_presentation.h"
 #include "dashboard/orvela_score.h"
 #include "dashboard/recommendation_memo.h"
 #include "library/browse_state.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "shell/voice_player_commands.h"
-#include "browser/ui/card_context.h"
+#include "library/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
 #include "playback/ui/player_host.h"
@@ -34,12 +34,14 @@ class QMediaPlayer;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
+class QStackedWidget;
 class QTimer;
 class QVideoWidget;
 
 namespace orvela {
 
 struct ActionOutcome;
+class CardShelf;
 class DashboardView;
 class Database;
 class FolderScanFlow;
@@ -211,6 +213,9 @@ public:
     QLabel* count() const { return m_count; }
     LetterBar* letter_bar() const { return m_letter_bar; }
     VideoGrid* video_grid() const { return m_video_grid; }
+    DashboardView* dashboard_view() const { return m_dashboard_view; }
+    // The view on screen now: the home view, or the page of cards (or an empty view's message).
+    QScrollArea* shown_view() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -258,6 +263,9 @@ private:
     LetterBar* m_letter_bar = nullptr;
     MissingMediaResolver* m_media_resolver = nullptr;
     PlayerWindows* m_players = nullptr;
+    // The page of cards and the home view, one above the other, their cards from one shelf.
+    CardShelf* m_card_shelf = nullptr;
+    QStackedWidget* m_views = nullptr;
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;
 };

@@ -13,9 +13,9 @@
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
-#include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
+#include "library/ui/card_shelf.h"
 
 namespace orvela {
 
@@ -32,9 +32,9 @@ void OrvelaVideoRozir::connect_library_actions()
 
 void OrvelaVideoRozir::connect_card_actions()
 {
-    connect(m_video_grid, &VideoGrid::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
-    connect(m_video_grid, &VideoGrid::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
-    connect(m_video_grid, &VideoGrid::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+    connect(m_card_shelf, &CardShelf::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
+    connect(m_card_shelf, &CardShelf::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
+    connect(m_card_shelf, &CardShelf::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
     connect(m_dashboard_view, &DashboardView::favorite_requested, this,
             &OrvelaVideoRozir::toggle_favorite_by_id);
 }

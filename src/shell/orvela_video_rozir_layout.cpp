@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "browser/ui/hero_panel.h"
@@ -14,6 +15,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/ui/card_shelf.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 
@@ -67,14 +69,23 @@ void OrvelaVideoRozir::build_ui()
     m_letter_bar = new LetterBar(content);
     content_layout->addWidget(m_letter_bar);
 
-    m_video_grid = new VideoGrid(*this, content);
-    m_dashboard_view = new DashboardView(*m_video_grid, this);
-    content_layout->addWidget(m_video_grid, 1);
+    m_card_shelf = new CardShelf(*this, this);
+    m_views = new QStackedWidget(content);
+    m_video_grid = new VideoGrid(*m_card_shelf, m_views);
+    m_dashboard_view = new DashboardView(*m_card_shelf, m_views);
+    m_views->addWidget(m_video_grid);
+    m_views->addWidget(m_dashboard_view);
+    content_layout->addWidget(m_views, 1);
 
     setCentralWidget(root);
 
     update_nav_styles();
     update_dashboard_stats();
+}
+
+QScrollArea* OrvelaVideoRozir::shown_view() const
+{
+    return qobject_cast<QScrollArea*>(m_views->currentWidget());
 }
 
 void OrvelaVideoRozir::connect_actions()
@@ -114,10 +125,10 @@ void OrvelaVideoRozir::connect_actions()
         const QString label = it.key();
         connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
     }
-    connect(m_video_grid, &VideoGrid::select_requested, this, &OrvelaVideoRozir::select_video);
-    connect(m_video_grid, &VideoGrid::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
-    connect(m_video_grid, &VideoGrid::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
-    connect(m_video_grid, &VideoGrid::shorts_requested, this,
+    connect(m_card_shelf, &CardShelf::select_requested, this, &OrvelaVideoRozir::select_video);
+    connect(m_card_shelf, &CardShelf::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
+    connect(m_card_shelf, &CardShelf::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
+    connect(m_card_shelf, &CardShelf::shorts_requested, this,
             [this](qint64 id) { open_shorts_mode_by_id(id); });
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);

@@ -1,5 +1,5 @@
 #include "app/app_paths.h"
-#include "browser/video_presentation.h"
+#include "library/video_presentation.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/video_row.h"

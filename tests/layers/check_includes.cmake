@@ -1,8 +1,9 @@
 # Checks the #include lines under SOURCE_DIR against the layers:
 #   app <- media <- library <- browser, dashboard, playback, actions, voice <- shell
 # A subsystem's ui/ folder sits just above its own GUI-free code. Fails on an include that
-# points up the order, on GUI-free code including a widget header, and on two subsystems of
-# one layer including each other.
+# points up the order, on GUI-free code including a widget header, and on any include from
+# one subsystem to another of the same layer, one way or both: what two of them share goes a
+# layer down.
 # cmake -DSOURCE_DIR=src -P check_includes.cmake
 cmake_minimum_required(VERSION 3.22)
 if(NOT SOURCE_DIR)
@@ -17,7 +18,7 @@ foreach(peer browser dashboard playback actions voice)
 endforeach()
 set(rank_shell 4)
 
-# "browser/ui/video_card.h" -> subsystem browser, ui 1; "shell/main.cpp" -> shell, ui 0
+# "library/ui/video_card.h" -> subsystem browser, ui 1; "shell/main.cpp" -> shell, ui 0
 function(classify path out_sub out_ui)
     string(REGEX MATCH "^([a-z_]+)/(ui/)?" found "${path}")
     set(${out_sub} "${CMAKE_MATCH_1}" PARENT_SCOPE)
@@ -31,7 +32,6 @@ endfunction()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)
 set(problems "")
-set(edges "")
 foreach(file IN LISTS files)
     classify("${file}" from_sub from_ui)
     if(NOT DEFINED rank_${from_sub})
@@ -52,20 +52,9 @@ foreach(file IN LISTS files)
         elseif(to_sub STREQUAL from_sub AND to_ui AND NOT from_ui)
             string(APPEND problems "  ${file}: includes ${target}, a layer above\n")
         elseif(rank_${to_sub} EQUAL rank_${from_sub} AND NOT to_sub STREQUAL from_sub)
-            list(APPEND edges "${from_sub}>${to_sub}")
-            set(example_${from_sub}_${to_sub} "${file} includes ${target}")
+            string(APPEND problems "  ${file}: includes ${target}, a subsystem of the same layer\n")
         endif()
     endforeach()
-endforeach()
-
-list(REMOVE_DUPLICATES edges)
-foreach(edge IN LISTS edges)
-    string(REPLACE ">" ";" pair "${edge}")
-    list(GET pair 0 a)
-    list(GET pair 1 b)
-    if("${b}>${a}" IN_LIST edges AND a STRLESS b)
-        string(APPEND problems "  ${a} and ${b} include each other: ${example_${a}_${b}}; ${example_${b}_${a}}\n")
-    endif()
 endforeach()
 
 if(problems)

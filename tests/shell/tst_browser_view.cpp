@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "app/app_paths.h"
-#include "browser/ui/card_page.h"
+#include "library/ui/card_page.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/letter_bar.h"
@@ -32,8 +32,8 @@
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
-#include "browser/ui/video_card.h"
-#include "browser/video_presentation.h"
+#include "library/ui/video_card.h"
+#include "library/video_presentation.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
@@ -790,13 +790,13 @@ void TestBrowserView::resizing_reloads_once()
 
 namespace {
 
-// The part of the grid in view as painted once everything pending has run.
+// The part of the view on screen as painted once everything pending has run.
 QImage settled_view(OrvelaVideoRozir& w)
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return w.video_grid()->viewport()->grab().toImage();
+    return w.shown_view()->viewport()->grab().toImage();
 }
 
 } // namespace
@@ -831,13 +831,14 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     for (VideoCard* card : grid_widgets<VideoCard>(w())) {
         QVERIFY(card->isVisible());
     }
-    // Only the cards on show are left under the grid.
+    // Only the cards on show are left under the views.
     QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(), ids.size());
+    QCOMPARE(w().dashboard_view()->cards_root()->findChildren<VideoCard*>().size(), 0);
 
     // Through the home view and back: the cards it shows come back too, and those it did
     // not show were not kept.
     w().set_filter(QStringLiteral("smart"));
-    const QList<VideoCard*> home = w().video_grid()->cards_root()->findChildren<VideoCard*>();
+    const QList<VideoCard*> home = w().dashboard_view()->cards_root()->findChildren<VideoCard*>();
     QVERIFY(!home.isEmpty());
     settled_view(w());
     for (const QPointer<VideoCard>& card : std::as_const(before)) {
@@ -875,7 +876,7 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     QPointer<VideoCard> kept = grid_widgets<VideoCard>(w()).first();
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     QVERIFY(kept);
-    const QList<VideoCard*> home_cards = w().video_grid()->cards_root()->findChildren<VideoCard*>();
+    const QList<VideoCard*> home_cards = w().dashboard_view()->cards_root()->findChildren<VideoCard*>();
     QVERIFY(home_cards.contains(kept.data()));
     QCOMPARE(show(QStringLiteral("all")), new_grid);
     int taken_back = 0;

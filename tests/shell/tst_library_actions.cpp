@@ -10,7 +10,7 @@
 #include "app/app_paths.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/hero_banner.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_paths.h"
 #include "browser/ui/side_bar.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "library/database.h"
 #include "playback/playback_store.h"
 #include "shell/orvela_video_rozir.h"

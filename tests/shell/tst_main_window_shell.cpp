@@ -24,7 +24,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "support/test_environment.h"
@@ -433,10 +433,10 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     w.set_filter(filter);
     QCoreApplication::processEvents();
 
-    const QList<VideoCard*> cards = w.video_grid()->cards_root()->findChildren<VideoCard*>();
+    const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
     // The home rows sit under the banner.
-    w.video_grid()->ensureWidgetVisible(cards.first(), 0, 0);
+    w.shown_view()->ensureWidgetVisible(cards.first(), 0, 0);
     QCoreApplication::processEvents();
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };

@@ -28,7 +28,7 @@
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
 #include "browser/ui/hero_panel.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"

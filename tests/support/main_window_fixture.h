@@ -15,8 +15,9 @@
 #include <type_traits>
 
 #include "app/app_paths.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/library_fixture.h"
@@ -35,17 +36,20 @@ inline void write_poster(const QString& path)
     QVERIFY(image.save(path));
 }
 
-// The widgets of type T in the main window's grid, in layout order; for cards, those the
-// page holds now (the rows in and near the view), in the order of their rows.
+// The widgets of type T in the main window's views, the page of cards then the home view, in
+// layout order; for cards, those the page holds now (the rows in and near the view), in the
+// order of their rows.
 template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 {
     QList<T*> found;
     if constexpr (std::is_same_v<T, VideoCard>) {
         return w.video_grid()->page_cards();
     }
-    for (int i = 0; i < w.video_grid()->grid()->count(); ++i) {
-        if (auto* widget = qobject_cast<T*>(w.video_grid()->grid()->itemAt(i)->widget())) {
-            found << widget;
+    for (QGridLayout* grid : {w.video_grid()->grid(), w.dashboard_view()->grid()}) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (auto* widget = qobject_cast<T*>(grid->itemAt(i)->widget())) {
+                found << widget;
+            }
         }
     }
     return found;

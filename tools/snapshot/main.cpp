@@ -22,7 +22,7 @@
 #include "app/ui/app_style.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/hero_panel.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
 #include "library/library_schema.h"

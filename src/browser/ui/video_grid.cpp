@@ -4,27 +4,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "browser/ui/card_page.h"
-#include "browser/ui/video_card.h"
-#include "browser/video_presentation.h"
+#include "library/ui/card_page.h"
+#include "library/ui/card_shelf.h"
+#include "library/ui/video_card.h"
+#include "library/video_presentation.h"
 
 namespace orvela {
 
-VideoGrid::VideoGrid(CardContext& context, QWidget* parent) : QScrollArea(parent), m_context(context)
+VideoGrid::VideoGrid(CardShelf& shelf, QWidget* parent) : QScrollArea(parent), m_shelf(shelf)
 {
-    setWidgetResizable(true);
-    m_cards_root = new QWidget;
-    m_cards_root->setObjectName(QStringLiteral("CardsRoot"));
-    m_cards_root->setStyleSheet(QStringLiteral("QWidget#CardsRoot { background:#0f0f10; }"));
-    m_grid = new QGridLayout(m_cards_root);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(18);
-    setWidget(m_cards_root);
-    viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
+    m_grid = set_up_cards_view(*this);
+    m_cards_root = m_grid->parentWidget();
 
-    m_page = new CardPage([this](const VideoRow& row, QWidget* parent) { return make_card(row, parent); },
-                          [this](VideoCard* card, const VideoRow& row) { card->rebind(row, m_context); },
-                          m_cards_root);
+    m_page = new CardPage(
+        [this](const VideoRow& row, QWidget* parent) { return make_card(row, parent); },
+        [this](VideoCard* card, const VideoRow& row) { card->rebind(row, m_shelf.context()); }, m_cards_root);
     m_page->hide();
     connect(m_page, &CardPage::region_needed, this, &VideoGrid::show_page_region);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &VideoGrid::show_page_region);
@@ -74,9 +68,7 @@ void VideoGrid::clear()
     m_cards_width = width();
     if (m_grid->indexOf(m_page) >= 0) {
         for (VideoCard* card : m_page->take_all()) {
-            if (keep_cards && card->reusable()) {
-                m_spares.insert(card->video_id(), card);
-            } else {
+            if (!(keep_cards && m_shelf.keep_spare(card))) {
                 card->deleteLater();
             }
         }
@@ -90,24 +82,13 @@ void VideoGrid::clear()
             if (!card) {
                 widget->deleteLater();
             }
-            // A card is kept where it is, in the grid or in its home row; one that is not shown
-            // again goes with its row or at the end of this turn of the event loop. One that
-            // can never be shown again goes at once.
-            const QList<VideoCard*> cards =
-                card ? QList<VideoCard*>{card} : widget->findChildren<VideoCard*>();
-            for (VideoCard* spare : cards) {
-                if (keep_cards && spare->reusable()) {
-                    m_spares.insert(spare->video_id(), spare);
-                } else if (spare == card) {
-                    card->deleteLater();
-                }
+            // A card is kept where it is; one that is not shown again goes at the end of this
+            // turn of the event loop. One that can never be shown again goes at once.
+            if (card && !(keep_cards && m_shelf.keep_spare(card))) {
+                card->deleteLater();
             }
         }
         delete item;
-    }
-    if (!m_spares.isEmpty() && !m_drop_spares_posted) {
-        m_drop_spares_posted = true;
-        QMetaObject::invokeMethod(this, &VideoGrid::drop_spares, Qt::QueuedConnection);
     }
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         m_grid->setColumnStretch(column, 0);
@@ -124,52 +105,9 @@ void VideoGrid::scroll_to_top()
     horizontalScrollBar()->setValue(0);
 }
 
-VideoCard* VideoGrid::take_spare(const VideoRow& row)
-{
-    for (auto it = m_spares.find(row.id()); it != m_spares.end() && it.key() == row.id(); ++it) {
-        VideoCard* card = it.value();
-        if (card && card->shows_unchanged(row, m_context)) {
-            m_spares.erase(it);
-            return card;
-        }
-    }
-    return nullptr;
-}
-
-void VideoGrid::drop_spares()
-{
-    m_drop_spares_posted = false;
-    for (const QPointer<VideoCard>& card : std::as_const(m_spares)) {
-        if (card) {
-            card->deleteLater();
-        }
-    }
-    m_spares.clear();
-}
-
 VideoCard* VideoGrid::make_card(const VideoRow& row, QWidget* parent)
 {
-    if (!parent) {
-        parent = m_cards_root;
-    }
-    if (VideoCard* card = take_spare(row)) {
-        if (card->parentWidget() != parent) {
-            card->setParent(parent);
-        }
-        card->setMinimumWidth(VideoCard::MIN_WIDTH);
-        card->setMaximumWidth(VideoCard::MAX_WIDTH);
-        card->show();
-        return card;
-    }
-    auto* card = new VideoCard(row, m_context, parent);
-    connect(card, &VideoCard::select_requested, this, &VideoGrid::select_requested);
-    connect(card, &VideoCard::play_requested, this, &VideoGrid::play_requested);
-    connect(card, &VideoCard::external_requested, this, &VideoGrid::external_requested);
-    connect(card, &VideoCard::shorts_requested, this, &VideoGrid::shorts_requested);
-    connect(card, &VideoCard::favorite_requested, this, &VideoGrid::favorite_requested);
-    connect(card, &VideoCard::watched_requested, this, &VideoGrid::watched_requested);
-    connect(card, &VideoCard::protect_requested, this, &VideoGrid::protect_requested);
-    return card;
+    return m_shelf.make_card(row, parent ? parent : m_cards_root);
 }
 
 void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size)

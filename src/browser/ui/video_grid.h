@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMultiHash>
-#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 
@@ -10,33 +8,33 @@ class QGridLayout;
 
 namespace orvela {
 
-class CardContext;
 class CardPage;
+class CardShelf;
 class VideoCard;
 class VideoRow;
 
-// The scrolling centre of the window: a page of cards in columns that fit the width, or the
-// blocks of the home view one under another. Cards are built with the window's look-ups and
-// their requests come out of the grid's own signals.
+// The scrolling page of cards in columns that fit the width, or the message of an empty view.
+// Its cards come from the shelf, whose signals carry their requests; the home view, stacked
+// with this one, takes its cards from the same shelf.
 class VideoGrid : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit VideoGrid(CardContext& context, QWidget* parent = nullptr);
+    explicit VideoGrid(CardShelf& shelf, QWidget* parent = nullptr);
 
     QWidget* cards_root() const { return m_cards_root; }
     QGridLayout* grid() const { return m_grid; }
 
     // Empties the grid. Deferred: a reload is often started by a button of a card that is
-    // about to go. Until the event loop runs again, the cards taken out wait as spares: a
-    // video that comes back unchanged gets its card back instead of a new one.
+    // about to go. Until the event loop runs again, the cards taken out wait on the shelf as
+    // spares: a video that comes back unchanged gets its card back instead of a new one.
     void clear();
 
     // Back to the first row and column, for a view that replaces another.
     void scroll_to_top();
 
-    // A card for the row under parent (the grid's own widget when null), its requests
-    // connected to the grid's signals: a spare that shows the row unchanged, or a new one.
+    // A card for the row under parent (the grid's own widget when null), from the shelf: a
+    // spare that shows the row unchanged, or a new one.
     VideoCard* make_card(const VideoRow& row, QWidget* parent = nullptr);
 
     // A page of cards in as many columns as the width holds; with more, a button under them
@@ -44,7 +42,7 @@ public:
     // first screenful is there when this returns.
     void show_cards(const QList<VideoRow>& rows, bool more, int step_size);
 
-    // The page of the grid view (out of the layout while the home view shows), and the cards
+    // The page of the grid view (out of the layout while an empty view shows), and the cards
     // it holds now, in the order of their rows.
     CardPage* page() const { return m_page; }
     QList<VideoCard*> page_cards() const;
@@ -66,13 +64,6 @@ public:
                          double duration_seconds = 0.0);
 
 signals:
-    void select_requested(qint64 id);
-    void play_requested(qint64 id);
-    void external_requested(qint64 id);
-    void shorts_requested(qint64 id);
-    void favorite_requested(qint64 id);
-    void watched_requested(qint64 id);
-    void protect_requested(qint64 id);
     void show_more_requested();
 
 protected:
@@ -81,19 +72,13 @@ protected:
 private:
     // Makes the cards of the page's part in view.
     void show_page_region();
-    VideoCard* take_spare(const VideoRow& row);
-    void drop_spares();
     void show_now(QWidget* widget);
 
-    CardContext& m_context;
+    CardShelf& m_shelf;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
     CardPage* m_page = nullptr;
     int m_next_row = 0;
-    // Cards of the view being replaced, by video id, hidden and waiting to be shown again; a
-    // home row taken out goes with the cards left in it.
-    QMultiHash<qint64, QPointer<VideoCard>> m_spares;
-    bool m_drop_spares_posted = false;
     // The grid's width when the cards on show were made.
     int m_cards_width = -1;
     QString m_shown_view;

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "browser/ui/card_page.h"
-#include "browser/ui/video_card.h"
-#include "browser/video_presentation.h"
+#include "library/ui/card_page.h"
+#include "library/ui/video_card.h"
+#include "library/video_presentation.h"
 
 namespace orvela {
 

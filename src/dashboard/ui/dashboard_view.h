@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
+#include <QScrollArea>
 #include <QString>
 
 #include <optional>
@@ -10,18 +10,28 @@
 #include "library/video_row.h"
 
 class QFrame;
+class QGridLayout;
 
 namespace orvela {
 
-class VideoGrid;
+class CardShelf;
 
-// The home view, laid into the window's grid: the featured banner, then one sideways row
-// per list. Each block is a row of the grid itself, under the previous one.
-class DashboardView : public QObject {
+// The home view: the featured banner, then one sideways row per list, one block under
+// another on a page of its own that scrolls. Its cards come from the shelf the page of cards
+// uses too, so a video shown in both views keeps its card.
+class DashboardView : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit DashboardView(VideoGrid& grid, QObject* parent = nullptr);
+    explicit DashboardView(CardShelf& shelf, QWidget* parent = nullptr);
+
+    QWidget* cards_root() const { return m_cards_root; }
+    QGridLayout* grid() const { return m_grid; }
+
+    // Empties the view for the view named view_key: another view starts at the top, a reload
+    // of the same one (a flag toggled) stays where the user was. Deferred like the page of
+    // cards: the cards taken out wait on the shelf until the event loop runs again.
+    void clear_for_view(const QString& view_key);
 
     // The banner of the featured video; info_line is already joined.
     void add_hero(const VideoRow& hero, const QString& title, const QString& info_line,
@@ -40,6 +50,9 @@ public:
     // Puts a poster (when not empty) and a fresh info line found later on the video's banner.
     void show_banner_media(qint64 id, const QString& info_line, const QString& poster);
 
+    // Puts a poster or duration found after the cards were made on every card of the video.
+    void show_card_media(qint64 id, const QString& poster, const QString& duration_text);
+
     // "12 suggestions", "1 suggestion"
     static QString count_text(int cards);
 
@@ -49,7 +62,17 @@ signals:
     void favorite_requested(qint64 id);
 
 private:
-    VideoGrid& m_grid;
+    void clear();
+    // A block on a row of its own, under what is there.
+    void append_row(QWidget* widget);
+
+    CardShelf& m_shelf;
+    QWidget* m_cards_root = nullptr;
+    QGridLayout* m_grid = nullptr;
+    int m_next_row = 0;
+    // The view's width when the cards on show were made.
+    int m_cards_width = -1;
+    QString m_shown_view;
 };
 
 } // namespace orvela

@@ -19,7 +19,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
-#include "browser/ui/video_card.h"
+#include "library/ui/video_card.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"
@@ -186,9 +186,10 @@ void TestSmartDashboard::sections_in_order()
     }
     // The banner first, then one row per block, all in column 0.
     QVERIFY(banner(w()));
-    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
+    QCOMPARE(w().shown_view(), w().dashboard_view());
+    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().video_grid()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
     QCOMPARE(w().side_bar()->status->text(), kReadyStatus);
@@ -302,7 +303,7 @@ void TestSmartDashboard::wheel_over_a_row_moves_the_page_and_shift_wheel_the_row
     const auto blocks = grid_widgets<DashboardRowBlock>(w());
     QVERIFY(!blocks.isEmpty());
     DashboardRowBlock* block = blocks.first();
-    QScrollBar* page = w().video_grid()->verticalScrollBar();
+    QScrollBar* page = w().dashboard_view()->verticalScrollBar();
     QScrollBar* row = block->strip()->horizontalScrollBar();
     QTRY_VERIFY(page->maximum() > 0 && row->maximum() > 0);
     // Where a wheel turned over a card arrives once the card has let it go: the row's view.
@@ -492,8 +493,8 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     add_films(3);
     w().load_videos();
     QList<QWidget*> before;
-    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
-        before << w().video_grid()->grid()->itemAt(i)->widget();
+    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
+        before << w().dashboard_view()->grid()->itemAt(i)->widget();
     }
     const QList<qint64> shown = w().current_display_ids;
     const QString count = w().count()->text();
@@ -504,8 +505,8 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
 
     QList<QWidget*> after;
-    for (int i = 0; i < w().video_grid()->grid()->count(); ++i) {
-        after << w().video_grid()->grid()->itemAt(i)->widget();
+    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
+        after << w().dashboard_view()->grid()->itemAt(i)->widget();
     }
     QCOMPARE(after, before);
     QCOMPARE(w().current_display_ids, shown);

@@ -47,6 +47,8 @@ public:
     // The card's width range in the grid; a home row narrows it.
     static constexpr int MIN_WIDTH = 270;
     static constexpr int MAX_WIDTH = 340;
+    // The thumbnail's height.
+    static constexpr int THUMB_HEIGHT = 150;
 
     // Whether this card, built earlier, is exactly what a new card for row would be: the same
     // stored values and the same answers from the context. A card still waiting for a missing

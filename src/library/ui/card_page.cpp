@@ -1,4 +1,4 @@
-#include "browser/ui/card_page.h"
+#include "library/ui/card_page.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QResizeEvent>
 
-#include "browser/ui/card_context.h"
-#include "browser/ui/video_card.h"
-#include "browser/video_presentation.h"
+#include "library/ui/card_context.h"
+#include "library/ui/video_card.h"
+#include "library/video_presentation.h"
 
 namespace orvela {
 

@@ -1,4 +1,4 @@
-#include "browser/video_presentation.h"
+#include "library/video_presentation.h"
 #include "support/library_fixture.h"
 #include "library/database.h"
 #include "library/video_row.h"

@@ -1,4 +1,4 @@
-#include "browser/ui/card_image_cache.h"
+#include "library/ui/card_image_cache.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "browser/ui/card_thumbnail_painter.h"
+#include "library/ui/card_thumbnail_painter.h"
 
 namespace orvela {
 

@@ -1,4 +1,4 @@
-#include "browser/ui/card_thumbnail_painter.h"
+#include "library/ui/card_thumbnail_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <QPen>
 #include <QRect>
 
-#include "browser/ui/card_image_cache.h"
+#include "library/ui/card_image_cache.h"
 
 namespace orvela {
 

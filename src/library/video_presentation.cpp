@@ -1,4 +1,4 @@
-#include "browser/video_presentation.h"
+#include "library/video_presentation.h"
 
 #include "library/video_rules.h"
 #include "library/metadata_guess.h"

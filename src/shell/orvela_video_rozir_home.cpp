@@ -1,0 +1,109 @@
+// The main window's home view, its counters and the message of an empty view.
+#include "shell/orvela_video_rozir.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "app/ui/dialog_service.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/hero_pick.h"
+#include "dashboard/library_stats.h"
+#include "dashboard/recommendation_queries.h"
+#include "dashboard/ui/dashboard_view.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/stat_card.h"
+#include "library/video_display_title.h"
+
+namespace orvela {
+
+// ---- Home dashboard -------------------------------------------------------------------
+
+QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
+                                                      const QString& subtitle, int limit)
+{
+    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, current_display_ids);
+}
+
+void OrvelaVideoRozir::load_smart_dashboard()
+{
+    // Gather first: a failed list leaves the previous view on screen.
+    QList<DashboardSection> sections;
+    try {
+        sections = fetch_smart_dashboard_sections();
+    } catch (const DatabaseError& e) {
+        show_library_error(e);
+        return;
+    }
+    clear_grid();
+    current_display_ids.clear();
+    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, hero_override_id);
+    if (sections.isEmpty() && !hero) {
+        add_empty_dashboard(
+            QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
+                           "remplira ensuite automatiquement les sections intelligentes."));
+        m_count->setText(QStringLiteral("0 suggestion"));
+        show_status(QStringLiteral("Aucune suggestion intelligente disponible."));
+        return;
+    }
+    m_views->setCurrentWidget(m_dashboard_view);
+    std::optional<qint64> fallback;
+    if (hero) {
+        fallback = hero->id();
+        m_dashboard_view->add_hero(
+            *hero, video_display_title(*hero),
+            hero_info_line(*hero, duration_label_for_row(*hero), orvela_score_label_for_row(*hero)),
+            ensure_row_poster_path(*hero));
+        select_video(hero->id());
+    }
+    const int card_total = m_dashboard_view->add_sections(sections, current_display_ids, fallback);
+    m_count->setText(DashboardView::count_text(card_total));
+    show_status(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
+    if (selected_video_id && current_display_ids.contains(*selected_video_id)) {
+        select_video(*selected_video_id);
+    } else if (fallback) {
+        select_video(*fallback);
+    }
+}
+
+void OrvelaVideoRozir::choose_other_hero_pick()
+{
+    std::optional<qint64> current;
+    std::optional<qint64> pinned = hero_override_id;
+    if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
+        current = hero->id();
+    }
+    const std::optional<VideoRow> pick = pick_other_hero_row(*m_conn, current);
+    if (!pick) {
+        DialogService::instance().information(
+            this, QStringLiteral("Autre suggestion"),
+            QStringLiteral("Aucune autre vidéo disponible pour le moment."));
+        return;
+    }
+    hero_override_id = pick->id();
+    selected_video_id = pick->id();
+    load_smart_dashboard();
+    select_video(pick->id());
+    show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+}
+
+// ---- Counters and empty state ---------------------------------------------------------
+
+void OrvelaVideoRozir::update_dashboard_stats()
+{
+    m_stats_row->show_stats(library_open() ? m_lists->library_stats() : LibraryStats{});
+}
+
+void OrvelaVideoRozir::add_empty_dashboard(const QString& message)
+{
+    m_views->setCurrentWidget(m_video_grid);
+    auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root());
+    connect(panel->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
+    connect(panel->show_all_button, &QPushButton::clicked, this,
+            [this] { set_filter(QStringLiteral("all"), true); });
+    m_video_grid->grid()->addWidget(panel, 0, 0, 1, 4);
+}
+
+} // namespace orvela
