@@ -2,7 +2,7 @@
 //  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
 //    QVideoWidget opening the same file (the floor);
 //  - how far from the saved position the resume lands;
-//  - memory after opening and closing 30 players in a row (closed players stay, hidden).
+//  - memory after opening and closing 30 players in a row (each is deleted once closed).
 //   bench_playback [runs=7]
 #include "bench_support.h"
 

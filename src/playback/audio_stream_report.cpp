@@ -147,6 +147,87 @@ QString audio_language_name(const QString& code)
     if (language == QLocale::AnyLanguage || language == QLocale::C) {
         return tag;
     }
+    return french_language_name(language);
+}
+
+QString french_language_name(QLocale::Language language)
+{
+    struct Name {
+        QLocale::Language language;
+        const char* name;
+    };
+    // The languages films and series are dubbed or subtitled in most often.
+    static constexpr Name kNames[] = {
+        {QLocale::Afrikaans, "Afrikaans"},
+        {QLocale::Albanian, "Albanais"},
+        {QLocale::Arabic, "Arabe"},
+        {QLocale::Armenian, "Arménien"},
+        {QLocale::Basque, "Basque"},
+        {QLocale::Bengali, "Bengali"},
+        {QLocale::Breton, "Breton"},
+        {QLocale::Bulgarian, "Bulgare"},
+        {QLocale::Cantonese, "Cantonais"},
+        {QLocale::Catalan, "Catalan"},
+        {QLocale::Chinese, "Chinois"},
+        {QLocale::Corsican, "Corse"},
+        {QLocale::Croatian, "Croate"},
+        {QLocale::Czech, "Tchèque"},
+        {QLocale::Danish, "Danois"},
+        {QLocale::Dutch, "Néerlandais"},
+        {QLocale::English, "Anglais"},
+        {QLocale::Esperanto, "Espéranto"},
+        {QLocale::Estonian, "Estonien"},
+        {QLocale::Filipino, "Filipino"},
+        {QLocale::Finnish, "Finnois"},
+        {QLocale::French, "Français"},
+        {QLocale::Galician, "Galicien"},
+        {QLocale::Georgian, "Géorgien"},
+        {QLocale::German, "Allemand"},
+        {QLocale::Greek, "Grec"},
+        {QLocale::Hebrew, "Hébreu"},
+        {QLocale::Hindi, "Hindi"},
+        {QLocale::Hungarian, "Hongrois"},
+        {QLocale::Icelandic, "Islandais"},
+        {QLocale::Indonesian, "Indonésien"},
+        {QLocale::Irish, "Irlandais"},
+        {QLocale::Italian, "Italien"},
+        {QLocale::Japanese, "Japonais"},
+        {QLocale::Korean, "Coréen"},
+        {QLocale::Latin, "Latin"},
+        {QLocale::Latvian, "Letton"},
+        {QLocale::Lithuanian, "Lituanien"},
+        {QLocale::Luxembourgish, "Luxembourgeois"},
+        {QLocale::Malay, "Malais"},
+
+        {QLocale::NorwegianBokmal, "Norvégien"},
+        {QLocale::NorwegianNynorsk, "Norvégien"},
+        {QLocale::Occitan, "Occitan"},
+        {QLocale::Persian, "Persan"},
+        {QLocale::Polish, "Polonais"},
+        {QLocale::Portuguese, "Portugais"},
+        {QLocale::Romanian, "Roumain"},
+        {QLocale::Russian, "Russe"},
+        {QLocale::Serbian, "Serbe"},
+        {QLocale::Slovak, "Slovaque"},
+        {QLocale::Slovenian, "Slovène"},
+        {QLocale::Spanish, "Espagnol"},
+        {QLocale::Swedish, "Suédois"},
+        {QLocale::Tamil, "Tamoul"},
+        {QLocale::Thai, "Thaï"},
+        {QLocale::Turkish, "Turc"},
+        {QLocale::Ukrainian, "Ukrainien"},
+        {QLocale::Urdu, "Ourdou"},
+        {QLocale::Vietnamese, "Vietnamien"},
+        {QLocale::Welsh, "Gallois"},
+    };
+    if (language == QLocale::AnyLanguage || language == QLocale::C) {
+        return QString();
+    }
+    for (const Name& entry : kNames) {
+        if (entry.language == language) {
+            return QString::fromUtf8(entry.name);
+        }
+    }
     return QLocale::languageToString(language);
 }
 

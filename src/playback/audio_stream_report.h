@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 namespace orvela {
@@ -26,9 +27,14 @@ QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report,
 // UI thread.
 QList<AudioStreamInfo> read_audio_stream_report(const QString& path);
 
-// A readable name for a language tag: the ISO 639 code "fre" gives "French", the same name
-// the media player gives for a language it knows. Codes that name no language ("und",
-// "mis", "zxx", the empty text) give the empty text; an unknown code is kept as it is.
+// A readable name for a language tag, in French: the ISO 639 code "fre" gives "Français",
+// "eng" gives "Anglais". Codes that name no language ("und", "mis", "zxx", the empty text)
+// give the empty text; an unknown code is kept as it is.
 QString audio_language_name(const QString& code);
+
+// The language's name in French, capitalised as a label starts ("Anglais"); a language
+// missing from the table keeps the media player's English name. The empty text for no
+// language (AnyLanguage, C).
+QString french_language_name(QLocale::Language language);
 
 } // namespace orvela

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/logging.h"
 #include "library/database.h"
 #include "library/video_rules.h"
 
@@ -15,7 +16,8 @@ PlayCheck check_play(Database* db, qint64 id, const BrowseState& state)
     }
     try {
         check.row = fetch_video_by_id(*db, id);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_playback) << "video" << id << "unreadable, not played:" << e.what();
         check.row.reset();
     }
     if (!check.row) {

@@ -20,7 +20,7 @@ QString format_ms(qint64 ms)
     return two(minutes) + QLatin1Char(':') + two(seconds);
 }
 
-std::optional<qint64> resume_target_ms(const QVariant& stored_seconds)
+std::optional<qint64> resume_target_ms(const QVariant& stored_seconds, qint64 duration_ms)
 {
     if (!stored_seconds.isValid() || stored_seconds.isNull()) {
         return std::nullopt;
@@ -32,10 +32,33 @@ std::optional<qint64> resume_target_ms(const QVariant& stored_seconds)
         return std::nullopt;
     }
     const auto ms = static_cast<qint64>(seconds * 1000.0);
-    if (ms <= RESUME_THRESHOLD_MS) {
+    if (ms <= RESUME_THRESHOLD_MS || !resumes_before_the_end(ms, duration_ms)) {
         return std::nullopt;
     }
     return ms;
+}
+
+bool resumes_before_the_end(qint64 target_ms, qint64 duration_ms)
+{
+    if (duration_ms <= 0) {
+        return true;
+    }
+    return double(target_ms) < WATCHED_RATIO * double(duration_ms) &&
+           target_ms < duration_ms - RESUME_END_MARGIN_MS;
+}
+
+qint64 stored_duration_ms(const QVariant& stored_seconds)
+{
+    if (!stored_seconds.isValid() || stored_seconds.isNull()) {
+        return 0;
+    }
+    bool ok = false;
+    const double seconds = stored_seconds.toDouble(&ok);
+    // Beyond a week is no video's length (and beyond what the conversion keeps exact).
+    if (!ok || !std::isfinite(seconds) || seconds <= 0.0 || seconds > 7.0 * 24 * 3600) {
+        return 0;
+    }
+    return static_cast<qint64>(seconds * 1000.0);
 }
 
 std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms)

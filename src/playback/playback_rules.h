@@ -14,14 +14,27 @@ namespace orvela {
 constexpr qint64 RESUME_THRESHOLD_MS = 5000;
 // A progress save marks the video watched from this ratio on (90 % exactly counts).
 constexpr double WATCHED_RATIO = 0.9;
+// A resume point this close to the end is not resumed either: the video would end at once.
+constexpr qint64 RESUME_END_MARGIN_MS = 10000;
 
 // "07:05" below one hour, "01:02:03" from one hour on (hours not limited to two digits).
 // Milliseconds are truncated to whole seconds; a negative time reads as 0.
 QString format_ms(qint64 ms);
 
 // The stored progress_position (seconds, maybe null) as the position in milliseconds to
-// resume at, or no value when the video starts from the beginning.
-std::optional<qint64> resume_target_ms(const QVariant& stored_seconds);
+// resume at, or no value when the video starts from the beginning. With the video's duration
+// (milliseconds; 0 or less when unknown), a point the video would end from at once starts it
+// from the beginning too, see resumes_before_the_end.
+std::optional<qint64> resume_target_ms(const QVariant& stored_seconds, qint64 duration_ms = 0);
+
+// False when a resume at target_ms would land at or past the watched threshold, or within the
+// last RESUME_END_MARGIN_MS of the video (a video marked watched keeps its end as its point):
+// such a video plays again from 0:00. True when the duration is unknown (0 or less).
+bool resumes_before_the_end(qint64 target_ms, qint64 duration_ms);
+
+// A stored duration (seconds, maybe null or text) in milliseconds; 0 when it is not a
+// usable duration.
+qint64 stored_duration_ms(const QVariant& stored_seconds);
 
 // What one progress save writes.
 struct ProgressSample {

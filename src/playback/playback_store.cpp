@@ -9,14 +9,28 @@ VideoRow fetch_player_row(Database& db, qint64 video_id)
     return fetch_video_by_id(db, video_id).value_or(VideoRow());
 }
 
-QVariant fetch_saved_position(Database& db, qint64 video_id)
+namespace {
+
+QVariant fetch_one(Database& db, const char* sql, qint64 video_id)
 {
-    Statement statement(db, QString::fromLatin1(playback_sql::SELECT_POSITION));
+    Statement statement(db, QString::fromLatin1(sql));
     statement.bind(1, video_id);
     if (!statement.step()) {
         return QVariant();
     }
     return statement.value(0);
+}
+
+} // namespace
+
+QVariant fetch_saved_position(Database& db, qint64 video_id)
+{
+    return fetch_one(db, playback_sql::SELECT_POSITION, video_id);
+}
+
+QVariant fetch_saved_duration(Database& db, qint64 video_id)
+{
+    return fetch_one(db, playback_sql::SELECT_DURATION, video_id);
 }
 
 void store_progress(Database& db, qint64 video_id, const ProgressSample& sample)

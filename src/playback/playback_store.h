@@ -13,6 +13,7 @@ class Database;
 // function throws DatabaseError like the connection does, and the player drops those.
 namespace playback_sql {
 inline constexpr char SELECT_POSITION[] = "SELECT progress_position FROM videos WHERE id=?";
+inline constexpr char SELECT_DURATION[] = "SELECT duration FROM videos WHERE id=?";
 inline constexpr char UPDATE_PROGRESS[] =
     "UPDATE videos SET progress=?, progress_position=?, duration=?, "
     "watched=CASE WHEN ?=1 THEN 1 ELSE watched END, updated_at=CURRENT_TIMESTAMP WHERE id=?";
@@ -28,6 +29,9 @@ VideoRow fetch_player_row(Database& db, qint64 video_id);
 // The stored progress_position (seconds): an invalid QVariant when the row does not exist,
 // a null one when the column is null.
 QVariant fetch_saved_position(Database& db, qint64 video_id);
+
+// The stored duration (seconds), read like fetch_saved_position.
+QVariant fetch_saved_duration(Database& db, qint64 video_id);
 
 // One progress save. The watched flag is raised at WATCHED_RATIO and never lowered.
 void store_progress(Database& db, qint64 video_id, const ProgressSample& sample);

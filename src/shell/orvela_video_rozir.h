@@ -21,7 +21,7 @@
 #include "library/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
 #include "library/video_row.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 #include "voice/ui/voice_control.h"
 
 class QAudioOutput;

@@ -123,14 +123,21 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
+        // Written in French for a French window.
         QTest::newRow("bibliographic code") << "fre"
-                                            << "French";
+                                            << "Français";
         QTest::newRow("terminology code") << "deu"
-                                          << "German";
+                                          << "Allemand";
         QTest::newRow("two letters") << "en"
-                                     << "English";
+                                     << "Anglais";
         QTest::newRow("upper case") << "ENG"
-                                    << "English";
+                                    << "Anglais";
+        QTest::newRow("Japanese") << "jpn"
+                                  << "Japonais";
+        QTest::newRow("Spanish") << "spa"
+                                 << "Espagnol";
+        QTest::newRow("a rare language keeps the player's name") << "haw"
+                                                                 << "Hawaiian";
         QTest::newRow("undetermined") << "und"
                                       << "";
         QTest::newRow("no linguistic content") << "zxx"

@@ -57,6 +57,57 @@ private slots:
         QCOMPARE(resume_target_ms(stored), expected);
     }
 
+    // A video played to its end (or marked watched, which stores its length as the point)
+    // plays again from 0:00 instead of ending at once.
+    void resume_before_the_end_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<OptionalMs>("expected");
+        QTest::newRow("duration unknown") << QVariant(66.0) << qint64(0) << OptionalMs(66000);
+        QTest::newRow("half way") << QVariant(35.0) << qint64(70000) << OptionalMs(35000);
+        QTest::newRow("just before both limits") << QVariant(59.999) << qint64(70000) << OptionalMs(59999);
+        QTest::newRow("last 10 s, below 90 %") << QVariant(60.0) << qint64(70000) << OptionalMs();
+        QTest::newRow("90 % exactly") << QVariant(63.0) << qint64(70000) << OptionalMs();
+        QTest::newRow("at the end") << QVariant(70.0) << qint64(70000) << OptionalMs();
+        QTest::newRow("beyond the end") << QVariant(999.0) << qint64(5000) << OptionalMs();
+        QTest::newRow("long film, 89 %") << QVariant(5340.0) << qint64(6000000) << OptionalMs(5340000);
+        QTest::newRow("long film, 90 %") << QVariant(5400.0) << qint64(6000000) << OptionalMs();
+        QTest::newRow("short clip: 10 s before the end is its start")
+            << QVariant(6.0) << qint64(12000) << OptionalMs();
+    }
+
+    void resume_before_the_end()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, duration);
+        QFETCH(OptionalMs, expected);
+        QCOMPARE(resume_target_ms(stored, duration), expected);
+        if (expected) {
+            QVERIFY(resumes_before_the_end(*expected, duration));
+        }
+    }
+
+    void stored_durations_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("no row") << QVariant() << qint64(0);
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << qint64(0);
+        QTest::newRow("seconds") << QVariant(70.25) << qint64(70250);
+        QTest::newRow("text") << QVariant(QStringLiteral("12.5")) << qint64(12500);
+        QTest::newRow("garbage") << QVariant(QStringLiteral("long")) << qint64(0);
+        QTest::newRow("negative") << QVariant(-3.0) << qint64(0);
+        QTest::newRow("absurd") << QVariant(1.0e300) << qint64(0);
+    }
+
+    void stored_durations()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, expected);
+        QCOMPARE(stored_duration_ms(stored), expected);
+    }
+
     void progress_samples_data()
     {
         QTest::addColumn<qint64>("position");

@@ -13,7 +13,7 @@
 #include "library/browse_state.h"
 #include "library/database.h"
 #include "library/library_schema.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 
 namespace orvela::test {
 

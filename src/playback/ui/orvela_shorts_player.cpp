@@ -19,7 +19,7 @@
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 
 namespace orvela {
 
@@ -119,7 +119,7 @@ void OrvelaShortsPlayer::load_current()
     if (row.is_null()) {
         return;
     }
-    ++m_media_generation;
+    m_steps.media_changed();
     counter_label->setText(QStringLiteral("%1/%2").arg(m_index + 1).arg(m_rows.size()));
     const QString path = row.path();
     title_label->setText(row.title().isEmpty() ? QFileInfo(path).completeBaseName() : row.title());
@@ -128,7 +128,7 @@ void OrvelaShortsPlayer::load_current()
     if (!QFileInfo(path).isFile()) {
         return;
     }
-    m_media_released = false;
+    m_steps.reopen();
     m_surface->play_file(path);
     m_host_link.record_play(row.id());
 }
@@ -182,7 +182,7 @@ void OrvelaShortsPlayer::on_media_status()
     if (player->mediaStatus() != QMediaPlayer::EndOfMedia || !continuous_check->isChecked()) {
         return;
     }
-    // Dropped when the user moved on meanwhile, or closed the window: a hidden window plays
+    // Dropped when the user moved on meanwhile, or closed the window: a closed window plays
     // nothing.
     schedule_for_media(CONTINUATION_DELAY_MS, [this] { next_short(); });
 }

@@ -1,7 +1,6 @@
 #include "playback/ui/player_window.h"
 
 #include <QMediaPlayer>
-#include <QTimer>
 
 #include "app/ui/window_icon.h"
 #include "media/ui/playback_surface.h"
@@ -51,19 +50,9 @@ void PlayerWindow::voice_exit_fullscreen()
     }
 }
 
-void PlayerWindow::schedule_for_media(int ms, std::function<void()> step)
-{
-    QTimer::singleShot(ms, this, [this, generation = m_media_generation, step = std::move(step)] {
-        if (generation == m_media_generation && !m_media_released) {
-            step();
-        }
-    });
-}
-
 void PlayerWindow::release_media()
 {
-    ++m_media_generation;
-    m_media_released = true;
+    m_steps.release();
     m_surface->release();
 }
 

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "playback/ui/player_host.h"
+#include "playback/playback_session.h"
+#include "playback/player_host.h"
 
 class QAudioOutput;
 class QCheckBox;
@@ -27,7 +28,7 @@ public:
     ~PlayerWindow() override;
 
     // True once closed: the media is released and nothing more is scheduled.
-    bool media_released() const { return m_media_released; }
+    bool media_released() const { return m_steps.released(); }
 
     void toggle_play();
     virtual void toggle_fullscreen() = 0;
@@ -54,16 +55,17 @@ protected:
     PlayerWindow(PlayerHost* host, QWidget* parent);
 
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
-    void schedule_for_media(int ms, std::function<void()> step);
-    // For closing: the window stays alive, hidden, in the browser's list, and must not keep
-    // the decoding pipeline and the file open meanwhile. Nothing scheduled runs any more.
+    void schedule_for_media(int ms, std::function<void()> step) { m_steps.schedule(ms, std::move(step)); }
+    // For closing: the decoding pipeline and the file are let go at once, even though the
+    // window object itself may live on a while (the browser's windows are deleted once
+    // closed, from the event loop; a window closed by other code stays until deleted).
+    // Nothing scheduled runs any more.
     void release_media();
 
     PlaybackSurface* m_surface = nullptr;
     PlayerHostLink m_host_link;
-    // Bumped by every switch and by closing: scheduled steps of an older media do nothing.
-    quint64 m_media_generation = 0;
-    bool m_media_released = false;
+    // media_changed() by every switch, release() by closing: steps of an older media do nothing.
+    MediaSteps m_steps{this};
 };
 
 } // namespace orvela

@@ -24,7 +24,7 @@
 #include "library/library_schema.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_shorts_player.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
@@ -273,6 +273,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
         QCOMPARE(m_calls->selected, (IdList{m_ids.at(2), m_ids.at(0)}));
+    }
+
+    // A short marked watched (its point is its length) plays from 0:00, and the window stays
+    // on it while it plays.
+    void a_watched_short_plays_from_its_start()
+    {
+        add_three();
+        m_host->db->execute(
+            QStringLiteral("UPDATE videos SET watched=1, progress=1.0, progress_position=5.0"));
+        OrvelaShortsPlayer* p = open(m_ids.at(1));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p) && p->player->position() > 300, kLoadTimeoutMs);
+        QVERIFY2(p->player->position() < 4000, qPrintable(QString::number(p->player->position())));
+        QCOMPARE(p->index(), 1);
+        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+        QCOMPARE(m_host->column(m_ids.at(1), QStringLiteral("progress_position")).toDouble(), 5.0);
     }
 
     void a_single_short_loops()

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QAudioOutput>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "playback/ui/orvela_video_player.h"
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
@@ -635,8 +636,8 @@ private slots:
         const AppLook look;
         const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0), QStringLiteral("Piste 1 • French / Français"),
-                                  kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+                                  QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
         // At the size the window opens with.
         QVERIFY(QTest::qWaitForWindowExposed(p));
         QCoreApplication::processEvents();
@@ -663,9 +664,9 @@ private slots:
         OrvelaVideoPlayer* p = open(path, id, {id});
         QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->count(), 2, kLoadTimeoutMs);
         // Language and title, from the player or, where it gives none, from ffmpeg's report.
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0), QStringLiteral("Piste 1 • French / Français"),
-                                  kLoadTimeoutMs);
-        QCOMPARE(p->audio_combo->itemText(1), QStringLiteral("Piste 2 • English / English"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+                                  QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
+        QCOMPARE(p->audio_combo->itemText(1), QStringLiteral("Piste 2 • Anglais / English"));
         QCOMPARE(p->audio_combo->itemData(1).toInt(), 1);
         QVERIFY(p->audio_combo->isEnabled());
         QCOMPARE(p->audio_combo->currentIndex(), 0);
@@ -872,13 +873,106 @@ private slots:
         const QString path = copy(Clip::Mp4_5s, QStringLiteral("short.mp4"));
         const qint64 id = m_host->add(path, QStringLiteral("Court"), 999.0);
         OrvelaVideoPlayer* p = open(path, id, {id});
-        // Resumed at its end: the end of media marks it watched.
+        // Not resumed at its end: it plays from 0:00, and its end marks it watched.
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        QVERIFY2(p->player->position() < 4000, qPrintable(QString::number(p->player->position())));
         QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(p->player->position(), p->player->duration());
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
         QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 1.0);
         QVERIFY(m_dialogs.boxes.isEmpty());
         QVERIFY(!p->start_position_pending());
+    }
+
+    // "Lire" on a video marked watched (its point is its end) plays that video from 0:00;
+    // it used to end at once, and "Suivant auto" went on to the next one.
+    void watched_video_plays_again_from_the_start_data()
+    {
+        QTest::addColumn<double>("saved");
+        QTest::addColumn<QVariant>("stored_duration");
+        QTest::newRow("marked watched: the point is its length") << 70.0 << QVariant(70.0);
+        QTest::newRow("past the watched threshold") << 64.0 << QVariant(70.0);
+        QTest::newRow("in its last 10 s, length unknown to the library") << 61.0 << QVariant();
+    }
+
+    void watched_video_plays_again_from_the_start()
+    {
+        QFETCH(double, saved);
+        QFETCH(QVariant, stored_duration);
+        const QString first = copy(Clip::Mp4_70s, QStringLiteral("vu.mp4"));
+        const qint64 a = m_host->add(first, QStringLiteral("Vu"), saved);
+        m_host->db->execute(QStringLiteral("UPDATE videos SET duration=?, watched=1 WHERE id=?"),
+                            {stored_duration, a});
+        const qint64 b = m_host->add(copy(Clip::Mp4_5s, QStringLiteral("b.mp4")), QStringLiteral("B"));
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        // The stored point stays until this play saves one.
+        QCOMPARE(m_host->column(a, QStringLiteral("progress_position")).toDouble(), saved);
+        const qint64 start = p->player->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > start + 1000, kPlayTimeoutMs);
+        QVERIFY2(p->player->position() < 10000, qPrintable(QString::number(p->player->position())));
+        QCOMPARE(p->video_id(), std::optional<qint64>(a));
+        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+        p->save_progress();
+        QVERIFY(m_host->column(a, QStringLiteral("progress_position")).toDouble() < 10.0);
+        QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
+    }
+
+    // In fullscreen the bars stay while the audio list is open, a choice takes effect and
+    // Escape closes the list before it leaves fullscreen.
+    void fullscreen_audio_list()
+    {
+        const AppLook look;
+        const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->count(), 2, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        p->toggle_fullscreen();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+
+        auto* chooser = p->findChild<QComboBox*>(QStringLiteral("AudioTracks"));
+        QVERIFY(chooser);
+        chooser->showPopup();
+        QWidget* list = QApplication::activePopupWidget();
+        QVERIFY(list);
+        // The count of inactivity runs out while the list is open.
+        p->hide_fullscreen_controls();
+        QVERIFY(p->controls_frame->isVisible());
+        QVERIFY(p->player_topbar->isVisible());
+        QVERIFY(list->isVisible());
+
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, kLoadTimeoutMs);
+        QVERIFY(p->isFullScreen());
+
+        chooser->showPopup();
+        QAbstractItemView* view = chooser->view();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+        QTRY_COMPARE_WITH_TIMEOUT(p->player->activeAudioTrack(), 1, kLoadTimeoutMs);
+        QCOMPARE(chooser->currentIndex(), 1);
+        QVERIFY(p->isFullScreen());
+        QVERIFY(m_dialogs.boxes.isEmpty());
+
+        // The list closed, the bars hide again.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, kLoadTimeoutMs);
+        p->hide_fullscreen_controls();
+        QVERIFY(!p->controls_frame->isVisible());
+    }
+
+    // Beside long track names, at the window's smallest size, the volume stays usable.
+    void volume_slider_keeps_its_width()
+    {
+        const AppLook look;
+        const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
+        p->resize(p->minimumSize());
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+                                  QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->volume_slider->isVisible() && p->volume_slider->width() >= 90,
+                                 kLoadTimeoutMs);
     }
 };
 

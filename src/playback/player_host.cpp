@@ -1,7 +1,8 @@
-#include "playback/ui/player_host.h"
+#include "playback/player_host.h"
 
 #include <exception>
 
+#include "app/logging.h"
 #include "library/database.h"
 #include "playback/playback_store.h"
 
@@ -44,8 +45,9 @@ void PlayerHostLink::record_play(qint64 video_id) const
     try {
         count_play(*db, video_id);
         m_host->select_video(video_id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The play goes on even when the library or the browser cannot follow.
+        qCWarning(lc_playback) << "play of video" << video_id << "not recorded:" << e.what();
     }
 }
 
@@ -56,8 +58,9 @@ void PlayerHostLink::refresh_host_view() const
     }
     try {
         m_host->load_videos();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The browser keeps its previous view.
+        qCWarning(lc_playback) << "view not refreshed after playing:" << e.what();
     }
 }
 

@@ -1,0 +1,301 @@
+#include "playback/playback_session.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/logging.h"
+#include "library/database.h"
+#include "library/video_row.h"
+#include "library/video_rules.h"
+#include "playback/playback_rules.h"
+#include "playback/playback_store.h"
+
+namespace orvela {
+
+namespace {
+
+// Seeks are scheduled a moment after opening or switching (and still wait for a seekable
+// media, see SessionMedia::seek).
+constexpr int kOpeningSeekToZeroMs = 650;
+constexpr int kSwitchSeekMs = 700;
+constexpr int kResumeSeekMs = 700;
+// End-of-media reports of the media being left can still arrive just after a switch.
+constexpr int kChangingMediaGuardMs = 900;
+constexpr int kNextVideoDelayMs = 450;
+
+} // namespace
+
+void MediaSteps::schedule(int ms, std::function<void()> step)
+{
+    QTimer::singleShot(ms, m_context, [this, generation = m_generation, step = std::move(step)] {
+        if (generation == m_generation && !m_released) {
+            step();
+        }
+    });
+}
+
+void MediaSteps::release()
+{
+    ++m_generation;
+    m_released = true;
+}
+
+PlaybackSession::PlaybackSession(SessionMedia& media, PlayerHost* host, const QString& path,
+                                 const QString& title, std::optional<qint64> video_id,
+                                 const QList<qint64>& playlist_ids, bool start_from_zero, QObject* parent)
+    : QObject(parent), m_media(media), m_host_link(host), m_steps(this), m_video_id(video_id), m_path(path),
+      m_title(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
+      m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
+{
+    m_save_timer = new QTimer(this);
+    m_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
+    connect(m_save_timer, &QTimer::timeout, this, &PlaybackSession::save_progress);
+}
+
+bool PlaybackSession::start_position_pending() const
+{
+    return m_start_seek_pending || m_media.pending_seek().has_value();
+}
+
+void PlaybackSession::start()
+{
+    m_start_seek_pending = true;
+    m_media.open(m_path);
+    m_save_timer->start();
+    if (m_start_from_zero) {
+        schedule_start_seek(kOpeningSeekToZeroMs, 0);
+    } else {
+        restore_saved_position();
+    }
+}
+
+void PlaybackSession::schedule_start_seek(int delay_ms, qint64 ms)
+{
+    m_start_seek_pending = true;
+    m_scheduled_start_ms = ms;
+    m_steps.schedule(delay_ms, [this] {
+        // A seek or a Stop of the user's own meanwhile has decided where to be instead.
+        if (!m_start_seek_pending || !m_scheduled_start_ms) {
+            return;
+        }
+        const qint64 target = *m_scheduled_start_ms;
+        m_scheduled_start_ms.reset();
+        if (target > 0 && !resumes_before_the_end(target, m_media.duration())) {
+            // The media's own length, now known, puts the point at the very end: the video
+            // plays on from its start, and the next save replaces the point.
+            m_start_seek_pending = false;
+            return;
+        }
+        // m_start_seek_pending stays up until the seek is reported applied.
+        m_media.seek(target);
+    });
+}
+
+void PlaybackSession::forget_start_seek()
+{
+    m_start_seek_pending = false;
+    m_scheduled_start_ms.reset();
+}
+
+void PlaybackSession::restore_saved_position()
+{
+    Database* db = m_host_link.library();
+    if (!db || !m_video_id) {
+        forget_start_seek();
+        return;
+    }
+    std::optional<qint64> target;
+    try {
+        const qint64 known = m_media.duration();
+        const qint64 duration =
+            known > 0 ? known : stored_duration_ms(fetch_saved_duration(*db, *m_video_id));
+        target = resume_target_ms(fetch_saved_position(*db, *m_video_id), duration);
+    } catch (const std::exception& e) {
+        // Unreadable: the video plays from its start.
+        qCWarning(lc_playback) << "resume point of video" << *m_video_id << "unreadable:" << e.what();
+        target.reset();
+    }
+    if (!target) {
+        forget_start_seek();
+        return;
+    }
+    schedule_start_seek(kResumeSeekMs, *target);
+}
+
+void PlaybackSession::save_progress()
+{
+    Database* db = m_host_link.library();
+    if (!db || !m_video_id) {
+        return;
+    }
+    // Before the resume point is reached the player sits at 0:00: saving that would wipe
+    // the very position about to be resumed.
+    if (start_position_pending()) {
+        return;
+    }
+    const std::optional<ProgressSample> sample = progress_sample(m_media.position(), m_media.duration());
+    if (!sample) {
+        return;
+    }
+    try {
+        store_progress(*db, *m_video_id, *sample);
+    } catch (const std::exception& e) {
+        // A failed save never stops playback; the next one comes in 3 s.
+        qCWarning(lc_playback) << "progress of video" << *m_video_id << "not saved:" << e.what();
+    }
+}
+
+void PlaybackSession::load_video_by_id(qint64 video_id, bool start_from_zero)
+{
+    Database* db = m_host_link.library();
+    if (!db) {
+        return;
+    }
+    VideoRow row;
+    try {
+        row = fetch_player_row(*db, video_id);
+    } catch (const std::exception& e) {
+        // The current video plays on.
+        qCWarning(lc_playback) << "video" << video_id << "unreadable, not switched to:" << e.what();
+        return;
+    }
+    if (row.is_null() || !may_show_video(row, m_host_link.host()->browse_state())) {
+        return;
+    }
+    const QString path = row.path();
+    if (!QFileInfo(path).isFile()) {
+        return;
+    }
+
+    save_progress();
+
+    m_steps.media_changed();
+    m_changing_media = true;
+    m_media.cancel_seek();
+    m_video_id = video_id;
+    m_path = path;
+    m_title = row.title().isEmpty() ? QFileInfo(path).fileName() : row.title();
+    const auto found = m_playlist_ids.indexOf(video_id);
+    if (found >= 0) {
+        m_playlist_index = int(found);
+    }
+    emit switched();
+
+    forget_start_seek();
+    m_start_seek_pending = true;
+    m_media.open(path);
+
+    m_host_link.record_play(video_id);
+
+    if (start_from_zero) {
+        schedule_start_seek(kSwitchSeekMs, 0);
+    } else {
+        m_steps.schedule(kSwitchSeekMs, [this] {
+            if (m_start_seek_pending) {
+                restore_saved_position();
+            }
+        });
+    }
+    m_steps.schedule(kChangingMediaGuardMs, [this] { m_changing_media = false; });
+}
+
+void PlaybackSession::next_video()
+{
+    if (m_playlist_ids.isEmpty()) {
+        return;
+    }
+    m_playlist_index = step_playlist_index(m_playlist_index, +1, int(m_playlist_ids.size()));
+    load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
+}
+
+void PlaybackSession::previous_video()
+{
+    if (m_playlist_ids.isEmpty()) {
+        return;
+    }
+    m_playlist_index = step_playlist_index(m_playlist_index, -1, int(m_playlist_ids.size()));
+    load_video_by_id(m_playlist_ids.at(m_playlist_index), true);
+}
+
+void PlaybackSession::stop()
+{
+    // A resume still waiting would jump away from the start the user just asked for.
+    m_media.cancel_seek();
+    forget_start_seek();
+    m_media.stop();
+}
+
+void PlaybackSession::move_to(qint64 ms)
+{
+    m_media.cancel_seek();
+    forget_start_seek();
+    m_media.set_position(ms);
+}
+
+void PlaybackSession::seek_relative(qint64 delta_ms)
+{
+    // Right after opening, "where the player is" is the start point it is about to reach;
+    // the user's seek then replaces that start.
+    qint64 base = m_media.position();
+    if (const std::optional<qint64> pending = m_media.pending_seek()) {
+        base = *pending;
+    } else if (m_start_seek_pending && m_scheduled_start_ms) {
+        base = *m_scheduled_start_ms;
+    }
+    forget_start_seek();
+    m_media.seek(std::max<qint64>(0, base + delta_ms));
+}
+
+void PlaybackSession::media_ended(bool continue_playlist)
+{
+    if (m_changing_media || m_steps.released()) {
+        return;
+    }
+    if (Database* db = m_host_link.library(); db && m_video_id) {
+        try {
+            store_finished(*db, *m_video_id, double(std::max<qint64>(0, m_media.duration())) / 1000.0);
+        } catch (const std::exception& e) {
+            // Marking it watched is a nicety; the next video still follows.
+            qCWarning(lc_playback) << "end of video" << *m_video_id << "not saved:" << e.what();
+        }
+    }
+    if (continue_playlist && m_playlist_ids.size() > 1) {
+        m_steps.schedule(kNextVideoDelayMs, [this] { next_video(); });
+    }
+}
+
+void PlaybackSession::duration_changed(qint64 duration_ms)
+{
+    // While the start is pending, a waiting seek is the start's own (a user's seek drops it).
+    if (!m_start_seek_pending) {
+        return;
+    }
+    const std::optional<qint64> target = m_scheduled_start_ms ? m_scheduled_start_ms : m_media.pending_seek();
+    if (target && *target > 0 && !resumes_before_the_end(*target, duration_ms)) {
+        m_media.cancel_seek();
+        forget_start_seek();
+    }
+}
+
+void PlaybackSession::seek_landed()
+{
+    m_start_seek_pending = false;
+}
+
+void PlaybackSession::seek_abandoned()
+{
+    forget_start_seek();
+}
+
+void PlaybackSession::close()
+{
+    save_progress();
+    m_save_timer->stop();
+    forget_start_seek();
+    m_steps.release();
+}
+
+} // namespace orvela

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "playback/player_host.h"
+
+class QTimer;
+
+namespace orvela {
+
+// What a playback session drives: the window's media player and its seeker.
+class SessionMedia {
+public:
+    virtual ~SessionMedia() = default;
+
+    // Opens the file and plays it from its start.
+    virtual void open(const QString& path) = 0;
+    virtual void stop() = 0;
+    // Where the player is, and the media's length (0 while unknown), in milliseconds.
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    // Puts the player there now, as a dragged slider does.
+    virtual void set_position(qint64 ms) = 0;
+    // A seek that waits for the media to become seekable; a newer one replaces it.
+    virtual void seek(qint64 ms) = 0;
+    virtual void cancel_seek() = 0;
+    // The target of the seek still waiting, if any.
+    virtual std::optional<qint64> pending_seek() const = 0;
+};
+
+// Steps run after a delay unless the media changed or the session closed meanwhile.
+class MediaSteps {
+public:
+    explicit MediaSteps(QObject* context) : m_context(context) {}
+
+    void schedule(int ms, std::function<void()> step);
+    // Steps scheduled so far do nothing.
+    void media_changed() { ++m_generation; }
+    // Nothing scheduled runs any more, before or after this call.
+    void release();
+    // Scheduling again after a release (a window that plays again once closed).
+    void reopen() { m_released = false; }
+    bool released() const { return m_released; }
+
+private:
+    QObject* m_context = nullptr;
+    quint64 m_generation = 0;
+    bool m_released = false;
+};
+
+// One player window's walk through the library: the current video and its playlist, the
+// start position (the resume point, or 0:00), progress saved every 3 s once that start is
+// reached, the end of a video marked watched and the step to the next entry. It reads and
+// writes the library through the host; without a host or a video id it reads and writes
+// nothing. The window feeds it what its media player reports and shows what it says.
+class PlaybackSession : public QObject {
+    Q_OBJECT
+
+public:
+    // Progress is saved this often, whatever the playback state.
+    static constexpr int PROGRESS_SAVE_INTERVAL_MS = 3000;
+
+    PlaybackSession(SessionMedia& media, PlayerHost* host, const QString& path, const QString& title,
+                    std::optional<qint64> video_id, const QList<qint64>& playlist_ids, bool start_from_zero,
+                    QObject* parent = nullptr);
+
+    std::optional<qint64> video_id() const { return m_video_id; }
+    QString path() const { return m_path; }
+    QString title() const { return m_title; }
+    QList<qint64> playlist_ids() const { return m_playlist_ids; }
+    int playlist_index() const { return m_playlist_index; }
+    bool start_from_zero() const { return m_start_from_zero; }
+    // True from a switch until 900 ms after it: an end of media then belongs to the media left.
+    bool changing_media() const { return m_changing_media; }
+    // True from opening or a switch until the start position (resume point or 0:00) is
+    // reached; progress saves wait for it.
+    bool start_position_pending() const;
+    bool closed() const { return m_steps.released(); }
+    QTimer* progress_save_timer() const { return m_save_timer; }
+
+    // Opens the first video and starts the saves.
+    void start();
+    void restore_saved_position();
+    void save_progress();
+    // Refused silently (the current video plays on) without a library, for a missing row or
+    // file, or a protected video outside the unlocked protected section.
+    void load_video_by_id(qint64 video_id, bool start_from_zero = false);
+    void next_video();
+    void previous_video();
+    // The user's own stop, drag or seek: a start position still waiting is dropped.
+    void stop();
+    void move_to(qint64 ms);
+    // Seeks by delta_ms from where the player is (or is about to be), never below 0.
+    void seek_relative(qint64 delta_ms);
+    // The media ended; the next entry follows when continue_playlist and there is one.
+    void media_ended(bool continue_playlist);
+    // The media's length became known: a resume point chosen without it that turns out to be
+    // at the very end is dropped before it lands.
+    void duration_changed(qint64 duration_ms);
+    // The seeker's reports.
+    void seek_landed();
+    void seek_abandoned();
+    // Saves, stops the saves; nothing scheduled runs any more.
+    void close();
+
+signals:
+    // Another video is about to play: video_id(), path() and title() are the new ones.
+    void switched();
+
+private:
+    void schedule_start_seek(int delay_ms, qint64 ms);
+    void forget_start_seek();
+
+    SessionMedia& m_media;
+    PlayerHostLink m_host_link;
+    MediaSteps m_steps;
+    QTimer* m_save_timer = nullptr;
+
+    std::optional<qint64> m_video_id;
+    QString m_path;
+    QString m_title;
+    const QList<qint64> m_playlist_ids;
+    int m_playlist_index = 0;
+    const bool m_start_from_zero = false;
+    bool m_changing_media = false;
+    bool m_start_seek_pending = false;
+    std::optional<qint64> m_scheduled_start_ms;
+};
+
+} // namespace orvela

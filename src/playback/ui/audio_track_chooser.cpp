@@ -1,0 +1,142 @@
+#include "playback/ui/audio_track_chooser.h"
+
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "app/ui/dialog_service.h"
+#include "app/worker_pool.h"
+#include "playback/playback_rules.h"
+
+namespace orvela {
+
+namespace {
+
+// The track's language in French; "any language" (what GStreamer reports for every track)
+// counts as none.
+QString track_language(const QMediaMetaData& meta)
+{
+    const QVariant value = meta.value(QMediaMetaData::Language);
+    if (!value.isValid() || value.isNull()) {
+        return QString();
+    }
+    if (value.metaType() == QMetaType::fromType<QLocale::Language>()) {
+        return french_language_name(value.value<QLocale::Language>());
+    }
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("any language"), Qt::CaseInsensitive) == 0 ||
+        text == QLocale::languageToString(QLocale::AnyLanguage)) {
+        return QString();
+    }
+    return audio_language_name(text);
+}
+
+} // namespace
+
+AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, QWidget* parent)
+    : QComboBox(parent), m_player(player)
+{
+    addItem(QStringLiteral("Détection..."));
+    // As wide as its longest track name ("Piste 2 • Français / Français").
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::currentIndexChanged, this, &AudioTrackChooser::choose);
+    connect(m_player, &QMediaPlayer::tracksChanged, this, &AudioTrackChooser::refresh);
+    QTimer::singleShot(FIRST_LISTING_MS, this, &AudioTrackChooser::refresh);
+}
+
+void AudioTrackChooser::refresh()
+{
+    m_loading = true;
+    {
+        const QSignalBlocker blocker(this);
+        clear();
+        const QList<QMediaMetaData> tracks = m_player->audioTracks();
+        if (tracks.isEmpty()) {
+            addItem(QStringLiteral("Piste 1"), 0);
+            setEnabled(false);
+        } else {
+            // The backend may leave out what ffmpeg's report on the file names: fill the gaps
+            // from it when it lists the same number of audio streams (then in the same order).
+            const bool have_report = m_report && m_report_path == m_path;
+            const bool report_matches = have_report && m_report->size() == tracks.size();
+            bool gaps = false;
+            for (int i = 0; i < tracks.size(); ++i) {
+                QString language = track_language(tracks.at(i));
+                QString title = tracks.at(i).stringValue(QMediaMetaData::Title).trimmed();
+                const QString description = tracks.at(i).stringValue(QMediaMetaData::Description).trimmed();
+                gaps = gaps || language.isEmpty() || title.isEmpty();
+                if (report_matches) {
+                    const AudioStreamInfo& stream = m_report->at(i);
+                    if (language.isEmpty()) {
+                        language = audio_language_name(stream.language);
+                    }
+                    if (title.isEmpty()) {
+                        title = stream.title;
+                    }
+                }
+                addItem(audio_track_label(i, {language, title, description}), i);
+            }
+            setEnabled(tracks.size() > 1);
+            const int active = m_player->activeAudioTrack();
+            if (active >= 0 && active < count()) {
+                setCurrentIndex(active);
+            }
+            // The style sheet's min-width would let the buttons beside it squeeze the names;
+            // the space left in the row gives way instead.
+            setMinimumWidth(sizeHint().width());
+            if (gaps && !have_report && m_requested_path != m_path) {
+                request_report();
+            }
+        }
+    }
+    m_loading = false;
+    emit refreshed();
+}
+
+void AudioTrackChooser::request_report()
+{
+    const QString path = m_path;
+    const quint64 request = ++m_request;
+    m_requested_path = path;
+    // ffmpeg takes a moment on a large file: read its report on the program's worker pool. The
+    // watcher belongs to the chooser, so a chooser destroyed meanwhile receives nothing.
+    auto* watcher = new QFutureWatcher<QList<AudioStreamInfo>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
+        const QList<AudioStreamInfo> streams = watcher->result();
+        watcher->deleteLater();
+        if (request != m_request || path != m_path) {
+            // The player has moved on to another video.
+            return;
+        }
+        m_report_path = path;
+        m_report = streams;
+        refresh();
+    });
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return read_audio_stream_report(path); }));
+}
+
+void AudioTrackChooser::choose(int index)
+{
+    if (m_loading || index < 0) {
+        return;
+    }
+    const QVariant data = itemData(index);
+    const int track = data.isValid() ? data.toInt() : index;
+    const auto tracks = m_player->audioTracks().size();
+    if (track < 0 || track >= tracks) {
+        DialogService::instance().warning(
+            window(), QStringLiteral("Piste audio"),
+            QStringLiteral("Impossible de changer de piste audio avec le backend Qt actuel.\n\nDétail : %1")
+                .arg(QStringLiteral("le fichier n'a pas de piste %1 (%2 piste(s) audio)")
+                         .arg(track + 1)
+                         .arg(tracks)));
+        return;
+    }
+    m_player->setActiveAudioTrack(track);
+}
+
+} // namespace orvela
