@@ -21,18 +21,6 @@ const QString kSelectStoredPosters = QStringLiteral(
 const QString kClearPoster =
     QStringLiteral("UPDATE videos SET poster_path='', updated_at=CURRENT_TIMESTAMP WHERE id=?");
 
-// The column as a number; no value for null or for a text that is not one.
-std::optional<double> number(const VideoRow& row, const QString& column)
-{
-    const QVariant value = row.value(column);
-    if (value.isNull()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
 bool file_exists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
@@ -51,7 +39,7 @@ LibraryDiagnosis diagnose_library(Database& db)
         if (!file_exists(row.text(QStringLiteral("path")))) {
             ++d.missing;
         }
-        const std::optional<double> duration = number(row, QStringLiteral("duration"));
+        const std::optional<double> duration = row.number(QStringLiteral("duration"));
         if (!duration || *duration == 0.0) {
             ++d.without_duration;
         }
@@ -65,7 +53,7 @@ LibraryDiagnosis diagnose_library(Database& db)
         if (duration && *duration > 0.0 && *duration < 60.0) {
             ++d.shorts;
         }
-        if (is_in_progress(number(row, QStringLiteral("progress")).value_or(0.0))) {
+        if (is_in_progress(row.number(QStringLiteral("progress")).value_or(0.0))) {
             ++d.in_progress;
         }
     }

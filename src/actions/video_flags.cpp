@@ -5,40 +5,46 @@
 #include <functional>
 
 #include "library/database.h"
+#include "library/video_row.h"
+#include "library/video_rules.h"
 #include "app/logging.h"
 
 namespace orvela {
 
 namespace {
 
-const QString kSelectFavorite = QStringLiteral("SELECT favorite FROM videos WHERE id=?");
 const QString kUpdateFavorite =
     QStringLiteral("UPDATE videos SET favorite=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
-const QString kSelectWatched = QStringLiteral("SELECT watched FROM videos WHERE id=?");
 const QString kUpdateWatched =
     QStringLiteral("UPDATE videos SET watched=?, progress=?, progress_position=CASE WHEN ?=1 THEN "
                    "COALESCE(duration,0) ELSE 0 "
                    "END, updated_at=CURRENT_TIMESTAMP WHERE id=?");
-const QString kSelectProtected = QStringLiteral("SELECT protected FROM videos WHERE id=?");
 const QString kUpdateProtected =
     QStringLiteral("UPDATE videos SET protected=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
 
-// The other value of a 0/1 flag (null reads as 0); no value when the row is missing.
-std::optional<int> flipped_flag(Database& db, const QString& select, qint64 id)
+// The other value of a 0/1 flag as the rule reads the stored one; no value when the row is
+// missing.
+std::optional<int> flipped_flag(Database& db, qint64 id, const std::function<bool(const VideoRow&)>& is_set)
 {
-    Statement statement(db, select);
-    statement.bind(1, id);
-    if (!statement.step()) {
+    const std::optional<VideoRow> row = fetch_video_by_id(db, id);
+    if (!row) {
         return std::nullopt;
     }
-    return statement.value(0).toLongLong() != 0 ? 0 : 1;
+    return is_set(*row) ? 0 : 1;
+}
+
+// As a card shows its marks: set when the flag holds 1; null, 0.5 and a damaged value are unset.
+bool card_flag(const VideoRow& row, const QString& column)
+{
+    return row.integer(column) != 0;
 }
 
 } // namespace
 
 std::optional<int> toggle_favorite_flag(Database& db, qint64 id)
 {
-    const std::optional<int> value = flipped_flag(db, kSelectFavorite, id);
+    const std::optional<int> value =
+        flipped_flag(db, id, [](const VideoRow& row) { return card_flag(row, QStringLiteral("favorite")); });
     if (value) {
         db.execute(kUpdateFavorite, {*value, id});
     }
@@ -47,7 +53,8 @@ std::optional<int> toggle_favorite_flag(Database& db, qint64 id)
 
 std::optional<int> toggle_watched_flag(Database& db, qint64 id)
 {
-    const std::optional<int> value = flipped_flag(db, kSelectWatched, id);
+    const std::optional<int> value =
+        flipped_flag(db, id, [](const VideoRow& row) { return card_flag(row, QStringLiteral("watched")); });
     if (value) {
         const double progress = *value == 1 ? 1.0 : 0.0;
         db.execute(kUpdateWatched, {*value, progress, *value, id});
@@ -57,7 +64,7 @@ std::optional<int> toggle_watched_flag(Database& db, qint64 id)
 
 std::optional<int> next_protected_value(Database& db, qint64 id)
 {
-    return flipped_flag(db, kSelectProtected, id);
+    return flipped_flag(db, id, is_protected_video);
 }
 
 void set_protected_flag(Database& db, qint64 id, int value)

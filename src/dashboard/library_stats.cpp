@@ -1,5 +1,6 @@
 #include "dashboard/library_stats.h"
 
+#include "app/stored_number.h"
 #include "library/database.h"
 #include "library/video_rules.h"
 #include "app/logging.h"
@@ -18,9 +19,10 @@ const QString kLibraryStatsSql =
     "THEN 1 ELSE 0 END) AS shorts "
     "FROM videos";
 
+// A count or a sum; null (the sums of an empty table) reads 0.
 qint64 count_value(const QVariant& value)
 {
-    return value.isNull() ? 0 : value.toLongLong();
+    return static_cast<qint64>(read_stored_number(value, 0, STORED_NUMBER_LIMIT).value_or(0.0));
 }
 
 } // namespace

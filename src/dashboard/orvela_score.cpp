@@ -20,23 +20,6 @@ constexpr int kWatchedPoints = 6;
 constexpr int kOpenedPoints = 6;
 constexpr int kUnreadable = 50;
 
-// A column's number; null (or a column the record lacks) reads as 0, and anything else that
-// is not a finite number gives nothing.
-std::optional<double> read_number(const VideoRow& row, const QString& name)
-{
-    const QVariant value = row.value(name);
-    if (!value.isValid() || value.isNull()) {
-        return 0.0;
-    }
-    bool ok = false;
-    const double number =
-        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) {
-        return std::nullopt;
-    }
-    return number;
-}
-
 } // namespace
 
 int orvela_score_for_row(const VideoRow& row)
@@ -44,16 +27,16 @@ int orvela_score_for_row(const VideoRow& row)
     if (row.is_null()) {
         return kUnreadable;
     }
-    const std::optional<double> play_count = read_number(row, QStringLiteral("play_count"));
-    const std::optional<double> favorite = read_number(row, QStringLiteral("favorite"));
-    const std::optional<double> progress = read_number(row, QStringLiteral("progress"));
-    const std::optional<double> watched = read_number(row, QStringLiteral("watched"));
+    const std::optional<double> play_count = row.number(QStringLiteral("play_count"));
+    const std::optional<double> favorite = row.number(QStringLiteral("favorite"));
+    const std::optional<double> progress = row.number(QStringLiteral("progress"));
+    const std::optional<double> watched = row.number(QStringLiteral("watched"));
     if (!play_count || !favorite || !progress || !watched) {
         return kUnreadable;
     }
 
-    // The play count is a whole number of plays; the clamp also keeps a huge one from overflowing.
-    const qint64 plays = static_cast<qint64>(std::clamp(*play_count, -1.0e9, 1.0e9));
+    // A whole number of plays, 0 up to 10^9: the product cannot overflow.
+    const qint64 plays = static_cast<qint64>(*play_count);
     qint64 score = kBase + std::min(plays * kPointsPerPlay, kPlayPointsCap);
     if (*favorite != 0.0) {
         score += kFavoritePoints;

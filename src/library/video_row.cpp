@@ -7,8 +7,7 @@ namespace orvela {
 
 namespace {
 
-// Every integer up to 2^53 is exact in a double, so a value within it converts both ways.
-constexpr double kExactLimit = 9007199254740992.0;
+constexpr double kExactLimit = STORED_NUMBER_LIMIT;
 constexpr double kWeekSeconds = 7.0 * 24 * 3600;
 
 } // namespace
@@ -21,6 +20,16 @@ const StoredNumberBounds STORED_NUMBER_BOUNDS[] = {
     {"protected", 0, 1},    {"play_count", 0, 1e9},
 };
 const int STORED_NUMBER_BOUNDS_COUNT = int(std::size(STORED_NUMBER_BOUNDS));
+
+std::optional<double> read_video_number(const QVariant& value, QStringView column)
+{
+    for (const StoredNumberBounds& bounds : STORED_NUMBER_BOUNDS) {
+        if (column == QLatin1String(bounds.column)) {
+            return read_stored_number(value, bounds.min, bounds.max);
+        }
+    }
+    return read_stored_number(value);
+}
 
 VideoRow::VideoRow(std::shared_ptr<const QStringList> names, QVector<QVariant> values)
     : m_names(std::move(names)), m_values(std::move(values))
@@ -89,40 +98,7 @@ QString VideoRow::text(const QString& name) const
 
 std::optional<double> VideoRow::number(const QString& name) const
 {
-    const QVariant v = value(name);
-    if (!v.isValid() || v.isNull()) {
-        return 0.0;
-    }
-    bool ok = false;
-    double d = 0.0;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        d = v.toDouble(&ok);
-        break;
-    case QMetaType::QString:
-        d = v.toString().trimmed().toDouble(&ok);
-        break;
-    default:
-        return std::nullopt; // a blob, or a type no column holds
-    }
-    if (!ok || !std::isfinite(d)) {
-        return std::nullopt;
-    }
-    double min = -kExactLimit;
-    double max = kExactLimit;
-    for (const StoredNumberBounds& bounds : STORED_NUMBER_BOUNDS) {
-        if (name == QLatin1String(bounds.column)) {
-            min = bounds.min;
-            max = bounds.max;
-            break;
-        }
-    }
-    if (d < min || d > max) {
-        return std::nullopt;
-    }
-    return d;
+    return read_video_number(value(name), name);
 }
 
 double VideoRow::real(const QString& name) const

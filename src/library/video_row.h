@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 
 #include <memory>
 #include <optional>
+
+#include "app/stored_number.h"
 
 namespace orvela {
 
@@ -21,6 +24,10 @@ struct StoredNumberBounds {
 };
 extern const StoredNumberBounds STORED_NUMBER_BOUNDS[];
 extern const int STORED_NUMBER_BOUNDS_COUNT;
+
+// A value of a column of videos as read_stored_number reads it, within the column's bounds.
+// Never throws.
+std::optional<double> read_video_number(const QVariant& value, QStringView column);
 
 class VideoRow {
 public:
@@ -41,14 +48,11 @@ public:
     QString title() const;
     QString text(const QString& name) const;
 
-    // The one reader of stored numbers, which may hold anything a file was given:
-    // - SQL NULL, or a column the row lacks: 0;
-    // - an integer, or a finite real: the value, when it lies within what the column can
-    //   mean (STORED_NUMBER_BOUNDS: a progress within 0..1, a duration or a position within a
-    //   week, a season, an episode or a play count from 0 up, flags 0 or 1);
-    // - a text that reads in full as such a number (as SQLite itself would take it): the same;
-    // - anything else (other text, a blob, an infinite or out-of-range value): no value. The
-    //   number is damaged, and is shown as unknown.
+    // The column's number (read_video_number): NULL, or a column the row lacks, reads 0; a
+    // value outside what the column can mean (STORED_NUMBER_BOUNDS: a progress within 0..1, a
+    // duration or a position within a week, a season, an episode or a play count from 0 up,
+    // flags 0 or 1), a text that is no number, a blob: no value. The number is damaged, and
+    // is shown as unknown.
     std::optional<double> number(const QString& name) const;
     // The number, with damaged read as 0 like NULL; integer() truncates toward zero.
     double real(const QString& name) const;

@@ -62,14 +62,9 @@ bool may_play_protected(bool is_protected, const BrowseState& state)
 bool is_protected_video(const VideoRow& row)
 {
     // As the lists' "COALESCE(protected,0)=0" reads the column: null is open, any other value
-    // than a zero is protected, a value that is not a number included.
-    const QVariant value = row.value(QStringLiteral("protected"));
-    if (value.isNull()) {
-        return false;
-    }
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return !ok || number != 0.0;
+    // than a zero is protected, a damaged one included.
+    const std::optional<double> value = row.number(QStringLiteral("protected"));
+    return !value || *value != 0.0;
 }
 
 bool may_show_video(const VideoRow& row, const BrowseState& state)

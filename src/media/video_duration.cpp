@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "app/process_launcher.h"
+#include "app/stored_number.h"
 #include "media/ffmpeg_locator.h"
 #include "media/frame_grab.h"
 
@@ -25,20 +26,10 @@ constexpr double kProbeTimeoutSeconds = 8.0;
 // Anything above this is no video length; it keeps the conversion to whole seconds defined.
 constexpr double kLongestFormattedSeconds = 1.0e15;
 
+// A damaged value, or one beyond any video's length, has no label.
 double to_seconds(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) {
-        return 0.0;
-    }
-    bool ok = false;
-    double seconds = 0.0;
-    const int type = value.typeId();
-    if (type == QMetaType::QString || type == QMetaType::QByteArray) {
-        seconds = value.toString().trimmed().toDouble(&ok);
-    } else {
-        seconds = value.toDouble(&ok);
-    }
-    return ok && std::isfinite(seconds) ? seconds : 0.0;
+    return read_stored_number(value, -kLongestFormattedSeconds, kLongestFormattedSeconds).value_or(0.0);
 }
 
 // The name ffmpeg is given: a link with a plain name in a private folder, so that the

@@ -1,4 +1,5 @@
 #include "app/process_launcher.h"
+#include "support/process_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,24 +33,6 @@ qint64 wait_for_pid(const QString& file_path)
         QThread::msleep(10);
     }
     return 0;
-}
-
-// True once the process is gone or left only as a zombie waiting for its parent (5 s at most).
-bool wait_until_dead(qint64 pid)
-{
-    for (int i = 0; i < 500; ++i) {
-        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return true;
-        }
-        const QByteArray stat = status.readAll();
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close > 0 && stat.mid(close + 2, 1) == "Z") {
-            return true;
-        }
-        QThread::msleep(10);
-    }
-    return false;
 }
 
 // A shell that notes the pid of a grandchild, a sleep that would outlive it by far.
@@ -160,7 +143,7 @@ void TestProcessLauncher::time_limit_kills_the_whole_group()
     QVERIFY(result.timed_out);
     const qint64 grandchild = wait_for_pid(pid_file);
     QVERIFY(grandchild > 0);
-    QVERIFY2(wait_until_dead(grandchild), "the wrapper's own child outlived the time limit");
+    QVERIFY2(test::wait_until_dead(grandchild), "the wrapper's own child outlived the time limit");
 }
 
 void TestProcessLauncher::cancel_kills_the_running_child()
@@ -185,7 +168,7 @@ void TestProcessLauncher::cancel_kills_the_running_child()
     QVERIFY(result.cancelled);
     QVERIFY(!result.timed_out);
     QVERIFY(!result.ok);
-    QVERIFY(wait_until_dead(grandchild));
+    QVERIFY(test::wait_until_dead(grandchild));
 
     // A cancelled scope starts nothing more.
     const ChildRunScope scope(&cancel);
@@ -233,7 +216,7 @@ void TestProcessLauncher::children_die_with_the_program()
     QVERIFY(child > 0);
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
     QVERIFY(holder.waitForFinished(5000));
-    QVERIFY2(wait_until_dead(child), "the child outlived the killed program");
+    QVERIFY2(test::wait_until_dead(child), "the child outlived the killed program");
 }
 
 void TestProcessLauncher::output_is_capped_while_read_data()

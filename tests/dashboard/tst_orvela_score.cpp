@@ -73,8 +73,14 @@ void TestOrvelaScore::score_data()
         << QVariant(QStringLiteral("often")) << QVariant(1) << QVariant(0.5) << QVariant(0) << opened << 50;
     QTest::newRow("progress that is no number: 50")
         << QVariant(0) << QVariant(0) << QVariant(QStringLiteral("half")) << QVariant(0) << null << 50;
-    QTest::newRow("negative play count: clamped to 1")
-        << QVariant(-20) << QVariant(0) << QVariant(0.0) << QVariant(0) << null << 1;
+    QTest::newRow("negative play count: damaged, 50")
+        << QVariant(-20) << QVariant(0) << QVariant(0.0) << QVariant(0) << null << 50;
+    QTest::newRow("favourite 2: damaged, 50")
+        << QVariant(0) << QVariant(2) << QVariant(0.0) << QVariant(0) << null << 50;
+    QTest::newRow("progress 5: damaged, 50")
+        << QVariant(0) << QVariant(0) << QVariant(5.0) << QVariant(0) << null << 50;
+    QTest::newRow("a billion plays: capped at 22")
+        << QVariant(1000000000) << QVariant(0) << QVariant(0.0) << QVariant(0) << null << 70;
 }
 
 void TestOrvelaScore::score()

@@ -14,6 +14,7 @@
 #include "media/ffmpeg_locator.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/main_window_fixture.h"
+#include "support/process_probe.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -44,17 +45,6 @@ QStringList lines_of(const QString& path)
         return {};
     }
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Gone, or a zombie waiting for its parent.
-bool process_gone(const QString& pid)
-{
-    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return true;
-    }
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 } // namespace
@@ -130,8 +120,8 @@ private slots:
         // The window goes, its workers with it, and no child is left behind.
         window.reset();
         for (const QString& pid : lines_of(pids)) {
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                process_gone(pid), qPrintable(QStringLiteral("ffmpeg %1 outlived the close").arg(pid)), 5000);
+            QVERIFY2(test::wait_until_dead(pid.toLongLong()),
+                     qPrintable(QStringLiteral("ffmpeg %1 outlived the close").arg(pid)));
         }
 
         Database db;

@@ -6,6 +6,7 @@
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
+#include "support/process_probe.h"
 #include "support/scan_wait.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -77,22 +78,6 @@ QStringList lines_of(const QString& path)
         return {};
     }
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-bool process_gone(const QString& pid)
-{
-    for (int i = 0; i < 300; ++i) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) {
-            return true;
-        }
-        const QByteArray text = stat.readAll();
-        if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z") {
-            return true;
-        }
-        QThread::msleep(10);
-    }
-    return false;
 }
 
 // Every column of every row but id, keyed by path, for comparing two states of a library.
@@ -550,7 +535,8 @@ void TestFolderScan::cancel_kills_hung_children_at_once()
     QVERIFY(!started.isEmpty());
     QVERIFY(started.size() <= QThread::idealThreadCount());
     for (const QString& pid : started) {
-        QVERIFY2(process_gone(pid), qPrintable("ffmpeg " + pid + " outlived the cancel"));
+        QVERIFY2(test::wait_until_dead(pid.toLongLong()),
+                 qPrintable("ffmpeg " + pid + " outlived the cancel"));
     }
     QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
     reset_ffmpeg_cache_for_tests();
