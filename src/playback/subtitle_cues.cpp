@@ -253,6 +253,20 @@ QString subtitle_markup(const QString& raw, bool* top)
     return out;
 }
 
+QString subtitle_plain_text(const QString& fragment)
+{
+    QString text = fragment;
+    text.replace(QLatin1String("<br>"), QLatin1String("\n"));
+    for (const char* tag : {"<i>", "</i>", "<b>", "</b>"}) {
+        text.remove(QLatin1String(tag));
+    }
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
 QList<SubtitleCue> parse_subtitle_text(const QString& text)
 {
     QList<SubtitleCue> cues;

@@ -32,6 +32,9 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text);
 // A cue's raw text as its fragment (see SubtitleCue::text); *top tells an {\an8}-like tag.
 QString subtitle_markup(const QString& raw, bool* top);
 
+// A cue's fragment as plain text: tags dropped, <br> as a line break, characters unescaped.
+QString subtitle_plain_text(const QString& fragment);
+
 // The most a subtitle file is read of: a real one is well under 1 MiB, and a huge or binary
 // file shows what its first part holds.
 inline constexpr qint64 SUBTITLE_READ_LIMIT = 16 * 1024 * 1024;

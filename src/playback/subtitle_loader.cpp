@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include "app/app_paths.h"
 #include "app/logging.h"
@@ -78,7 +79,9 @@ LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& c
         }
         // Written under another name and renamed once whole: a killed run leaves no half file
         // that would be read as the real one.
-        const QString partial = cached + QStringLiteral(".part");
+        // Two players may convert the same track at once: each writes its own file.
+        const QString partial =
+            cached + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
         const QString stream = track.source == SubtitleTrack::Source::Embedded
                                    ? QStringLiteral("0:%1").arg(track.stream_index)
                                    : QStringLiteral("0:s:0");
@@ -91,11 +94,14 @@ LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& c
              ffmpeg_input_argument(track.path), QStringLiteral("-map"), stream, QStringLiteral("-c:s"),
              QStringLiteral("webvtt"), QStringLiteral("-f"), QStringLiteral("webvtt"), partial},
             options);
-        if (!result.started || result.timed_out || result.cancelled || result.exit_code != 0 ||
-            !QFile::rename(partial, cached)) {
+        const bool converted =
+            result.started && !result.timed_out && !result.cancelled && result.exit_code == 0;
+        // Renamed only when whole; another run may have put its copy there first.
+        const bool kept = converted && (QFile::rename(partial, cached) || QFileInfo::exists(cached));
+        QFile::remove(partial);
+        if (!kept) {
             qCWarning(lc_playback) << "subtitles not converted:" << track.path << track.stream_index
                                    << result.stderr_data.left(400);
-            QFile::remove(partial);
             return loaded;
         }
     }
