@@ -2,7 +2,8 @@
 //  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
 //    QVideoWidget opening the same file (the floor);
 //  - how far from the saved position the resume lands;
-//  - memory after opening and closing 30 players in a row (each is deleted once closed).
+//  - memory after opening and closing 30 players in a row (each is deleted once closed);
+//  - subtitles: a 2 MB Windows-1252 .srt read and parsed, and a cue looked up.
 //   bench_playback [runs=7]
 #include "bench_support.h"
 
@@ -11,6 +12,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "playback/subtitle_cues.h"
 #include "playback/ui/orvela_video_player.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -19,6 +21,8 @@
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
@@ -187,6 +191,63 @@ ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double saved_seco
     return landing;
 }
 
+// A film's worth of French subtitles and more: 2 MB, Windows-1252 as most French .srt are.
+void print_subtitle_figures(int runs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Film.fr.srt"));
+    QString text;
+    int cues = 0;
+    while (text.size() < 2 * 1024 * 1024) {
+        const qint64 start = qint64(cues) * 2500;
+        const auto stamp = [](qint64 ms) {
+            return QStringLiteral("%1:%2:%3,%4")
+                .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+                .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        };
+        text += QStringLiteral("%1\r\n%2 --> %3\r\nÀ côté du château, l'été <i>déjà</i> fini ?\r\n"
+                               "Ça coûte cher, dit Zoë.\r\n\r\n")
+                    .arg(++cues)
+                    .arg(stamp(start), stamp(start + 2000));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    QStringEncoder windows_1252("windows-1252");
+    file.write(windows_1252(text));
+    file.close();
+
+    std::vector<double> read_ms;
+    QList<SubtitleCue> parsed;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        parsed = read_subtitle_file(path);
+        read_ms.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const SubtitleCueList list(parsed);
+    const double build_ms = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    int shown = 0;
+    const int lookups = 100000;
+    for (int i = 0; i < lookups; ++i) {
+        shown += int(list.cues_at(qint64(i) * 7919 % (qint64(cues) * 2500)).size());
+    }
+    const double lookup_us = clock.nsecsElapsed() / 1e3 / lookups;
+
+    std::printf("subtitles (%s, %d cues, %lld read):\n",
+                qPrintable(QStringLiteral("%1 KB").arg(file.size() / 1024)), cues, qlonglong(parsed.size()));
+    std::printf("  read, decoded, parsed                  %8.1f ms\n", bench::median(read_ms));
+    std::printf("  cue index built                        %8.2f ms\n", build_ms);
+    std::printf("  one lookup                             %8.3f us (%d shown in all)\n", lookup_us, shown);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +255,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
     app.setStyleSheet(STYLE());
+    print_subtitle_figures(runs);
 
     const QString short_clip = test::clip_path(Clip::Mp4_5s);
     const QString long_clip = test::clip_path(Clip::Mp4_70s);

@@ -6,6 +6,7 @@
 
 #include "app/process_launcher.h"
 #include "media/ffmpeg_locator.h"
+#include "media/language_names.h"
 
 namespace orvela {
 
@@ -34,14 +35,71 @@ QString clean_language_tag(const QString& tag)
     return tag.trimmed();
 }
 
+// One stream of the report, of any kind.
+struct ReportedStream {
+    int index = -1;
+    QString kind; // "Audio", "Subtitle", "Video"…
+    QString codec;
+    QString language;
+    QString title;
+    bool forced = false;
+    bool hearing_impaired = false;
+};
+
+QList<ReportedStream> parse_stream_report(const QByteArray& report, const QString& input_name);
+
+// Subtitle codecs that carry pictures, not text.
+bool is_image_subtitle_codec(const QString& codec)
+{
+    return codec == QLatin1String("hdmv_pgs_subtitle") || codec == QLatin1String("dvd_subtitle") ||
+           codec == QLatin1String("dvb_subtitle") || codec == QLatin1String("xsub") ||
+           codec == QLatin1String("dvb_teletext") || codec == QLatin1String("pgssub");
+}
+
 } // namespace
 
 QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const QString& input_name)
 {
+    QList<AudioStreamInfo> audio;
+    for (const ReportedStream& stream : parse_stream_report(report, input_name)) {
+        if (stream.kind == QLatin1String("Audio")) {
+            audio << AudioStreamInfo{stream.index, stream.language, stream.title};
+        }
+    }
+    return audio;
+}
+
+QList<SubtitleTrack> parse_subtitle_stream_report(const QByteArray& report, const QString& input_name)
+{
+    QList<SubtitleTrack> tracks;
+    for (const ReportedStream& stream : parse_stream_report(report, input_name)) {
+        if (stream.kind != QLatin1String("Subtitle")) {
+            continue;
+        }
+        SubtitleTrack track;
+        track.source = SubtitleTrack::Source::Embedded;
+        track.path = input_name;
+        track.stream_index = stream.index;
+        track.codec = stream.codec;
+        track.language = language_code(stream.language);
+        track.title = stream.title;
+        track.forced = stream.forced;
+        track.sdh = stream.hearing_impaired;
+        track.image = is_image_subtitle_codec(stream.codec);
+        tracks << track;
+    }
+    return tracks;
+}
+
+namespace {
+
+QList<ReportedStream> parse_stream_report(const QByteArray& report, const QString& input_name)
+{
     // "  Stream #0:1(fre): Audio: aac ...", "  Stream #0:1[0x2](eng): Audio: ...",
     // "  Stream #0:2: Audio: ..." (no language).
-    static const QRegularExpression stream_pattern(
-        QStringLiteral("^\\s*Stream #0:(\\d+)(?:\\[[^\\]]*\\])?(?:\\(([^)]*)\\))?:\\s*(\\w+):"));
+    // The codec follows the kind; dispositions close the line: "... (default) (forced)".
+    static const QRegularExpression stream_pattern(QStringLiteral(
+        "^\\s*Stream #0:(\\d+)(?:\\[[^\\]]*\\])?(?:\\(([^)]*)\\))?:\\s*(\\w+):\\s*([\\w-]*)(.*)$"));
     static const QRegularExpression tag_pattern(QStringLiteral("^\\s*([^:]+?)\\s*:\\s?(.*)$"));
     static const QRegularExpression continuation_pattern(QStringLiteral("^\\s*:\\s?(.*)$"));
     static const QRegularExpression other_input_pattern(QStringLiteral("^\\s*(Input|Output) #"));
@@ -54,10 +112,10 @@ QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const
     }
     const QStringList lines = text.split(QLatin1Char('\n'));
 
-    QList<AudioStreamInfo> streams;
+    QList<ReportedStream> streams;
     bool in_first_input = false;
     bool seen_input = false;
-    // Where the stream being read sits in `streams` (-1: not an audio stream, or none).
+    // Where the stream being read sits in `streams` (-1: none).
     int current = -1;
     int stream_indent = 0;
     bool in_title = false;
@@ -81,13 +139,15 @@ QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const
             in_title = false;
             current = -1;
             stream_indent = indent_of(line);
-            if (stream.captured(3) == QLatin1String("Audio")) {
-                AudioStreamInfo info;
-                info.index = stream.captured(1).toInt();
-                info.language = clean_language_tag(stream.captured(2));
-                streams << info;
-                current = int(streams.size()) - 1;
-            }
+            ReportedStream info;
+            info.index = stream.captured(1).toInt();
+            info.kind = stream.captured(3);
+            info.codec = stream.captured(4);
+            info.language = clean_language_tag(stream.captured(2));
+            info.forced = stream.captured(5).contains(QLatin1String("(forced)"));
+            info.hearing_impaired = stream.captured(5).contains(QLatin1String("(hearing impaired)"));
+            streams << info;
+            current = int(streams.size()) - 1;
             continue;
         }
         if (current < 0) {
@@ -118,7 +178,14 @@ QList<AudioStreamInfo> parse_audio_stream_report(const QByteArray& report, const
     return streams;
 }
 
+} // namespace
+
 QList<AudioStreamInfo> read_audio_stream_report(const QString& path)
+{
+    return read_media_stream_report(path).audio;
+}
+
+MediaStreamReport read_media_stream_report(const QString& path)
 {
     const QString ffmpeg = get_ffmpeg_exe();
     if (ffmpeg.isEmpty() || path.isEmpty()) {
@@ -134,7 +201,8 @@ QList<AudioStreamInfo> read_audio_stream_report(const QString& path)
     if (!result.started || result.timed_out) {
         return {};
     }
-    return parse_audio_stream_report(result.stderr_data, path);
+    return MediaStreamReport{parse_audio_stream_report(result.stderr_data, path),
+                             parse_subtitle_stream_report(result.stderr_data, path)};
 }
 
 QString audio_language_name(const QString& code)
@@ -148,87 +216,6 @@ QString audio_language_name(const QString& code)
         return tag;
     }
     return french_language_name(language);
-}
-
-QString french_language_name(QLocale::Language language)
-{
-    struct Name {
-        QLocale::Language language;
-        const char* name;
-    };
-    // The languages films and series are dubbed or subtitled in most often.
-    static constexpr Name kNames[] = {
-        {QLocale::Afrikaans, "Afrikaans"},
-        {QLocale::Albanian, "Albanais"},
-        {QLocale::Arabic, "Arabe"},
-        {QLocale::Armenian, "Arménien"},
-        {QLocale::Basque, "Basque"},
-        {QLocale::Bengali, "Bengali"},
-        {QLocale::Breton, "Breton"},
-        {QLocale::Bulgarian, "Bulgare"},
-        {QLocale::Cantonese, "Cantonais"},
-        {QLocale::Catalan, "Catalan"},
-        {QLocale::Chinese, "Chinois"},
-        {QLocale::Corsican, "Corse"},
-        {QLocale::Croatian, "Croate"},
-        {QLocale::Czech, "Tchèque"},
-        {QLocale::Danish, "Danois"},
-        {QLocale::Dutch, "Néerlandais"},
-        {QLocale::English, "Anglais"},
-        {QLocale::Esperanto, "Espéranto"},
-        {QLocale::Estonian, "Estonien"},
-        {QLocale::Filipino, "Filipino"},
-        {QLocale::Finnish, "Finnois"},
-        {QLocale::French, "Français"},
-        {QLocale::Galician, "Galicien"},
-        {QLocale::Georgian, "Géorgien"},
-        {QLocale::German, "Allemand"},
-        {QLocale::Greek, "Grec"},
-        {QLocale::Hebrew, "Hébreu"},
-        {QLocale::Hindi, "Hindi"},
-        {QLocale::Hungarian, "Hongrois"},
-        {QLocale::Icelandic, "Islandais"},
-        {QLocale::Indonesian, "Indonésien"},
-        {QLocale::Irish, "Irlandais"},
-        {QLocale::Italian, "Italien"},
-        {QLocale::Japanese, "Japonais"},
-        {QLocale::Korean, "Coréen"},
-        {QLocale::Latin, "Latin"},
-        {QLocale::Latvian, "Letton"},
-        {QLocale::Lithuanian, "Lituanien"},
-        {QLocale::Luxembourgish, "Luxembourgeois"},
-        {QLocale::Malay, "Malais"},
-
-        {QLocale::NorwegianBokmal, "Norvégien"},
-        {QLocale::NorwegianNynorsk, "Norvégien"},
-        {QLocale::Occitan, "Occitan"},
-        {QLocale::Persian, "Persan"},
-        {QLocale::Polish, "Polonais"},
-        {QLocale::Portuguese, "Portugais"},
-        {QLocale::Romanian, "Roumain"},
-        {QLocale::Russian, "Russe"},
-        {QLocale::Serbian, "Serbe"},
-        {QLocale::Slovak, "Slovaque"},
-        {QLocale::Slovenian, "Slovène"},
-        {QLocale::Spanish, "Espagnol"},
-        {QLocale::Swedish, "Suédois"},
-        {QLocale::Tamil, "Tamoul"},
-        {QLocale::Thai, "Thaï"},
-        {QLocale::Turkish, "Turc"},
-        {QLocale::Ukrainian, "Ukrainien"},
-        {QLocale::Urdu, "Ourdou"},
-        {QLocale::Vietnamese, "Vietnamien"},
-        {QLocale::Welsh, "Gallois"},
-    };
-    if (language == QLocale::AnyLanguage || language == QLocale::C) {
-        return QString();
-    }
-    for (const Name& entry : kNames) {
-        if (entry.language == language) {
-            return QString::fromUtf8(entry.name);
-        }
-    }
-    return QLocale::languageToString(language);
 }
 
 } // namespace orvela

@@ -40,6 +40,26 @@ ClipRecipe recipe(Clip clip)
                     QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=fre", "-metadata:s:a:0",
                                 "title=Français", "-metadata:s:a:1", "language=eng", "-metadata:s:a:1",
                                 "title=English", "-shortest"}};
+    case Clip::Mkv_Subtitles:
+    case Clip::Mp4_MovText: {
+        const QString srt = QStringLiteral(ORVELA_TEST_DATA_DIR "/subtitles/clip.fr.srt");
+        const QString ass = QStringLiteral(ORVELA_TEST_DATA_DIR "/subtitles/clip.en.ass");
+        const QStringList picture{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=5",
+                                  "-f", "lavfi", "-i", "sine=frequency=440:duration=5"};
+        if (clip == Clip::Mkv_Subtitles) {
+            return {"clip_subtitles.mkv",
+                    picture +
+                        QStringList{"-i", srt, "-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-map",
+                                    "3:s"} +
+                        h264 +
+                        QStringList{"-c:a", "aac", "-c:s:0", "srt", "-c:s:1", "ass", "-metadata:s:s:0",
+                                    "language=fre", "-metadata:s:s:1", "language=eng", "-t", "5"}};
+        }
+        return {
+            "clip_mov_text.mp4",
+            picture + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s"} + h264 +
+                QStringList{"-c:a", "aac", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng", "-t", "5"}};
+    }
     case Clip::Mp4_NoAudio:
         return {"clip_no_audio.mp4",
                 QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4"} + h264};

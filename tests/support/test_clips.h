@@ -12,6 +12,10 @@ enum class Clip {
     Mp4_70s,      // 70 s, 160x90, H.264 + AAC
     Mkv_TwoAudio, // 6 s, two audio tracks tagged fre ("Français") and eng ("English")
     Mp4_NoAudio,  // 4 s, video only
+    // 5 s with text streams made from tests/data/subtitles/clip.fr.srt: a subrip stream
+    // tagged fre, then an ASS one tagged eng (Matroska); a mov_text one tagged eng (MP4).
+    Mkv_Subtitles,
+    Mp4_MovText,
 };
 
 QString clip_path(Clip clip);

@@ -23,6 +23,7 @@
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
+#include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/surface_media.h"
 
 namespace orvela {
@@ -52,6 +53,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     connect_player();
 
     audio_combo->set_path(m_session->path());
+    subtitle_combo->set_video(m_session->path(), m_session->video_id());
     m_session->start();
 }
 
@@ -73,6 +75,12 @@ void OrvelaVideoPlayer::build_ui()
     title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     title_label->setWordWrap(false);
     frame.top_row->addWidget(title_label, 1);
+    auto* subtitle_label = new QLabel(QStringLiteral("Sous-titres"), player_topbar);
+    subtitle_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    frame.top_row->addWidget(subtitle_label);
+    subtitle_combo = new SubtitleChooser(player, video->videoSink(), m_host_link.host(), player_topbar);
+    subtitle_combo->setObjectName(QStringLiteral("Subtitles"));
+    frame.top_row->addWidget(subtitle_combo);
     fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);
     fullscreen_btn->setObjectName(QStringLiteral("Purple"));
     connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
@@ -164,6 +172,7 @@ void OrvelaVideoPlayer::on_switched()
     setWindowTitle(kWindowTitlePrefix + title);
     title_label->setText(title);
     audio_combo->set_path(m_session->path());
+    subtitle_combo->set_video(m_session->path(), m_session->video_id());
 }
 
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
@@ -267,6 +276,15 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_P:
         previous_video();
+        break;
+    case Qt::Key_S:
+        subtitle_combo->cycle();
+        break;
+    case Qt::Key_G:
+        subtitle_combo->move_offset(-SubtitleChooser::OFFSET_STEP_MS);
+        break;
+    case Qt::Key_H:
+        subtitle_combo->move_offset(SubtitleChooser::OFFSET_STEP_MS);
         break;
     default:
         PlayerWindow::keyPressEvent(event);

@@ -19,6 +19,8 @@ class QTimer;
 
 namespace orvela {
 
+class SubtitleChooser;
+
 class SurfaceMedia;
 
 // The window in which one library video plays. It composes three parts: a PlaybackSession
@@ -94,6 +96,8 @@ public:
     QPushButton* forward_btn = nullptr;
     QLabel* time_label = nullptr;
     AudioTrackChooser* audio_combo = nullptr;
+    // "Sous-titres": keys S (next choice), G and H (text earlier, later).
+    SubtitleChooser* subtitle_combo = nullptr;
     QSlider* volume_slider = nullptr;
 
 signals:

@@ -1,0 +1,389 @@
+#include "playback/subtitle_cues.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringTokenizer>
+
+#include <uchardet.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/logging.h"
+
+namespace orvela {
+
+namespace {
+
+QString decode_with(const QByteArray& bytes, QStringConverter::Encoding encoding, qsizetype skip)
+{
+    QStringDecoder decoder(encoding);
+    return decoder(QByteArrayView(bytes).sliced(skip));
+}
+
+// UTF-16 without a byte-order mark: ASCII text leaves every other byte zero.
+std::optional<QStringConverter::Encoding> utf16_by_zeros(const QByteArray& bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    if (n < 8) {
+        return std::nullopt;
+    }
+    qsizetype even_zeros = 0;
+    qsizetype odd_zeros = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        even_zeros += bytes.at(i) == 0;
+        odd_zeros += bytes.at(i + 1) == 0;
+    }
+    const qsizetype pairs = n / 2;
+    if (odd_zeros * 10 > pairs * 7 && even_zeros * 10 < pairs) {
+        return QStringConverter::Utf16LE;
+    }
+    if (even_zeros * 10 > pairs * 7 && odd_zeros * 10 < pairs) {
+        return QStringConverter::Utf16BE;
+    }
+    return std::nullopt;
+}
+
+QString detected_charset(const QByteArray& bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector) {
+        return QString();
+    }
+    QString charset;
+    // The first 256 KiB say as much as the whole file, at a fraction of the time.
+    const size_t sample = size_t(std::min<qsizetype>(bytes.size(), 256 * 1024));
+    if (uchardet_handle_data(detector, bytes.constData(), sample) == 0) {
+        uchardet_data_end(detector);
+        charset = QString::fromLatin1(uchardet_get_charset(detector));
+    }
+    uchardet_delete(detector);
+    return charset;
+}
+
+// Reads up to max_digits ASCII digits at pos; how many were read, their value in *value.
+int read_digits(QStringView text, qsizetype& pos, int max_digits, qint64* value)
+{
+    int n = 0;
+    *value = 0;
+    while (pos < text.size() && n < max_digits && text[pos] >= QLatin1Char('0') &&
+           text[pos] <= QLatin1Char('9')) {
+        *value = *value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++n;
+    }
+    return n;
+}
+
+// "01:02:03,456", "01:02:03.456", "02:03.456" (WebVTT leaves out the hours), "1:02:03,4";
+// -1 when the text at pos is no such time.
+qint64 read_time(QStringView text, qsizetype& pos)
+{
+    qint64 parts[3] = {0, 0, 0};
+    int count = 0;
+    for (;;) {
+        qint64 value = 0;
+        if (count == 3 || read_digits(text, pos, 3, &value) == 0) {
+            return -1;
+        }
+        parts[count++] = value;
+        if (pos < text.size() && text[pos] == QLatin1Char(':')) {
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    if (count < 2 || pos >= text.size() || (text[pos] != QLatin1Char(',') && text[pos] != QLatin1Char('.'))) {
+        return -1;
+    }
+    ++pos;
+    qint64 fraction = 0;
+    const int digits = read_digits(text, pos, 3, &fraction);
+    if (digits == 0) {
+        return -1;
+    }
+    // A fraction of one or two digits is tenths or hundredths: ",5" is half a second.
+    for (int i = digits; i < 3; ++i) {
+        fraction *= 10;
+    }
+    const qint64 hours = count == 3 ? parts[0] : 0;
+    const qint64 minutes = parts[count - 2];
+    const qint64 seconds = parts[count - 1];
+    if (minutes > 59 || seconds > 59) {
+        return -1;
+    }
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction;
+}
+
+void skip_spaces(QStringView text, qsizetype& pos)
+{
+    while (pos < text.size() && text[pos].isSpace()) {
+        ++pos;
+    }
+}
+
+// A cue's time line, "start --> end", maybe with WebVTT settings after a space: the two
+// times (-1 for one that cannot be read), or no value for any other line.
+std::optional<std::pair<qint64, qint64>> read_time_line(QStringView line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    if (arrow < 0) {
+        return std::nullopt;
+    }
+    qsizetype pos = 0;
+    skip_spaces(line, pos);
+    const qint64 start = read_time(line, pos);
+    skip_spaces(line, pos);
+    if (pos != arrow) {
+        return std::nullopt;
+    }
+    pos += 3;
+    skip_spaces(line, pos);
+    const qint64 end = read_time(line, pos);
+    if (start < 0 || end < 0 || (pos < line.size() && !line[pos].isSpace())) {
+        return std::make_pair(qint64(-1), qint64(-1));
+    }
+    return std::make_pair(start, end);
+}
+
+bool is_counter(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    return !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+QString decode_subtitle_text(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return decode_with(bytes, QStringConverter::Utf8, 3);
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        return decode_with(bytes, QStringConverter::Utf16LE, 2);
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        return decode_with(bytes, QStringConverter::Utf16BE, 2);
+    }
+    if (const auto utf16 = utf16_by_zeros(bytes)) {
+        return decode_with(bytes, *utf16, 0);
+    }
+    {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError()) {
+            return text;
+        }
+    }
+    const QString charset = detected_charset(bytes);
+    if (!charset.isEmpty() && charset.compare(QLatin1String("ASCII"), Qt::CaseInsensitive) != 0) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) {
+            return decoder(bytes);
+        }
+        qCDebug(lc_playback) << "no decoder for the detected charset" << charset;
+    }
+    QStringDecoder windows_1252("windows-1252");
+    if (windows_1252.isValid()) {
+        return windows_1252(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QString subtitle_markup(const QString& raw, bool* top)
+{
+    QString out;
+    out.reserve(raw.size() + 16);
+    bool at_top = false;
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = raw[i];
+        if (c == QLatin1Char('{') && i + 1 < n && raw[i + 1] == QLatin1Char('\\')) {
+            // An ASS override block ("{\an8}", "{\i1}"): only the placement is kept.
+            const qsizetype close = raw.indexOf(QLatin1Char('}'), i);
+            if (close > 0) {
+                const QStringView block = QStringView(raw).mid(i, close - i);
+                at_top = at_top || block.contains(QLatin1String("\\an7")) ||
+                         block.contains(QLatin1String("\\an8")) || block.contains(QLatin1String("\\an9"));
+                i = close;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('<')) {
+            const qsizetype close = raw.indexOf(QLatin1Char('>'), i);
+            const QStringView inside =
+                close > 0 ? QStringView(raw).mid(i + 1, close - i - 1).trimmed() : QStringView();
+            const bool closing = inside.startsWith(QLatin1Char('/'));
+            const QStringView name = (closing ? inside.mid(1) : inside).trimmed();
+            // A tag starts with a letter or "/": <i>, </b> are kept, the rest (<font>, <u>,
+            // <c.x>, <v Name>, a WebVTT time) goes. "a < b" is text.
+            if (!name.isEmpty() &&
+                (name[0].isLetter() || (name[0].isDigit() && !closing && inside == name))) {
+                if (name.compare(QLatin1String("i"), Qt::CaseInsensitive) == 0 ||
+                    name.compare(QLatin1String("b"), Qt::CaseInsensitive) == 0) {
+                    out += closing ? QLatin1String("</") : QLatin1String("<");
+                    out += name.toString().toLower();
+                    out += QLatin1Char('>');
+                }
+                i = close;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('\\') && i + 1 < n &&
+            (raw[i + 1] == QLatin1Char('N') || raw[i + 1] == QLatin1Char('n'))) {
+            out += QLatin1String("<br>"); // ASS's own line break
+            ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("<br>");
+        } else if (c == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (c == QLatin1Char('&')) {
+            out += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('"')) {
+            out += QLatin1String("&quot;");
+        } else {
+            out += c;
+        }
+    }
+    if (top) {
+        *top = at_top;
+    }
+    return out;
+}
+
+QString subtitle_plain_text(const QString& fragment)
+{
+    QString text = fragment;
+    text.replace(QLatin1String("<br>"), QLatin1String("\n"));
+    for (const char* tag : {"<i>", "</i>", "<b>", "</b>"}) {
+        text.remove(QLatin1String(tag));
+    }
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+QList<SubtitleCue> parse_subtitle_text(const QString& text)
+{
+    QList<SubtitleCue> cues;
+    // Views into the text: a film's subtitles are tens of thousands of lines.
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 24);
+    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
+        lines << (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
+    }
+    bool in_cue = false;
+    qint64 start = 0;
+    qint64 end = 0;
+    QString body;
+    auto finish = [&] {
+        if (in_cue && start >= 0 && end > start && !body.isEmpty()) {
+            SubtitleCue cue;
+            cue.start_ms = start;
+            cue.end_ms = end;
+            cue.text = subtitle_markup(body, &cue.top);
+            cues << cue;
+        }
+        in_cue = false;
+        body.clear();
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        if (const auto times = read_time_line(line)) {
+            finish();
+            in_cue = true;
+            start = times->first;
+            end = times->second;
+            continue;
+        }
+        if (!in_cue) {
+            continue; // a counter, a header, a note or junk between cues
+        }
+        if (line.trimmed().isEmpty()) {
+            finish();
+            continue;
+        }
+        // A counter straight after a cue's text, the blank line forgotten: it starts the next
+        // cue, it is not text.
+        if (is_counter(line) && i + 1 < lines.size() && read_time_line(lines.at(i + 1))) {
+            finish();
+            continue;
+        }
+        if (!body.isEmpty()) {
+            body += QLatin1Char('\n');
+        }
+        body += line;
+    }
+    finish();
+    return cues;
+}
+
+QList<SubtitleCue> read_subtitle_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lc_playback) << "subtitle file not readable:" << path << file.errorString();
+        return {};
+    }
+    return parse_subtitle_text(decode_subtitle_text(file.read(SUBTITLE_READ_LIMIT)));
+}
+
+SubtitleCueList::SubtitleCueList(QList<SubtitleCue> cues) : m_cues(std::move(cues))
+{
+    std::stable_sort(m_cues.begin(), m_cues.end(),
+                     [](const SubtitleCue& a, const SubtitleCue& b) { return a.start_ms < b.start_ms; });
+    const int n = int(m_cues.size());
+    if (n == 0) {
+        return;
+    }
+    int leaves = 1;
+    while (leaves < n) {
+        leaves *= 2;
+    }
+    m_max_end.fill(-1, 2 * leaves);
+    for (int i = 0; i < n; ++i) {
+        m_max_end[leaves + i] = m_cues.at(i).end_ms;
+    }
+    for (int node = leaves - 1; node >= 1; --node) {
+        m_max_end[node] = std::max(m_max_end.at(2 * node), m_max_end.at(2 * node + 1));
+    }
+}
+
+void SubtitleCueList::collect(int node, int lo, int hi, int last, qint64 position_ms,
+                              QList<SubtitleCue>& out) const
+{
+    // Nothing below this node starts in time, or everything below it has ended.
+    if (lo > last || m_max_end.at(node) <= position_ms || out.size() >= MAX_SHOWN) {
+        return;
+    }
+    if (hi - lo == 1) {
+        out << m_cues.at(lo);
+        return;
+    }
+    const int mid = (lo + hi) / 2;
+    collect(2 * node, lo, mid, last, position_ms, out);
+    collect(2 * node + 1, mid, hi, last, position_ms, out);
+}
+
+QList<SubtitleCue> SubtitleCueList::cues_at(qint64 position_ms) const
+{
+    QList<SubtitleCue> out;
+    if (m_cues.isEmpty()) {
+        return out;
+    }
+    // The last cue that has started: the ones after it cannot show.
+    const auto after = std::upper_bound(m_cues.cbegin(), m_cues.cend(), position_ms,
+                                        [](qint64 t, const SubtitleCue& c) { return t < c.start_ms; });
+    const int last = int(after - m_cues.cbegin()) - 1;
+    if (last < 0) {
+        return out;
+    }
+    collect(1, 0, int(m_max_end.size() / 2), last, position_ms, out);
+    return out;
+}
+
+} // namespace orvela

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "playback/player_host.h"
+#include "playback/subtitle_cues.h"
+#include "playback/subtitle_tracks.h"
+
+class QFileSystemWatcher;
+class QMediaPlayer;
+class QTimer;
+class QVideoSink;
+
+namespace orvela {
+
+// The "Sous-titres" chooser of a player and the text it shows. The file's text streams and
+// the subtitle files beside it are listed on a worker ("Aucun" first; picture tracks listed,
+// never chosen); the video's remembered choice is restored, else the default for its audio
+// language. The chosen track is read on a worker; as the media plays, the cues at its
+// position, moved by the offset, go to the video sink, which draws them over the picture in
+// the window and in fullscreen. A choice and an offset are remembered per video.
+class SubtitleChooser : public QComboBox {
+    Q_OBJECT
+
+public:
+    // Each key press moves the text by this much.
+    static constexpr qint64 OFFSET_STEP_MS = 100;
+    // How long "Sous-titres : +200 ms" stays after a move.
+    static constexpr int OFFSET_NOTICE_MS = 1500;
+
+    SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerHost* host, QWidget* parent);
+
+    // The file now playing and its library entry (none for a file outside the library: its
+    // choice is not remembered). Lists its tracks anew.
+    void set_video(const QString& path, std::optional<qint64> video_id);
+
+    // The next choice, "Aucun" after the last track (key S).
+    void cycle();
+    // Moves the text later (positive) or earlier (keys H and G).
+    void move_offset(qint64 delta_ms);
+    qint64 offset_ms() const { return m_offset_ms; }
+    // The tracks listed, in the chooser's order after "Aucun".
+    const QList<SubtitleTrack>& tracks() const { return m_tracks; }
+    // The chosen track's key, empty for none.
+    QString chosen_key() const;
+
+signals:
+    // The items are listed and the first choice is made.
+    void listed();
+    // The chosen track's cues are in (or it proved unreadable).
+    void cues_loaded();
+
+private:
+    void list_tracks();
+    void choose(int index, bool remember);
+    void load_cues();
+    void show_cues_at(qint64 position_ms);
+    void show_text(const QString& text);
+    void remember();
+
+    QMediaPlayer* m_player = nullptr;
+    QVideoSink* m_sink = nullptr;
+    PlayerHostLink m_host_link;
+    QString m_path;
+    std::optional<qint64> m_video_id;
+    QList<SubtitleTrack> m_tracks;
+    SubtitleCueList m_cues;
+    qint64 m_offset_ms = 0;
+    QString m_shown;
+    QTimer* m_notice_timer = nullptr;
+    // The chosen subtitle file: once it is gone, its text stops showing.
+    QFileSystemWatcher* m_file_watch = nullptr;
+    quint64 m_request = 0;
+    bool m_filling = false;
+};
+
+} // namespace orvela
