@@ -10,6 +10,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "support/scan_wait.h"
 #include "media/video_duration.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -59,11 +60,14 @@ ScanFigures timed_scan(Database& db, const QString& folder, QLabel& status, int 
     QElapsedTimer clock;
     clock.start();
     int repaints = 0;
-    const auto outcome = runner.run(db, folder, [&](const QString& text) {
-        status.setText(text);
-        status.repaint();
-        ++repaints;
-    });
+    const auto outcome = test::run_scan(
+        runner, db, folder,
+        [&](const QString& text) {
+            status.setText(text);
+            status.repaint();
+            ++repaints;
+        },
+        24 * 3600 * 1000);
     ScanFigures figures;
     figures.seconds = clock.nsecsElapsed() / 1e9;
     figures.runs_per_file = double(orvela_subprocess_started_count() - before) / files;

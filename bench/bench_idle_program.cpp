@@ -12,6 +12,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "support/scan_wait.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/test_clips.h"
 
@@ -121,7 +122,7 @@ QString prepare_library(int clips)
     db.open(DB_FILE());
     setup_database(db);
     FolderScanRunner runner;
-    const auto outcome = runner.run(db, videos, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, db, videos, [](const QString&) {});
     if (outcome.result != FolderScanRunner::Result::Finished) {
         std::fprintf(stderr, "scan failed: %s\n", qPrintable(outcome.error));
         return {};

@@ -1,5 +1,5 @@
 // How long a folder scan takes to stop once cancelled: from FolderScanRunner::cancel() to
-// run() returning Cancelled, over slow clips (1080p with a single key frame, so every poster
+// its finished() reporting Cancelled, over slow clips (1080p with a single key frame, so every poster
 // grab decodes from the start) with the real ffmpeg, and over an ffmpeg that never answers.
 // The cancel falls at a different moment of the per-file work in each run.
 //   bench_scan_cancel [runs=9]
@@ -11,6 +11,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "support/scan_wait.h"
 #include "media/ffmpeg_locator.h"
 #include "support/test_environment.h"
 
@@ -98,12 +99,16 @@ CancelRun cancelled_scan(Database& db, const QString& folder, quint64 children, 
         });
     });
     poll.start();
-    const auto outcome = runner.run(db, folder, [](const QString&) {});
+    double to_finished_ms = -1;
+    QObject::connect(&runner, &FolderScanRunner::finished, &runner, [&] {
+        if (since_cancel.isValid()) {
+            to_finished_ms = since_cancel.nsecsElapsed() / 1e6;
+        }
+    });
+    const auto outcome = test::run_scan(runner, db, folder, [](const QString&) {});
     CancelRun run;
     run.cancelled = outcome.result == FolderScanRunner::Result::Cancelled;
-    if (since_cancel.isValid()) {
-        run.cancel_to_return_ms = since_cancel.nsecsElapsed() / 1e6;
-    }
+    run.cancel_to_return_ms = to_finished_ms;
     return run;
 }
 

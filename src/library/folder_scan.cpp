@@ -158,15 +158,19 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
     file.path = path;
     file.stamp = read_file_stamp(path);
     file.meta = guess_metadata(path);
-    file.poster_path = resolve_video_visual(path, QString());
-    if (known && file.stamp.size >= 0 && known->stamp == file.stamp && known->duration > 0.0 &&
-        known->probed_duration > 0.0 && !is_generic_or_bad_poster(known->poster_path, path)) {
+    if (file.stamp.size < 0) {
+        return file; // gone (or renamed) since the walk: nothing to run ffmpeg on
+    }
+    if (known && known->stamp == file.stamp && known->duration > 0.0 && known->probed_duration > 0.0 &&
+        !is_generic_or_bad_poster(known->poster_path, path)) {
         // What ffmpeg said last time, not the row's value: a player may have written its own.
         file.duration = known->probed_duration;
         file.probe_skipped = true;
     } else {
         file.duration = get_video_duration_seconds(path);
     }
+    // The length is known first, so one frame grab at a point inside the video does.
+    file.poster_path = resolve_scanned_video_visual(path, file.duration);
     return file;
 }
 
@@ -183,6 +187,11 @@ QHash<QString, KnownFile> fetch_known_files(Database& db)
         known.insert(row.path(), file);
     }
     return known;
+}
+
+bool scanned_file_still_there(const ScannedFile& file)
+{
+    return file.stamp.size >= 0 && read_file_stamp(file.path).size >= 0;
 }
 
 bool store_scanned_file(Database& db, const ScannedFile& file)

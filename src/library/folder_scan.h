@@ -45,8 +45,9 @@ QStringList collect_video_files(const QString& folder, QStringList* unreadable =
 // The file's current size and modification time; -1 fields when it cannot be read.
 FileStamp read_file_stamp(const QString& path);
 
-// Guesses the metadata, resolves the poster, then measures the duration (ffmpeg work;
-// safe to run on a worker thread: it touches no database and no widget). When known is
+// Guesses the metadata, measures the duration, then resolves the poster with at most one
+// frame grab (ffmpeg work; safe to run on a worker thread: it touches no database and no
+// widget). A file gone since the walk gets its metadata only, and no stamp. When known is
 // given and the file has its size and time, a duration above 0 and a poster that still
 // passes the poster test, the duration measured at that scan is used without running
 // ffmpeg; every other value is worked out as for a new file.
@@ -55,6 +56,10 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known = nul
 // The stamps, durations and posters of every catalogued file scanned before (creates the
 // scan's own table on first use).
 QHash<QString, KnownFile> fetch_known_files(Database& db);
+
+// False when the file was gone when examined, or is gone now (removed, or renamed: the new
+// name is the next scan's); such a file gets no row.
+bool scanned_file_still_there(const ScannedFile& file);
 
 // Inserts the file's row, or refreshes the row with the same path, and records its
 // stamp. Returns true when a row was added. Database errors are thrown to the caller.

@@ -21,7 +21,7 @@ namespace orvela {
 
 namespace {
 
-constexpr double kProbeTimeoutSeconds = 20.0;
+constexpr double kProbeTimeoutSeconds = 8.0;
 
 // Anything above this is no video length; it keeps the conversion to whole seconds defined.
 constexpr double kLongestFormattedSeconds = 1.0e15;

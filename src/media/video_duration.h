@@ -15,8 +15,8 @@ double parse_ffmpeg_duration_report(const QByteArray& report, const QString& inp
 // ({"format": {"duration": "5.000000"}}); 0.0 when it names no finite length above 0.
 double parse_ffprobe_duration_json(const QByteArray& json);
 
-// Length of a video in seconds (at most 20 s of waiting): the container's length as ffprobe
-// reports it, or, where no ffprobe is found, as ffmpeg's report on the file reads. 0.0 when
+// Length of a video in seconds (at most 8 s of waiting: a probe reads the header only): the container's
+// length as ffprobe reports it, or, where no ffprobe is found, as ffmpeg's report on the file reads. 0.0 when
 // the file is missing, neither tool is found, or the tool cannot read it.
 double get_video_duration_seconds(const QString& video_path);
 

@@ -15,8 +15,14 @@ namespace {
 constexpr int kThumbStemLength = 64;
 constexpr int kThumbDigestLength = 12;
 constexpr int kThumbQuality = 2;
-// A hung ffmpeg costs the window at most this long per attempt.
-constexpr double kThumbGrabTimeoutSeconds = 20.0;
+// One frame with a fast seek takes well under a second on a local disk; this leaves room for a
+// slow network share, and bounds what a hung ffmpeg costs per attempt.
+constexpr double kThumbGrabTimeoutSeconds = 12.0;
+// Seek points of the thumbnail, latest first: past the opening titles when the video is long
+// enough.
+const double kThumbSeekSeconds[] = {10.0, 3.0, 1.0, 0.0};
+// A seek this close to the end may find no frame left to decode.
+constexpr double kThumbSeekEndMarginSeconds = 0.5;
 
 #ifdef Q_OS_WIN
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
@@ -144,6 +150,41 @@ QString generate_video_preview(const QString& video_path)
     return {};
 }
 
+QString poster_seek_for_duration(double duration_seconds)
+{
+    double seek = 0.0;
+    for (double candidate : kThumbSeekSeconds) {
+        if (duration_seconds >= candidate + kThumbSeekEndMarginSeconds) {
+            seek = candidate;
+            break;
+        }
+    }
+    const int whole = int(seek);
+    return QStringLiteral("00:00:%1").arg(whole, 2, 10, QLatin1Char('0'));
+}
+
+QString generate_video_preview_at_length(const QString& video_path, double duration_seconds)
+{
+    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
+        return {};
+    }
+    const QString thumb = build_thumb_path(video_path);
+    if (is_non_empty_file(thumb)) {
+        return thumb;
+    }
+    const QString exe = get_ffmpeg_exe();
+    if (exe.isEmpty()) {
+        return {};
+    }
+    QDir().mkpath(THUMBS_DIR());
+    if (grab_video_frame(exe, video_path, poster_seek_for_duration(duration_seconds), kThumbQuality,
+                         kThumbGrabTimeoutSeconds, thumb) &&
+        is_non_empty_file(thumb)) {
+        return thumb;
+    }
+    return {};
+}
+
 bool is_generic_or_bad_poster(const QString& poster_path, const QString& video_path)
 {
     if (poster_path.isEmpty()) {
@@ -185,6 +226,19 @@ QString resolve_video_visual(const QString& video_path, const QString& current_p
         return local;
     }
     const QString generated = generate_video_preview(video_path);
+    if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, video_path)) {
+        return generated;
+    }
+    return {};
+}
+
+QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds)
+{
+    const QString local = find_local_poster(video_path);
+    if (!local.isEmpty() && !is_generic_or_bad_poster(local, video_path)) {
+        return local;
+    }
+    const QString generated = generate_video_preview_at_length(video_path, duration_seconds);
     if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, video_path)) {
         return generated;
     }

@@ -21,8 +21,17 @@ QString find_local_poster(const QString& video_path);
 QString build_thumb_path(const QString& video_path);
 
 // The video's thumbnail, grabbed by ffmpeg when not yet on disk (at 10, 3, 1 then 0
-// seconds, each grab bounded to 20 s). Its path, or the empty text.
+// seconds, each grab bounded to 12 s). Its path, or the empty text.
 QString generate_video_preview(const QString& video_path);
+
+// Where the scan's one frame grab seeks in a video of that length: the first of 10, 3, 1 and
+// 0 seconds that lies at least half a second before its end ("00:00:03" for 5 s); the start
+// when the length is unknown (0 or less).
+QString poster_seek_for_duration(double duration_seconds);
+
+// The scan's thumbnail: like generate_video_preview, but the length is known already, so one
+// grab at poster_seek_for_duration does, instead of trying seek points one after another.
+QString generate_video_preview_at_length(const QString& video_path, double duration_seconds);
 
 // True when the picture must not be shown as a poster: no path, no such non-empty
 // file, a generic token in its name or path, or a picture from an "assets" folder that
@@ -32,5 +41,10 @@ bool is_generic_or_bad_poster(const QString& poster_path, const QString& video_p
 // The poster to show for the video: the current one when still good, else a local
 // poster, else the generated thumbnail; the empty text when none is acceptable.
 QString resolve_video_visual(const QString& video_path, const QString& current_poster = {});
+
+// The poster the scan stores for a video of that length: a local poster, else the thumbnail
+// made by generate_video_preview_at_length (at most one ffmpeg run); the empty text when none
+// is acceptable.
+QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds);
 
 } // namespace orvela

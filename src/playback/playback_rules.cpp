@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library/browse_state.h"
+#include "library/video_row.h"
 
 namespace orvela {
 
@@ -22,15 +23,8 @@ QString format_ms(qint64 ms)
 
 std::optional<qint64> resume_target_ms(const QVariant& stored_seconds, qint64 duration_ms)
 {
-    if (!stored_seconds.isValid() || stored_seconds.isNull()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double seconds = stored_seconds.toDouble(&ok);
-    // Far beyond any video (and beyond what a 64-bit millisecond count holds): not a position.
-    if (!ok || !std::isfinite(seconds) || seconds == 0.0 || std::abs(seconds) > 1.0e12) {
-        return std::nullopt;
-    }
+    // A damaged position (negative, beyond a week, not a number) resumes nothing, like none.
+    const double seconds = read_video_number(stored_seconds, u"progress_position").value_or(0.0);
     const auto ms = static_cast<qint64>(seconds * 1000.0);
     if (ms <= RESUME_THRESHOLD_MS || !resumes_before_the_end(ms, duration_ms)) {
         return std::nullopt;
@@ -49,16 +43,8 @@ bool resumes_before_the_end(qint64 target_ms, qint64 duration_ms)
 
 qint64 stored_duration_ms(const QVariant& stored_seconds)
 {
-    if (!stored_seconds.isValid() || stored_seconds.isNull()) {
-        return 0;
-    }
-    bool ok = false;
-    const double seconds = stored_seconds.toDouble(&ok);
-    // Beyond a week is no video's length (and beyond what the conversion keeps exact).
-    if (!ok || !std::isfinite(seconds) || seconds <= 0.0 || seconds > 7.0 * 24 * 3600) {
-        return 0;
-    }
-    return static_cast<qint64>(seconds * 1000.0);
+    // Beyond a week is no video's length: damaged, and unknown like a negative one.
+    return static_cast<qint64>(read_video_number(stored_seconds, u"duration").value_or(0.0) * 1000.0);
 }
 
 std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms)

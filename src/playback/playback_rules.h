@@ -22,9 +22,9 @@ constexpr qint64 RESUME_END_MARGIN_MS = 10000;
 QString format_ms(qint64 ms);
 
 // The stored progress_position (seconds, maybe null) as the position in milliseconds to
-// resume at, or no value when the video starts from the beginning. With the video's duration
-// (milliseconds; 0 or less when unknown), a point the video would end from at once starts it
-// from the beginning too, see resumes_before_the_end.
+// resume at, or no value when the video starts from the beginning (a damaged position too). With the video's
+// duration (milliseconds; 0 or less when unknown), a point the video would end from at once starts it from
+// the beginning too, see resumes_before_the_end.
 std::optional<qint64> resume_target_ms(const QVariant& stored_seconds, qint64 duration_ms = 0);
 
 // False when a resume at target_ms would land at or past the watched threshold, or within the
@@ -32,8 +32,8 @@ std::optional<qint64> resume_target_ms(const QVariant& stored_seconds, qint64 du
 // such a video plays again from 0:00. True when the duration is unknown (0 or less).
 bool resumes_before_the_end(qint64 target_ms, qint64 duration_ms);
 
-// A stored duration (seconds, maybe null or text) in milliseconds; 0 when it is not a
-// usable duration.
+// A stored duration (seconds, maybe null or text) in milliseconds; 0 when it is unknown or
+// damaged (read_video_number: negative, beyond a week, not a number).
 qint64 stored_duration_ms(const QVariant& stored_seconds);
 
 // What one progress save writes.

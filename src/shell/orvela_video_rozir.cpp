@@ -80,7 +80,7 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     m_voice_host = std::make_unique<WindowVoiceHost>(*this);
     m_voice = new VoiceControl(*m_voice_host, m_voice_enabled, m_wake_variants,
                                {this, m_side_bar->voice_button(), m_side_bar->voice_status(),
-                                m_side_bar->status(), m_top_bar->search()},
+                                m_side_bar->status(), m_top_bar->search(), m_top_bar->voice_button()},
                                this);
     create_actions();
     connect_actions();

@@ -1,7 +1,12 @@
 #include "voice/voice_listener.h"
 
-#include <chrono>
+#include <QDebug>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+
+#include "app/logging.h"
 #include "voice/portaudio_library.h"
 #include "voice/speech_recognizer.h"
 #include "voice/voice_queue.h"
@@ -15,6 +20,18 @@ int capture_callback(const void* input, void*, unsigned long frames, const PortA
 {
     const auto* context = static_cast<const CaptureContext*>(user_data);
     return capture_block(*context, input, frames) ? PortAudioApi::paContinue : PortAudioApi::paComplete;
+}
+
+// The audio thread runs this for every block: one line tells that blocks are being lost,
+// the next ones would only flood the log.
+void note_lost_block(const char* what)
+{
+    static std::atomic_bool told{false};
+    if (!told.exchange(true)) {
+        qCWarning(lc_voice).noquote()
+            << QStringLiteral("Vocal : bloc audio perdu (les suivants ne sont plus notés) :")
+            << QString::fromLocal8Bit(what);
+    }
 }
 
 } // namespace
@@ -35,8 +52,11 @@ bool capture_block(const CaptureContext& context, const void* input, unsigned lo
                 context.queue->put_phrase(text, context.session);
             }
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // This block is lost; listening goes on.
+        note_lost_block(e.what());
+    } catch (...) {
+        note_lost_block("exception inconnue");
     }
     return true;
 }

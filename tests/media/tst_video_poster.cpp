@@ -485,6 +485,45 @@ private slots:
         QVERIFY(QFile::exists(old_thumb));
         QVERIFY(QFile::exists(old_frame));
     }
+
+    void scan_grab_seeks_inside_the_video_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QString>("seek");
+        QTest::newRow("unknown") << 0.0 << "00:00:00";
+        QTest::newRow("negative") << -3.0 << "00:00:00";
+        QTest::newRow("under a second") << 0.4 << "00:00:00";
+        QTest::newRow("1.5 s") << 1.5 << "00:00:01";
+        QTest::newRow("just short of 3.5 s") << 3.49 << "00:00:01";
+        QTest::newRow("3.5 s") << 3.5 << "00:00:03";
+        QTest::newRow("5 s") << 5.0 << "00:00:03";
+        QTest::newRow("10.4 s") << 10.4 << "00:00:03";
+        QTest::newRow("10.5 s") << 10.5 << "00:00:10";
+        QTest::newRow("two hours") << 7200.0 << "00:00:10";
+    }
+
+    void scan_grab_seeks_inside_the_video()
+    {
+        QFETCH(double, duration);
+        QFETCH(QString, seek);
+        QCOMPARE(poster_seek_for_duration(duration), seek);
+    }
+
+    // The scan's thumbnail of a 5 s clip: one grab, the same picture file as the on-demand one.
+    void scan_thumbnail_of_a_short_clip()
+    {
+        const QString video = QDir(folder(QStringLiteral("short"))).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, video));
+        const QString thumb = generate_video_preview_at_length(video, 5.0);
+        QCOMPARE(thumb, build_thumb_path(video));
+        QVERIFY(QFileInfo(thumb).size() > 0);
+        QCOMPARE(resolve_scanned_video_visual(video, 5.0), thumb);
+        // A local poster still comes first.
+        write_file(QDir(folder(QStringLiteral("short"))).filePath(QStringLiteral("poster.jpg")), 10 * 1024);
+        QCOMPARE(resolve_scanned_video_visual(video, 5.0),
+                 QDir::toNativeSeparators(
+                     QDir(folder(QStringLiteral("short"))).filePath(QStringLiteral("poster.jpg"))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVideoPoster)

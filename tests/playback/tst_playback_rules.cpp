@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("garbage text") << QVariant(QStringLiteral("soon")) << OptionalMs();
         QTest::newRow("negative") << QVariant(-20.0) << OptionalMs();
         QTest::newRow("far beyond any video") << QVariant(1.0e300) << OptionalMs();
+        QTest::newRow("a week") << QVariant(qint64(604800)) << OptionalMs(604800000);
+        QTest::newRow("a week and a second: damaged") << QVariant(qint64(604801)) << OptionalMs();
+        QTest::newRow("12abc") << QVariant(QStringLiteral("12abc")) << OptionalMs();
     }
 
     void resume_target()
@@ -99,6 +102,9 @@ private slots:
         QTest::newRow("garbage") << QVariant(QStringLiteral("long")) << qint64(0);
         QTest::newRow("negative") << QVariant(-3.0) << qint64(0);
         QTest::newRow("absurd") << QVariant(1.0e300) << qint64(0);
+        QTest::newRow("a week") << QVariant(qint64(604800)) << qint64(604800000);
+        QTest::newRow("a week and a second: damaged") << QVariant(qint64(604801)) << qint64(0);
+        QTest::newRow("empty text") << QVariant(QString::fromLatin1("")) << qint64(0);
     }
 
     void stored_durations()

@@ -919,6 +919,7 @@ void TestBrowserView::scan_without_change()
     }
 
     w().scan_folder();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
     QVERIFY(!dialogs.boxes.isEmpty());
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("folder"));
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Choisir un dossier contenant des vidéos"));
@@ -966,8 +967,10 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         if (ask_while_choosing) {
             ask_again();
         } else {
-            // Runs once the walk is under way, from the events it lets through.
-            QTimer::singleShot(0, window.get(), ask_again);
+            // Runs once the walk is under way, while the window goes on.
+            connect(
+                w().findChild<FolderScanRunner*>(), &FolderScanRunner::progress, window.get(),
+                [&] { QTimer::singleShot(0, window.get(), ask_again); }, Qt::SingleShotConnection);
         }
     };
     struct AtBox {
@@ -993,6 +996,7 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     });
 
     w().scan_folder();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
     QCOMPARE(refusal,
              QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
     QCOMPARE(dialogs.of_kind(QStringLiteral("folder")).size(), 1);
@@ -1048,6 +1052,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     dialogs.folders << root;
 
     w().scan_folder();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
     const auto warnings = dialogs.of_kind(QStringLiteral("warning"));
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.first().title, QStringLiteral("Scan vidéo"));

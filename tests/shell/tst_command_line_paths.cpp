@@ -83,6 +83,7 @@ private slots:
         open_browser();
 
         w().open_paths({folder});
+        QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
         QVERIFY(dialogs.of_kind(QStringLiteral("folder")).isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));

@@ -86,6 +86,7 @@ private slots:
     void components_missing_offer_the_installer();
     void installer_runs_data();
     void installer_runs();
+    void installer_runs_while_the_window_goes_on();
     void model_that_cannot_be_loaded();
     void installer_with_components_present_only_checks_the_model();
     void models_folder_that_cannot_be_made();
@@ -103,6 +104,30 @@ private:
     void stand_in_voice(const QStringList& script);
     qint64 add_clip(const QString& title, Clip clip, int duration);
     // A microphone that says this many phrases (tone bursts) then stays quiet.
+    // Asks for the model as the button does and, when that started a download, waits for its
+    // end: true when the model is in place.
+    bool download_model_and_wait()
+    {
+        QSignalSpy ended(w().voice_control(), &VoiceControl::model_download_finished);
+        const bool present = w().voice_control()->download_vosk_model();
+        if (ended.isEmpty() && w().voice_control()->download_running() && !ended.wait(60000)) {
+            return false;
+        }
+        return ended.isEmpty() ? present : ended.first().first().toBool();
+    }
+
+    // Runs "Installer vocal" as the button does and, when that started the installer, waits for
+    // its end: what the installer and its model step gave.
+    bool install_and_wait()
+    {
+        QSignalSpy ended(w().voice_control(), &VoiceControl::installer_finished);
+        const bool started = w().voice_control()->install_voice_stack();
+        if (ended.isEmpty() && w().voice_control()->installer_running() && !ended.wait(60000)) {
+            return false;
+        }
+        return ended.isEmpty() ? started : ended.first().first().toBool();
+    }
+
     void use_microphone(int phrases)
     {
         // The old one goes first: it puts ALSA_CONFIG_PATH back as it found it.
@@ -483,7 +508,7 @@ void TestVoiceMode::installer_runs()
     }
     dialogs.answers = {Answer::Yes, Answer::No};
     QCOMPARE(w().side_bar()->voice_install_button()->isEnabled(), true);
-    QCOMPARE(w().voice_control()->install_voice_stack(), ok);
+    QCOMPARE(install_and_wait(), ok);
 
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
     if (ok) {
@@ -513,6 +538,64 @@ void TestVoiceMode::installer_runs()
                 installer + QStringLiteral("' '") + APP_DIR() + QStringLiteral("'\n\nDétail : ")),
             qPrintable(text));
         QVERIFY2(text.contains(detail), qPrintable(text));
+    }
+}
+
+// The installer runs while the window goes on: the button waits, a busy bar moves; once it is
+// done, the status line and both 🎙 tooltips ask for a restart, and nothing offers the install
+// again.
+void TestVoiceMode::installer_runs_while_the_window_goes_on()
+{
+    open_browser();
+    w().voice_control()->voice_available = false;
+    const QString go = QDir(APP_DIR()).filePath(QStringLiteral("go"));
+    QFile file(QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n").arg(go).toUtf8());
+    file.close();
+    const QString tooltip = w().top_bar()->voice_button()->toolTip();
+    dialogs.answers = {Answer::Yes, Answer::No};
+
+    QSignalSpy ended(w().voice_control(), &VoiceControl::installer_finished);
+    QCOMPARE(w().voice_control()->install_voice_stack(), true);
+    QVERIFY(w().voice_control()->installer_running());
+    // The window answers meanwhile.
+    bool timer_ran = false;
+    QTimer::singleShot(50, this, [&] { timer_ran = true; });
+    QTRY_VERIFY(timer_ran);
+    QVERIFY(!w().side_bar()->voice_install_button()->isEnabled());
+    QVERIFY(!w().side_bar()->progress()->isHidden());
+    QCOMPARE(w().side_bar()->progress()->maximum(), 0);
+    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Installation des modules vocaux..."));
+    QCOMPARE(dialogs.boxes.size(), 1);
+
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QVERIFY(w().side_bar()->voice_install_button()->isEnabled());
+    QVERIFY(w().side_bar()->progress()->isHidden());
+    QCOMPARE(dialogs.boxes.size(), 3);
+    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation terminée"));
+    const QString restart =
+        QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
+    QCOMPARE(w().side_bar()->status()->text(), restart);
+    QVERIFY(w().top_bar()->voice_button()->toolTip().startsWith(restart));
+    QVERIFY(w().top_bar()->voice_button()->toolTip().endsWith(tooltip));
+    QVERIFY(w().side_bar()->voice_button()->toolTip().startsWith(restart));
+
+    // Neither button offers the install again: they say a restart is needed.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs.reset();
+        if (attempt == 0) {
+            w().side_bar()->voice_install_button()->click();
+        } else {
+            w().voice_control()->toggle_voice_mode();
+        }
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.boxes[0].text, restart);
+        QVERIFY(!w().voice_control()->installer_running());
+        QVERIFY(!w().voice_enabled());
     }
 }
 
@@ -653,7 +736,7 @@ void TestVoiceMode::model_downloads()
         bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
     dialogs.answers = {Answer::Yes};
-    QCOMPARE(w().voice_control()->download_vosk_model(), ok);
+    QCOMPARE(download_model_and_wait(), ok);
 
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("question"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Télécharger modèle vocal"));
@@ -712,6 +795,9 @@ void TestVoiceMode::model_downloads()
         QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
                      error_part == QLatin1String("vosk-model-small-fr-0.22"),
                  qPrintable(leftovers.join(QLatin1Char(','))));
+        // An archive that got no byte at all is not left behind.
+        const QFileInfo archive(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-small-fr-0.22.zip")));
+        QVERIFY(!archive.exists() || archive.size() > 0);
         QCOMPARE(w().voice_control()->find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }
@@ -722,7 +808,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 {
     open_browser();
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QCOMPARE(w().voice_control()->download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
@@ -741,12 +827,12 @@ void TestVoiceMode::present_model_is_not_downloaded_again()
     open_browser();
     // An empty folder counts as absent.
     QVERIFY(QDir().mkpath(model_dir()));
-    QCOMPARE(w().voice_control()->download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Télécharger modèle vocal"));
 
     dialogs.reset();
     make_model_folder();
-    QCOMPARE(w().voice_control()->download_vosk_model(), true);
+    QCOMPARE(download_model_and_wait(), true);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
@@ -768,7 +854,7 @@ void TestVoiceMode::second_download_is_refused()
         second = w().voice_control()->download_vosk_model();
         status_after_second = w().side_bar()->status()->text();
     });
-    QCOMPARE(w().voice_control()->download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(second, false);
     QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
     // One question, one warning (the time-out of the first): the second asked nothing.
@@ -791,7 +877,7 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     });
     // No time-out: only the close can end this download.
     w().voice_control()->download_timeout_ms = 0;
-    QCOMPARE(w().voice_control()->download_vosk_model(), false);
+    QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(model_dir()));
@@ -816,6 +902,7 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     dialogs.answers = {Answer::Yes};
 
     w().voice_control()->toggle_voice_mode();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().voice_control()->download_running(), 30000);
     QCOMPARE(loaded_folders, QStringList{model_dir()});
     QVERIFY(w().voice_enabled());
     QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);

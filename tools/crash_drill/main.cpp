@@ -32,6 +32,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,22 @@
 using namespace orvela;
 
 namespace {
+
+// The scan's end, waited for in a loop of this tool's own.
+orvela::FolderScanRunner::Outcome scan_to_the_end(orvela::FolderScanRunner& runner, orvela::Database& db,
+                                                  const QString& folder)
+{
+    orvela::FolderScanRunner::Outcome outcome;
+    QEventLoop loop;
+    QObject::connect(&runner, &orvela::FolderScanRunner::finished, &loop,
+                     [&](const orvela::FolderScanRunner::Outcome& result) {
+                         outcome = result;
+                         loop.quit();
+                     });
+    runner.start(db, folder);
+    loop.exec();
+    return outcome;
+}
 
 // What a user gives the library by hand; no scan may change it.
 const char* const kUserColumns =
@@ -83,7 +100,7 @@ int scan(Database& db, const QString& folder, bool once)
         QDir(THUMBS_DIR()).removeRecursively();
         QDir().mkpath(THUMBS_DIR());
         db.exec(QStringLiteral("DROP TABLE IF EXISTS scan_file_stamps"));
-        const auto outcome = runner.run(db, folder, [](const QString&) {});
+        const auto outcome = scan_to_the_end(runner, db, folder);
         std::printf("scan: %d added, %d updated, %d ignored\n", outcome.added, outcome.updated,
                     int(outcome.unreadable.size()));
         std::fflush(stdout);

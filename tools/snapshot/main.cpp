@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QEnterEvent>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -27,6 +28,22 @@
 #include "library/library_schema.h"
 
 namespace {
+
+// The scan's end, waited for in a loop of this tool's own.
+orvela::FolderScanRunner::Outcome scan_to_the_end(orvela::FolderScanRunner& runner, orvela::Database& db,
+                                                  const QString& folder)
+{
+    orvela::FolderScanRunner::Outcome outcome;
+    QEventLoop loop;
+    QObject::connect(&runner, &orvela::FolderScanRunner::finished, &loop,
+                     [&](const orvela::FolderScanRunner::Outcome& result) {
+                         outcome = result;
+                         loop.quit();
+                     });
+    runner.start(db, folder);
+    loop.exec();
+    return outcome;
+}
 
 int fail(const QString& message)
 {
@@ -100,7 +117,7 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(scan_option)) {
         FolderScanRunner runner;
-        const auto outcome = runner.run(*conn, parser.value(scan_option), [](const QString&) {});
+        const auto outcome = scan_to_the_end(runner, *conn, parser.value(scan_option));
         if (outcome.result != FolderScanRunner::Result::Finished) {
             return fail(QStringLiteral("scan of %1 did not finish: %2")
                             .arg(parser.value(scan_option), outcome.error));

@@ -116,7 +116,17 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
         "QProgressBar#SideProgress { background: rgba(255,255,255,0.07); border: none; border-radius: 3px; }"
         " QProgressBar#SideProgress::chunk { background: #7a3cff; border-radius: 3px; }"));
     m_progress->hide();
-    layout->addWidget(m_progress);
+    m_cancel_button = new QPushButton(QStringLiteral("Annuler"), this);
+    m_cancel_button->setObjectName(QStringLiteral("SideTiny"));
+    m_cancel_button->setAccessibleName(QStringLiteral("Annuler le scan"));
+    m_cancel_button->hide();
+    connect(m_cancel_button, &QPushButton::clicked, this, &SideBar::cancel_requested);
+    auto* progress_row = new QHBoxLayout;
+    progress_row->setContentsMargins(0, 0, 0, 0);
+    progress_row->setSpacing(6);
+    progress_row->addWidget(m_progress, 1, Qt::AlignVCenter);
+    progress_row->addWidget(m_cancel_button, 0, Qt::AlignVCenter);
+    layout->addLayout(progress_row);
 
     connect(m_diagnose_button, &QPushButton::clicked, this, &SideBar::diagnose_requested);
     connect(m_shorts_button, &QPushButton::clicked, this, &SideBar::shorts_requested);
@@ -132,6 +142,11 @@ void SideBar::show_status(const QString& text)
     m_status->setText(text);
 }
 
+void SideBar::set_install_enabled(bool enabled)
+{
+    m_voice_install_button->setEnabled(enabled);
+}
+
 void SideBar::set_progress(qint64 done, qint64 total)
 {
     // Per mille, so that byte counts beyond what an int holds still fit the bar's range.
@@ -145,8 +160,14 @@ void SideBar::set_progress(qint64 done, qint64 total)
     m_progress->show();
 }
 
+void SideBar::offer_cancel()
+{
+    m_cancel_button->show();
+}
+
 void SideBar::hide_progress()
 {
+    m_cancel_button->hide();
     m_progress->hide();
     m_progress->reset();
 }

@@ -25,9 +25,13 @@ public:
     // scan, bytes of a download), or moving on its own while total is unknown (0 or less).
     void set_progress(qint64 done, qint64 total);
     void hide_progress();
+    // Shows the "Annuler" button beside the bar until the bar is hidden (a scan offers it).
+    void offer_cancel();
 
     // The status line.
     void show_status(const QString& text);
+    // "Installer vocal" takes clicks (not while the installer runs).
+    void set_install_enabled(bool enabled);
 
     // The bar's parts, for the tools and tests that look at it.
     QWidget* nav_list() const { return m_nav_list; } // holds the section buttons, in side-bar order
@@ -53,6 +57,8 @@ signals:
     void show_all_requested();
     void voice_requested();
     void install_requested();
+    // "Annuler" beside the bar was clicked.
+    void cancel_requested();
 
 private:
     QWidget* m_nav_list = nullptr;
@@ -68,6 +74,7 @@ private:
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QScrollArea* m_nav_scroll = nullptr;
+    QPushButton* m_cancel_button = nullptr; // "Annuler"
 };
 
 } // namespace orvela

@@ -1,5 +1,6 @@
 #include "library/ui/folder_scan_flow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "app/ui/dialog_service.h"
@@ -12,6 +13,11 @@ namespace orvela {
 FolderScanFlow::FolderScanFlow(QWidget* window)
     : QObject(window), m_window(window), m_runner(new FolderScanRunner(this))
 {
+    connect(m_runner, &FolderScanRunner::status_changed, this, [this](const QString& text) {
+        if (m_status) {
+            m_status(text);
+        }
+    });
 }
 
 bool FolderScanFlow::is_running() const
@@ -21,6 +27,7 @@ bool FolderScanFlow::is_running() const
 
 void FolderScanFlow::cancel()
 {
+    m_waiting.clear();
     m_runner->cancel();
 }
 
@@ -28,6 +35,11 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
                          const std::function<void()>& on_catalogued, const QString& chosen_folder)
 {
     if (is_running()) {
+        if (!chosen_folder.isEmpty() && m_runner->is_running()) {
+            // Folders handed over together (from the command line) are scanned one after another.
+            m_waiting.append({library, status, on_catalogued, chosen_folder});
+            return;
+        }
         status(QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
         return;
     }
@@ -44,10 +56,44 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
     if (folder.isEmpty() || !db) {
         return;
     }
-    const FolderScanRunner::Outcome outcome = m_runner->run(*db, folder, status);
-    if (!library()) {
-        return; // the window closed during the scan; nothing was written
+    m_library = library;
+    m_status = status;
+    m_on_catalogued = on_catalogued;
+    // Connected now, after the window's own listeners (its progress bar goes first), so the
+    // closing message shows over a window that has finished with the scan.
+    connect(m_runner, &FolderScanRunner::finished, this, &FolderScanFlow::walk_ended,
+            Qt::SingleShotConnection);
+    m_runner->start(*db, folder);
+}
+
+void FolderScanFlow::walk_ended(const FolderScanRunner::Outcome& outcome)
+{
+    // Whatever comes next may start another scan: this one's callbacks are let go first.
+    const LibraryAccess library = std::exchange(m_library, {});
+    const StatusLine status = std::exchange(m_status, {});
+    const std::function<void()> on_catalogued = std::exchange(m_on_catalogued, {});
+    Database* db = library ? library() : nullptr;
+    if (db) {
+        tell(outcome, library, *db, status, on_catalogued);
     }
+    emit finished();
+    if (!m_waiting.isEmpty() && !is_running()) {
+        const Waiting next = m_waiting.takeFirst();
+        run(next.library, next.status, next.on_catalogued, next.folder);
+    }
+}
+
+QString FolderScanFlow::cancelled_text(int kept, int left)
+{
+    return QStringLiteral("Scan annulé : %1 fichier(s) gardé(s), %2 laissé(s) pour le prochain scan.")
+        .arg(kept)
+        .arg(left);
+}
+
+void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library,
+                          Database& db, const StatusLine& status, const std::function<void()>& on_catalogued)
+{
+    DialogService& dialogs = DialogService::instance();
     const QString ignored = FolderScanRunner::ignored_text(int(outcome.unreadable.size()));
     switch (outcome.result) {
     case FolderScanRunner::Result::NoVideos:
@@ -57,12 +103,24 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
         dialogs.information(m_window, QStringLiteral("Scan vidéo"),
                             QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
         return;
-    case FolderScanRunner::Result::Cancelled:
-        status(QStringLiteral("Scan annulé : la vidéothèque est inchangée."));
+    case FolderScanRunner::Result::Cancelled: {
+        const QString text = cancelled_text(outcome.added + outcome.updated, outcome.left);
+        if (outcome.added + outcome.updated == 0) {
+            status(text);
+            return;
+        }
+        // The kept files show once the cancel has unwound, unless the window closed meanwhile.
+        QTimer::singleShot(0, this, [library, status, on_catalogued, text] {
+            if (library && library()) {
+                on_catalogued();
+                status(text);
+            }
+        });
         return;
+    }
     case FolderScanRunner::Result::Failed:
         status(QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-        if (db->write_fault() != WriteFault::None) {
+        if (db.write_fault() != WriteFault::None) {
             return; // the window says once that the library cannot be written
         }
         dialogs.warning(m_window, QStringLiteral("Scan vidéo"),

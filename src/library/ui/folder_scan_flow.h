@@ -1,20 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+#include "library/ui/folder_scan_runner.h"
 
 class QWidget;
 
 namespace orvela {
 
 class Database;
-class FolderScanRunner;
 
 // One scan as the user lives it: the folder question, the walk with the status line counting
 // file by file, then the closing message. A second scan is refused while the question is
-// open or the walk runs.
+// open or the walk runs. The walk runs while the window goes on; finished() follows its end.
 class FolderScanFlow : public QObject {
     Q_OBJECT
 
@@ -27,19 +29,44 @@ public:
 
     bool is_running() const;
     FolderScanRunner* runner() const { return m_runner; }
-    // Stops a running walk; nothing is written.
+    // Stops a running walk; the files examined so far are written, the others are left for
+    // the next scan.
     void cancel();
 
-    // Asks for a folder (unless one is given) and catalogues every video below it.
-    // on_catalogued runs after a scan that wrote its rows, before the closing message, so that
-    // the message shows over the new view.
+    // The status line after a cancel: "Scan annulé : 3 fichier(s) gardé(s), 7 laissé(s) pour le
+    // prochain scan."
+    static QString cancelled_text(int kept, int left);
+
+    // Asks for a folder (unless one is given) and starts cataloguing every video below it;
+    // returns once the walk is under way. on_catalogued runs after a scan that wrote its rows,
+    // before the closing message, so that the message shows over the new view.
     void run(const LibraryAccess& library, const StatusLine& status,
              const std::function<void()>& on_catalogued, const QString& chosen_folder = QString());
 
+signals:
+    // A scan that started its walk has ended and said so.
+    void finished();
+
 private:
+    struct Waiting {
+        LibraryAccess library;
+        StatusLine status;
+        std::function<void()> on_catalogued;
+        QString folder;
+    };
+
+    void walk_ended(const FolderScanRunner::Outcome& outcome);
+    // The end of a scan as the user reads it: the status line, then a box.
+    void tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library, Database& db,
+              const StatusLine& status, const std::function<void()>& on_catalogued);
+
     QWidget* m_window;
     FolderScanRunner* m_runner;
     bool m_folder_asked = false; // the folder chooser is open
+    LibraryAccess m_library;
+    StatusLine m_status;
+    std::function<void()> m_on_catalogued;
+    QList<Waiting> m_waiting;
 };
 
 } // namespace orvela

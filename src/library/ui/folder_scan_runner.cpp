@@ -1,17 +1,12 @@
 #include "library/ui/folder_scan_runner.h"
 
+#include "app/logging.h"
 #include "app/process_launcher.h"
 #include "library/database.h"
-#include "library/folder_scan.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QtConcurrent>
-
-#include <deque>
-#include <vector>
 
 namespace orvela {
 
@@ -23,14 +18,11 @@ FolderScanRunner::FolderScanRunner(QObject* parent) : QObject(parent)
 
 FolderScanRunner::~FolderScanRunner()
 {
-    m_cancelled = true;
+    // The library may already be gone: nothing is written, the workers are only stopped.
+    if (m_cancelled) {
+        *m_cancelled = true;
+    }
     m_pool.waitForDone();
-}
-
-void FolderScanRunner::cancel()
-{
-    m_cancelled = true;
-    emit cancel_requested();
 }
 
 QString FolderScanRunner::status_text(int index, int total, const QString& path)
@@ -46,119 +38,190 @@ QString FolderScanRunner::ignored_text(int count)
     return QStringLiteral("%1 fichier(s) ignoré(s) : nom illisible").arg(count);
 }
 
-FolderScanRunner::Outcome FolderScanRunner::run(Database& db, const QString& folder,
-                                                const std::function<void(const QString&)>& setStatus)
+void FolderScanRunner::start(Database& db, const QString& folder)
 {
-    Outcome outcome;
-    const QStringList files = collect_video_files(folder, &outcome.unreadable);
-    for (const QString& name : std::as_const(outcome.unreadable)) {
-        // The user sees the count; the names, as far as they can be shown, go here.
-        qWarning().noquote() << QStringLiteral("Scan : ignoré (nom illisible) :") << name;
+    if (m_running) {
+        return;
     }
-    if (files.isEmpty()) {
-        outcome.result = Result::NoVideos;
-        return outcome;
-    }
-
     m_running = true;
-    m_cancelled = false;
-    QHash<QString, KnownFile> known;
+    ++m_generation;
+    m_db = &db;
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_outcome = Outcome{};
+    m_files.clear();
+    m_known.clear();
+    m_futures.clear();
+    m_examined.clear();
+    m_next_to_start = 0;
+    m_next_done = 0;
+    m_announced = -1;
+
+    // The walk of a large tree takes seconds on a slow disk: a worker does it.
+    m_walk = new QFutureWatcher<Walk>(this);
+    connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
+    m_walk->setFuture(QtConcurrent::run(&m_pool, [folder] {
+        Walk walk;
+        walk.files = collect_video_files(folder, &walk.unreadable);
+        return walk;
+    }));
+}
+
+void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
+{
+    watcher->deleteLater();
+    if (watcher != m_walk) {
+        return; // the walk of a scan cancelled meanwhile
+    }
+    m_walk = nullptr;
+    const Walk walk = watcher->result();
+    m_files = walk.files;
+    m_outcome.unreadable = walk.unreadable;
+    for (const QString& name : std::as_const(m_outcome.unreadable)) {
+        // The user sees the count; the names, as far as they can be shown, go here.
+        qCWarning(lc_library).noquote() << QStringLiteral("Scan : ignoré (nom illisible) :") << name;
+    }
+    if (m_files.isEmpty()) {
+        finish(Result::NoVideos);
+        return;
+    }
     try {
-        known = fetch_known_files(db);
+        m_known = fetch_known_files(*m_db);
     } catch (const DatabaseError& e) {
-        m_running = false;
-        outcome.result = Result::Failed;
-        outcome.error = e.user_text();
-        qWarning().noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
-        emit finished();
-        return outcome;
+        m_outcome.error = e.user_text();
+        qCWarning(lc_library).noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
+        finish(Result::Failed);
+        return;
     }
+    m_futures.reserve(size_t(m_files.size()));
+    m_examined.reserve(size_t(m_files.size()));
+    advance();
+}
 
-    const int total = int(files.size());
+void FolderScanRunner::start_more(int up_to)
+{
+    const int total = int(m_files.size());
+    while (m_next_to_start < total && m_next_to_start <= up_to) {
+        const QString path = m_files.at(m_next_to_start++);
+        const auto found = m_known.constFind(path);
+        const bool is_known = found != m_known.constEnd();
+        const KnownFile known_file = is_known ? *found : KnownFile{};
+        const std::shared_ptr<std::atomic<bool>> cancel_flag = m_cancelled;
+        QFuture<ScannedFile> future = QtConcurrent::run(&m_pool, [path, is_known, known_file, cancel_flag] {
+            // One hung ffmpeg run per file: the file's later runs are not started.
+            const ChildRunScope scope(cancel_flag.get());
+            return examine_video_file(path, is_known ? &known_file : nullptr);
+        });
+        auto* watcher = new QFutureWatcher<ScannedFile>(this);
+        connect(watcher, &QFutureWatcher<ScannedFile>::finished, this,
+                [this, watcher, generation = m_generation] {
+                    watcher->deleteLater();
+                    if (generation == m_generation) {
+                        advance();
+                    }
+                });
+        watcher->setFuture(future);
+        m_futures.push_back(future);
+    }
+}
+
+// Takes the examined files in the walk's order, keeping one file per worker in flight.
+void FolderScanRunner::advance()
+{
+    const int total = int(m_files.size());
     const int ahead = m_pool.maxThreadCount();
-    std::deque<QFuture<ScannedFile>> in_flight;
-    std::vector<ScannedFile> examined;
-    examined.reserve(size_t(total));
-    int next_to_start = 0;
-    auto start_more = [&](int up_to) {
-        while (next_to_start < total && next_to_start <= up_to) {
-            const QString path = files.at(next_to_start++);
-            const auto found = known.constFind(path);
-            const bool is_known = found != known.constEnd();
-            const KnownFile known_file = is_known ? *found : KnownFile{};
-            const std::atomic<bool>* cancel_flag = &m_cancelled;
-            in_flight.push_back(QtConcurrent::run(&m_pool, [path, is_known, known_file, cancel_flag] {
-                // One hung ffmpeg run per file: the file's later runs are not started.
-                const ChildRunScope scope(cancel_flag);
-                return examine_video_file(path, is_known ? &known_file : nullptr);
-            }));
-        }
-    };
-
-    for (int i = 0; i < total && !m_cancelled; ++i) {
-        start_more(i + ahead - 1);
-        setStatus(status_text(i + 1, total, files.at(i)));
-        emit progress(i, total);
-        QCoreApplication::processEvents();
-
-        QFuture<ScannedFile> future = in_flight.front();
-        in_flight.pop_front();
-        if (!future.isFinished() && !m_cancelled) {
-            // Keep the window alive while the workers run, without spinning.
-            QEventLoop loop;
-            QFutureWatcher<ScannedFile> watcher;
-            connect(&watcher, &QFutureWatcher<ScannedFile>::finished, &loop, &QEventLoop::quit);
-            connect(this, &FolderScanRunner::cancel_requested, &loop, &QEventLoop::quit);
-            watcher.setFuture(future);
-            if (!future.isFinished() && !m_cancelled) {
-                loop.exec();
+    while (m_running && m_next_done < total) {
+        start_more(m_next_done + ahead - 1);
+        if (m_announced < m_next_done) {
+            m_announced = m_next_done;
+            emit status_changed(status_text(m_next_done + 1, total, m_files.at(m_next_done)));
+            emit progress(m_next_done, total);
+            if (!m_running) {
+                return; // cancelled from the status line's listener
             }
         }
-        if (m_cancelled) {
-            in_flight.push_front(future);
-            break;
+        const QFuture<ScannedFile>& future = m_futures.at(size_t(m_next_done));
+        if (!future.isFinished()) {
+            return; // its watcher calls again
         }
-        examined.push_back(future.result());
+        m_examined.push_back(future.result());
+        ++m_next_done;
     }
-    // Cancelled workers return as soon as their child is killed.
-    for (QFuture<ScannedFile>& pending : in_flight) {
-        pending.waitForFinished();
-    }
-
-    if (m_cancelled) {
-        outcome.result = Result::Cancelled;
-    } else {
+    if (m_running && m_next_done == total) {
         emit progress(total, total);
-        try {
-            // Only the scan's own rows, in one short transaction.
-            Transaction transaction(db);
-            for (const ScannedFile& file : examined) {
-                if (store_scanned_file(db, file)) {
-                    ++outcome.added;
-                } else {
-                    ++outcome.updated;
-                }
-                if (file.probe_skipped) {
-                    ++outcome.unchanged;
-                }
+        write_examined(Result::Finished);
+    }
+}
+
+void FolderScanRunner::write_examined(Result result)
+{
+    try {
+        // Only the scan's own rows, in one short transaction.
+        Transaction transaction(*m_db);
+        for (const ScannedFile& file : m_examined) {
+            if (!scanned_file_still_there(file)) {
+                ++m_outcome.vanished;
+                continue;
             }
-            transaction.commit();
-            outcome.result = Result::Finished;
-        } catch (const DatabaseError& e) {
-            // The transaction rolled back: the library is exactly as it was before the scan.
-            outcome.result = Result::Failed;
-            outcome.error = e.user_text();
-            qWarning().noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
+            if (store_scanned_file(*m_db, file)) {
+                ++m_outcome.added;
+            } else {
+                ++m_outcome.updated;
+            }
+            if (file.probe_skipped) {
+                ++m_outcome.unchanged;
+            }
+        }
+        transaction.commit();
+    } catch (const DatabaseError& e) {
+        // The transaction rolled back: the library is exactly as it was before the scan.
+        m_outcome.error = e.user_text();
+        qCWarning(lc_library).noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
+        finish(Result::Failed);
+        return;
+    }
+    finish(result);
+}
+
+void FolderScanRunner::cancel()
+{
+    if (!m_running) {
+        return;
+    }
+    if (m_walk) {
+        // Still walking: nothing examined, nothing to keep.
+        m_walk = nullptr;
+        *m_cancelled = true;
+        finish(Result::Cancelled);
+        return;
+    }
+    // The files whose work has ended are kept, taken before the children are killed so that
+    // none of them is a half-examined one.
+    for (size_t i = size_t(m_next_done); i < m_futures.size(); ++i) {
+        if (m_futures[i].isFinished()) {
+            m_examined.push_back(m_futures[i].result());
         }
     }
+    // The other workers return as soon as their child is killed; their results are dropped.
+    *m_cancelled = true;
+    m_outcome.left = int(m_files.size() - qsizetype(m_examined.size()));
+    write_examined(Result::Cancelled);
+}
+
+void FolderScanRunner::finish(Result result)
+{
     m_running = false;
-    emit finished();
-    if (outcome.result != Result::Finished) {
-        outcome.added = 0;
-        outcome.updated = 0;
-        outcome.unchanged = 0;
+    m_db = nullptr;
+    m_outcome.result = result;
+    if (result == Result::Failed || result == Result::NoVideos) {
+        m_outcome.added = 0;
+        m_outcome.updated = 0;
+        m_outcome.unchanged = 0;
     }
-    return outcome;
+    m_known.clear();
+    m_futures.clear();
+    m_examined.clear();
+    const Outcome outcome = m_outcome;
+    emit finished(outcome);
 }
 
 } // namespace orvela

@@ -1,23 +1,28 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
-#include <functional>
+#include <memory>
+#include <vector>
+
+#include "library/folder_scan.h"
 
 namespace orvela {
 
 class Database;
 
-// Runs one folder scan against the library: the walk, the per-file ffmpeg work on a small
-// pool of workers (at most one per core), then every row written in one short transaction
-// on the calling (main) thread. No transaction is open while the files are examined, so
-// the library's other writes (a player's position, a play count) commit on their own and
-// a cancelled or failed scan cannot take them along. The status callback is called for
-// every file, in order, and the event loop keeps running while the workers are busy.
+// One folder scan against the library, as a job: start() returns at once, the walk and the
+// per-file ffmpeg work run on a small pool of workers (at most one per core), and once every
+// file is examined the rows are written in one short transaction on the main thread, then
+// finished() reports the outcome. No transaction is open while the files are examined, so
+// the library's other writes (a player's position, a play count) commit on their own and a
+// cancelled or failed scan cannot take them along. status_changed() names every file, in
+// order.
 class FolderScanRunner : public QObject {
     Q_OBJECT
 
@@ -30,6 +35,10 @@ public:
         int updated = 0;
         // Files whose duration was taken from their unchanged row, without ffmpeg.
         int unchanged = 0;
+        // After a cancel: the files not examined yet, left for the next scan.
+        int left = 0;
+        // Files gone (removed or renamed) between the walk and their row: they get none.
+        int vanished = 0;
         QString error;
         // Entries the scan found but cannot catalogue (a name that is not UTF-8, a path
         // too long), as far as they can be shown.
@@ -40,11 +49,15 @@ public:
     ~FolderScanRunner() override;
 
     bool is_running() const { return m_running; }
-    // Stops a running scan at once: the running ffmpeg children are killed, nothing is
-    // written, and run() returns Cancelled.
-    void cancel();
 
-    Outcome run(Database& db, const QString& folder, const std::function<void(const QString&)>& setStatus);
+    // Starts a scan of folder into db and returns at once; a call while a scan runs is
+    // ignored. db must stay open until finished() or cancel().
+    void start(Database& db, const QString& folder);
+
+    // Stops a running scan at once: the running ffmpeg children are killed, the files examined
+    // to the end so far are written in one short transaction, and finished() reports Cancelled
+    // (or Failed, when that write fails) before this returns.
+    void cancel();
 
     // The status text shown while file number `index` (1-based) is examined.
     static QString status_text(int index, int total, const QString& path);
@@ -54,16 +67,40 @@ public:
     static QString ignored_text(int count);
 
 signals:
+    // The file now awaited, as status_text() words it.
+    void status_changed(const QString& text);
     // How many of the scan's files have been examined so far, out of total.
     void progress(int done, int total);
-    // A run that found files to examine has ended, whatever its result.
-    void finished();
-    void cancel_requested();
+    // The scan has ended, whatever its result.
+    void finished(const orvela::FolderScanRunner::Outcome& outcome);
 
 private:
+    struct Walk {
+        QStringList files;
+        QStringList unreadable;
+    };
+
+    void walked(QFutureWatcher<Walk>* watcher);
+    void start_more(int up_to);
+    void advance();
+    void write_examined(Result result);
+    void finish(Result result);
+
     QThreadPool m_pool;
     bool m_running = false;
-    std::atomic<bool> m_cancelled{false};
+    // Per scan, so that the workers of a cancelled scan never see the flag of the next.
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    Database* m_db = nullptr;
+    QFutureWatcher<Walk>* m_walk = nullptr;
+    Outcome m_outcome;
+    QStringList m_files;
+    QHash<QString, KnownFile> m_known;
+    std::vector<QFuture<ScannedFile>> m_futures;
+    std::vector<ScannedFile> m_examined;
+    int m_next_to_start = 0;
+    int m_next_done = 0;
+    int m_announced = -1;     // the last file whose status was given
+    quint64 m_generation = 0; // which scan a worker's answer belongs to
 };
 
 } // namespace orvela

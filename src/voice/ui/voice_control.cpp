@@ -1,18 +1,20 @@
 #include "voice/ui/voice_control.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "app/app_paths.h"
+#include "app/logging.h"
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
+#include "app/ui/style_names.h"
+#include "voice/installer_job.h"
 #include "voice/model_archive.h"
 #include "voice/model_download.h"
 #include "voice/model_folder.h"
@@ -48,6 +50,8 @@ VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, con
       m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
       m_drain_timer(new QTimer(this))
 {
+    m_installer = new InstallerJob(this);
+    connect(m_installer, &InstallerJob::finished, this, &VoiceControl::installer_ended);
     // One timer, so however fast the mode goes off and on again, one drain is armed at most.
     m_drain_timer->setSingleShot(true);
     m_drain_timer->setInterval(kDrainIntervalMs);
@@ -67,6 +71,11 @@ void VoiceControl::shut_down()
     if (m_download) {
         m_download->abort();
     }
+    m_installer->cancel();
+    if (m_extraction) {
+        // An extraction cannot be stopped half-way without leaving a half model: it ends first.
+        m_extraction->waitForFinished();
+    }
     if (voice_thread) {
         voice_thread->wake();
         voice_thread->join();
@@ -83,10 +92,8 @@ void VoiceControl::set_status(const QString& text)
 
 void VoiceControl::set_button_active(bool active)
 {
-    QPushButton* button = m_widgets.voice_button;
-    button->setObjectName(active ? QStringLiteral("VoiceActive") : QStringLiteral("SideTiny"));
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    set_style_name(m_widgets.voice_button,
+                   active ? QStringLiteral("VoiceActive") : QStringLiteral("SideTiny"));
 }
 
 QString VoiceControl::find_vosk_model_dir() const
@@ -98,6 +105,16 @@ bool VoiceControl::install_voice_stack()
 {
     DialogService& dialogs = DialogService::instance();
     if (!voice_available) {
+        if (m_installer->running()) {
+            set_status(QStringLiteral("Installation des modules vocaux..."));
+            return false;
+        }
+        if (m_restart_needed) {
+            // Installed already: what is missing now is a restart, not another install.
+            set_status(restart_needed_text());
+            dialogs.information(m_widgets.window, QStringLiteral("Installer vocal"), restart_needed_text());
+            return true;
+        }
         const QString question =
             QStringLiteral("Installer les deux modules vocaux ?\n\n"
                            "• Vosk (reconnaissance vocale hors ligne) : %1\n"
@@ -108,37 +125,65 @@ bool VoiceControl::install_voice_stack()
             return false;
         }
         set_status(QStringLiteral("Installation des modules vocaux..."));
-        ProcessOptions options;
-        options.timeout_seconds = installer_timeout_seconds;
-        options.capture_stderr = true;
-        const ProcessResult result =
-            orvela_subprocess_check_call(VoiceComponents::installer_command(APP_DIR()), options);
-        if (!result.ok) {
-            QString detail = result.error_text;
-            const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
-            if (!output.isEmpty()) {
-                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
-            }
-            if (detail.isEmpty()) {
-                detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
-            }
-            dialogs.warning(
-                m_widgets.window, QStringLiteral("Installation vocale"),
-                QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
-                               "Détail : %2")
-                    .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
-            set_status(QStringLiteral("Modules vocaux non installés."));
-            return false;
-        }
-        dialogs.information(
-            m_widgets.window, QStringLiteral("Installation terminée"),
-            QStringLiteral("Modules vocaux installés.\n\n"
-                           "Le modèle français va maintenant être vérifié/téléchargé.\n"
-                           "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+        // The installer runs while the window goes on; installer_ended() takes it from there.
+        m_installer->start(VoiceComponents::installer_command(APP_DIR()), installer_timeout_seconds);
+        emit installer_running_changed(true);
+        return true;
     }
+    return check_model_after_install();
+}
+
+void VoiceControl::installer_ended(const ProcessResult& result)
+{
+    emit installer_running_changed(false);
+    if (m_shut_down) {
+        return;
+    }
+    DialogService& dialogs = DialogService::instance();
+    if (!result.ok) {
+        QString detail = result.error_text;
+        const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
+        if (!output.isEmpty()) {
+            detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
+        }
+        if (detail.isEmpty()) {
+            detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
+        }
+        qCWarning(lc_voice).noquote() << QStringLiteral("Vocal : installation échouée :") << detail;
+        dialogs.warning(
+            m_widgets.window, QStringLiteral("Installation vocale"),
+            QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
+                           "Détail : %2")
+                .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
+        set_status(QStringLiteral("Modules vocaux non installés."));
+        emit installer_finished(false);
+        return;
+    }
+    // New components are used from the next start on.
+    m_restart_needed = true;
+    for (QPushButton* button : {m_widgets.voice_button, m_widgets.top_voice_button}) {
+        if (button) {
+            button->setToolTip(restart_needed_text() + QStringLiteral("\n\n") + button->toolTip());
+        }
+    }
+    set_status(restart_needed_text());
+    dialogs.information(
+        m_widgets.window, QStringLiteral("Installation terminée"),
+        QStringLiteral("Modules vocaux installés.\n\n"
+                       "Le modèle français va maintenant être vérifié/téléchargé.\n"
+                       "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
+    const bool ok = check_model_after_install();
+    if (!m_download_running) {
+        set_status(restart_needed_text());
+    }
+    emit installer_finished(ok);
+}
+
+bool VoiceControl::check_model_after_install()
+{
     QString folder_error;
     if (!download_model(&folder_error) && !folder_error.isEmpty()) {
-        dialogs.warning(
+        DialogService::instance().warning(
             m_widgets.window, QStringLiteral("Installation vocale"),
             QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
                            "Détail : %2")
@@ -146,6 +191,16 @@ bool VoiceControl::install_voice_stack()
         return false;
     }
     return true;
+}
+
+bool VoiceControl::installer_running() const
+{
+    return m_installer->running();
+}
+
+QString VoiceControl::restart_needed_text()
+{
+    return QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
 }
 
 bool VoiceControl::download_vosk_model()
@@ -186,54 +241,78 @@ bool VoiceControl::download_model(QString* folder_error)
 
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
-    ModelDownload download;
-    download.set_transfer_timeout_ms(download_timeout_ms);
-    m_download = &download;
-    connect(&download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
+    m_download = new ModelDownload(this);
+    m_download->set_transfer_timeout_ms(download_timeout_ms);
+    connect(m_download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
         set_status(total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
                              : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576));
         emit model_download_progress(received, total);
     });
-    bool ok = false;
-    QString error;
-    QEventLoop loop;
-    connect(&download, &ModelDownload::finished, &loop, [&](bool success, const QString& text) {
-        ok = success;
-        error = text;
-        loop.quit();
-    });
-    download.start(model_url, model_archive_path());
-    loop.exec();
-    m_download = nullptr;
+    connect(m_download, &ModelDownload::finished, this, &VoiceControl::download_ended);
+    m_download->start(model_url, model_archive_path());
+    return false;
+}
 
-    if (ok) {
-        set_status(QStringLiteral("Extraction du modèle vocal..."));
-        ok = extract_model_archive(model_archive_path(), MODELS_DIR(), &error, [] {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-        if (ok && !model_folder_present(target)) {
-            ok = false;
+void VoiceControl::download_ended(bool ok, const QString& error)
+{
+    std::exchange(m_download, nullptr)->deleteLater();
+    if (!ok || m_shut_down) {
+        model_step_ended(ok && !m_shut_down, error);
+        return;
+    }
+    set_status(QStringLiteral("Extraction du modèle vocal..."));
+    // Unpacking 40 MB takes a second or two: a worker does it while the window goes on.
+    m_extraction = new QFutureWatcher<QString>(this);
+    connect(m_extraction, &QFutureWatcher<QString>::finished, this, [this] {
+        QFutureWatcher<QString>* watcher = std::exchange(m_extraction, nullptr);
+        watcher->deleteLater();
+        QString error = watcher->result();
+        if (error.isEmpty() && !model_folder_present(model_target_dir())) {
             error = QStringLiteral("L'archive ne contient pas le dossier « %1 ».").arg(VOSK_FR_MODEL_NAME);
         }
-    }
+        model_step_ended(error.isEmpty(), error);
+    });
+    m_extraction->setFuture(QtConcurrent::run([archive = model_archive_path(), models = MODELS_DIR()] {
+        QString error;
+        if (!extract_model_archive(archive, models, &error)) {
+            return error.isEmpty() ? QStringLiteral("Archive illisible.") : error;
+        }
+        return QString();
+    }));
+}
+
+void VoiceControl::model_step_ended(bool ok, const QString& error)
+{
+    DialogService& dialogs = DialogService::instance();
     m_download_running = false;
+    const bool switch_on = std::exchange(m_switch_on_after_download, false);
     emit model_download_finished(ok);
     if (!ok) {
+        // An empty archive left by a download that got nothing is no use to the next attempt.
+        if (const QFileInfo archive(model_archive_path()); archive.isFile() && archive.size() == 0) {
+            QFile::remove(archive.filePath());
+        }
         set_status(QStringLiteral("Modèle vocal non installé."));
         if (!m_shut_down) {
             dialogs.warning(
                 m_widgets.window, QStringLiteral("Modèle vocal"),
                 QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(error));
+            if (switch_on) {
+                m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
+            }
         }
-        return false;
+        return;
     }
     QFile::remove(model_archive_path());
     set_status(QStringLiteral("Modèle vocal installé."));
-    if (!m_shut_down) {
-        dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
-                            QStringLiteral("Modèle installé :\n%1").arg(target));
+    if (m_shut_down) {
+        return;
     }
-    return true;
+    dialogs.information(m_widgets.window, QStringLiteral("Modèle vocal"),
+                        QStringLiteral("Modèle installé :\n%1").arg(model_target_dir()));
+    if (switch_on) {
+        switch_on_with(find_vosk_model_dir());
+    }
 }
 
 void VoiceControl::toggle_voice_mode()
@@ -249,6 +328,10 @@ void VoiceControl::toggle_voice_mode()
         return;
     }
     if (!voice_available) {
+        if (m_restart_needed || m_installer->running()) {
+            install_voice_stack(); // says what is under way, offers nothing again
+            return;
+        }
         dialogs.information(m_widgets.window, QStringLiteral("Mode vocal"),
                             QStringLiteral("Les modules vocaux ne sont pas encore disponibles.\n\n"
                                            "Clique sur Installer vocal."));
@@ -257,12 +340,24 @@ void VoiceControl::toggle_voice_mode()
     }
     QString folder = find_vosk_model_dir();
     if (folder.isEmpty()) {
-        if (!download_vosk_model()) {
+        const bool present = download_vosk_model();
+        if (m_download_running) {
+            // The mode comes on once the model is in place.
+            m_switch_on_after_download = true;
+            return;
+        }
+        if (!present) {
             m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
             return;
         }
         folder = find_vosk_model_dir();
     }
+    switch_on_with(folder);
+}
+
+void VoiceControl::switch_on_with(const QString& folder)
+{
+    DialogService& dialogs = DialogService::instance();
     if (folder.isEmpty()) {
         dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
                         QStringLiteral("Modèle Vosk français introuvable."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,9 @@ class QWidget;
 
 namespace orvela {
 
+class InstallerJob;
 class ModelDownload;
+struct ProcessResult;
 class SpeechModel;
 class VoiceListener;
 
@@ -51,6 +54,7 @@ struct VoiceWidgets {
     QLabel* voice_status = nullptr;
     QLabel* status = nullptr;
     QLineEdit* search = nullptr;
+    QPushButton* top_voice_button = nullptr; // the top bar's 🎙, when there is one
 };
 
 // The voice mode of the main window: components and model, the listening loop and the
@@ -67,7 +71,11 @@ public:
                  const VoiceWidgets& widgets, QObject* parent = nullptr);
     ~VoiceControl() override;
 
-    // Components and model.
+    // Components and model. The installer, the model's download and its extraction run while
+    // the window goes on. install_voice_stack() returns true when it started the installer
+    // (which ends with installer_finished()) or found the model in place; download_vosk_model()
+    // returns true only when the model is already in place, and a download started by either
+    // ends with model_download_finished().
     bool install_voice_stack();
     bool download_vosk_model();
     QString find_vosk_model_dir() const;
@@ -99,16 +107,30 @@ public:
 
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
+    bool installer_running() const;
 
 signals:
     // After each chunk of the model download; total is -1 when the server gave no length.
     void model_download_progress(qint64 received, qint64 total);
+    // The download (and extraction) started by download_vosk_model() has ended.
     void model_download_finished(bool ok);
+    // The installer child started or ended (the window shows a busy bar meanwhile).
+    void installer_running_changed(bool running);
+    // The installer's run has ended, and its model step has been asked for.
+    void installer_finished(bool ok);
 
 private:
-    // The download itself; a failure to create the models folder is returned in
-    // *folder_error without a message box, for the caller to report.
+    // Asks, then starts the download and returns; true only when the model is already there.
+    // A failure to create the models folder is returned in *folder_error without a message
+    // box, for the caller to report.
     bool download_model(QString* folder_error);
+    void download_ended(bool ok, const QString& error);
+    // The end of the download and extraction, told to the user.
+    void model_step_ended(bool ok, const QString& error);
+    void switch_on_with(const QString& folder);
+    void installer_ended(const ProcessResult& result);
+    bool check_model_after_install();
+    static QString restart_needed_text();
     void set_button_active(bool active);
     void set_status(const QString& text);
 
@@ -118,7 +140,11 @@ private:
     VoiceWidgets m_widgets;
     QTimer* m_drain_timer;
     ModelDownload* m_download = nullptr;
+    QFutureWatcher<QString>* m_extraction = nullptr;
+    InstallerJob* m_installer = nullptr;
+    bool m_restart_needed = false; // installed by this run; used after a restart
     bool m_download_running = false;
+    bool m_switch_on_after_download = false;
     bool m_shut_down = false;
     quint64 m_session = 0;
 };

@@ -3,9 +3,11 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "media/ffmpeg_locator.h"
+#include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
 #include "support/process_probe.h"
+#include "support/scan_wait.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
@@ -123,7 +125,11 @@ private slots:
     void bad_input_finishes();
     void vanished_file_gets_nothing();
     void database_error_rolls_back_the_whole_scan();
-    void cancel_rolls_back();
+    void cancel_keeps_the_examined_files();
+    void files_gone_during_the_scan_get_no_row_data();
+    void files_gone_during_the_scan_get_no_row();
+    void a_new_file_costs_a_probe_and_one_grab_data();
+    void a_new_file_costs_a_probe_and_one_grab();
     void summary_text();
     void other_writes_survive_a_scan_that_ends_badly_data();
     void other_writes_survive_a_scan_that_ends_badly();
@@ -180,7 +186,7 @@ void TestFolderScan::first_scan_catalogues_every_file()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/Dr.House/Dr.House.3x07.FRENCH.MKV"));
     FolderScanRunner runner;
     QStringList statuses;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString& s) { statuses << s; });
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& s) { statuses << s; });
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, 2);
     QCOMPARE(outcome.updated, 0);
@@ -214,11 +220,11 @@ void TestFolderScan::rescan_keeps_user_state()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/clip.mp4"));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 1);
     m_db.execute("UPDATE videos SET favorite = 1, watched = 1, progress = 0.5, progress_position = 2.5, "
                  "play_count = 7, protected = 1, last_opened = '2025-01-01 00:00:00', "
                  "created_at = '2020-02-02 02:02:02', title = 'Edited', duration = 99");
-    const auto outcome = runner.run(m_db, m_root, no_status);
+    const auto outcome = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
@@ -238,7 +244,7 @@ void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 1);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 1);
     const QString poster = m_db.query_value("SELECT poster_path FROM videos").toString();
     QVERIFY(poster.startsWith(THUMBS_DIR()));
     m_db.execute(
@@ -247,7 +253,7 @@ void TestFolderScan::rescan_rewrites_a_noisy_title_and_nothing_of_the_user()
         "progress = 0.5, progress_position = 2.5, play_count = 7, protected = 1, "
         "last_opened = '2025-01-01 00:00:00', created_at = '2020-02-02 02:02:02'");
 
-    const auto outcome = runner.run(m_db, m_root, no_status);
+    const auto outcome = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(outcome.added, 0);
     QCOMPARE(outcome.updated, 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
@@ -266,13 +272,13 @@ void TestFolderScan::poster_beside_a_known_video_is_taken_at_rescan()
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/film.mp4"));
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     const QString thumb = m_db.query_value("SELECT poster_path FROM videos").toString();
     QVERIFY(thumb.startsWith(THUMBS_DIR()));
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), thumb);
     QVERIFY(QFile::copy(thumb, m_root + "/cover.jpg"));
-    runner.run(m_db, m_root, no_status);
+    test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(m_db.query_value("SELECT poster_path FROM videos").toString(), m_root + "/cover.jpg");
 }
 
@@ -291,7 +297,7 @@ void TestFolderScan::bad_input_finishes()
     write_file(m_root + "/noise.avi", noise);
 
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, names.size() + 2);
     for (const VideoRow& row : m_db.query_rows("SELECT * FROM videos")) {
@@ -323,7 +329,7 @@ void TestFolderScan::database_error_rolls_back_the_whole_scan()
     m_db.exec("CREATE TRIGGER refuse BEFORE INSERT ON videos WHEN NEW.path LIKE '%c.mkv' "
               "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Failed);
     // The user's words are French; SQLite's own text is for the log.
     QCOMPARE(outcome.error, QStringLiteral("erreur de la base de données"));
@@ -334,20 +340,120 @@ void TestFolderScan::database_error_rolls_back_the_whole_scan()
     QVERIFY(!runner.is_running());
 }
 
-void TestFolderScan::cancel_rolls_back()
+// The files examined to the end before the cancel are kept, in one short transaction; the
+// rest is left for the next scan, which adds it.
+void TestFolderScan::cancel_keeps_the_examined_files()
 {
     for (const char* name : {"a.mkv", "b.mkv", "c.mkv"}) {
         write_file(m_root + "/" + name, "x");
     }
     FolderScanRunner runner;
     int calls = 0;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString&) {
-        if (++calls == 2) {
+    QString first;
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& status) {
+        if (++calls == 1) {
+            first = status.section(QStringLiteral(" : "), 1);
+        } else if (calls == 2) {
             runner.cancel();
         }
     });
     QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
-    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 0);
+    QVERIFY(!m_db.in_transaction());
+    QVERIFY(!runner.is_running());
+    // The first file was examined before the second was announced; others may have been too.
+    QVERIFY(outcome.added >= 1);
+    QCOMPARE(outcome.added + outcome.left, 3);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), outcome.added);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {m_root + "/" + first}).toInt(),
+             1);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM scan_file_stamps").toInt(), outcome.added);
+    QCOMPARE(FolderScanFlow::cancelled_text(outcome.added, outcome.left),
+             QStringLiteral("Scan annulé : %1 fichier(s) gardé(s), %2 laissé(s) pour le prochain scan.")
+                 .arg(outcome.added)
+                 .arg(outcome.left));
+
+    const auto next = test::run_scan(runner, m_db, m_root);
+    QCOMPARE(next.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(next.added, outcome.left);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 3);
+}
+
+void TestFolderScan::files_gone_during_the_scan_get_no_row_data()
+{
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("removed") << false;
+    QTest::newRow("renamed") << true;
+}
+
+// The file announced first disappears (or takes another name) while the scan is at work: no
+// row for it, whether its work had ended or not; a renamed one is the next scan's.
+void TestFolderScan::files_gone_during_the_scan_get_no_row()
+{
+    QFETCH(bool, renamed);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
+    }
+    FolderScanRunner runner;
+    QString gone;
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString& status) {
+        if (gone.isEmpty()) {
+            gone = m_root + "/" + status.section(QStringLiteral(" : "), 1);
+            QVERIFY(renamed ? QFile::rename(gone, m_root + "/renamed.mp4") : QFile::remove(gone));
+        }
+    });
+    QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
+    QCOMPARE(outcome.added, 2);
+    QCOMPARE(outcome.vanished, 1);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {gone}).toInt(), 0);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 2);
+
+    const auto next = test::run_scan(runner, m_db, m_root);
+    QCOMPARE(next.added, renamed ? 1 : 0);
+    QCOMPARE(
+        m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {m_root + "/renamed.mp4"}).toInt(),
+        renamed ? 1 : 0);
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos WHERE path = ?", {gone}).toInt(), 0);
+}
+
+void TestFolderScan::a_new_file_costs_a_probe_and_one_grab_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("seek"); // where the one grab looks for the poster
+    QTest::addColumn<bool>("poster");
+    QTest::newRow("5 s") << "short.mp4"
+                         << "00:00:03" << true;
+    QTest::newRow("70 s") << "long.mp4"
+                          << "00:00:10" << true;
+    QTest::newRow("not a video") << "broken.mkv"
+                                 << "00:00:00" << false;
+}
+
+// The probe first, then a single frame grab at a point the length allows: no grab is spent on
+// a seek past the end.
+void TestFolderScan::a_new_file_costs_a_probe_and_one_grab()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, seek);
+    QFETCH(bool, poster);
+    if (name == QLatin1String("short.mp4")) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/" + name));
+    } else if (name == QLatin1String("long.mp4")) {
+        QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/" + name));
+    } else {
+        write_file(m_root + "/" + name, "x");
+    }
+    const QString calls = APP_DIR() + "/calls.log";
+    QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
+    FolderScanRunner runner;
+    QCOMPARE(test::run_scan(runner, m_db, m_root).added, 1);
+    const QStringList runs = lines_of(calls);
+    QCOMPARE(runs.size(), 2);
+    QVERIFY2(runs[0].contains("-show_entries"), qPrintable(runs[0]));
+    QVERIFY2(runs[1].contains("-ss " + seek), qPrintable(runs[1]));
+    const QString stored = m_db.query_value("SELECT poster_path FROM videos").toString();
+    QCOMPARE(!stored.isEmpty(), poster);
+    QCOMPARE(QFileInfo(stored).size() > 0, poster);
+    reset_ffmpeg_cache_for_tests();
 }
 
 void TestFolderScan::summary_text()
@@ -382,7 +488,7 @@ void TestFolderScan::other_writes_survive_a_scan_that_ends_badly()
     }
     FolderScanRunner runner;
     int calls = 0;
-    const auto outcome = runner.run(m_db, m_root, [&](const QString&) {
+    const auto outcome = test::run_scan(runner, m_db, m_root, [&](const QString&) {
         ++calls;
         m_db.execute("UPDATE videos SET progress_position = ?, play_count = ? WHERE id = ?",
                      {12.5 * calls, calls, playing});
@@ -392,7 +498,9 @@ void TestFolderScan::other_writes_survive_a_scan_that_ends_badly()
     });
     QCOMPARE(outcome.result, cancel ? FolderScanRunner::Result::Cancelled : FolderScanRunner::Result::Failed);
     QVERIFY(!m_db.in_transaction());
-    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
+    // A cancel keeps the files examined before it; a failure writes none.
+    QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1 + (cancel ? outcome.added : 0));
+    QVERIFY(cancel ? outcome.added >= 2 : outcome.added == 0);
     // A fresh connection sees the last save: it was committed, not held by the scan.
     Database other;
     other.open(DB_FILE());
@@ -420,7 +528,7 @@ void TestFolderScan::cancel_kills_hung_children_at_once()
         });
         poll->start(20);
     });
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     // Each hung child would hold the scan for 20 s: the scan ended long before any limit.
     QCOMPARE(outcome.result, FolderScanRunner::Result::Cancelled);
     const QStringList started = lines_of(pids);
@@ -440,9 +548,9 @@ void TestFolderScan::a_hung_file_costs_one_time_limit()
     const QString pids = APP_DIR() + "/pids.log";
     QVERIFY(!install_hung_ffmpeg(pids).isEmpty());
     FolderScanRunner runner;
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
-    // The first grab timed out; the other three grabs and the probe were not started.
+    // The probe timed out; the grab was not started.
     QCOMPARE(lines_of(pids).size(), 1);
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
     QCOMPARE(row.real("duration"), 0.0);
@@ -483,7 +591,7 @@ void TestFolderScan::unnameable_entries_are_counted()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoré"));
-    const auto outcome = runner.run(m_db, m_root, [](const QString&) {});
+    const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);
     QCOMPARE(outcome.added, 1);
     QCOMPARE(outcome.unreadable.size(), 3);
@@ -514,26 +622,26 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(runner.run(m_db, m_root, no_status).added, 4);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 4);
 
     // A player saved its own idea of the length meanwhile; a full rescan puts ffmpeg's back.
     m_db.execute("UPDATE videos SET duration = 4.96, favorite = 1 WHERE path LIKE '%Film%'");
     const char* const age = "UPDATE videos SET updated_at = '2000-01-01 00:00:00'";
     m_db.exec(age);
     QFile::remove(calls);
-    const auto quick = runner.run(m_db, m_root, no_status);
+    const auto quick = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(quick.result, FolderScanRunner::Result::Finished);
     QCOMPARE(quick.updated, 4);
     QCOMPARE(quick.unchanged, 3);
-    QCOMPARE(lines_of(calls).size(), 5); // the broken file only: four grabs and a probe
+    QCOMPARE(lines_of(calls).size(), 2); // the broken file only: a probe and a grab
     const auto after_quick = rows_by_path(m_db);
 
     m_db.exec(age);
     m_db.exec("DELETE FROM scan_file_stamps");
     QFile::remove(calls);
-    const auto full = runner.run(m_db, m_root, no_status);
+    const auto full = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(full.unchanged, 0);
-    QCOMPARE(lines_of(calls).size(), 4 + 4); // a probe per file, four grabs for the broken one
+    QCOMPARE(lines_of(calls).size(), 4 + 1); // a probe per file, a grab for the broken one
     const auto after_full = rows_by_path(m_db);
     QCOMPARE(after_quick.keys(), after_full.keys());
     for (const QString& path : after_full.keys()) {
@@ -554,9 +662,9 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QFile::remove(calls);
     QVERIFY(QFile::remove(m_root + "/Film.2001.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Film.2001.mp4"));
-    const auto changed = runner.run(m_db, m_root, no_status);
+    const auto changed = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(changed.unchanged, 2);
-    QCOMPARE(lines_of(calls).size(), 1 + 5);
+    QCOMPARE(lines_of(calls).size(), 1 + 2);
     QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
             0.2);
     reset_ffmpeg_cache_for_tests();
