@@ -56,13 +56,14 @@ constexpr int kDeepestFolder = 256;
 // and paths too long for the system are still seen, and can be reported.
 class FolderWalk {
 public:
-    FolderWalk(QStringList& files, QStringList* unreadable) : m_files(files), m_unreadable(unreadable) {}
+    FolderWalk(QStringList& files, WalkProblems* problems) : m_files(files), m_problems(problems) {}
 
     void walk(int folder_fd, const QString& folder_text, qsizetype path_bytes, bool nameable, int depth)
     {
         DIR* dir = ::fdopendir(folder_fd);
         if (!dir) {
             ::close(folder_fd);
+            note(&WalkProblems::unreadable_folders, folder_text);
             return;
         }
         while (const dirent* entry = ::readdir(dir)) {
@@ -80,12 +81,16 @@ public:
                 continue;
             }
             if (S_ISDIR(info.st_mode)) {
-                if (depth < kDeepestFolder) {
-                    const int fd = ::openat(::dirfd(dir), name.constData(),
-                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    if (fd >= 0) {
-                        walk(fd, path, bytes, entry_nameable, depth + 1);
-                    }
+                if (depth >= kDeepestFolder) {
+                    note(&WalkProblems::too_deep, path);
+                    continue;
+                }
+                const int fd =
+                    ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (fd >= 0) {
+                    walk(fd, path, bytes, entry_nameable, depth + 1);
+                } else {
+                    note(&WalkProblems::unreadable_folders, path);
                 }
                 continue;
             }
@@ -96,24 +101,48 @@ public:
             if (!S_ISREG(info.st_mode) || !is_video_file_name(text)) {
                 continue;
             }
-            if (entry_nameable) {
-                m_files.append(QDir::toNativeSeparators(path));
-            } else if (m_unreadable) {
-                m_unreadable->append(QDir::toNativeSeparators(path));
+            if (!entry_nameable) {
+                note(&WalkProblems::unnameable, path);
+                continue;
             }
+            // A file that cannot be opened would only give an empty row.
+            const int file_fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (file_fd < 0) {
+                note(&WalkProblems::unopenable_files, path);
+                continue;
+            }
+            ::close(file_fd);
+            m_files.append(QDir::toNativeSeparators(path));
         }
         ::closedir(dir);
     }
 
 private:
+    void note(QStringList WalkProblems::*list, const QString& path)
+    {
+        if (m_problems) {
+            (m_problems->*list).append(QDir::toNativeSeparators(path));
+        }
+    }
+
     QStringList& m_files;
-    QStringList* m_unreadable;
+    WalkProblems* m_problems;
 };
 #endif
 
 } // namespace
 
 QStringList collect_video_files(const QString& folder, QStringList* unreadable)
+{
+    WalkProblems problems;
+    const QStringList files = collect_video_files(folder, &problems);
+    if (unreadable) {
+        *unreadable = problems.unnameable;
+    }
+    return files;
+}
+
+QStringList collect_video_files(const QString& folder, WalkProblems* problems)
 {
     QStringList files;
 #ifdef Q_OS_UNIX
@@ -125,11 +154,11 @@ QStringList collect_video_files(const QString& folder, QStringList* unreadable)
     const QByteArray root_bytes = QFile::encodeName(root);
     const int fd = ::open(root_bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        FolderWalk walk(files, unreadable);
+        FolderWalk walk(files, problems);
         walk.walk(fd, root == QLatin1String("/") ? QString() : root, root_bytes.size(), true, 0);
     }
 #else
-    (void)unreadable;
+    (void)problems;
     const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QDirIterator it(folder, filters, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -141,6 +170,52 @@ QStringList collect_video_files(const QString& folder, QStringList* unreadable)
     }
 #endif
     return files;
+}
+
+int WalkProblems::count() const
+{
+    return int(unnameable.size() + unreadable_folders.size() + unopenable_files.size() + too_deep.size());
+}
+
+QString left_out_status_text(const WalkProblems& problems)
+{
+    QStringList parts;
+    if (!problems.unnameable.isEmpty()) {
+        parts << QStringLiteral("%1 fichier(s) ignoré(s) : nom illisible").arg(problems.unnameable.size());
+    }
+    if (!problems.unreadable_folders.isEmpty()) {
+        parts << QStringLiteral("%1 dossier(s) illisible(s)").arg(problems.unreadable_folders.size());
+    }
+    if (!problems.unopenable_files.isEmpty()) {
+        parts << QStringLiteral("%1 fichier(s) impossible(s) à ouvrir").arg(problems.unopenable_files.size());
+    }
+    if (!problems.too_deep.isEmpty()) {
+        parts << QStringLiteral("%1 dossier(s) trop profond(s)").arg(problems.too_deep.size());
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString left_out_summary_text(const WalkProblems& problems, int shown)
+{
+    if (problems.count() == 0) {
+        return {};
+    }
+    QStringList lines;
+    const auto add = [&](const QStringList& paths, const QString& why) {
+        for (const QString& path : paths) {
+            lines << QStringLiteral("• %1 : %2").arg(why, path);
+        }
+    };
+    add(problems.unreadable_folders, QStringLiteral("dossier illisible"));
+    add(problems.unopenable_files, QStringLiteral("fichier impossible à ouvrir"));
+    add(problems.too_deep, QStringLiteral("dossier trop profond"));
+    add(problems.unnameable, QStringLiteral("nom illisible"));
+    const int total = int(lines.size());
+    if (total > shown) {
+        lines = lines.mid(0, shown);
+        lines << QStringLiteral("… et %1 autre(s), dans le journal.").arg(total - shown);
+    }
+    return QStringLiteral("Non catalogué(s) :\n") + lines.join(QLatin1Char('\n'));
 }
 
 FileStamp read_file_stamp(const QString& path)

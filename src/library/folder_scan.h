@@ -35,12 +35,33 @@ struct KnownFile {
     QString poster_path;
 };
 
+// What a walk found and cannot catalogue, each path as far as it can be shown.
+struct WalkProblems {
+    QStringList unnameable;         // a name that is not valid UTF-8, a path too long
+    QStringList unreadable_folders; // a sub-folder that cannot be opened or listed
+    QStringList unopenable_files;   // a video file that cannot be opened for reading
+    QStringList too_deep;           // a folder past the walk's depth limit, left unwalked
+    int count() const;
+};
+
 // Every regular file below folder, at any depth, whose suffix is a video suffix, in the
 // order the walk yields them. Links to folders are not followed (no loops); a link to a
-// file counts as a file; unreadable sub-folders are skipped. Entries the program cannot
-// name (a name that is not valid UTF-8, a path too long for the system) go, as far as
-// they can be shown, into *unreadable.
+// file counts as a file; unreadable sub-folders and video files that cannot be opened are
+// skipped. Entries the program cannot name (a name that is not valid UTF-8, a path too long
+// for the system) go, as far as they can be shown, into *unreadable.
 QStringList collect_video_files(const QString& folder, QStringList* unreadable = nullptr);
+
+// The same walk; every entry left out, and why, goes into *problems. Video files that cannot
+// be opened are left out too.
+QStringList collect_video_files(const QString& folder, WalkProblems* problems);
+
+// The status line's account of what a walk left out ("2 dossier(s) illisible(s) · 1 fichier(s)
+// impossible(s) à ouvrir"); the empty text when nothing was.
+QString left_out_status_text(const WalkProblems& problems);
+
+// The end-of-scan summary's list of what was left out, one line per path and at most `shown`
+// lines, headed "Non catalogué(s) :"; the empty text when nothing was.
+QString left_out_summary_text(const WalkProblems& problems, int shown = 12);
 
 // The file's current size and modification time; -1 fields when it cannot be read.
 FileStamp read_file_stamp(const QString& path);

@@ -1,5 +1,7 @@
 #include "voice/model_archive.h"
 
+#include "voice/model_folder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,18 +51,22 @@ bool fail(QString* error, const QString& text)
 }
 
 // Moves one unpacked top-level entry into dest_dir, replacing what had that name.
-bool move_into_place(const QFileInfo& source, const QString& dest_dir, QString* error)
+// Puts the unpacked model folder in place. Nothing of the user's is replaced or deleted: an
+// empty folder of that name gives way, anything else stops the move.
+bool move_into_place(const QString& source, const QString& target, QString* error)
 {
-    const QString target = QDir(dest_dir).filePath(source.fileName());
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
-        const bool removed = existing.isDir() && !existing.isSymLink() ? QDir(target).removeRecursively()
-                                                                       : QFile::remove(target);
-        if (!removed) {
-            return fail(error, QStringLiteral("Impossible de remplacer « %1 ».").arg(target));
+        const bool empty_folder =
+            existing.isDir() && !existing.isSymLink() &&
+            QDir(target)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                .isEmpty();
+        if (!empty_folder || !QDir().rmdir(target)) {
+            return fail(error, QStringLiteral("« %1 » existe déjà : rien n'y est remplacé.").arg(target));
         }
     }
-    if (!QDir().rename(source.absoluteFilePath(), target)) {
+    if (!QDir().rename(source, target)) {
         return fail(error, QStringLiteral("Impossible de mettre « %1 » en place.").arg(target));
     }
     return true;
@@ -105,8 +111,8 @@ int remove_stale_model_extractions(const QString& models_dir, int min_age_second
     return removed;
 }
 
-bool extract_model_archive(const QString& archive_path, const QString& dest_dir, QString* error,
-                           const std::function<void()>& tick)
+bool extract_model_archive(const QString& archive_path, const QString& dest_dir, const QString& model_name,
+                           QString* error, const std::function<void()>& tick)
 {
     if (!QDir().mkpath(dest_dir)) {
         return fail(error, QStringLiteral("Impossible de créer le dossier « %1 ».").arg(dest_dir));
@@ -142,9 +148,11 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
         ++entries;
         const QString relative = sanitize_archive_entry_name(entry_name(entry));
         const mode_t type = archive_entry_filetype(entry);
-        // Links could point anywhere once unpacked, and devices have no place in a model.
-        const bool wanted = !relative.isEmpty() && archive_entry_hardlink(entry) == nullptr &&
-                            (type == AE_IFREG || type == AE_IFDIR);
+        // Only the model's own folder: whatever else the archive holds is not unpacked. Links
+        // could point anywhere once unpacked, and devices have no place in a model.
+        const bool in_model = relative == model_name || relative.startsWith(model_name + QLatin1Char('/'));
+        const bool wanted =
+            in_model && archive_entry_hardlink(entry) == nullptr && (type == AE_IFREG || type == AE_IFDIR);
         if (!wanted) {
             archive_read_data_skip(reader.get());
             continue;
@@ -194,14 +202,12 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
         return fail(error, QStringLiteral("Archive vide ou endommagée."));
     }
 
-    const QFileInfoList unpacked_entries =
-        root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& info : unpacked_entries) {
-        if (!move_into_place(info, dest_dir, error)) {
-            return false;
-        }
+    if (!is_vosk_model_folder(root.filePath(model_name))) {
+        return fail(error, QStringLiteral("L'archive ne contient pas de modèle « %1 » complet "
+                                          "(am/final.mdl, conf/mfcc.conf et un graphe).")
+                               .arg(model_name));
     }
-    return true;
+    return move_into_place(root.filePath(model_name), QDir(dest_dir).filePath(model_name), error);
 }
 
 } // namespace orvela

@@ -11,14 +11,17 @@ namespace orvela {
 // parts. The empty text when nothing is left (the entry is then skipped).
 QString sanitize_archive_entry_name(const QString& name);
 
-// Unpacks the ZIP archive into dest_dir. Everything is first written into a temporary
-// folder inside dest_dir and its top-level entries are moved into place only once the whole
-// archive has been read, so a cut download or a damaged archive leaves nothing behind.
+// Unpacks the model folder model_name of the ZIP archive into dest_dir; the archive's other
+// entries are not unpacked. Everything is first written into a temporary folder inside
+// dest_dir, and the model folder is moved into place only once the whole archive has been
+// read and the folder holds a model (is_vosk_model_folder), so a cut download, a damaged
+// archive or one without a model leaves nothing behind. Nothing in dest_dir is replaced or
+// deleted: an existing entry of that name stops the extraction, unless it is an empty folder.
 // Links, devices and other special entries are skipped; nothing is written outside dest_dir.
-// tick is called after every entry so the caller can keep its window live.
-// On failure returns false with a French sentence in *error.
-bool extract_model_archive(const QString& archive_path, const QString& dest_dir, QString* error,
-                           const std::function<void()>& tick = {});
+// tick is called after every file unpacked. On failure returns false with a French sentence
+// in *error.
+bool extract_model_archive(const QString& archive_path, const QString& dest_dir, const QString& model_name,
+                           QString* error, const std::function<void()>& tick = {});
 
 // Removes the temporary extraction folders that a run killed in mid-extraction left in
 // models_dir, once they are older than min_age_seconds (so one being written by another

@@ -9,7 +9,7 @@ QString find_vosk_model_dir(const QString& app_dir, const QString& models_dir, c
 {
     for (const QString& base : {models_dir, app_dir}) {
         const QFileInfo candidate(QDir(base).filePath(model_name));
-        if (candidate.isDir()) {
+        if (is_vosk_model_folder(candidate.filePath())) {
             return candidate.absoluteFilePath();
         }
     }
@@ -19,7 +19,8 @@ QString find_vosk_model_dir(const QString& app_dir, const QString& models_dir, c
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName().toLower();
-            if (name.contains(QLatin1String("vosk")) && name.contains(QLatin1String("fr"))) {
+            if (name.contains(QLatin1String("vosk")) && name.contains(QLatin1String("fr")) &&
+                is_vosk_model_folder(entry.absoluteFilePath())) {
                 return entry.absoluteFilePath();
             }
         }
@@ -27,13 +28,20 @@ QString find_vosk_model_dir(const QString& app_dir, const QString& models_dir, c
     return QString();
 }
 
+bool is_vosk_model_folder(const QString& folder)
+{
+    const QDir dir(folder);
+    const auto has = [&dir](const char* relative) {
+        const QFileInfo file(dir.filePath(QString::fromLatin1(relative)));
+        return file.isFile() && file.size() > 0;
+    };
+    return QFileInfo(folder).isDir() && has("am/final.mdl") && has("conf/mfcc.conf") &&
+           (has("graph/HCLG.fst") || (has("graph/HCLr.fst") && has("graph/Gr.fst")));
+}
+
 bool model_folder_present(const QString& folder)
 {
-    const QFileInfo info(folder);
-    return info.isDir() &&
-           !QDir(folder)
-                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
-                .isEmpty();
+    return is_vosk_model_folder(folder);
 }
 
 } // namespace orvela

@@ -195,6 +195,36 @@ private slots:
         // No box: the user asked for the stop.
         QCOMPARE(dialogs.boxes.size(), 1);
     }
+
+    // A folder past the walk's depth limit is named in the closing message and counted on the
+    // status line; the rest is catalogued.
+    void left_out_folders_are_named_at_the_end()
+    {
+        const QString root = APP_DIR() + QStringLiteral("/scan");
+        QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Film.mp4")));
+        QString deep = root;
+        for (int i = 0; i < 257; ++i) {
+            deep += QStringLiteral("/d");
+        }
+        QVERIFY(test::copy_clip(Clip::Mp4_5s, deep + QStringLiteral("/Lost.mp4")));
+        open_browser();
+        dialogs.folders << root;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("ignoré \\(dossier trop profond\\)")));
+
+        w().scan_folder();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        const auto infos = dialogs.of_kind(QStringLiteral("information"));
+        QCOMPARE(infos.size(), 1);
+        QCOMPARE(infos.first().title, QStringLiteral("Scan terminé"));
+        QVERIFY2(infos.first().text.startsWith(QStringLiteral("1 vidéo(s) ajoutée(s)\n")),
+                 qPrintable(infos.first().text));
+        QVERIFY2(infos.first().text.endsWith(
+                     QStringLiteral("\n\nNon catalogué(s) :\n• dossier trop profond : ") + deep),
+                 qPrintable(infos.first().text));
+        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
+        QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
+    }
 };
 
 QTEST_MAIN(TestScanClose)

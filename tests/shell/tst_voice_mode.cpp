@@ -53,12 +53,16 @@ QString model_dir()
     return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME);
 }
 
+// A stand-in model: the files Vosk looks for, with no real content.
 void make_model_folder()
 {
-    QDir().mkpath(model_dir());
-    QFile readme(QDir(model_dir()).filePath(QStringLiteral("README")));
-    readme.open(QIODevice::WriteOnly);
-    readme.write("stand-in model\n");
+    for (const char* name : {"README", "am/final.mdl", "conf/mfcc.conf", "graph/HCLG.fst"}) {
+        const QString path = QDir(model_dir()).filePath(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("stand-in model\n");
+    }
 }
 
 } // namespace
@@ -681,10 +685,14 @@ void TestVoiceMode::model_downloads_data()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("slip.zip"));
-        test::write_zip(path, {{"vosk-model-small-fr-0.22/README", "ok", test::ZipEntry::Type::File, {}},
-                               {"../../../escaped.txt", "x", test::ZipEntry::Type::File, {}},
-                               {"/tmp/orvela-voice-absolute.txt", "x", test::ZipEntry::Type::File, {}},
-                               {"vosk-model-small-fr-0.22/etc", {}, test::ZipEntry::Type::Symlink, "/etc"}});
+        test::write_zip(path,
+                        {{"vosk-model-small-fr-0.22/README", "ok", test::ZipEntry::Type::File, {}},
+                         {"vosk-model-small-fr-0.22/am/final.mdl", "mdl", test::ZipEntry::Type::File, {}},
+                         {"vosk-model-small-fr-0.22/conf/mfcc.conf", "conf", test::ZipEntry::Type::File, {}},
+                         {"vosk-model-small-fr-0.22/graph/HCLG.fst", "fst", test::ZipEntry::Type::File, {}},
+                         {"../../../escaped.txt", "x", test::ZipEntry::Type::File, {}},
+                         {"/tmp/orvela-voice-absolute.txt", "x", test::ZipEntry::Type::File, {}},
+                         {"vosk-model-small-fr-0.22/etc", {}, test::ZipEntry::Type::Symlink, "/etc"}});
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         slip_zip = file.readAll();

@@ -221,12 +221,17 @@ QByteArray model_zip_bytes(const QString& model_name, int payload_bytes)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("model.zip"));
-    write_zip(path, {{model_name + QStringLiteral("/"), {}, ZipEntry::Type::Dir, {}},
-                     {model_name + QStringLiteral("/am/final.mdl"), payload, ZipEntry::Type::File, {}},
-                     {model_name + QStringLiteral("/conf/model.conf"),
-                      "--sample-frequency=16000\n",
-                      ZipEntry::Type::File,
-                      {}}});
+    write_zip(
+        path,
+        {{model_name + QStringLiteral("/"), {}, ZipEntry::Type::Dir, {}},
+         {model_name + QStringLiteral("/am/final.mdl"), payload, ZipEntry::Type::File, {}},
+         {model_name + QStringLiteral("/conf/model.conf"),
+          "--sample-frequency=16000\n",
+          ZipEntry::Type::File,
+          {}},
+         {model_name + QStringLiteral("/conf/mfcc.conf"), "--use-energy=false\n", ZipEntry::Type::File, {}},
+         {model_name + QStringLiteral("/graph/HCLr.fst"), "hclr", ZipEntry::Type::File, {}},
+         {model_name + QStringLiteral("/graph/Gr.fst"), "gr", ZipEntry::Type::File, {}}});
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -33,9 +33,47 @@ QList<Entry> model_entries()
          "--sample-frequency=16000\n",
          Entry::Type::File,
          {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/conf/mfcc.conf"),
+         "--use-energy=false\n",
+         Entry::Type::File,
+         {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/graph/HCLr.fst"), "hclr", Entry::Type::File, {}},
+        {QStringLiteral("vosk-model-small-fr-0.22/graph/Gr.fst"), "gr", Entry::Type::File, {}},
         {QStringLiteral("vosk-model-small-fr-0.22/README"), "French model\n", Entry::Type::File, {}},
     };
 }
+
+// The files of model_entries(), below the models folder, as tree() lists them.
+QStringList model_tree()
+{
+    return {"vosk-model-small-fr-0.22",
+            "vosk-model-small-fr-0.22/README",
+            "vosk-model-small-fr-0.22/am",
+            "vosk-model-small-fr-0.22/am/final.mdl",
+            "vosk-model-small-fr-0.22/conf",
+            "vosk-model-small-fr-0.22/conf/mfcc.conf",
+            "vosk-model-small-fr-0.22/conf/model.conf",
+            "vosk-model-small-fr-0.22/graph",
+            "vosk-model-small-fr-0.22/graph/Gr.fst",
+            "vosk-model-small-fr-0.22/graph/HCLr.fst"};
+}
+
+// A folder that holds what Vosk needs, with a big or a small model's graph.
+void make_model(const QString& folder, bool big_graph = false)
+{
+    const QStringList files =
+        big_graph ? QStringList{"am/final.mdl", "conf/mfcc.conf", "graph/HCLG.fst"}
+                  : QStringList{"am/final.mdl", "conf/mfcc.conf", "graph/HCLr.fst", "graph/Gr.fst"};
+    for (const QString& name : files) {
+        const QString path = QDir(folder).filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+    }
+}
+
+const QString kModel = QStringLiteral("vosk-model-small-fr-0.22");
 
 // Every path below root, relative, sorted; links listed as "name -> target".
 QStringList tree(const QString& root)
@@ -69,6 +107,9 @@ private slots:
     void damaged_archives_leave_nothing();
     void replaces_an_empty_model_folder();
     void finds_model_folders();
+    void a_model_needs_its_files_data();
+    void a_model_needs_its_files();
+    void the_models_folder_stays_the_users();
     void killed_extraction_is_cleared_at_the_next_start();
     void archive_far_larger_than_the_model_is_refused();
 };
@@ -127,13 +168,12 @@ void TestModelArchive::unpacks_a_model()
 
     int ticks = 0;
     QString error;
-    QVERIFY2(extract_model_archive(zip, models, &error, [&] { ++ticks; }), qPrintable(error));
-    QCOMPARE(ticks, 3);
-    QCOMPARE(tree(models),
-             (QStringList{"vosk-model-small-fr-0.22", "vosk-model-small-fr-0.22.zip",
-                          "vosk-model-small-fr-0.22/README", "vosk-model-small-fr-0.22/am",
-                          "vosk-model-small-fr-0.22/am/final.mdl", "vosk-model-small-fr-0.22/conf",
-                          "vosk-model-small-fr-0.22/conf/model.conf"}));
+    QVERIFY2(extract_model_archive(zip, models, kModel, &error, [&] { ++ticks; }), qPrintable(error));
+    QCOMPARE(ticks, 6);
+    QStringList expected = model_tree();
+    expected << "vosk-model-small-fr-0.22.zip";
+    expected.sort();
+    QCOMPARE(tree(models), expected);
     QFile mdl(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl")));
     QVERIFY(mdl.open(QIODevice::ReadOnly));
     QCOMPARE(mdl.readAll(), noise(300000));
@@ -144,9 +184,7 @@ void TestModelArchive::hostile_entries_data()
     QTest::addColumn<QList<Entry>>("entries");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList model{"vosk-model-small-fr-0.22",      "vosk-model-small-fr-0.22/README",
-                            "vosk-model-small-fr-0.22/am",   "vosk-model-small-fr-0.22/am/final.mdl",
-                            "vosk-model-small-fr-0.22/conf", "vosk-model-small-fr-0.22/conf/model.conf"};
+    const QStringList model = model_tree();
     auto with = [&](QList<Entry> extra) {
         QList<Entry> all = model_entries();
         all << extra;
@@ -158,14 +196,14 @@ void TestModelArchive::hostile_entries_data()
         return all;
     };
 
-    QTest::newRow("zip slip") << with({{"../../escaped.txt", "x", Entry::Type::File, {}}})
-                              << plus({"escaped.txt"});
+    // Names outside the model's folder, once made harmless, are not unpacked at all.
+    QTest::newRow("zip slip") << with({{"../../escaped.txt", "x", Entry::Type::File, {}}}) << model;
     QTest::newRow("zip slip into the model")
         << with({{"vosk-model-small-fr-0.22/../../../evil", "x", Entry::Type::File, {}}})
         << plus({"vosk-model-small-fr-0.22/evil"});
     QTest::newRow("absolute name") << with({{"/tmp/orvela-absolute.txt", "x", Entry::Type::File, {}}})
-                                   << plus({"tmp", "tmp/orvela-absolute.txt"});
-    QTest::newRow("drive name") << with({{"C:\\evil.dll", "x", Entry::Type::File, {}}}) << plus({"evil.dll"});
+                                   << model;
+    QTest::newRow("drive name") << with({{"C:\\evil.dll", "x", Entry::Type::File, {}}}) << model;
     QTest::newRow("symlink out") << with(
                                         {{"vosk-model-small-fr-0.22/link", {}, Entry::Type::Symlink, "/etc"}})
                                  << model;
@@ -189,7 +227,7 @@ void TestModelArchive::hostile_entries()
     QVERIFY(write_zip(zip, entries));
 
     QString error;
-    QVERIFY2(extract_model_archive(zip, models, &error), qPrintable(error));
+    QVERIFY2(extract_model_archive(zip, models, kModel, &error), qPrintable(error));
     QCOMPARE(tree(models), expected);
     // Nothing beside the models folder, nothing at the absolute name.
     QCOMPARE(tree(app).filter(QRegularExpression(QStringLiteral("^(?!models)"))), QStringList());
@@ -230,7 +268,7 @@ void TestModelArchive::damaged_archives_leave_nothing()
     file.close();
 
     QString error;
-    QVERIFY(!extract_model_archive(zip, models, &error));
+    QVERIFY(!extract_model_archive(zip, models, kModel, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(tree(models), QStringList());
     QCOMPARE(find_vosk_model_dir(dir.path(), models, QStringLiteral("vosk-model-small-fr-0.22")), QString());
@@ -246,7 +284,7 @@ void TestModelArchive::replaces_an_empty_model_folder()
     QVERIFY(write_zip(zip, model_entries()));
 
     QString error;
-    QVERIFY2(extract_model_archive(zip, models, &error), qPrintable(error));
+    QVERIFY2(extract_model_archive(zip, models, kModel, &error), qPrintable(error));
     QVERIFY(model_folder_present(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22"))));
     QVERIFY(QFile::exists(QDir(models).filePath(QStringLiteral("vosk-model-small-fr-0.22/am/final.mdl"))));
 }
@@ -261,26 +299,33 @@ void TestModelArchive::finds_model_folders()
     // Nothing yet, and no models folder at all.
     QCOMPARE(find_vosk_model_dir(app, models, name), QString());
 
-    // A model unpacked by hand beside the executable, found by its name.
-    QVERIFY(QDir().mkpath(QDir(app).filePath(QStringLiteral("Vosk-Model-FR-Big"))));
-    QVERIFY(QDir().mkpath(QDir(app).filePath(QStringLiteral("vosk-en"))));
+    // A model unpacked by hand beside the executable, found by its name; a folder with such a
+    // name that holds no model is passed over.
+    QVERIFY(QDir().mkpath(QDir(app).filePath(QStringLiteral("vosk-fr-notes"))));
+    make_model(QDir(app).filePath(QStringLiteral("Vosk-Model-FR-Big")), true);
+    make_model(QDir(app).filePath(QStringLiteral("vosk-en")));
     QFile plain(QDir(app).filePath(QStringLiteral("vosk-fr.txt")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(QStringLiteral("Vosk-Model-FR-Big")));
 
     // The exact name beside the executable comes before the name rule...
-    QVERIFY(QDir().mkpath(QDir(app).filePath(name)));
+    make_model(QDir(app).filePath(name));
     QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(name));
 
-    // ...and the exact name in the models folder before that, even empty: the folder search
-    // returns it although the download step counts it as absent.
+    // ...and the exact name in the models folder before that, once it holds a model: empty, or
+    // with a README only, it is passed over and counts as absent.
     QVERIFY(QDir().mkpath(QDir(models).filePath(name)));
-    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(models).filePath(name));
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(name));
     QVERIFY(!model_folder_present(QDir(models).filePath(name)));
     QFile file(QDir(models).filePath(name + QStringLiteral("/README")));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("readme");
     file.close();
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(app).filePath(name));
+    QVERIFY(!model_folder_present(QDir(models).filePath(name)));
+    make_model(QDir(models).filePath(name));
+    QCOMPARE(find_vosk_model_dir(app, models, name), QDir(models).filePath(name));
     QVERIFY(model_folder_present(QDir(models).filePath(name)));
 
     // A file with the model's name is not a model folder.
@@ -291,6 +336,95 @@ void TestModelArchive::finds_model_folders()
     QCOMPARE(find_vosk_model_dir(other.path(), QDir(other.path()).filePath(QStringLiteral("models")), name),
              QString());
     QVERIFY(!model_folder_present(QDir(other.path()).filePath(name)));
+}
+
+void TestModelArchive::a_model_needs_its_files_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("small model") << QStringList{"am/final.mdl", "conf/mfcc.conf", "graph/HCLr.fst",
+                                                "graph/Gr.fst"}
+                                 << true;
+    QTest::newRow("big model") << QStringList{"am/final.mdl", "conf/mfcc.conf", "graph/HCLG.fst"} << true;
+    QTest::newRow("README only") << QStringList{"README"} << false;
+    QTest::newRow("no acoustic model") << QStringList{"conf/mfcc.conf", "graph/HCLG.fst"} << false;
+    QTest::newRow("no features setting") << QStringList{"am/final.mdl", "graph/HCLG.fst"} << false;
+    QTest::newRow("no graph") << QStringList{"am/final.mdl", "conf/mfcc.conf"} << false;
+    QTest::newRow("half a small graph")
+        << QStringList{"am/final.mdl", "conf/mfcc.conf", "graph/Gr.fst"} << false;
+}
+
+// The folder search and the extraction take a folder only when it holds a model: the same
+// rule, seen from both.
+void TestModelArchive::a_model_needs_its_files()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, valid);
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    QList<Entry> entries{{kModel + QStringLiteral("/"), {}, Entry::Type::Dir, {}}};
+    for (const QString& file : files) {
+        entries << Entry{kModel + QLatin1Char('/') + file, "content", Entry::Type::File, {}};
+    }
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, entries));
+
+    QString error;
+    QCOMPARE(extract_model_archive(zip, models, kModel, &error), valid);
+    QCOMPARE(error.isEmpty(), valid);
+    QCOMPARE(is_vosk_model_folder(QDir(models).filePath(kModel)), valid);
+    QCOMPARE(find_vosk_model_dir(dir.path(), models, kModel).isEmpty(), !valid);
+    if (!valid) {
+        // Nothing of it stays.
+        QCOMPARE(tree(models), QStringList());
+        QVERIFY2(error.contains(kModel), qPrintable(error));
+    }
+}
+
+// The user's things in models/ are never replaced or deleted: entries of the archive beside
+// the model are not unpacked, and a model folder that holds anything stops the extraction.
+void TestModelArchive::the_models_folder_stays_the_users()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    QVERIFY(QDir().mkpath(models));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QDir(models).filePath(QStringLiteral("notes.txt")), "mine");
+    write(QDir(models).filePath(QStringLiteral("other-model/am/final.mdl")), "mine");
+    QList<Entry> entries = model_entries();
+    entries << Entry{QStringLiteral("notes.txt"), "theirs", Entry::Type::File, {}}
+            << Entry{QStringLiteral("other-model/am/final.mdl"), "theirs", Entry::Type::File, {}}
+            << Entry{QStringLiteral("vosk-model-small-fr-0.22-extra/x"), "theirs", Entry::Type::File, {}};
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, entries));
+
+    QString error;
+    QVERIFY2(extract_model_archive(zip, models, kModel, &error), qPrintable(error));
+    QStringList expected = model_tree();
+    expected << "notes.txt"
+             << "other-model"
+             << "other-model/am"
+             << "other-model/am/final.mdl";
+    expected.sort();
+    QCOMPARE(tree(models), expected);
+    for (const QString& mine : {QStringLiteral("notes.txt"), QStringLiteral("other-model/am/final.mdl")}) {
+        QFile file(QDir(models).filePath(mine));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("mine"));
+    }
+
+    // A model folder of the user's, even one without a model, is left exactly as it is.
+    QVERIFY(QDir(QDir(models).filePath(kModel)).removeRecursively());
+    write(QDir(models).filePath(kModel + QStringLiteral("/README")), "my notes");
+    QVERIFY(!extract_model_archive(zip, models, kModel, &error));
+    QVERIFY2(error.contains(QStringLiteral("existe déjà")), qPrintable(error));
+    QCOMPARE(tree(QDir(models).filePath(kModel)), QStringList{"README"});
 }
 
 // A run killed while unpacking leaves its temporary folder in models/; the next start
@@ -342,7 +476,7 @@ void TestModelArchive::archive_far_larger_than_the_model_is_refused()
     QVERIFY(QFileInfo(zip).size() < 8 * 1024 * 1024);
 
     QString error;
-    QVERIFY(!extract_model_archive(zip, models, &error));
+    QVERIFY(!extract_model_archive(zip, models, kModel, &error));
     QCOMPARE(error, QStringLiteral("Archive trop volumineuse pour un modèle vocal."));
     QCOMPARE(tree(models), QStringList());
 }

@@ -94,14 +94,18 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
                           Database& db, const StatusLine& status, const std::function<void()>& on_catalogued)
 {
     DialogService& dialogs = DialogService::instance();
-    const QString ignored = FolderScanRunner::ignored_text(int(outcome.unreadable.size()));
+    const QString ignored = left_out_status_text(outcome.left_out);
+    const QString left_out = left_out_summary_text(outcome.left_out);
+    const auto with_left_out = [&left_out](const QString& text) {
+        return left_out.isEmpty() ? text : text + QStringLiteral("\n\n") + left_out;
+    };
     switch (outcome.result) {
     case FolderScanRunner::Result::NoVideos:
         if (!ignored.isEmpty()) {
             status(ignored);
         }
         dialogs.information(m_window, QStringLiteral("Scan vidéo"),
-                            QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier."));
+                            with_left_out(QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier.")));
         return;
     case FolderScanRunner::Result::Cancelled: {
         const QString text = cancelled_text(outcome.added + outcome.updated, outcome.left);
@@ -136,7 +140,7 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         status(ignored);
     }
     dialogs.information(m_window, QStringLiteral("Scan terminé"),
-                        scan_summary_text(outcome.added, outcome.updated));
+                        with_left_out(scan_summary_text(outcome.added, outcome.updated)));
 }
 
 } // namespace orvela

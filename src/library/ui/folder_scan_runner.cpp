@@ -61,7 +61,7 @@ void FolderScanRunner::start(Database& db, const QString& folder)
     connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
     m_walk->setFuture(QtConcurrent::run(&m_pool, [folder] {
         Walk walk;
-        walk.files = collect_video_files(folder, &walk.unreadable);
+        walk.files = collect_video_files(folder, &walk.problems);
         return walk;
     }));
 }
@@ -75,11 +75,19 @@ void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
     m_walk = nullptr;
     const Walk walk = watcher->result();
     m_files = walk.files;
-    m_outcome.unreadable = walk.unreadable;
-    for (const QString& name : std::as_const(m_outcome.unreadable)) {
-        // The user sees the count; the names, as far as they can be shown, go here.
-        qCWarning(lc_library).noquote() << QStringLiteral("Scan : ignoré (nom illisible) :") << name;
-    }
+    m_outcome.left_out = walk.problems;
+    m_outcome.unreadable = walk.problems.unnameable;
+    // The user sees the counts and the first names; every name, as far as it can be shown,
+    // goes here.
+    const auto log = [](const QStringList& paths, const QString& why) {
+        for (const QString& path : paths) {
+            qCWarning(lc_library).noquote() << QStringLiteral("Scan : ignoré (%1) :").arg(why) << path;
+        }
+    };
+    log(walk.problems.unnameable, QStringLiteral("nom illisible"));
+    log(walk.problems.unreadable_folders, QStringLiteral("dossier illisible"));
+    log(walk.problems.unopenable_files, QStringLiteral("fichier impossible à ouvrir"));
+    log(walk.problems.too_deep, QStringLiteral("dossier trop profond"));
     if (m_files.isEmpty()) {
         finish(Result::NoVideos);
         return;

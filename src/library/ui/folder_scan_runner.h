@@ -43,6 +43,8 @@ public:
         // Entries the scan found but cannot catalogue (a name that is not UTF-8, a path
         // too long), as far as they can be shown.
         QStringList unreadable;
+        // Everything the walk left out, and why (the names above among them).
+        WalkProblems left_out;
     };
 
     explicit FolderScanRunner(QObject* parent = nullptr);
@@ -77,7 +79,7 @@ signals:
 private:
     struct Walk {
         QStringList files;
-        QStringList unreadable;
+        WalkProblems problems;
     };
 
     void walked(QFutureWatcher<Walk>* watcher);

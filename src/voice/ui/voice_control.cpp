@@ -274,7 +274,7 @@ void VoiceControl::download_ended(bool ok, const QString& error)
     });
     m_extraction->setFuture(QtConcurrent::run([archive = model_archive_path(), models = MODELS_DIR()] {
         QString error;
-        if (!extract_model_archive(archive, models, &error)) {
+        if (!extract_model_archive(archive, models, VOSK_FR_MODEL_NAME, &error)) {
             return error.isEmpty() ? QStringLiteral("Archive illisible.") : error;
         }
         return QString();

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,9 @@ private slots:
     void cancel_kills_hung_children_at_once();
     void a_hung_file_costs_one_time_limit();
     void unnameable_entries_are_counted();
+    void walk_names_what_it_leaves_out();
+    void left_out_texts_data();
+    void left_out_texts();
     void unchanged_files_are_not_probed_again();
 
 private:
@@ -608,6 +612,97 @@ void TestFolderScan::unnameable_entries_are_counted()
     QCOMPARE(m_db.query_value("SELECT COUNT(*) FROM videos").toInt(), 1);
     // rm walks by descriptors: the temporary folder's own removal cannot reach that deep.
     QVERIFY(orvela_subprocess_run({"/bin/rm", "-rf", m_root + "/" + QString::fromLatin1(part)}).ok);
+}
+
+// Folders that cannot be read, video files that cannot be opened and folders past the depth
+// limit are each named, and the rest of the walk goes on.
+void TestFolderScan::walk_names_what_it_leaves_out()
+{
+    // What the walk may read is everyone's to read, whatever this process's mask.
+    const mode_t mask = ::umask(022);
+    write_file(m_root + "/ok.mkv", "x");
+    write_file(m_root + "/locked/inside.mkv", "x");
+    write_file(m_root + "/secret.mkv", "x");
+    QString deep = m_root;
+    for (int i = 0; i < 257; ++i) {
+        deep += "/d";
+    }
+    write_file(deep + "/bottom.mkv", "x");
+    QVERIFY(QFile::setPermissions(m_root + "/locked", QFileDevice::Permissions()));
+    QVERIFY(QFile::setPermissions(m_root + "/secret.mkv", QFileDevice::Permissions()));
+
+    WalkProblems problems;
+    QStringList files;
+    if (::geteuid() == 0) {
+        // Root reads everything: the walk runs with the file rights of an ordinary user, who
+        // may pass through the folders above the library.
+        for (QString up = m_root; up.startsWith(test::sandbox_root()) && up.size() > 1;
+             up = QFileInfo(up).path()) {
+            QFile::setPermissions(up,
+                                  QFile::permissions(up) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+        }
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        files = collect_video_files(m_root, &problems);
+        ::setfsuid(0);
+        ::setfsgid(0);
+    } else {
+        files = collect_video_files(m_root, &problems);
+    }
+    QFile::setPermissions(m_root + "/locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_root + "/secret.mkv", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ::umask(mask);
+
+    QCOMPARE(relative_sorted(files, m_root), QStringList{"ok.mkv"});
+    QCOMPARE(problems.unreadable_folders, QStringList{m_root + "/locked"});
+    QCOMPARE(problems.unopenable_files, QStringList{m_root + "/secret.mkv"});
+    QCOMPARE(problems.too_deep, QStringList{deep});
+    QVERIFY(problems.unnameable.isEmpty());
+    QCOMPARE(problems.count(), 3);
+}
+
+void TestFolderScan::left_out_texts_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("deep");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{} << QString() << QString();
+    QTest::newRow("one of each") << QStringList{"/v/locked"} << QStringList{"/v/a.mkv"}
+                                 << QStringList{"/v/d/d"}
+                                 << QString::fromUtf8(
+                                        "1 dossier(s) illisible(s) · 1 fichier(s) impossible(s) à "
+                                        "ouvrir · 1 dossier(s) trop profond(s)")
+                                 << QString::fromUtf8("Non catalogué(s) :\n• dossier illisible : /v/locked\n"
+                                                      "• fichier impossible à ouvrir : /v/a.mkv\n"
+                                                      "• dossier trop profond : /v/d/d");
+    QStringList many;
+    for (int i = 0; i < 14; ++i) {
+        many << QStringLiteral("/v/%1.mkv").arg(i);
+    }
+    QString listed = QString::fromUtf8("Non catalogué(s) :");
+    for (int i = 0; i < 12; ++i) {
+        listed += QString::fromUtf8("\n• fichier impossible à ouvrir : /v/%1.mkv").arg(i);
+    }
+    listed += QString::fromUtf8("\n… et 2 autre(s), dans le journal.");
+    QTest::newRow("more than the box shows")
+        << QStringList{} << many << QStringList{} << QString::fromUtf8("14 fichier(s) impossible(s) à ouvrir")
+        << listed;
+}
+
+void TestFolderScan::left_out_texts()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, deep);
+    WalkProblems problems;
+    problems.unreadable_folders = folders;
+    problems.unopenable_files = files;
+    problems.too_deep = deep;
+    QTEST(left_out_status_text(problems), "status");
+    QTEST(left_out_summary_text(problems), "summary");
 }
 
 // A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does.
