@@ -222,7 +222,7 @@ private slots:
         QVERIFY2(infos.first().text.endsWith(
                      QStringLiteral("\n\nNon catalogué(s) :\n• dossier trop profond : ") + deep),
                  qPrintable(infos.first().text));
-        QCOMPARE(w().side_bar()->status->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
+        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
         QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
     }
 };
