@@ -218,6 +218,22 @@ QString left_out_summary_text(const WalkProblems& problems, int shown)
     return QStringLiteral("Non catalogué(s) :\n") + lines.join(QLatin1Char('\n'));
 }
 
+QString unknown_duration_summary_text(const QStringList& paths, int shown)
+{
+    if (paths.isEmpty()) {
+        return {};
+    }
+    QStringList lines;
+    for (const QString& path : paths.mid(0, shown)) {
+        lines << QStringLiteral("• %1").arg(path);
+    }
+    if (paths.size() > shown) {
+        lines << QStringLiteral("… et %1 autre(s).").arg(paths.size() - shown);
+    }
+    return QStringLiteral("Durée inconnue (ajouté(s), illisible(s) par ffmpeg) :\n") +
+           lines.join(QLatin1Char('\n'));
+}
+
 FileStamp read_file_stamp(const QString& path)
 {
     const QFileInfo info(path);

@@ -63,6 +63,10 @@ QString left_out_status_text(const WalkProblems& problems);
 // lines, headed "Non catalogué(s) :"; the empty text when nothing was.
 QString left_out_summary_text(const WalkProblems& problems, int shown = 12);
 
+// The same for the files catalogued without a duration (ffmpeg could not read them), headed
+// "Durée inconnue :"; the empty text when there are none.
+QString unknown_duration_summary_text(const QStringList& paths, int shown = 12);
+
 // The file's current size and modification time; -1 fields when it cannot be read.
 FileStamp read_file_stamp(const QString& path);
 

@@ -95,7 +95,10 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
 {
     DialogService& dialogs = DialogService::instance();
     const QString ignored = left_out_status_text(outcome.left_out);
-    const QString left_out = left_out_summary_text(outcome.left_out);
+    QString left_out = left_out_summary_text(outcome.left_out);
+    if (const QString unknown = unknown_duration_summary_text(outcome.unknown_duration); !unknown.isEmpty()) {
+        left_out = left_out.isEmpty() ? unknown : left_out + QStringLiteral("\n\n") + unknown;
+    }
     const auto with_left_out = [&left_out](const QString& text) {
         return left_out.isEmpty() ? text : text + QStringLiteral("\n\n") + left_out;
     };

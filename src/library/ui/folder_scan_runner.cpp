@@ -172,6 +172,9 @@ void FolderScanRunner::write_examined(Result result)
             }
             if (store_scanned_file(*m_db, file)) {
                 ++m_outcome.added;
+                if (file.duration <= 0) {
+                    m_outcome.unknown_duration << file.path;
+                }
             } else {
                 ++m_outcome.updated;
             }

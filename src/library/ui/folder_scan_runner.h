@@ -45,6 +45,9 @@ public:
         QStringList unreadable;
         // Everything the walk left out, and why (the names above among them).
         WalkProblems left_out;
+        // New files ffmpeg could not measure: they get their row with an unknown duration
+        // and are named once, by the scan that adds them.
+        QStringList unknown_duration;
     };
 
     explicit FolderScanRunner(QObject* parent = nullptr);

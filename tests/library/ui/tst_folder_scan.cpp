@@ -140,6 +140,7 @@ private slots:
     void walk_names_what_it_leaves_out();
     void left_out_texts_data();
     void left_out_texts();
+    void unknown_duration_texts();
     void unchanged_files_are_not_probed_again();
 
 private:
@@ -705,6 +706,21 @@ void TestFolderScan::left_out_texts()
     QTEST(left_out_summary_text(problems), "summary");
 }
 
+void TestFolderScan::unknown_duration_texts()
+{
+    QCOMPARE(unknown_duration_summary_text({}), QString());
+    QCOMPARE(
+        unknown_duration_summary_text({"/v/a.mkv", "/v/b.avi"}),
+        QString::fromUtf8("Durée inconnue (ajouté(s), illisible(s) par ffmpeg) :\n• /v/a.mkv\n• /v/b.avi"));
+    QStringList many;
+    for (int i = 0; i < 14; ++i) {
+        many << QStringLiteral("/v/%1.mkv").arg(i);
+    }
+    const QStringList lines = unknown_duration_summary_text(many).split('\n');
+    QCOMPARE(lines.size(), 1 + 12 + 1);
+    QCOMPARE(lines.last(), QString::fromUtf8("… et 2 autre(s)."));
+}
+
 // A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does.
 void TestFolderScan::unchanged_files_are_not_probed_again()
 {
@@ -717,7 +733,10 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
     FolderScanRunner runner;
     const auto no_status = [](const QString&) {};
-    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).added, 4);
+    const auto first = test::run_scan(runner, m_db, m_root, no_status);
+    QCOMPARE(first.added, 4);
+    // The broken file gets its row and is named once, by the scan that adds it.
+    QCOMPARE(first.unknown_duration, QStringList{m_root + "/broken.mkv"});
 
     // A player saved its own idea of the length meanwhile; a full rescan puts ffmpeg's back.
     m_db.execute("UPDATE videos SET duration = 4.96, favorite = 1 WHERE path LIKE '%Film%'");
@@ -729,6 +748,7 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QCOMPARE(quick.updated, 4);
     QCOMPARE(quick.unchanged, 3);
     QCOMPARE(lines_of(calls).size(), 2); // the broken file only: a probe and a grab
+    QCOMPARE(quick.unknown_duration, QStringList{});
     const auto after_quick = rows_by_path(m_db);
 
     m_db.exec(age);
