@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "app/logging.h"
 #include "app/worker_pool.h"
 #include "library/database.h"
 #include "library/video_row.h"
@@ -128,7 +129,8 @@ void MissingMediaResolver::apply(const QString& path, qint64 id, int request_id,
             if (wanted_duration && outcome.duration > 0) {
                 m_db.execute(QString::fromLatin1(kStoreDuration), {outcome.duration, id});
             }
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            qCWarning(lc_browser) << "video" << id << "found poster or duration not kept:" << e.message();
         }
         const bool found =
             (wanted_poster && !outcome.poster.isEmpty()) || (wanted_duration && outcome.duration > 0);

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "app/logging.h"
 #include "app/app_paths.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/window_icon.h"
@@ -104,7 +105,8 @@ std::optional<VideoRow> OrvelaVideoRozir::read_video(qint64 id)
     }
     try {
         return fetch_video_by_id(*m_conn, id);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "video" << id << "not read:" << e.message();
         return std::nullopt;
     }
 }

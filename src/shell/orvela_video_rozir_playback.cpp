@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "app/logging.h"
 #include "app/ui/dialog_service.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
@@ -92,8 +93,9 @@ void OrvelaVideoRozir::open_paths(const QStringList& arguments)
         try {
             ids = catalogue_opened_videos(*m_conn, opened.videos);
         } catch (const DatabaseError& e) {
+            qCWarning(lc_shell) << "opened videos not catalogued:" << e.message();
             show_status(
-                QStringLiteral("Impossible d'ajouter la vidéo à la vidéothèque : %1").arg(e.message()));
+                QStringLiteral("Impossible d'ajouter la vidéo à la vidéothèque : %1").arg(e.user_text()));
         }
         if (!ids.isEmpty()) {
             load_videos();
@@ -126,7 +128,8 @@ QList<qint64> OrvelaVideoRozir::current_playlist_ids()
         for (const VideoRow& row : fetch_rows()) {
             ids.append(row.id());
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "playlist not read:" << e.message();
         ids.clear();
     }
     return ids;
@@ -194,7 +197,8 @@ void OrvelaVideoRozir::open_shorts_mode_by_id(std::optional<qint64> start_id)
     QList<VideoRow> rows;
     try {
         rows = fetch_short_rows();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "shorts not read:" << e.message();
         rows.clear();
     }
     if (rows.isEmpty()) {
