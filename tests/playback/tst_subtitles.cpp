@@ -235,8 +235,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("cues");
         QByteArray junk(3 * 1024 * 1024, '\0');
-        for (int i = 0; i < junk.size(); ++i) {
-            junk[i] = char((i * 7919 + (i >> 5)) & 0xff);
+        for (qsizetype i = 0; i < junk.size(); ++i) {
+            const quint32 u = quint32(i);
+            junk[i] = char((u * 7919u + (u >> 5)) & 0xffu);
         }
         QTest::newRow("binary junk") << junk << 0;
         QTest::newRow("empty file") << QByteArray() << 0;
