@@ -125,7 +125,16 @@ QString build_thumb_path(const QString& video_path)
     return native_path(QDir(THUMBS_DIR()).filePath(name));
 }
 
-QString generate_video_preview(const QString& video_path)
+namespace {
+
+QString seek_text(double seconds)
+{
+    return QStringLiteral("00:00:%1").arg(int(seconds), 2, 10, QLatin1Char('0'));
+}
+
+// The video's thumbnail: the one already made, else the first frame grabbed at one of seeks
+// (tried in order); empty when none could be made.
+QString make_thumbnail(const QString& video_path, const QStringList& seeks)
 {
     if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
         return {};
@@ -139,15 +148,25 @@ QString generate_video_preview(const QString& video_path)
         return {};
     }
     QDir().mkpath(THUMBS_DIR());
-    // Seeking before the input is fast; a short video gets its frame from a later try.
-    for (const QString& seek : {QStringLiteral("00:00:10"), QStringLiteral("00:00:03"),
-                                QStringLiteral("00:00:01"), QStringLiteral("00:00:00")}) {
+    for (const QString& seek : seeks) {
         if (grab_video_frame(exe, video_path, seek, kThumbQuality, kThumbGrabTimeoutSeconds, thumb) &&
             is_non_empty_file(thumb)) {
             return thumb;
         }
     }
     return {};
+}
+
+} // namespace
+
+QString generate_video_preview(const QString& video_path)
+{
+    // Seeking before the input is fast; a short video gets its frame from a later try.
+    QStringList seeks;
+    for (double seconds : kThumbSeekSeconds) {
+        seeks << seek_text(seconds);
+    }
+    return make_thumbnail(video_path, seeks);
 }
 
 QString poster_seek_for_duration(double duration_seconds)
@@ -159,30 +178,12 @@ QString poster_seek_for_duration(double duration_seconds)
             break;
         }
     }
-    const int whole = int(seek);
-    return QStringLiteral("00:00:%1").arg(whole, 2, 10, QLatin1Char('0'));
+    return seek_text(seek);
 }
 
 QString generate_video_preview_at_length(const QString& video_path, double duration_seconds)
 {
-    if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
-        return {};
-    }
-    const QString thumb = build_thumb_path(video_path);
-    if (is_non_empty_file(thumb)) {
-        return thumb;
-    }
-    const QString exe = get_ffmpeg_exe();
-    if (exe.isEmpty()) {
-        return {};
-    }
-    QDir().mkpath(THUMBS_DIR());
-    if (grab_video_frame(exe, video_path, poster_seek_for_duration(duration_seconds), kThumbQuality,
-                         kThumbGrabTimeoutSeconds, thumb) &&
-        is_non_empty_file(thumb)) {
-        return thumb;
-    }
-    return {};
+    return make_thumbnail(video_path, {poster_seek_for_duration(duration_seconds)});
 }
 
 bool is_generic_or_bad_poster(const QString& poster_path, const QString& video_path)

@@ -27,6 +27,7 @@
 #include "media/frame_grab.h"
 #include "actions/video_flags.h"
 #include "playback/playback_store.h"
+#include "support/scan_to_the_end.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -41,21 +42,7 @@ using namespace orvela;
 
 namespace {
 
-// The scan's end, waited for in a loop of this tool's own.
-orvela::FolderScanRunner::Outcome scan_to_the_end(orvela::FolderScanRunner& runner, orvela::Database& db,
-                                                  const QString& folder)
-{
-    orvela::FolderScanRunner::Outcome outcome;
-    QEventLoop loop;
-    QObject::connect(&runner, &orvela::FolderScanRunner::finished, &loop,
-                     [&](const orvela::FolderScanRunner::Outcome& result) {
-                         outcome = result;
-                         loop.quit();
-                     });
-    runner.start(db, folder);
-    loop.exec();
-    return outcome;
-}
+using orvela::tools::scan_to_the_end;
 
 // What a user gives the library by hand; no scan may change it.
 const char* const kUserColumns =

@@ -26,24 +26,11 @@
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "support/scan_to_the_end.h"
 
 namespace {
 
-// The scan's end, waited for in a loop of this tool's own.
-orvela::FolderScanRunner::Outcome scan_to_the_end(orvela::FolderScanRunner& runner, orvela::Database& db,
-                                                  const QString& folder)
-{
-    orvela::FolderScanRunner::Outcome outcome;
-    QEventLoop loop;
-    QObject::connect(&runner, &orvela::FolderScanRunner::finished, &loop,
-                     [&](const orvela::FolderScanRunner::Outcome& result) {
-                         outcome = result;
-                         loop.quit();
-                     });
-    runner.start(db, folder);
-    loop.exec();
-    return outcome;
-}
+using orvela::tools::scan_to_the_end;
 
 int fail(const QString& message)
 {
