@@ -136,7 +136,10 @@ QString section_title_for(const BrowseState& state)
 {
     const QString search = state.search_text.trimmed();
     if (!search.isEmpty()) {
-        return QStringLiteral("Recherche globale · ") + search;
+        // The letter still narrows a search: said, so an empty page has its reason on screen.
+        return QStringLiteral("Recherche globale · ") + search +
+               (state.active_letter.isEmpty() ? QString()
+                                              : QStringLiteral(" · lettre ") + state.active_letter);
     }
     const SectionDefinition* section = find_section(state.active_filter);
     QString title = section ? section->title : QStringLiteral("Vidéothèque");

@@ -38,7 +38,8 @@ bool is_recommendation_section(const QString& key);
 QString section_order_sql(SectionOrder order);
 
 // The header above the grid: the section title, " · " and the letter when one is active,
-// or "Recherche globale · " and the search text while searching.
+// or "Recherche globale · " and the search text while searching, followed by " · lettre "
+// and the letter when one is active.
 QString section_title_for(const BrowseState& state);
 
 // The page size actually asked for: display_limit, at least 60.

@@ -276,6 +276,7 @@ void OrvelaVideoRozir::clear_grid()
 void OrvelaVideoRozir::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    update_compact_top();
     if (m_video_grid->grid()) {
         _resize_reload_timer->start();
     }

@@ -37,6 +37,7 @@ class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
 class QVideoWidget;
 
 namespace orvela {
@@ -86,6 +87,8 @@ public:
     };
     static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
     QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
+    // Ctrl+F: the search field takes the keyboard.
+    QAction* search_action() const { return m_search_action; }
 
     Database& conn() { return *m_conn; }
     void setup_database() { orvela::setup_database(*m_conn); }
@@ -110,6 +113,8 @@ public:
     void set_filter(const QString& key, bool clear_search = false);
     void set_letter_filter(const QString& label);
     void schedule_load_videos(bool reset_limit = false);
+    // Empties the search field and shows the view without it at once.
+    void clear_search();
     void show_more_videos();
 
     // The central view: the home dashboard, or a page of cards.
@@ -228,6 +233,13 @@ public:
     // The view on screen now: the home view, or the page of cards (or an empty view's message).
     QScrollArea* shown_view() const;
 
+    // A window too low to show a row of cards under the full hero panel, counters, header
+    // and letters gets a compact top: a short hero panel, the counters on the header's line,
+    // tighter spacing, and on the home view the first row before the banner.
+    bool compact_top() const { return m_compact_top; }
+    // The content height below which the top goes compact.
+    int full_top_needed_height() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -236,6 +248,8 @@ protected:
 
 private:
     void build_ui();
+    void update_compact_top();
+    void set_compact_top(bool compact);
     void create_actions();
     void connect_actions();
     // The hero preview plays only while it can be seen: not minimised, not covered by a
@@ -274,6 +288,7 @@ private:
     VoiceControl* m_voice = nullptr;
 
     std::array<QAction*, OPERATION_COUNT> m_actions{};
+    QAction* m_search_action = nullptr;
 
     std::unique_ptr<Database> m_conn;
     // The whole-table lists, kept while the library does not change.
@@ -289,6 +304,8 @@ private:
     QLabel* m_section_label = nullptr;
     QLabel* m_count = nullptr;
     LetterBar* m_letter_bar = nullptr;
+    QVBoxLayout* m_content_layout = nullptr;
+    bool m_compact_top = false;
     MissingMediaResolver* m_media_resolver = nullptr;
     PlayerWindows* m_players = nullptr;
     // The page of cards and the home view, one above the other, their cards from one shelf.

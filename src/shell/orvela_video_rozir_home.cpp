@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "app/ui/dialog_service.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/hero_pick.h"
 #include "dashboard/library_stats.h"
@@ -99,11 +101,31 @@ void OrvelaVideoRozir::update_dashboard_stats()
 void OrvelaVideoRozir::add_empty_dashboard(const QString& message)
 {
     m_views->setCurrentWidget(m_video_grid);
-    auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root());
-    connect(panel->scan_button, &QPushButton::clicked, this, &OrvelaVideoRozir::scan_folder);
-    connect(panel->show_all_button, &QPushButton::clicked, this,
+    // A search or a letter that emptied the page gets a button that lifts it. The three
+    // sections made of suggestions ignore the letter, and two of them the search too.
+    const bool suggestions = is_recommendation_section(m_state.active_filter);
+    EmptyViewNarrowing narrowing;
+    narrowing.search = !m_state.search_text.trimmed().isEmpty() &&
+                       (!suggestions || m_state.active_filter == QLatin1String("similar"));
+    narrowing.letter = !m_state.active_letter.isEmpty() && !suggestions;
+    auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root(), narrowing);
+    connect(panel, &EmptyDashboardPanel::scan_requested, this, &OrvelaVideoRozir::scan_folder);
+    connect(panel, &EmptyDashboardPanel::show_all_requested, this,
             [this] { set_filter(QStringLiteral("all"), true); });
+    connect(panel, &EmptyDashboardPanel::clear_search_requested, this, &OrvelaVideoRozir::clear_search);
+    connect(panel, &EmptyDashboardPanel::all_letters_requested, this,
+            [this] { set_letter_filter(QStringLiteral("Tout")); });
     m_video_grid->grid()->addWidget(panel, 0, 0, 1, 4);
+}
+
+void OrvelaVideoRozir::clear_search()
+{
+    // At once, and once: the field's own change would reload again after the typing pause.
+    m_top_bar->clear_search();
+    m_state.search_text.clear();
+    m_state.display_limit = _base_display_limit;
+    _search_reload_timer->stop();
+    load_videos();
 }
 
 } // namespace orvela

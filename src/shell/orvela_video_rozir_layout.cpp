@@ -9,6 +9,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/ui/elided_label.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/side_bar.h"
@@ -16,6 +19,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/ui/card_page.h"
 #include "library/ui/card_shelf.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
@@ -47,6 +51,7 @@ void OrvelaVideoRozir::build_ui()
     // named looks of the style sheet (the violet play button, the active letter, the cards).
     content->setStyleSheet(QStringLiteral("QWidget#ContentRoot { background:#0f0f10; }"));
     auto* content_layout = new QVBoxLayout(content);
+    m_content_layout = content_layout;
     content_layout->setContentsMargins(20, 20, 20, 20);
     content_layout->setSpacing(16);
     body->addWidget(content, 1);
@@ -58,13 +63,19 @@ void OrvelaVideoRozir::build_ui()
     content_layout->addLayout(m_stats_row);
 
     auto* header = new QHBoxLayout;
-    m_section_label = new QLabel(QStringLiteral("Votre vidéothèque"), content);
+    // A long search cuts the title ("…") rather than widening the window past the screen.
+    m_section_label = new ElidedLabel(QStringLiteral("Votre vidéothèque"), content);
     m_section_label->setStyleSheet(QStringLiteral("font-size:17pt; font-weight:800;"));
     m_count = new QLabel(QStringLiteral("0 vidéo"), content);
     m_count->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     header->addWidget(m_section_label);
     header->addWidget(m_count);
     header->addStretch(1);
+    // The counters' single line of the compact top (hidden otherwise).
+    // It takes what the title and count leave, and gives way first when that is little.
+    m_stats_row->line()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_stats_row->line()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(m_stats_row->line(), 100);
     content_layout->addLayout(header);
 
     m_letter_bar = new LetterBar(content);
@@ -84,6 +95,35 @@ void OrvelaVideoRozir::build_ui()
     update_dashboard_stats();
 }
 
+int OrvelaVideoRozir::full_top_needed_height() const
+{
+    // Everything above the cards as the full layout has it, the cards' row, and the margins.
+    const int spacing = 16;
+    const int margins = 20 + 20;
+    return margins + HeroPanel::FULL_HEIGHT + spacing + m_stats_row->full_height() + spacing +
+           std::max(m_section_label->sizeHint().height(), m_count->sizeHint().height()) + spacing +
+           m_letter_bar->sizeHint().height() + spacing + CardPage::card_height(false);
+}
+
+void OrvelaVideoRozir::update_compact_top()
+{
+    const int content_height = height() - m_top_bar->maximumHeight();
+    set_compact_top(content_height < full_top_needed_height());
+}
+
+void OrvelaVideoRozir::set_compact_top(bool compact)
+{
+    if (compact == m_compact_top) {
+        return;
+    }
+    m_compact_top = compact;
+    m_hero_panel->set_compact(compact);
+    m_stats_row->set_compact(compact);
+    m_content_layout->setContentsMargins(compact ? QMargins(20, 10, 20, 10) : QMargins(20, 20, 20, 20));
+    m_content_layout->setSpacing(compact ? 8 : 16);
+    m_dashboard_view->set_banner_after_first_row(compact);
+}
+
 QScrollArea* OrvelaVideoRozir::shown_view() const
 {
     return qobject_cast<QScrollArea*>(m_views->currentWidget());
@@ -91,31 +131,48 @@ QScrollArea* OrvelaVideoRozir::shown_view() const
 
 void OrvelaVideoRozir::create_actions()
 {
-    // No key of their own yet: the window's keys are F11 and Escape, for full screen.
-    const auto add = [this](Operation operation, const QString& text) {
+    // Keys of the main window only (players are windows of their own, with their own keys).
+    // The three letters cannot fire while the search field has the focus: a line edit takes
+    // every printable key for itself before any shortcut sees it. Protect (it moves a video
+    // behind the password), and the rarer operations, have no key: a stray keystroke should
+    // not do them.
+    const auto add = [this](Operation operation, const QString& text, const QKeySequence& keys = {}) {
         auto* action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
         m_actions.at(std::size_t(operation)) = action;
         return action;
     };
-    connect(add(Operation::Play, QStringLiteral("Lire")), &QAction::triggered, this,
+    connect(add(Operation::Play, QStringLiteral("Lire"), QKeySequence(Qt::Key_L)), &QAction::triggered, this,
             &OrvelaVideoRozir::play_selected);
     connect(add(Operation::External, QStringLiteral("Lecteur externe")), &QAction::triggered, this,
             &OrvelaVideoRozir::open_external_selected);
-    add(Operation::Favorite, QStringLiteral("Favori"));
-    add(Operation::Watched, QStringLiteral("Vu / non vu"));
+    add(Operation::Favorite, QStringLiteral("Favori"), QKeySequence(Qt::Key_F));
+    add(Operation::Watched, QStringLiteral("Vu / non vu"), QKeySequence(Qt::Key_V));
     add(Operation::Protect, QStringLiteral("Protéger"));
     connect(add(Operation::Shorts, QStringLiteral("Mode Shorts")), &QAction::triggered, this,
             &OrvelaVideoRozir::open_shorts_mode_selected);
     connect(add(Operation::Surprise, QStringLiteral("Surprise")), &QAction::triggered, this,
             &OrvelaVideoRozir::play_surprise_pick);
-    connect(add(Operation::Scan, QStringLiteral("Scanner vidéos")), &QAction::triggered, this,
-            &OrvelaVideoRozir::scan_folder);
+    connect(add(Operation::Scan, QStringLiteral("Scanner vidéos"), QKeySequence::Open), &QAction::triggered,
+            this, &OrvelaVideoRozir::scan_folder);
     add(Operation::Diagnosis, QStringLiteral("Diagnostic bibliothèque"));
     connect(add(Operation::Voice, QStringLiteral("Vocal")), &QAction::triggered, m_voice,
             &VoiceControl::toggle_voice_mode);
     connect(add(Operation::Install, QStringLiteral("Installer vocal")), &QAction::triggered, m_voice,
             &VoiceControl::install_voice_stack);
+
+    // Not an operation of the library: the search field takes the keyboard, its text selected
+    // so that typing replaces it.
+    m_search_action = new QAction(QStringLiteral("Rechercher"), this);
+    m_search_action->setShortcut(QKeySequence::Find);
+    m_search_action->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_search_action);
+    connect(m_search_action, &QAction::triggered, this, [this] {
+        m_top_bar->search()->setFocus(Qt::ShortcutFocusReason);
+        m_top_bar->search()->selectAll();
+    });
 }
 
 void OrvelaVideoRozir::connect_actions()
@@ -149,10 +206,7 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::section_requested, this, [this](const QString& key) { set_filter(key); });
     connect(m_side_bar, &SideBar::show_all_requested, this,
             [this] { set_filter(QStringLiteral("all"), true); });
-    for (auto it = m_letter_bar->letter_buttons.cbegin(); it != m_letter_bar->letter_buttons.cend(); ++it) {
-        const QString label = it.key();
-        connect(it.value(), &QPushButton::clicked, this, [this, label] { set_letter_filter(label); });
-    }
+    connect(m_letter_bar, &LetterBar::letter_requested, this, &OrvelaVideoRozir::set_letter_filter);
     connect(m_card_shelf, &CardShelf::select_requested, this, &OrvelaVideoRozir::select_video);
     connect(m_card_shelf, &CardShelf::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
     connect(m_card_shelf, &CardShelf::external_requested, this, &OrvelaVideoRozir::open_external_by_id);

@@ -505,10 +505,22 @@ void TestSectionQuery::section_titles_data()
                                      << ""
                                      << "  x "
                                      << "Recherche globale · x";
-    QTest::newRow("search hides letter") << "all"
-                                         << "A"
-                                         << "alp"
-                                         << "Recherche globale · alp";
+    QTest::newRow("search names the letter") << "all"
+                                             << "A"
+                                             << "alp"
+                                             << "Recherche globale · alp · lettre A";
+    QTest::newRow("search names the sign letter") << "films"
+                                                  << "#"
+                                                  << "amelie"
+                                                  << "Recherche globale · amelie · lettre #";
+    QTest::newRow("search with letter, trimmed") << "favorites"
+                                                 << "B"
+                                                 << " amelie  "
+                                                 << "Recherche globale · amelie · lettre B";
+    QTest::newRow("letter in a section that ignores it, searching") << "sagas"
+                                                                    << "Z"
+                                                                    << "bravo"
+                                                                    << "Recherche globale · bravo · lettre Z";
     QTest::newRow("search in next episodes") << "next_episode"
                                              << ""
                                              << "bravo"

@@ -276,7 +276,7 @@ void TestBrowserView::sections_letters_and_search_data()
     QTest::newRow("letter kept while searching") << "favorites"
                                                  << "A"
                                                  << "ens"
-                                                 << "Recherche globale · ens"
+                                                 << "Recherche globale · ens · lettre A"
                                                  << "favorites"
                                                  << "A" << QStringList{"Aliens"};
 }
@@ -292,7 +292,7 @@ void TestBrowserView::sections_letters_and_search()
 
     w().set_filter(filter);
     if (!letter.isEmpty()) {
-        w().letter_bar()->letter_buttons.value(letter)->click();
+        w().letter_bar()->letter_button(letter)->click();
     }
     w().top_bar()->search()->setText(search);
     QTRY_COMPARE(w().section_label()->text(), title);
@@ -300,7 +300,7 @@ void TestBrowserView::sections_letters_and_search()
     QCOMPARE(card_titles(w()), cards);
     QCOMPARE(w().current_display_ids(), card_ids(w()));
     QTEST(active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")), "active_section");
-    QTEST(active_name(w().letter_bar()->letter_buttons, QStringLiteral("SideActionPrimary")),
+    QTEST(active_name(w().letter_bar()->letter_buttons(), QStringLiteral("SideActionPrimary")),
           "active_letter");
     QCOMPARE(w().count()->text(), grid_count_text(int(cards.size()), false));
     QCOMPARE(w().browse_state().display_limit, 240);
@@ -377,7 +377,7 @@ void TestBrowserView::show_all_clears_search()
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
-    (from_empty_state ? panels.first()->show_all_button : w().side_bar()->show_all_button())->click();
+    (from_empty_state ? panels.first()->show_all_button() : w().side_bar()->show_all_button())->click();
 
     QCOMPARE(w().top_bar()->search()->text(), QString());
     QCOMPARE(w().browse_state().search_text, QString());

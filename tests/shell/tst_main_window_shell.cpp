@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVideoWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/app_paths.h"
@@ -282,13 +283,16 @@ void TestMainWindowShell::letter_buttons_in_order()
         expected.append(QString(QLatin1Char(c)));
     }
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(layout_texts(w.letter_bar()->letters_row), expected);
-    QCOMPARE(w.letter_bar()->letter_buttons.size(), 28);
+    QCOMPARE(layout_texts(w.letter_bar()->letters_row()), expected);
+    QCOMPARE(w.letter_bar()->letter_buttons().size(), 28);
     for (const QString& label : expected) {
-        QPushButton* button = w.letter_bar()->letter_buttons.value(label);
+        QPushButton* button = w.letter_bar()->letter_button(label);
         QVERIFY2(button, qPrintable(label));
         QCOMPARE(button->text(), label);
-        QCOMPARE(button->minimumWidth(), 34);
+        // 34 pixels when the bar has room, never less than the label needs.
+        QCOMPARE(button->sizeHint().width(), std::max(34, button->QPushButton::sizeHint().width()));
+        QCOMPARE(button->minimumSizeHint().width(), button->QPushButton::sizeHint().width());
+        QVERIFY(button->minimumSizeHint().width() < 34 || label == QLatin1String("Tout"));
         const bool all = label == QLatin1String("Tout");
         QCOMPARE(button->objectName(),
                  all ? QStringLiteral("SideActionPrimary") : QStringLiteral("SideTiny"));
@@ -339,7 +343,7 @@ void TestMainWindowShell::active_marks_follow_state()
     w.update_letter_styles();
     // Letters only: the section marks wait for update_nav_styles.
     QCOMPARE(w.side_bar()->nav_buttons().value("all")->objectName(), QStringLiteral("NavActive"));
-    QCOMPARE(w.letter_bar()->letter_buttons.value(active_letter_button)->objectName(),
+    QCOMPARE(w.letter_bar()->letter_button(active_letter_button)->objectName(),
              QStringLiteral("SideActionPrimary"));
 
     w.update_nav_styles();
@@ -347,7 +351,7 @@ void TestMainWindowShell::active_marks_follow_state()
         QCOMPARE(it.value()->objectName(),
                  it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
-    for (auto it = w.letter_bar()->letter_buttons.cbegin(); it != w.letter_bar()->letter_buttons.cend();
+    for (auto it = w.letter_bar()->letter_buttons().cbegin(); it != w.letter_bar()->letter_buttons().cend();
          ++it) {
         QCOMPARE(it.value()->objectName(), it.key() == active_letter_button
                                                ? QStringLiteral("SideActionPrimary")
@@ -374,7 +378,7 @@ void TestMainWindowShell::layout_sizes()
 
     QCOMPARE(w.stats_row()->spacing(), 10);
     QCOMPARE(w.stats_row()->count(), 5);
-    QCOMPARE(w.letter_bar()->letters_row->spacing(), 4);
+    QCOMPARE(w.letter_bar()->letters_row()->spacing(), 4);
     QCOMPARE(w.video_grid()->grid()->spacing(), 18);
     QCOMPARE(w.video_grid()->grid()->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(w.video_grid()->grid()->parentWidget(), w.video_grid()->cards_root());
@@ -402,7 +406,7 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     QCOMPARE(pixel_of(hero_play, QPoint(hero_play->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
     QPushButton* hero_shorts = w.hero_panel()->shorts_button();
     QCOMPARE(pixel_of(hero_shorts, QPoint(hero_shorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* all = w.letter_bar()->letter_buttons.value("Tout");
+    QPushButton* all = w.letter_bar()->letter_button("Tout");
     QVERIFY(is_violet_tint(pixel_of(all, QPoint(5, all->height() / 2))));
     // A spot of the hero panel left of the preview box and under the buttons.
     QCOMPARE(pixel_of(w.hero_panel(),

@@ -23,6 +23,8 @@ public:
 
     QList<Box> boxes;
     QStringList folders;
+    // The folder each chooser was asked to open in, in order.
+    QStringList folder_starts;
     // Answers to the next questions, in order; No once used up.
     QList<Answer> answers;
     // Answers to the password questions, in order; no value (or none left) cancels.
@@ -35,6 +37,7 @@ public:
     {
         boxes.clear();
         folders.clear();
+        folder_starts.clear();
         answers.clear();
         passwords.clear();
         on_choose_folder = nullptr;
@@ -52,8 +55,9 @@ public:
         return found;
     }
 
-    QString choose_folder(QWidget*, const QString& title, const QString&) override
+    QString choose_folder(QWidget*, const QString& title, const QString& start) override
     {
+        folder_starts << start;
         record(QStringLiteral("folder"), title, QString());
         if (on_choose_folder) {
             on_choose_folder();

@@ -22,20 +22,31 @@ namespace orvela {
 HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Hero"));
-    setFixedHeight(230);
+    setFixedHeight(FULL_HEIGHT);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(22, 18, 22, 18);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(22, 18, 22, 18);
+    QHBoxLayout* layout = m_layout;
 
     auto* text = new QVBoxLayout;
-    auto* kicker = new QLabel(QStringLiteral("NOW WATCHING"), this);
-    kicker->setStyleSheet(QStringLiteral("color:#7a3cff; font-size:10pt; font-weight:800;"));
-    text->addWidget(kicker);
+    m_text_column = text;
+    m_kicker = new QLabel(QStringLiteral("NOW WATCHING"), this);
+    m_kicker->setStyleSheet(QStringLiteral("color:#7a3cff; font-size:10pt; font-weight:800;"));
+    text->addWidget(m_kicker);
 
+    // The compact panel puts the details beside the title, on one line.
+    auto* title_row = new QHBoxLayout;
+    title_row->setSpacing(14);
     m_now_title = new QLabel(QStringLiteral("Sélectionne une vidéo"), this);
     m_now_title->setWordWrap(true);
     m_now_title->setStyleSheet(QStringLiteral("font-size:22pt; font-weight:900;"));
-    text->addWidget(m_now_title);
+    title_row->addWidget(m_now_title);
+    m_details_line = new QLabel(this);
+    m_details_line->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9.5pt;"));
+    m_details_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_details_line->hide();
+    title_row->addWidget(m_details_line, 1);
+    text->addLayout(title_row);
 
     m_now_details = new QLabel(QStringLiteral("Scanne un dossier pour remplir la vidéothèque."), this);
     m_now_details->setWordWrap(true);
@@ -73,7 +84,7 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     layout->addLayout(text, 1);
 
     m_hero_preview_box = new QFrame(this);
-    m_hero_preview_box->setFixedSize(260, 170);
+    m_hero_preview_box->setFixedSize(FULL_PREVIEW_SIZE);
     m_hero_preview_box->setStyleSheet(
         QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
     m_hero_stack = new QStackedLayout(m_hero_preview_box);
@@ -129,12 +140,41 @@ bool HeroPanel::eventFilter(QObject* watched, QEvent* event)
 void HeroPanel::show_texts(const QString& title, const QString& details)
 {
     m_now_title->setText(title);
-    m_now_details->setText(details);
+    show_details(details);
 }
 
 void HeroPanel::show_details(const QString& details)
 {
     m_now_details->setText(details);
+    QString line = details;
+    line.replace(QLatin1Char('\n'), QStringLiteral(" • "));
+    m_details_line->setText(line);
+    m_details_line->setToolTip(line);
+}
+
+void HeroPanel::set_compact(bool compact)
+{
+    if (compact == m_compact) {
+        return;
+    }
+    m_compact = compact;
+    setFixedHeight(compact ? COMPACT_HEIGHT : FULL_HEIGHT);
+    m_layout->setContentsMargins(compact ? QMargins(18, 10, 18, 10) : QMargins(22, 18, 22, 18));
+    m_text_column->setSpacing(compact ? 6 : -1);
+    m_kicker->setVisible(!compact);
+    m_now_details->setVisible(!compact);
+    m_details_line->setVisible(compact);
+    // One line: a long title is cut at the panel's edge rather than pushing the buttons out.
+    m_now_title->setWordWrap(!compact);
+    m_now_title->setMinimumWidth(compact ? 1 : 0);
+    m_now_title->setStyleSheet(compact ? QStringLiteral("font-size:15pt; font-weight:900;")
+                                       : QStringLiteral("font-size:22pt; font-weight:900;"));
+    m_hero_preview_box->setFixedSize(compact ? COMPACT_PREVIEW_SIZE : FULL_PREVIEW_SIZE);
+    // The poster on show was cut to the old box; the next selection cuts it again, this
+    // keeps it whole meanwhile.
+    if (!m_poster_path.isEmpty() && showing_poster()) {
+        set_poster(m_poster_path, false);
+    }
 }
 
 bool HeroPanel::showing_poster() const
@@ -149,9 +189,10 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
         m_hero_preview_player->stop();
     }
     m_hero_stack->setCurrentWidget(m_poster);
+    m_poster_path = path;
     QPixmap image;
     if (!path.isEmpty() && QFileInfo::exists(path) && image.load(path)) {
-        const QSize box(260, 170);
+        const QSize box = m_hero_preview_box->size();
         const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         m_poster->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
                                        box.width(), box.height()));

@@ -2,10 +2,13 @@
 
 #include <QFrame>
 #include <QMediaPlayer>
+#include <QSize>
 
 #include <optional>
 
 class QAudioOutput;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -29,6 +32,18 @@ public:
     void show_details(const QString& details);
     // Whether the poster page is up (no preview running).
     bool showing_poster() const;
+
+    // The design's panel is 230 pixels tall with a 260 x 170 preview; the compact one, for a
+    // window too low to show a row of cards under the full one, puts the details beside the
+    // title and shrinks the preview so the panel takes 88 pixels.
+    static constexpr int FULL_HEIGHT = 230;
+    static constexpr int COMPACT_HEIGHT = 88;
+    static constexpr QSize FULL_PREVIEW_SIZE{260, 170};
+    static constexpr QSize COMPACT_PREVIEW_SIZE{120, 68};
+    void set_compact(bool compact);
+    bool compact() const { return m_compact; }
+    // The details on one line, shown instead of the two-line label while compact.
+    QLabel* details_line() const { return m_details_line; }
 
     // The panel's parts, for the tools and tests that look at it.
     QLabel* now_title() const { return m_now_title; }
@@ -89,6 +104,12 @@ protected:
 private:
     void drop_pending_seek();
 
+    QHBoxLayout* m_layout = nullptr;
+    QVBoxLayout* m_text_column = nullptr;
+    QLabel* m_kicker = nullptr;
+    QLabel* m_details_line = nullptr;
+    bool m_compact = false;
+    QString m_poster_path;
     QLabel* m_now_title = nullptr;
     QLabel* m_now_details = nullptr;
     QPushButton* m_play_button = nullptr;

@@ -3,13 +3,44 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "app/ui/style_names.h"
 
 namespace orvela {
 
 namespace {
 
-QStringList letter_labels()
+// 34 pixels when there is room; its label's own width (padding included) at the least.
+class LetterButton : public QPushButton {
+public:
+    LetterButton(const QString& label, QWidget* parent) : QPushButton(label, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        size.setWidth(std::max(size.width(), LetterBar::PREFERRED_BUTTON_WIDTH));
+        return size;
+    }
+
+    // The label and its padding. A style's own floor for push buttons (80 pixels in some) is
+    // no part of what the label needs: the widest padding of the bar's looks (12 pixels a
+    // side), the border and a rounding pixel or two are.
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QPushButton::sizeHint();
+        const int label = fontMetrics().horizontalAdvance(text()) + 2 * 16;
+        size.setWidth(std::min(size.width(), label));
+        return size;
+    }
+};
+
+} // namespace
+
+QStringList LetterBar::labels()
 {
     QStringList labels{QStringLiteral("Tout"), QStringLiteral("#")};
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -18,33 +49,36 @@ QStringList letter_labels()
     return labels;
 }
 
-} // namespace
-
 LetterBar::LetterBar(QWidget* parent) : QWidget(parent)
 {
-    letters_row = new QHBoxLayout(this);
-    letters_row->setContentsMargins(0, 0, 0, 0);
-    letters_row->setSpacing(4);
+    m_letters_row = new QHBoxLayout(this);
+    m_letters_row->setContentsMargins(0, 0, 0, 0);
+    m_letters_row->setSpacing(4);
 
     const QString all = QStringLiteral("Tout");
-    for (const QString& label : letter_labels()) {
-        auto* button = new QPushButton(label, this);
+    for (const QString& label : labels()) {
+        auto* button = new LetterButton(label, this);
         button->setObjectName(QStringLiteral("SideTiny"));
-        button->setMinimumWidth(34);
         button->setToolTip(label == all ? QStringLiteral("Retirer le filtre par lettre")
                                         : QStringLiteral("Filtrer toute la vidéothèque par lettre"));
-        letter_buttons.insert(label, button);
-        letters_row->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, label] { emit letter_requested(label); });
+        m_letter_buttons.insert(label, button);
+        m_letters_row->addWidget(button);
     }
-    letters_row->addStretch(1);
+    m_letters_row->addStretch(1);
 }
 
 void LetterBar::mark_active_letter(const QString& letter)
 {
     const QString active = letter.isEmpty() ? QStringLiteral("Tout") : letter;
-    for (auto it = letter_buttons.cbegin(); it != letter_buttons.cend(); ++it) {
-        set_style_name(it.value(),
-                       it.key() == active ? QStringLiteral("SideActionPrimary") : QStringLiteral("SideTiny"));
+    for (auto it = m_letter_buttons.cbegin(); it != m_letter_buttons.cend(); ++it) {
+        const QString name =
+            it.key() == active ? QStringLiteral("SideActionPrimary") : QStringLiteral("SideTiny");
+        if (it.value()->objectName() != name) {
+            set_style_name(it.value(), name);
+            // The active look has a wider padding: the bar hands out its width again.
+            it.value()->updateGeometry();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <utility>
+
 #include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/ui/card_shelf.h"
@@ -40,6 +42,10 @@ void DashboardView::clear()
         m_grid->setRowStretch(row, 0);
     }
     m_next_row = 0;
+    if (m_waiting_banner) {
+        m_waiting_banner->deleteLater();
+        m_waiting_banner = nullptr;
+    }
 }
 
 void DashboardView::clear_for_view(const QString& view_key)
@@ -72,6 +78,11 @@ void DashboardView::add_hero(const VideoRow& hero, const QString& title, const Q
     connect(banner, &HeroBanner::other_requested, this, &DashboardView::other_requested);
     connect(banner, &HeroBanner::play_requested, this, &DashboardView::play_from_start_requested);
     connect(banner, &HeroBanner::favorite_requested, this, &DashboardView::favorite_requested);
+    if (m_banner_after_first_row) {
+        banner->hide();
+        m_waiting_banner = banner;
+        return;
+    }
     append_row(banner);
 }
 
@@ -107,10 +118,17 @@ int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<q
             continue;
         }
         append_row(block);
+        if (m_waiting_banner) {
+            append_row(std::exchange(m_waiting_banner, nullptr));
+        }
         card_total += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
         if (!first_id) {
             first_id = section.rows.first().id();
         }
+    }
+    // No row at all: the banner alone.
+    if (m_waiting_banner) {
+        append_row(std::exchange(m_waiting_banner, nullptr));
     }
     return card_total;
 }

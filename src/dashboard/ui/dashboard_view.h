@@ -33,6 +33,12 @@ public:
     // cards: the cards taken out wait on the shelf until the event loop runs again.
     void clear_for_view(const QString& view_key);
 
+    // In a window too low for the banner and a row of cards together, the first row comes
+    // before the banner, so one row of cards shows without scrolling. Read when the view is
+    // built.
+    void set_banner_after_first_row(bool after) { m_banner_after_first_row = after; }
+    bool banner_after_first_row() const { return m_banner_after_first_row; }
+
     // The banner of the featured video; info_line is already joined.
     void add_hero(const VideoRow& hero, const QString& title, const QString& info_line,
                   const QString& poster_path);
@@ -70,6 +76,9 @@ private:
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_next_row = 0;
+    bool m_banner_after_first_row = false;
+    // The banner waiting for the first row to be placed.
+    QWidget* m_waiting_banner = nullptr;
     // The view's width when the cards on show were made.
     int m_cards_width = -1;
     QString m_shown_view;

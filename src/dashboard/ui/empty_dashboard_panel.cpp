@@ -32,7 +32,9 @@ QFrame* make_tile(const QString& icon, const QString& name, const QString& text,
 
 } // namespace
 
-EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent) : QFrame(parent)
+EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent,
+                                         EmptyViewNarrowing narrowing)
+    : QFrame(parent)
 {
     setStyleSheet(QStringLiteral(
         "QFrame { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 rgba(122,60,255,0.16), stop:0.55 "
@@ -65,11 +67,28 @@ EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent
     layout->addLayout(tiles);
 
     auto* buttons = new QHBoxLayout;
-    scan_button = new QPushButton(QStringLiteral("Scanner ma vidéothèque"), this);
-    scan_button->setObjectName(QStringLiteral("Primary"));
-    show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
-    buttons->addWidget(scan_button);
-    buttons->addWidget(show_all_button);
+    // What emptied the page comes first: lifting it is the likeliest way back to videos.
+    if (narrowing.search) {
+        m_clear_search_button = new QPushButton(QStringLiteral("Effacer la recherche"), this);
+        m_clear_search_button->setObjectName(QStringLiteral("Gold"));
+        connect(m_clear_search_button, &QPushButton::clicked, this,
+                &EmptyDashboardPanel::clear_search_requested);
+        buttons->addWidget(m_clear_search_button);
+    }
+    if (narrowing.letter) {
+        m_all_letters_button = new QPushButton(QStringLiteral("Toutes les lettres"), this);
+        m_all_letters_button->setObjectName(QStringLiteral("Gold"));
+        connect(m_all_letters_button, &QPushButton::clicked, this,
+                &EmptyDashboardPanel::all_letters_requested);
+        buttons->addWidget(m_all_letters_button);
+    }
+    m_scan_button = new QPushButton(QStringLiteral("Scanner ma vidéothèque"), this);
+    m_scan_button->setObjectName(QStringLiteral("Primary"));
+    m_show_all_button = new QPushButton(QStringLiteral("Tout afficher"), this);
+    connect(m_scan_button, &QPushButton::clicked, this, &EmptyDashboardPanel::scan_requested);
+    connect(m_show_all_button, &QPushButton::clicked, this, &EmptyDashboardPanel::show_all_requested);
+    buttons->addWidget(m_scan_button);
+    buttons->addWidget(m_show_all_button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 }

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/ui/elided_label.h"
 #include "dashboard/library_stats.h"
 
 namespace orvela {
@@ -47,6 +50,7 @@ LibraryStatsRow::LibraryStatsRow(QWidget* cards_parent)
     const auto add_stat = [this, cards_parent](const QString& icon, const QString& label) {
         const StatCard card = make_stat_card(icon, label, 0, cards_parent);
         addWidget(card.frame);
+        m_frames.append(card.frame);
         return card.value;
     };
     total = add_stat(QStringLiteral("🎞"), QStringLiteral("Total"));
@@ -54,6 +58,29 @@ LibraryStatsRow::LibraryStatsRow(QWidget* cards_parent)
     favorites = add_stat(QStringLiteral("♥"), QStringLiteral("Favoris"));
     series = add_stat(QStringLiteral("📺"), QStringLiteral("Séries"));
     shorts = add_stat(QStringLiteral("⚡"), QStringLiteral("Shorts"));
+    m_line = new ElidedLabel(QString(), cards_parent);
+    m_line->setObjectName(QStringLiteral("StatsLine"));
+    m_line->setStyleSheet(QStringLiteral("color:#b9a8e8; font-size:9.5pt; font-weight:700;"));
+    m_line->hide();
+    show_stats(LibraryStats{});
+}
+
+int LibraryStatsRow::full_height() const
+{
+    int height = 0;
+    for (const QFrame* frame : m_frames) {
+        height = std::max(height, frame->sizeHint().expandedTo(frame->minimumSize()).height());
+    }
+    return height;
+}
+
+void LibraryStatsRow::set_compact(bool compact)
+{
+    m_compact = compact;
+    for (QFrame* frame : std::as_const(m_frames)) {
+        frame->setVisible(!compact);
+    }
+    m_line->setVisible(compact);
 }
 
 void LibraryStatsRow::show_stats(const LibraryStats& stats)
@@ -63,6 +90,15 @@ void LibraryStatsRow::show_stats(const LibraryStats& stats)
     favorites->setText(QString::number(stats.fav));
     series->setText(QString::number(stats.series));
     shorts->setText(QString::number(stats.shorts));
+    m_line->setText(
+        QStringLiteral(
+            "🎞 %1 Total   ·   ▶ %2 À reprendre   ·   ♥ %3 Favoris   ·   📺 %4 Séries   ·   "
+            "⚡ %5 Shorts")
+            .arg(stats.total)
+            .arg(stats.cont)
+            .arg(stats.fav)
+            .arg(stats.series)
+            .arg(stats.shorts));
 }
 
 } // namespace orvela

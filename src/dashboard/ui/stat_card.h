@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHBoxLayout>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,11 +34,24 @@ public:
 
     void show_stats(const LibraryStats& stats);
 
+    // Compact: the five cards give way to one line of text ("🎞 40 Total · ▶ 2 À reprendre ·
+    // …"), which the window places beside the section title.
+    void set_compact(bool compact);
+    bool compact() const { return m_compact; }
+    QLabel* line() const { return m_line; }
+    // The cards' height in the full layout, also while they are hidden.
+    int full_height() const;
+
     QLabel* total = nullptr;
     QLabel* to_resume = nullptr;
     QLabel* favorites = nullptr;
     QLabel* series = nullptr;
     QLabel* shorts = nullptr;
+
+private:
+    QList<QFrame*> m_frames;
+    QLabel* m_line = nullptr;
+    bool m_compact = false;
 };
 
 } // namespace orvela

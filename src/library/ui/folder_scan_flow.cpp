@@ -1,14 +1,63 @@
 #include "library/ui/folder_scan_flow.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/logging.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
 #include "library/folder_scan.h"
+#include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
 
 namespace orvela {
+
+namespace {
+
+bool is_folder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString last_scanned_folder(Database* db)
+{
+    if (!db) {
+        return QString();
+    }
+    try {
+        return get_setting(*db, FolderScanFlow::LAST_SCAN_FOLDER_KEY);
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_library) << "last scanned folder not read:" << e.message();
+        return QString();
+    }
+}
+
+void remember_scanned_folder(Database& db, const QString& folder)
+{
+    try {
+        set_setting(db, FolderScanFlow::LAST_SCAN_FOLDER_KEY, QDir(folder).absolutePath());
+    } catch (const DatabaseError& e) {
+        // The next chooser opens one step further down the list: no reason to stop the scan.
+        qCWarning(lc_library) << "last scanned folder not kept:" << e.message();
+    }
+}
+
+} // namespace
+
+QString FolderScanFlow::start_folder(const QString& last_scanned)
+{
+    if (is_folder(last_scanned)) {
+        return QDir(last_scanned).absolutePath();
+    }
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (is_folder(videos)) {
+        return videos;
+    }
+    return QDir::homePath();
+}
 
 FolderScanFlow::FolderScanFlow(QWidget* window)
     : QObject(window), m_window(window), m_runner(new FolderScanRunner(this))
@@ -49,13 +98,15 @@ void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
         // The chooser runs its own event loop: a request arriving meanwhile (a voice command, a
         // timer) is refused like one arriving during the walk.
         m_folder_asked = true;
-        folder = dialogs.choose_folder(m_window, QStringLiteral("Choisir un dossier contenant des vidéos"));
+        folder = dialogs.choose_folder(m_window, QStringLiteral("Choisir un dossier contenant des vidéos"),
+                                       start_folder(last_scanned_folder(library())));
         m_folder_asked = false;
     }
     Database* db = library();
     if (folder.isEmpty() || !db) {
         return;
     }
+    remember_scanned_folder(*db, folder);
     m_library = library;
     m_status = status;
     m_on_catalogued = on_catalogued;

@@ -37,6 +37,13 @@ public:
     // prochain scan."
     static QString cancelled_text(int kept, int left);
 
+    // Where the folder chooser opens: the folder scanned last when it is still there, else the
+    // user's Videos folder when it exists, else the home folder; never the program's own
+    // folder, which is where a chooser given no folder would start.
+    static QString start_folder(const QString& last_scanned);
+    // The setting that remembers the folder scanned last.
+    static inline const QString LAST_SCAN_FOLDER_KEY = QStringLiteral("last_scan_folder");
+
     // Asks for a folder (unless one is given) and starts cataloguing every video below it;
     // returns once the walk is under way. on_catalogued runs after a scan that wrote its rows,
     // before the closing message, so that the message shows over the new view.

@@ -14,7 +14,9 @@
 
 #include "app/process_launcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +144,8 @@ private slots:
     void left_out_texts();
     void unknown_duration_texts();
     void unchanged_files_are_not_probed_again();
+    void chooser_start_folder_data();
+    void chooser_start_folder();
 
 private:
     QString m_root;
@@ -783,6 +787,59 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
             0.2);
     reset_ffmpeg_cache_for_tests();
+}
+
+void TestFolderScan::chooser_start_folder_data()
+{
+    QTest::addColumn<QString>("last");     // the stored folder, under the test's own home
+    QTest::addColumn<bool>("make_last");   // it exists as a folder
+    QTest::addColumn<bool>("make_videos"); // the home's Videos folder exists
+    QTest::addColumn<QString>("expected"); // "last", "videos" or "home"
+    QTest::newRow("last scanned folder first") << "films" << true << true << "last";
+    QTest::newRow("last scanned folder without Videos") << "films" << true << false << "last";
+    QTest::newRow("last one gone: Videos") << "films" << false << true << "videos";
+    QTest::newRow("never scanned: Videos") << "" << false << true << "videos";
+    QTest::newRow("never scanned, no Videos: home") << "" << false << false << "home";
+    QTest::newRow("last one gone, no Videos: home") << "films" << false << false << "home";
+    QTest::newRow("a file is no folder") << "film.mkv" << false << true << "videos";
+}
+
+void TestFolderScan::chooser_start_folder()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, make_last);
+    QFETCH(bool, make_videos);
+    QFETCH(QString, expected);
+
+    // A home of the test's own, whose Videos folder is the default one (no user-dirs.dirs).
+    const QString home = APP_DIR() + "/home";
+    const QString videos = home + "/Videos";
+    QDir().mkpath(home + "/.config");
+    const QByteArray old_home = qgetenv("HOME");
+    const QByteArray old_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", old_home);
+        qputenv("XDG_CONFIG_HOME", old_config);
+    });
+    if (make_videos) {
+        QVERIFY(QDir().mkpath(videos));
+    }
+    const QString last_path = last.isEmpty() ? QString() : home + "/" + last;
+    if (make_last) {
+        QVERIFY(QDir().mkpath(last_path));
+    }
+    if (last.endsWith(".mkv")) {
+        write_file(last_path, "x");
+    }
+
+    const QString start = FolderScanFlow::start_folder(last_path);
+    const QString wanted = expected == "last" ? last_path : expected == "videos" ? videos : home;
+    QCOMPARE(start, wanted);
+    // Never the program's own folder, whatever is missing.
+    QVERIFY(start != QCoreApplication::applicationDirPath());
+    QVERIFY(start != APP_DIR());
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

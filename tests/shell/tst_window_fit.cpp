@@ -1,0 +1,521 @@
+// What a user meets in the main window at laptop and desktop sizes: a row of cards under the
+// top in every section, letter labels never cut, keys that never fire while typing, a way
+// out of a page a search or a letter emptied, and where the folder chooser opens.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/ui/app_style.h"
+#include "browser/ui/hero_panel.h"
+#include "browser/ui/letter_bar.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/ui/dashboard_row_block.h"
+#include "dashboard/ui/dashboard_view.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
+#include "dashboard/ui/hero_banner.h"
+#include "dashboard/ui/stat_card.h"
+#include "library/database.h"
+#include "library/ui/folder_scan_flow.h"
+#include "library/ui/video_card.h"
+#include "shell/orvela_video_rozir.h"
+#include "support/main_window_fixture.h"
+#include "support/scan_wait.h"
+
+using namespace orvela;
+using test::Clip;
+using test::grid_widgets;
+
+namespace {
+
+// A maximised window on a 1366 x 768 screen, under the window manager's title bar.
+const QSize kLaptop(1366, 749);
+// The same on a 1920 x 1080 screen.
+const QSize kDesktop(1920, 1050);
+
+// The first row of cards of the view on screen: for the home view, the cards of its first
+// block of cards; for the page, its first card.
+QList<VideoCard*> first_row_cards(OrvelaVideoRozir& w)
+{
+    if (w.shown_view() == w.dashboard_view()) {
+        for (int i = 0; i < w.dashboard_view()->grid()->count(); ++i) {
+            if (auto* block =
+                    qobject_cast<DashboardRowBlock*>(w.dashboard_view()->grid()->itemAt(i)->widget())) {
+                return block->findChildren<VideoCard*>();
+            }
+        }
+        return {};
+    }
+    const QList<VideoCard*> cards = w.video_grid()->page_cards();
+    return cards.isEmpty() ? QList<VideoCard*>{} : QList<VideoCard*>{cards.first()};
+}
+
+// Where the card's bottom edge lies in the viewport of the view on screen.
+int bottom_in_viewport(OrvelaVideoRozir& w, VideoCard* card)
+{
+    return card->mapTo(w.shown_view()->viewport(), QPoint(0, card->height())).y();
+}
+
+QString poster_file(int i)
+{
+    const QString poster = APP_DIR() + QStringLiteral("/covers/cover_%1.jpg").arg(i);
+    QDir().mkpath(QFileInfo(poster).absolutePath());
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 37 % 360, 180, 200));
+    image.save(poster);
+    return poster;
+}
+
+} // namespace
+
+class TestWindowFit : public QObject, public test::MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The program's own look: the sizes of its labels and buttons come from it.
+        qApp->setStyleSheet(STYLE());
+        DialogService::set_instance(&dialogs);
+    }
+    void init() { start_library(); }
+    void cleanup() { close_library(); }
+
+    void a_row_of_cards_fits_under_the_top_data();
+    void a_row_of_cards_fits_under_the_top();
+    void full_top_where_the_window_is_tall();
+    void letter_labels_are_never_cut_data();
+    void letter_labels_are_never_cut();
+    void long_header_stays_on_screen_data();
+    void long_header_stays_on_screen();
+    void keys_do_not_fire_while_typing();
+    void search_focus_key();
+    void empty_page_offers_a_way_out_data();
+    void empty_page_offers_a_way_out();
+    void folder_chooser_start();
+
+private:
+    // Something in every section: films and episodes with posters and durations, some
+    // begun, favourites, shorts, sagas, a protected video and files that are not there.
+    void add_full_library();
+    void show_at(QSize size);
+    void show_section(const QString& filter);
+    VideoCard* card_of(qint64 id);
+};
+
+void TestWindowFit::add_full_library()
+{
+    int i = 0;
+    const auto film = [&](const QString& title, const QString& folder, QVariantMap extra = {}) {
+        QVariantMap values{
+            {"title", title}, {"clean_title", title},      {"media_type", "Film"},         {"folder", folder},
+            {"year", "2001"}, {"duration", 4500 + 60 * i}, {"poster_path", poster_file(i)}};
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+            values.insert(it.key(), it.value());
+        }
+        ++i;
+        return add(values);
+    };
+    film("Alien", "Alien", {{"favorite", 1}, {"play_count", 3}, {"last_opened", "2026-03-10 10:00:00"}});
+    film("Alien 2", "Alien", {{"progress", 0.4}, {"progress_position", 1800}, {"play_count", 1}});
+    film("Alien 3", "Alien");
+    film("Amelie", "Films", {{"favorite", 1}});
+    film("Blade Runner", "Films", {{"progress", 0.3}, {"progress_position", 1200}, {"play_count", 2}});
+    film("Dune", "Films");
+    film("Interstellar", "Films", {{"watched", 1}, {"play_count", 1}});
+    film("Parasite", "Films");
+    film("Zodiac", "Films");
+    film("Chat qui saute", "Clips", {{"duration", 20}});
+    film("Drone plage", "Clips", {{"duration", 35}});
+    film("Secret", "Films", {{"protected", 1}});
+    for (int episode = 1; episode <= 4; ++episode) {
+        QVariantMap values{{"title", "Breaking Bad"},
+                           {"clean_title", "Breaking Bad"},
+                           {"media_type", "Série"},
+                           {"folder", "Breaking Bad"},
+                           {"season", 1},
+                           {"episode", episode},
+                           {"duration", 2800},
+                           {"poster_path", poster_file(i++)}};
+        if (episode == 1) {
+            values.insert("watched", 1);
+            values.insert("progress", 1.0);
+            values.insert("play_count", 1);
+            values.insert("last_opened", "2026-03-12 21:00:00");
+        }
+        add(values);
+    }
+}
+
+void TestWindowFit::show_at(QSize size)
+{
+    make_window();
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(window->size(), size);
+    window->resize_reload_timer()->stop();
+}
+
+void TestWindowFit::show_section(const QString& filter)
+{
+    BrowseState state = w().browse_state();
+    state.active_filter = filter;
+    state.protected_unlocked = filter == QLatin1String("protected");
+    w().set_browse_state(state);
+    w().update_nav_styles();
+    w().load_videos();
+}
+
+VideoCard* TestWindowFit::card_of(qint64 id)
+{
+    for (VideoCard* card : w().findChildren<VideoCard*>()) {
+        if (card->video_id() == id && card->isVisible()) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void TestWindowFit::a_row_of_cards_fits_under_the_top_data()
+{
+    QTest::addColumn<QString>("filter");
+    for (const char* key :
+         {"smart", "all", "continue", "unwatched", "favorites", "shorts", "folders", "recent", "next_episode",
+          "sagas", "featured", "similar", "films", "series", "missing", "protected"}) {
+        QTest::newRow(key) << QString::fromLatin1(key);
+    }
+}
+
+void TestWindowFit::a_row_of_cards_fits_under_the_top()
+{
+    QFETCH(QString, filter);
+    add_full_library();
+    show_at(kLaptop);
+    QVERIFY(w().compact_top());
+    show_section(filter);
+
+    QTRY_VERIFY(!first_row_cards(w()).isEmpty());
+    const QList<VideoCard*> row = first_row_cards(w());
+    const int viewport_height = w().shown_view()->viewport()->height();
+    for (VideoCard* card : row) {
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY2(card->mapTo(w().shown_view()->viewport(), QPoint(0, 0)).y() >= 0, qPrintable(filter));
+        QVERIFY2(bottom_in_viewport(w(), card) <= viewport_height,
+                 qPrintable(QStringLiteral("%1: card bottom %2, viewport %3")
+                                .arg(filter)
+                                .arg(bottom_in_viewport(w(), card))
+                                .arg(viewport_height)));
+    }
+    // The whole top still there, only smaller.
+    QCOMPARE(w().hero_panel()->height(), HeroPanel::COMPACT_HEIGHT);
+    QVERIFY(w().stats_row()->line()->isVisible());
+    QVERIFY(w().stats_row()->line()->text().contains(QStringLiteral("Total")));
+    QVERIFY(w().letter_bar()->isVisible());
+    if (filter == QLatin1String("smart")) {
+        // The banner follows the first row.
+        QVERIFY(
+            qobject_cast<DashboardRowBlock*>(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget()));
+        QVERIFY(qobject_cast<HeroBanner*>(w().dashboard_view()->grid()->itemAtPosition(1, 0)->widget()));
+    }
+}
+
+void TestWindowFit::full_top_where_the_window_is_tall()
+{
+    add_full_library();
+    show_at(kDesktop);
+    QVERIFY(!w().compact_top());
+    w().load_videos();
+    QCOMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
+    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
+    QVERIFY(w().hero_panel()->now_details()->isVisible());
+    QVERIFY(!w().hero_panel()->details_line()->isVisible());
+    QVERIFY(!w().stats_row()->line()->isVisible());
+    QVERIFY(w().stats_row()->total->isVisible());
+    // The home view opens on its banner.
+    QVERIFY(qobject_cast<HeroBanner*>(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget()));
+
+    // Lowered to a laptop's height the top folds, and comes back when tall again.
+    w().resize(kLaptop);
+    QTRY_VERIFY(w().compact_top());
+    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), HeroPanel::COMPACT_PREVIEW_SIZE);
+    w().resize(kDesktop);
+    QTRY_VERIFY(!w().compact_top());
+    QTRY_COMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
+    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
+    QVERIFY(w().stats_row()->total->isVisible());
+}
+
+void TestWindowFit::letter_labels_are_never_cut_data()
+{
+    QTest::addColumn<QString>("width"); // "laptop" or "minimum"
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("laptop, Tout active") << "laptop"
+                                         << "";
+    QTest::newRow("laptop, W active") << "laptop"
+                                      << "W";
+    QTest::newRow("narrowest window, Tout active") << "minimum"
+                                                   << "";
+    QTest::newRow("narrowest window, M active") << "minimum"
+                                                << "M";
+}
+
+void TestWindowFit::letter_labels_are_never_cut()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, letter);
+    show_at(kLaptop);
+    if (width == QLatin1String("minimum")) {
+        // As narrow as the window goes: its layout holds it at its minimum, which follows the
+        // compact top once that is laid out.
+        const auto narrowest = [this] {
+            w().resize(QSize(400, kLaptop.height()));
+            return w().width() == w().minimumSize().width();
+        };
+        QTRY_VERIFY(narrowest());
+        QVERIFY(w().width() < kLaptop.width());
+    }
+    if (!letter.isEmpty()) {
+        w().set_letter_filter(letter);
+    }
+    QTRY_VERIFY(w().letter_bar()->letter_button(QStringLiteral("Tout"))->isVisible());
+    QApplication::processEvents(); // the layout's pending request after the new marks
+    for (const QString& label : LetterBar::labels()) {
+        QPushButton* button = w().letter_bar()->letter_button(label);
+        QVERIFY2(button, qPrintable(label));
+        // What the label and its padding need, as a plain push button of that look asks.
+        const int needed = button->QPushButton::sizeHint().width();
+        QTRY_VERIFY2(button->width() >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(label).arg(button->width()).arg(needed)));
+        // Inside the bar, not pushed past its edge.
+        QVERIFY(button->geometry().right() <= w().letter_bar()->width());
+    }
+    if (width == QLatin1String("laptop")) {
+        // With room, the letters keep their 34 pixels.
+        QVERIFY(w().letter_bar()->letter_button(QStringLiteral("A"))->width() >=
+                LetterBar::PREFERRED_BUTTON_WIDTH - 4);
+    }
+}
+
+void TestWindowFit::long_header_stays_on_screen_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::newRow("a search with a letter") << "amelie";
+    QTest::newRow("a very long search") << QString(120, QLatin1Char('z'));
+}
+
+void TestWindowFit::long_header_stays_on_screen()
+{
+    QFETCH(QString, search);
+    add_full_library();
+    show_at(kLaptop);
+    w().set_filter(QStringLiteral("all"));
+    w().set_letter_filter(QStringLiteral("B"));
+    w().top_bar()->search()->setText(search);
+    const QString title = QStringLiteral("Recherche globale · ") + search + QStringLiteral(" · lettre B");
+    QTRY_COMPARE(w().section_label()->text(), title);
+    QApplication::processEvents();
+    // The title, the count and the counters' line share the width; the window keeps its own.
+    QVERIFY(w().minimumSizeHint().width() <= kLaptop.width());
+    QCOMPARE(w().width(), kLaptop.width());
+    QVERIFY(w().section_label()->geometry().right() < w().count()->geometry().left());
+    QVERIFY(w().count()->geometry().right() <= w().stats_row()->line()->geometry().left());
+    QVERIFY(w().stats_row()->line()->geometry().right() < w().letter_bar()->geometry().right() + 1);
+}
+
+void TestWindowFit::keys_do_not_fire_while_typing()
+{
+    const qint64 id = add({{"title", "Amelie"}, {"media_type", "Film"}});
+    show_at(kDesktop);
+    w().set_filter(QStringLiteral("all"));
+    w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
+
+    QLineEdit* search = w().top_bar()->search();
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClicks(search, QStringLiteral("fvl"));
+    QCOMPARE(search->text(), QStringLiteral("fvl"));
+    QCOMPARE(column(id, "favorite").toInt(), 0);
+    QCOMPARE(column(id, "watched").toInt(), 0);
+    QVERIFY(w().player_windows().isEmpty());
+
+    // Away from the field, the same keys mark the selected video.
+    search->clear();
+    w().clear_search();
+    w().video_grid()->setFocus();
+    QTRY_VERIFY(w().video_grid()->hasFocus());
+    QTest::keyClick(w().video_grid(), Qt::Key_F);
+    QCOMPARE(column(id, "favorite").toInt(), 1);
+    QTest::keyClick(w().video_grid(), Qt::Key_V);
+    QCOMPARE(column(id, "watched").toInt(), 1);
+    QTest::keyClick(w().video_grid(), Qt::Key_F);
+    QCOMPARE(column(id, "favorite").toInt(), 0);
+}
+
+void TestWindowFit::search_focus_key()
+{
+    add({{"title", "Amelie"}, {"media_type", "Film"}});
+    show_at(kDesktop);
+    w().set_filter(QStringLiteral("all"));
+    w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    w().top_bar()->search()->setText(QStringLiteral("ame"));
+    w().video_grid()->setFocus();
+    QTRY_VERIFY(w().video_grid()->hasFocus());
+
+    QTest::keyClick(w().video_grid(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w().top_bar()->search()->hasFocus());
+    QCOMPARE(w().top_bar()->search()->selectedText(), QStringLiteral("ame"));
+    // Typing then replaces the old search.
+    QTest::keyClicks(w().top_bar()->search(), QStringLiteral("zo"));
+    QCOMPARE(w().top_bar()->search()->text(), QStringLiteral("zo"));
+}
+
+void TestWindowFit::empty_page_offers_a_way_out_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("buttons"); // the way-out buttons, in order
+    QTest::addColumn<QString>("press");       // the one pressed
+    QTest::addColumn<QString>("title_after");
+    QTest::addColumn<int>("cards_after");
+
+    QTest::newRow("search with a letter")
+        << "all"
+        << "B"
+        << "amelie"
+        << "Recherche globale · amelie · lettre B"
+        << QStringList{"Effacer la recherche", "Toutes les lettres"} << "Toutes les lettres"
+        << "Recherche globale · amelie" << 1;
+    QTest::newRow("search with a letter, search cleared")
+        << "all"
+        << "B"
+        << "amelie"
+        << "Recherche globale · amelie · lettre B"
+        << QStringList{"Effacer la recherche", "Toutes les lettres"} << "Effacer la recherche"
+        << "Toutes les vidéos · B" << 2;
+    QTest::newRow("search alone") << "favorites"
+                                  << ""
+                                  << "nothing like it"
+                                  << "Recherche globale · nothing like it"
+                                  << QStringList{"Effacer la recherche"} << "Effacer la recherche"
+                                  << "Favoris" << 1;
+    QTest::newRow("letter alone") << "films"
+                                  << "Q"
+                                  << ""
+                                  << "Films · Q" << QStringList{"Toutes les lettres"} << "Toutes les lettres"
+                                  << "Films" << 3;
+    QTest::newRow("a section with nothing") << "shorts"
+                                            << ""
+                                            << ""
+                                            << "Shorts" << QStringList{} << QString() << "Shorts" << 0;
+}
+
+void TestWindowFit::empty_page_offers_a_way_out()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, letter);
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, press);
+    add({{"title", "Amelie"}, {"media_type", "Film"}, {"favorite", 1}});
+    add({{"title", "Blade Runner"}, {"media_type", "Film"}});
+    add({{"title", "Brazil"}, {"media_type", "Film"}});
+    show_at(kDesktop);
+
+    w().set_filter(filter);
+    if (!letter.isEmpty()) {
+        w().set_letter_filter(letter);
+    }
+    if (!search.isEmpty()) {
+        w().top_bar()->search()->setText(search);
+    }
+    QTRY_COMPARE(w().section_label()->text(), title);
+    QTRY_COMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
+    EmptyDashboardPanel* panel = grid_widgets<EmptyDashboardPanel>(w()).first();
+    // The panel's own text and buttons stay.
+    QStringList texts;
+    for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY(texts.contains(QStringLiteral("✨ Orvela Video prépare ta salle de cinéma locale")));
+    QVERIFY(
+        texts.contains(QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier ou "
+                                      "change de filtre pour remplir l’espace central.")));
+    QStringList shown;
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        shown << button->text();
+    }
+    QCOMPARE(shown, (buttons + QStringList{"Scanner ma vidéothèque", "Tout afficher"}));
+    if (press.isEmpty()) {
+        QVERIFY(!panel->clear_search_button());
+        QVERIFY(!panel->all_letters_button());
+        return;
+    }
+
+    (press == QLatin1String("Effacer la recherche") ? panel->clear_search_button()
+                                                    : panel->all_letters_button())
+        ->click();
+    QTEST(w().section_label()->text(), "title_after");
+    QTEST(int(w().current_display_ids().size()), "cards_after");
+    // The section stays; only what was lifted is gone.
+    QCOMPARE(w().browse_state().active_filter, filter);
+    if (press == QLatin1String("Effacer la recherche")) {
+        QCOMPARE(w().top_bar()->search()->text(), QString());
+        QCOMPARE(w().browse_state().active_letter, letter);
+        QVERIFY(!w().search_reload_timer()->isActive());
+    } else {
+        QCOMPARE(w().top_bar()->search()->text(), search);
+        QCOMPARE(w().browse_state().active_letter, QString());
+    }
+}
+
+void TestWindowFit::folder_chooser_start()
+{
+    // The sandbox's home has no Videos folder at first.
+    const QString videos = QDir::homePath() + QStringLiteral("/Videos");
+    QDir(videos).removeRecursively();
+    show_at(kDesktop);
+
+    w().scan_folder(); // cancelled
+    QCOMPARE(dialogs.folder_starts, QStringList{QDir::homePath()});
+
+    QVERIFY(QDir().mkpath(videos));
+    w().scan_folder();
+    QCOMPARE(dialogs.folder_starts.last(), videos);
+
+    const QString folder = APP_DIR() + QStringLiteral("/scanned here");
+    QVERIFY(test::copy_clip(Clip::Mp4_5s, folder + QStringLiteral("/Amelie.2001.mp4")));
+    dialogs.folders << folder;
+    w().scan_folder();
+    QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+    w().scan_folder();
+    QCOMPARE(dialogs.folder_starts.last(), folder);
+    QVERIFY(dialogs.folder_starts.last() != QCoreApplication::applicationDirPath());
+
+    // Kept with the library: a new start opens there too.
+    window.reset();
+    show_at(kDesktop);
+    w().scan_folder();
+    QCOMPARE(dialogs.folder_starts.last(), folder);
+    QDir(videos).removeRecursively();
+}
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_window_fit.moc"
