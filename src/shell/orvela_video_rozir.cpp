@@ -28,6 +28,7 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/ui/video_card.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
@@ -250,6 +251,7 @@ void OrvelaVideoRozir::load_videos()
             QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
                            "ou change de filtre pour remplir l’espace central."));
         m_selected_video_id.reset();
+        mark_selected_cards();
         m_hero_panel->show_texts(QStringLiteral("Sélectionne une vidéo"),
                                  QStringLiteral("Aucune vidéo dans cette section."));
         set_poster(QString());
@@ -304,10 +306,18 @@ void OrvelaVideoRozir::select_video(qint64 id)
         return;
     }
     m_selected_video_id = id;
+    mark_selected_cards();
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
     m_hero_panel->show_texts(video_display_title(*row),
                              hero_details_text(*row, duration_label_for_row(*row)));
     start_hero_preview(*row);
+}
+
+void OrvelaVideoRozir::mark_selected_cards()
+{
+    for (VideoCard* card : m_views->findChildren<VideoCard*>()) {
+        card->set_selected(m_selected_video_id == card->video_id());
+    }
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()

@@ -126,8 +126,10 @@ public:
         return orvela::progress_ratio_for_row(row);
     }
 
-    // Selection and hero panel.
+    // Selection and hero panel. The selected video's cards, in the grid and the home rows,
+    // carry the selection's mark.
     void select_video(qint64 id) override;
+    bool is_selected_video(qint64 id) const override { return m_selected_video_id == id; }
     std::optional<VideoRow> selected_row();
     QString ensure_row_poster_path(const VideoRow& row) override;
     void start_hero_preview(const VideoRow& row);
@@ -249,6 +251,8 @@ protected:
 private:
     void build_ui();
     void update_compact_top();
+    // Puts the selection's mark on the cards of the selected video, and takes it off the others.
+    void mark_selected_cards();
     void set_compact_top(bool compact);
     void create_actions();
     void connect_actions();

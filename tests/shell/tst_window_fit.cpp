@@ -99,6 +99,8 @@ private slots:
     void letter_labels_are_never_cut();
     void long_header_stays_on_screen_data();
     void long_header_stays_on_screen();
+    void selected_card_is_marked_data();
+    void selected_card_is_marked();
     void keys_do_not_fire_while_typing();
     void search_focus_key();
     void empty_page_offers_a_way_out_data();
@@ -332,6 +334,80 @@ void TestWindowFit::long_header_stays_on_screen()
     QVERIFY(w().section_label()->geometry().right() < w().count()->geometry().left());
     QVERIFY(w().count()->geometry().right() <= w().stats_row()->line()->geometry().left());
     QVERIFY(w().stats_row()->line()->geometry().right() < w().letter_bar()->geometry().right() + 1);
+}
+
+void TestWindowFit::selected_card_is_marked_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("page of cards") << "all";
+    QTest::newRow("home rows") << "smart";
+}
+
+void TestWindowFit::selected_card_is_marked()
+{
+    QFETCH(QString, filter);
+    add_full_library();
+    show_at(kDesktop);
+    show_section(filter);
+    QTRY_VERIFY(first_row_cards(w()).size() >= 1);
+    QCoreApplication::processEvents();
+
+    const auto check_marks = [this] {
+        const std::optional<qint64> selected = w().selected_video_id();
+        QVERIFY(selected);
+        int marked = 0;
+        for (VideoCard* card : w().findChildren<VideoCard*>()) {
+            if (!card->isVisible()) {
+                continue;
+            }
+            QCOMPARE(card->is_selected(), card->video_id() == *selected);
+            marked += card->is_selected() ? 1 : 0;
+        }
+        QVERIFY(marked >= 1);
+    };
+    check_marks();
+
+    // Another card pressed: the mark moves with the selection.
+    VideoCard* other = nullptr;
+    for (VideoCard* card : w().shown_view()->findChildren<VideoCard*>()) {
+        // One whose top part, where it is pressed and its edge read, is on screen.
+        const QPoint top = card->mapTo(w().shown_view()->viewport(), QPoint(0, 0));
+        const QRect viewport = w().shown_view()->viewport()->rect();
+        if (card->isVisible() && !card->is_selected() && viewport.contains(top) &&
+            viewport.contains(top + QPoint(0, 130)) &&
+            viewport.contains(top + QPoint(card->width() - 1, 0))) {
+            other = card;
+            break;
+        }
+    }
+    QVERIFY(other);
+    const qint64 other_id = other->video_id();
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() / 2, 20));
+    QTRY_COMPARE(w().selected_video_id(), std::optional<qint64>(other_id));
+    check_marks();
+    QVERIFY(other->is_selected());
+
+    // On screen: the marked card's edge is violet, an unmarked one's is not.
+    VideoCard* unmarked = nullptr;
+    for (VideoCard* card : w().shown_view()->findChildren<VideoCard*>()) {
+        const QPoint top = card->mapTo(w().shown_view()->viewport(), QPoint(0, 0));
+        const QRect viewport = w().shown_view()->viewport()->rect();
+        if (card->isVisible() && !card->is_selected() && viewport.contains(top) &&
+            viewport.contains(top + QPoint(0, 130))) {
+            unmarked = card;
+            break;
+        }
+    }
+    QVERIFY(unmarked);
+    const QImage image = w().grab().toImage();
+    const auto edge = [&](VideoCard* card) {
+        return image.pixelColor(card->mapTo(window.get(), QPoint(0, 120)));
+    };
+    const QColor marked_edge = edge(other);
+    const QColor plain_edge = edge(unmarked);
+    QVERIFY2(marked_edge.blue() > 200 && marked_edge.blue() > marked_edge.green() + 60,
+             qPrintable(marked_edge.name()));
+    QVERIFY2(plain_edge.blue() < 120, qPrintable(plain_edge.name()));
 }
 
 void TestWindowFit::keys_do_not_fire_while_typing()

@@ -179,6 +179,9 @@ constexpr char kNamedRules[] = R"(
     border: 1px solid #7a3cff;
     border-radius: 16px;
 }
+QFrame#Card[selected="true"], QFrame#CardSelected[selected="true"] {
+    border: 2px solid #9b75ff;
+}
 QWidget#ContentRoot {
     background: #0f0f10;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace orvela {
 
@@ -19,6 +20,13 @@ public:
     virtual QString duration_label_for_row(const VideoRow& row) = 0;
     virtual double progress_ratio_for_row(const VideoRow& row) = 0;
     virtual QString orvela_score_label_for_row(const VideoRow& row) = 0;
+    // Whether the video is the window's selection, for the card's mark; asked when the card
+    // is built and each time it is given another row.
+    virtual bool is_selected_video(qint64 id) const
+    {
+        Q_UNUSED(id);
+        return false;
+    }
 };
 
 } // namespace orvela
