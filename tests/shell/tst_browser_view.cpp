@@ -32,6 +32,7 @@
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
 #include "support/library_fixture.h"
@@ -799,6 +800,9 @@ QImage settled_view(OrvelaVideoRozir& w)
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    // The cards' pictures are decoded on workers.
+    QTest::qWaitFor([] { return !CardPictures::shared().busy(); }, 20000);
     QCoreApplication::processEvents();
     return w.shown_view()->viewport()->grab().toImage();
 }
