@@ -801,8 +801,10 @@ QImage settled_view(OrvelaVideoRozir& w)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    // The cards' pictures are decoded on workers.
-    QTest::qWaitFor([] { return !CardPictures::shared().busy(); }, 20000);
+    // The cards' pictures are decoded on workers; no picture when they never come.
+    if (!QTest::qWaitFor([] { return !CardPictures::shared().busy(); }, 20000)) {
+        return {};
+    }
     QCoreApplication::processEvents();
     return w.shown_view()->viewport()->grab().toImage();
 }
