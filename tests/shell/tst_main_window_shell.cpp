@@ -448,7 +448,11 @@ void TestMainWindowShell::card_labels_show_the_card_through()
         for (QLabel* label : card->findChildren<QLabel*>()) {
             // The thumbnail and the type badge have their own boxes; the badge's is painted.
             if (label->objectName() == QLatin1String("CardBadge")) {
-                const QColor box = pixel_of(label, QPoint(label->width() / 2, 2));
+                const QPoint top(label->width() / 2, 2);
+                if (!label->visibleRegion().contains(top)) {
+                    continue; // scrolled out of sight
+                }
+                const QColor box = pixel_of(label, top);
                 QVERIFY2(box.name() == QLatin1String("#241a34") || box.name() == QLatin1String("#2a1d3d") ||
                              box.name() == QLatin1String("#1f2435"),
                          qPrintable(box.name()));
