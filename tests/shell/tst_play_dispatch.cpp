@@ -653,7 +653,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
         qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
-    connect(player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+    connect(player->video_sink(), &QVideoSink::videoFrameChanged, this,
             [&framed](const QVideoFrame& frame) { framed = framed || frame.isValid(); });
     // Counted, but the cards are those of before: the rebuild comes after the first picture.
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);

@@ -39,7 +39,8 @@ QList<qint64> ids_of(const QList<VideoRow>& rows)
 
 OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optional<qint64> start_id,
                                        PlayerHost* main_window, QWidget* parent)
-    : PlayerWindow(main_window, parent), m_rows(rows), m_index(initial_playlist_index(ids_of(rows), start_id))
+    : PlayerWindow(main_window, parent, PlaybackSurface::Picture::Native), m_rows(rows),
+      m_index(initial_playlist_index(ids_of(rows), start_id))
 {
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
     resize(520, 860);

@@ -16,7 +16,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include "app/ui/dialog_service.h"
 #include "media/ui/media_seeker.h"
@@ -38,7 +37,8 @@ constexpr qint64 kSkipMs = 10000;
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : PlayerWindow(main_window, parent), m_media(std::make_unique<SurfaceMedia>(*m_surface))
+    : PlayerWindow(main_window, parent, PlaybackSurface::Picture::Painted),
+      m_media(std::make_unique<SurfaceMedia>(*m_surface))
 {
     m_session = new PlaybackSession(*m_media, main_window, path, title, video_id, playlist_ids,
                                     start_from_zero, this);
@@ -78,7 +78,7 @@ void OrvelaVideoPlayer::build_ui()
     auto* subtitle_label = new QLabel(QStringLiteral("Sous-titres"), player_topbar);
     subtitle_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     frame.top_row->addWidget(subtitle_label);
-    subtitle_combo = new SubtitleChooser(player, video->videoSink(), m_host_link.host(), player_topbar);
+    subtitle_combo = new SubtitleChooser(player, m_surface->canvas(), m_host_link.host(), player_topbar);
     subtitle_combo->setObjectName(QStringLiteral("Subtitles"));
     frame.top_row->addWidget(subtitle_combo);
     fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);

@@ -7,13 +7,19 @@
 
 namespace orvela {
 
-PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent) : QMainWindow(parent), m_host_link(host)
+PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::Picture picture)
+    : QMainWindow(parent), m_host_link(host)
 {
     apply_orvela_window_icon(this);
-    m_surface = new PlaybackSurface(0.75f, this, this);
+    m_surface = new PlaybackSurface(0.75f, this, this, picture);
     player = m_surface->player();
     audio = m_surface->audio();
-    video = m_surface->video();
+    video = m_surface->picture();
+}
+
+QVideoSink* PlayerWindow::video_sink() const
+{
+    return m_surface->sink();
 }
 
 PlayerWindow::~PlayerWindow()

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "playback/playback_session.h"
+#include "media/ui/playback_surface.h"
 #include "playback/player_host.h"
 
 class QAudioOutput;
@@ -12,11 +13,9 @@ class QCheckBox;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
-class QVideoWidget;
+class QVideoSink;
 
 namespace orvela {
-
-class PlaybackSurface;
 
 // What the video player and the Shorts window have in common: a playback surface in a
 // window of its own beside the browser, the link to the browser that opened it, the
@@ -39,10 +38,14 @@ public:
     void voice_fullscreen();
     void voice_exit_fullscreen();
 
+    // Where the player's frames go (the picture widget's sink).
+    QVideoSink* video_sink() const;
+
     // The pipeline (the surface's) and the widgets both windows show, owned by the window.
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;
-    QVideoWidget* video = nullptr;
+    // The picture: Qt's native video widget, or a canvas of the program's own.
+    QWidget* video = nullptr;
     QLabel* title_label = nullptr;
     QPushButton* previous_btn = nullptr;
     QPushButton* play_btn = nullptr;
@@ -52,7 +55,7 @@ public:
 
 protected:
     // Without a host nothing is read from or written to the library.
-    PlayerWindow(PlayerHost* host, QWidget* parent);
+    PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::Picture picture);
 
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step) { m_steps.schedule(ms, std::move(step)); }

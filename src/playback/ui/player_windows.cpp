@@ -99,7 +99,7 @@ void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* contex
     };
     // Frames may be announced from the decoder's thread: queued to this one.
     pending->connections << QObject::connect(
-        player->video->videoSink(), &QVideoSink::videoFrameChanged, context,
+        player->video_sink(), &QVideoSink::videoFrameChanged, context,
         [finish](const QVideoFrame& frame) {
             if (frame.isValid()) {
                 finish();

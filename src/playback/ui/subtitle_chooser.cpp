@@ -6,7 +6,6 @@
 #include <QMediaPlayer>
 #include <QStandardItemModel>
 #include <QTimer>
-#include <QVideoSink>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -42,9 +41,12 @@ Listing list_subtitles(const QString& path)
 
 } // namespace
 
-SubtitleChooser::SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerHost* host, QWidget* parent)
-    : QComboBox(parent), m_player(player), m_sink(sink), m_host_link(host)
+SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, PlayerHost* host, QWidget* parent)
+    : QComboBox(parent), m_player(player), m_canvas(canvas), m_host_link(host)
 {
+    if (m_canvas) {
+        m_canvas->set_overlay(&m_painter);
+    }
     addItem(QStringLiteral("Aucun"));
     setEnabled(false);
     m_notice_timer = new QTimer(this);
@@ -55,11 +57,18 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerH
     connect(m_file_watch, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         if (!QFileInfo::exists(path)) {
             m_cues = SubtitleCueList();
-            show_text(QString());
+            show({});
         }
     });
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index, true); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SubtitleChooser::show_cues_at);
+}
+
+SubtitleChooser::~SubtitleChooser()
+{
+    if (m_canvas) {
+        m_canvas->set_overlay(nullptr);
+    }
 }
 
 QString SubtitleChooser::chosen_key() const
@@ -83,7 +92,7 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     setCurrentIndex(0);
     m_filling = false;
     setEnabled(false);
-    show_text(QString());
+    show({});
     list_tracks();
 }
 
@@ -148,7 +157,7 @@ void SubtitleChooser::choose(int index, bool remember_it)
         return;
     }
     m_cues = SubtitleCueList();
-    show_text(QString());
+    show({});
     if (!m_file_watch->files().isEmpty()) {
         m_file_watch->removePaths(m_file_watch->files());
     }
@@ -195,21 +204,21 @@ void SubtitleChooser::show_cues_at(qint64 position_ms)
     if (m_notice_timer->isActive()) {
         return;
     }
-    QStringList lines;
-    for (const SubtitleCue& cue : m_cues.cues_at(position_ms - m_offset_ms)) {
-        lines << subtitle_plain_text(cue.text);
-    }
-    show_text(lines.join(QLatin1Char('\n')));
+    show(m_cues.cues_at(position_ms - m_offset_ms));
 }
 
-void SubtitleChooser::show_text(const QString& text)
+void SubtitleChooser::show(const QList<SubtitleCue>& cues)
 {
-    if (text == m_shown) {
+    if (!m_painter.set_cues(cues)) {
         return;
     }
-    m_shown = text;
-    if (m_sink) {
-        m_sink->setSubtitleText(text);
+    QStringList lines;
+    for (const SubtitleCue& cue : cues) {
+        lines << subtitle_plain_text(cue.text);
+    }
+    m_shown = lines.join(QLatin1Char('\n'));
+    if (m_canvas) {
+        m_canvas->update();
     }
 }
 
@@ -234,9 +243,10 @@ void SubtitleChooser::move_offset(qint64 delta_ms)
 {
     m_offset_ms = std::clamp(m_offset_ms + delta_ms, -SUBTITLE_OFFSET_LIMIT_MS, SUBTITLE_OFFSET_LIMIT_MS);
     remember();
-    show_text(QStringLiteral("Sous-titres : %1%2 ms")
-                  .arg(m_offset_ms > 0 ? QStringLiteral("+") : QString())
-                  .arg(m_offset_ms));
+    const QString notice = QStringLiteral("Sous-titres : %1%2 ms")
+                               .arg(m_offset_ms > 0 ? QStringLiteral("+") : QString())
+                               .arg(m_offset_ms);
+    show({SubtitleCue{0, 0, notice.toHtmlEscaped(), false}});
     m_notice_timer->start();
 }
 

@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <QVideoWidget>
 
+#include "media/ui/video_canvas.h"
+
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "app/ui/dialog_service.h"
@@ -567,8 +569,6 @@ private slots:
         QVERIFY(!p->isFullScreen());
     }
 
-    // The picture is drawn by the video widget's own children (a native window where the
-    // platform has one), which take the moves before the video widget sees them.
     void fullscreen_bars_return_on_a_move_over_the_picture()
     {
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
@@ -578,7 +578,11 @@ private slots:
         p->toggle_fullscreen();
         QVERIFY(p->isFullScreen());
 
-        QList<QObject*> surfaces;
+        // The picture is a canvas the player paints itself (so that its subtitles show over
+        // it): a move over it, over any child of it, or over any native window of the player
+        // counts.
+        QVERIFY(qobject_cast<VideoCanvas*>(p->video));
+        QList<QObject*> surfaces{p->video};
         for (QWidget* child : p->video->findChildren<QWidget*>()) {
             surfaces << child;
         }
@@ -587,7 +591,6 @@ private slots:
                 surfaces << window;
             }
         }
-        QVERIFY2(!surfaces.isEmpty(), "the video widget draws with no child of its own");
 
         // A move in another window of the program changes nothing.
         QWidget elsewhere;

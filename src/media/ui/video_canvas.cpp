@@ -1,0 +1,144 @@
+#include "media/ui/video_canvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVideoSink>
+#include <QtConcurrent>
+
+namespace orvela {
+
+namespace {
+
+// The frame as a picture of the given size, opaque so that the paint copies it plainly.
+QImage picture_of(QVideoFrame frame, const QSize& size)
+{
+    const QImage full = frame.toImage();
+    if (full.isNull() || size.isEmpty()) {
+        return {};
+    }
+    if (full.size() == size) {
+        return full.convertToFormat(QImage::Format_RGB32);
+    }
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), full);
+    return picture;
+}
+
+} // namespace
+
+VideoCanvas::VideoCanvas(QWidget* parent) : QWidget(parent)
+{
+    m_sink = new QVideoSink(this);
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(2000);
+    m_conversion = new QFutureWatcher<QImage>(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoCanvas::take_frame);
+    connect(m_conversion, &QFutureWatcherBase::finished, this, [this] {
+        const quint64 generation = m_conversion->property("generation").toULongLong();
+        QImage picture = m_conversion->future().resultCount() > 0 ? m_conversion->result() : QImage();
+        if (generation == m_generation && !picture.isNull()) {
+            picture.setDevicePixelRatio(devicePixelRatioF());
+            m_picture = std::move(picture);
+            update();
+            emit picture_changed();
+        }
+        convert_next();
+    });
+}
+
+VideoCanvas::~VideoCanvas()
+{
+    m_waiting.reset();
+    m_conversion->waitForFinished();
+}
+
+void VideoCanvas::set_overlay(VideoOverlay* overlay)
+{
+    m_overlay = overlay;
+    update();
+}
+
+QRect VideoCanvas::picture_rect() const
+{
+    if (m_frame_size.isEmpty()) {
+        return rect();
+    }
+    const QSize fitted = m_frame_size.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+QSize VideoCanvas::target_size() const
+{
+    return picture_rect().size() * devicePixelRatioF();
+}
+
+void VideoCanvas::take_frame(const QVideoFrame& frame)
+{
+    if (!frame.isValid()) {
+        // Stopped or let go: black, and the frames held are given back.
+        ++m_generation;
+        m_waiting.reset();
+        m_frame_size = QSize();
+        m_picture = QImage();
+        update();
+        return;
+    }
+    m_frame_size = frame.size();
+    m_waiting = frame;
+    if (!m_conversion->isRunning()) {
+        convert_next();
+    }
+}
+
+void VideoCanvas::convert_next()
+{
+    if (!m_waiting) {
+        return;
+    }
+    QVideoFrame frame = *m_waiting;
+    m_waiting.reset();
+    const QSize size = target_size();
+    m_conversion->setProperty("generation", m_generation);
+    m_conversion->setFuture(QtConcurrent::run(&m_pool, [frame, size] { return picture_of(frame, size); }));
+}
+
+void VideoCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A paused picture is converted again at its new size (the frame is still the sink's).
+    const QVideoFrame last = m_sink->videoFrame();
+    if (last.isValid() && !m_waiting) {
+        m_waiting = last;
+        if (!m_conversion->isRunning()) {
+            convert_next();
+        }
+    }
+}
+
+void VideoCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect picture = picture_rect();
+    if (m_picture.isNull()) {
+        painter.fillRect(event->rect(), Qt::black);
+    } else {
+        // The bands around the picture, then the picture: at its size it is a plain copy.
+        const QRegion bands = QRegion(event->rect()) - picture;
+        for (const QRect& band : bands) {
+            painter.fillRect(band, Qt::black);
+        }
+        if (m_picture.size() / m_picture.devicePixelRatio() != picture.size()) {
+            // Until the frame at the new size is in.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        painter.drawImage(picture, m_picture);
+    }
+    if (m_overlay) {
+        m_overlay->paint_over(painter, picture);
+    }
+}
+
+} // namespace orvela
