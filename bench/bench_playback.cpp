@@ -190,7 +190,7 @@ ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double saved_seco
     QObject::disconnect(connection);
     if (landed) {
         landing.frame_ms = double(frame_us.load()) / 1000.0;
-        landing.position_ms = double(player->player->position());
+        landing.position_ms = double(player->player()->position());
     }
     player->close();
     QCoreApplication::processEvents();
@@ -276,7 +276,7 @@ void print_picture_figures(int runs)
     OrvelaVideoPlayer player(path, QStringLiteral("1080p"));
     player.resize(1920, 1080);
     player.show();
-    auto* canvas = qobject_cast<VideoCanvas*>(player.video);
+    auto* canvas = qobject_cast<VideoCanvas*>(player.video());
     auto* chooser = player.findChild<SubtitleChooser*>(QStringLiteral("Subtitles"));
     if (!canvas || !chooser ||
         !wait_until([&] { return canvas->has_picture() && !chooser->shown_text().isEmpty(); })) {
@@ -290,11 +290,11 @@ void print_picture_figures(int runs)
         [&decoded](const QVideoFrame& frame) { decoded += frame.isValid() ? 1 : 0; }, Qt::DirectConnection);
     const auto showing =
         QObject::connect(canvas, &VideoCanvas::picture_changed, canvas, [&shown] { ++shown; });
-    player.player->setPosition(0);
+    player.player()->setPosition(0);
     wait_until([] { return false; }, 4000);
     QObject::disconnect(counting);
     QObject::disconnect(showing);
-    player.player->pause();
+    player.player()->pause();
     wait_until([] { return false; }, 300);
 
     std::vector<double> frame_ms;

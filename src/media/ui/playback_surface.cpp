@@ -4,6 +4,8 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include "media/ui/media_seeker.h"
@@ -68,6 +70,10 @@ void PlaybackSurface::release()
     m_player->stop();
     m_seeker->cancel();
     m_player->setSource(QUrl());
+    if (m_canvas) {
+        // The last picture and the frame it came from go too.
+        m_canvas->videoSink()->setVideoFrame(QVideoFrame());
+    }
 }
 
 void PlaybackSurface::stop_reporting()

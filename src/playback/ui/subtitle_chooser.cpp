@@ -16,33 +16,13 @@
 #include "playback/audio_stream_report.h"
 #include "playback/subtitle_loader.h"
 #include "playback/subtitle_store.h"
+#include "playback/ui/stream_report_source.h"
 
 namespace orvela {
 
-namespace {
-
-// What a worker finds for a file: its subtitle tracks, and the language of its first audio
-// stream (for the default choice).
-struct Listing {
-    QList<SubtitleTrack> tracks;
-    QString audio_language;
-};
-
-Listing list_subtitles(const QString& path)
-{
-    const MediaStreamReport report = read_media_stream_report(path);
-    Listing listing;
-    listing.tracks = report.subtitles + find_subtitle_files(path);
-    if (!report.audio.isEmpty()) {
-        listing.audio_language = report.audio.first().language;
-    }
-    return listing;
-}
-
-} // namespace
-
-SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, PlayerHost* host, QWidget* parent)
-    : QComboBox(parent), m_player(player), m_canvas(canvas), m_host_link(host)
+SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, StreamReportSource* reports,
+                                 PlayerHost* host, QWidget* parent)
+    : QComboBox(parent), m_player(player), m_canvas(canvas), m_reports(reports), m_host_link(host)
 {
     if (m_canvas) {
         m_canvas->set_overlay(&m_painter);
@@ -62,6 +42,11 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, Play
     });
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index, true); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SubtitleChooser::show_cues_at);
+    connect(m_reports, &StreamReportSource::ready, this, [this](const QString& path) {
+        if (path == m_path) {
+            finish_listing();
+        }
+    });
 }
 
 SubtitleChooser::~SubtitleChooser()
@@ -85,6 +70,7 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     m_cues = SubtitleCueList();
     m_offset_ms = 0;
     ++m_request;
+    m_listed = false;
     m_filling = true;
     while (count() > 1) {
         removeItem(count() - 1);
@@ -98,57 +84,72 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
 
 void SubtitleChooser::list_tracks()
 {
+    // The files beside the video are looked for on a worker, the file's own streams come
+    // from the player's shared report; the list is made once both are in.
+    m_files.reset();
     const QString path = m_path;
     const quint64 request = m_request;
-    auto* watcher = new QFutureWatcher<Listing>(this);
+    auto* watcher = new QFutureWatcher<QList<SubtitleTrack>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
-        const Listing listing = watcher->result();
+        QList<SubtitleTrack> files = watcher->result();
         watcher->deleteLater();
         if (request != m_request || path != m_path) {
             return; // the player has moved on to another video
         }
-        m_tracks = listing.tracks;
-        m_filling = true;
-        auto* items = qobject_cast<QStandardItemModel*>(model());
-        for (const SubtitleTrack& track : std::as_const(m_tracks)) {
-            addItem(subtitle_track_label(track));
-            if (track.image && items) {
-                items->item(count() - 1)->setEnabled(false);
-            }
-        }
-        m_filling = false;
+        m_files = std::move(files);
+        finish_listing();
+    });
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return find_subtitle_files(path); }));
+    m_reports->request(path);
+}
 
-        int chosen = -1;
-        if (Database* db = m_host_link.library(); db && m_video_id) {
-            try {
-                if (const auto stored = fetch_subtitle_choice(*db, *m_video_id)) {
-                    m_offset_ms = stored->offset_ms;
-                    chosen = 0;
-                    for (int i = 0; i < m_tracks.size(); ++i) {
-                        if (m_tracks.at(i).key() == stored->track && !m_tracks.at(i).image) {
-                            chosen = i + 1;
-                        }
-                    }
-                    // A remembered file that is gone: the default decides again.
-                    if (chosen == 0 && !stored->track.isEmpty()) {
-                        chosen = -1;
+void SubtitleChooser::finish_listing()
+{
+    const MediaStreamReport* report = m_reports->report_for(m_path);
+    if (!m_files || !report || m_listed) {
+        return;
+    }
+    m_listed = true;
+    const QString audio_language = report->audio.isEmpty() ? QString() : report->audio.first().language;
+    m_tracks = report->subtitles + *m_files;
+    m_filling = true;
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    for (const SubtitleTrack& track : std::as_const(m_tracks)) {
+        addItem(subtitle_track_label(track));
+        if (track.image && items) {
+            items->item(count() - 1)->setEnabled(false);
+        }
+    }
+    m_filling = false;
+
+    int chosen = -1;
+    if (Database* db = m_host_link.library(); db && m_video_id) {
+        try {
+            if (const auto stored = fetch_subtitle_choice(*db, *m_video_id)) {
+                m_offset_ms = stored->offset_ms;
+                chosen = 0;
+                for (int i = 0; i < m_tracks.size(); ++i) {
+                    if (m_tracks.at(i).key() == stored->track && !m_tracks.at(i).image) {
+                        chosen = i + 1;
                     }
                 }
-            } catch (const DatabaseError& error) {
-                qCWarning(lc_playback)
-                    << "subtitle choice not read for video" << *m_video_id << error.message();
+                // A remembered file that is gone: the default decides again.
+                if (chosen == 0 && !stored->track.isEmpty()) {
+                    chosen = -1;
+                }
             }
+        } catch (const DatabaseError& error) {
+            qCWarning(lc_playback) << "subtitle choice not read for video" << *m_video_id << error.message();
         }
-        if (chosen < 0) {
-            chosen = default_subtitle_track(m_tracks, listing.audio_language).value_or(-1) + 1;
-        }
-        setEnabled(!m_tracks.isEmpty());
-        setMinimumWidth(sizeHint().width());
-        setCurrentIndex(chosen);
-        choose(chosen, false);
-        emit listed();
-    });
-    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return list_subtitles(path); }));
+    }
+    if (chosen < 0) {
+        chosen = default_subtitle_track(m_tracks, audio_language).value_or(-1) + 1;
+    }
+    setEnabled(!m_tracks.isEmpty());
+    setMinimumWidth(sizeHint().width());
+    setCurrentIndex(chosen);
+    choose(chosen, false);
+    emit listed();
 }
 
 void SubtitleChooser::choose(int index, bool remember_it)

@@ -17,6 +17,11 @@ class QMediaPlayer;
 class QTimer;
 
 namespace orvela {
+class StreamReportSource;
+class VideoCanvas;
+} // namespace orvela
+
+namespace orvela {
 
 // The "Sous-titres" chooser of a player and the text it shows. The file's text streams and
 // the subtitle files beside it are listed on a worker ("Aucun" first; picture tracks listed,
@@ -34,7 +39,9 @@ public:
     static constexpr int OFFSET_NOTICE_MS = 1500;
 
     // The text is drawn over canvas's picture (none without a canvas).
-    SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, PlayerHost* host, QWidget* parent);
+    // reports (ffmpeg's report on the file, shared with the audio chooser) outlives the chooser.
+    SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, StreamReportSource* reports, PlayerHost* host,
+                    QWidget* parent);
     ~SubtitleChooser() override;
 
     // The file now playing and its library entry (none for a file outside the library: its
@@ -63,6 +70,7 @@ signals:
 
 private:
     void list_tracks();
+    void finish_listing();
     void choose(int index, bool remember);
     void load_cues();
     void show_cues_at(qint64 position_ms);
@@ -71,6 +79,7 @@ private:
 
     QMediaPlayer* m_player = nullptr;
     QPointer<VideoCanvas> m_canvas;
+    StreamReportSource* m_reports = nullptr;
     SubtitlePainter m_painter;
     PlayerHostLink m_host_link;
     QString m_path;
@@ -83,6 +92,9 @@ private:
     // The chosen subtitle file: once it is gone, its text stops showing.
     QFileSystemWatcher* m_file_watch = nullptr;
     quint64 m_request = 0;
+    // The subtitle files found beside the video, once looked for.
+    std::optional<QList<SubtitleTrack>> m_files;
+    bool m_listed = false;
     bool m_filling = false;
 };
 

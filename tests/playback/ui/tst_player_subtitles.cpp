@@ -8,6 +8,7 @@
 #include "media/ui/video_canvas.h"
 #include "playback/subtitle_store.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/stream_report_source.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
@@ -163,13 +164,13 @@ private slots:
         // The file beside the video, with its accents right.
         chooser()->setCurrentIndex(3);
         emit chooser()->activated(3);
-        p->player->setPosition(1000);
+        p->player()->setPosition(1000);
         QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QStringLiteral("Café crème"), kLoadTimeoutMs);
 
         // The file goes while the video plays: its text goes with it.
         QVERIFY(QFile::remove(QDir(m_videos).filePath(QStringLiteral("Film.en.sdh.srt"))));
         QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QString(), kLoadTimeoutMs);
-        p->player->setPosition(2000);
+        p->player()->setPosition(2000);
         QTest::qWait(500);
         QCOMPARE(shown_text(p), QString());
     }
@@ -232,7 +233,7 @@ private slots:
             p->toggle_fullscreen();
             QVERIFY(p->isFullScreen());
         }
-        auto* canvas = qobject_cast<VideoCanvas*>(p->video);
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
         QVERIFY(canvas);
         QTRY_VERIFY_WITH_TIMEOUT(shown_text(p).contains(QStringLiteral("Dans la neige")), kLoadTimeoutMs);
         QVERIFY(shown_text(p).contains(QStringLiteral("En haut")));
@@ -273,6 +274,38 @@ private slots:
         QVERIFY(white(image.pixel(picture.left() + 4, picture.center().y())));
     }
 
+    // ffmpeg's report on a file is read once and serves both choosers of the player.
+    void one_report_serves_both_choosers()
+    {
+        StreamReportSource reports;
+        QSignalSpy ready(&reports, &StreamReportSource::ready);
+        const QString two_audio = test::clip_path(Clip::Mkv_TwoAudio);
+        reports.request(two_audio);
+        reports.request(two_audio);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.report_for(two_audio), kLoadTimeoutMs);
+        // Asked again once read: answered from what is kept, no new run.
+        reports.request(two_audio);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(reports.report_for(two_audio)->audio.size(), 2);
+        // Another file: the first report is let go, and a late answer for it is not heard.
+        const QString subtitled = test::clip_path(Clip::Mkv_Subtitles);
+        reports.request(subtitled);
+        QVERIFY(!reports.report_for(two_audio));
+        reports.request(two_audio);
+        reports.request(subtitled);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.report_for(subtitled), kLoadTimeoutMs);
+        QCOMPARE(reports.report_for(subtitled)->subtitles.size(), 2);
+
+        // In the player, the subtitle listing and the audio names come from the player's one
+        // source.
+        const QString path = copy(Clip::Mkv_Subtitles, QStringLiteral("Film.mkv"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path));
+        const QList<StreamReportSource*> sources = p->findChildren<StreamReportSource*>();
+        QCOMPARE(sources.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser()->count() == 3, kLoadTimeoutMs);
+        QVERIFY(sources.first()->report_for(path));
+    }
+
     void unreadable_files_are_marked_and_show_nothing()
     {
         const QString path = copy(Clip::Mp4_5s, QStringLiteral("Film.mp4"));
@@ -282,7 +315,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(chooser()->count() == 2, kLoadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(chooser()->currentText(), QStringLiteral("Français · fichier (illisible)"),
                                   kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > 500, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > 500, kLoadTimeoutMs);
         QCOMPARE(shown_text(p), QString());
     }
 };
