@@ -26,6 +26,7 @@
 #include "app/worker_pool.h"
 #include "app/ui/style_names.h"
 #include "library/ui/card_context.h"
+#include "library/ui/card_shadow.h"
 #include "library/ui/card_thumbnail_painter.h"
 #include "library/video_presentation.h"
 #include "library/video_display_title.h"
@@ -38,7 +39,6 @@ namespace {
 // 420 ms so a pointer sweeping across the grid starts nothing.
 constexpr int kHoverDelayMs = 420;
 constexpr int kSlideshowStepMs = 620;
-
 
 const QString BADGE_SHORT_STYLE = QStringLiteral(
     "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
@@ -83,7 +83,7 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
     setMinimumWidth(MIN_WIDTH);
     setMaximumWidth(MAX_WIDTH);
 
-    m_shadow = new QGraphicsDropShadowEffect(this);
+    m_shadow = new CardShadow(this);
     set_rest_shadow();
     setGraphicsEffect(m_shadow);
 

@@ -1,6 +1,8 @@
 #include "app/app_paths.h"
+#include "app/ui/app_style.h"
 #include "app/worker_pool.h"
 #include "library/ui/card_context.h"
+#include "library/ui/card_shadow.h"
 #include "library/ui/card_thumbnail_painter.h"
 #include "library/ui/video_card.h"
 #include "library/database.h"
@@ -129,6 +131,50 @@ QPushButton* find_button(const QWidget& card, const QString& text)
     return nullptr;
 }
 
+// The largest difference of one channel between two images of the same size, or 256 when
+// their sizes differ.
+int largest_difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return 256;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            largest =
+                std::max({largest, qAbs(qRed(p[col]) - qRed(q[col])), qAbs(qGreen(p[col]) - qGreen(q[col])),
+                          qAbs(qBlue(p[col]) - qBlue(q[col])), qAbs(qAlpha(p[col]) - qAlpha(q[col]))});
+        }
+    }
+    return largest;
+}
+
+// A page-coloured host with room for a card's shadow on every side.
+struct CardHost {
+    QWidget widget;
+    static constexpr int MARGIN = 48;
+
+    explicit CardHost(const QSize& card_size)
+    {
+        widget.setAttribute(Qt::WA_StyledBackground);
+        widget.setObjectName(QStringLiteral("CardsRoot"));
+        widget.resize(card_size + QSize(2 * MARGIN, 2 * MARGIN));
+    }
+    void hold(QWidget* card, const QSize& card_size)
+    {
+        card->setParent(&widget);
+        card->setMinimumWidth(qMin(card_size.width(), 270));
+        card->setFixedSize(card_size);
+        card->move(MARGIN, MARGIN);
+        card->show();
+    }
+    QImage picture() { return widget.grab().toImage(); }
+};
+
 // Waits for every hover worker, then delivers what they queued.
 void drain_workers()
 {
@@ -174,6 +220,9 @@ private slots:
     void no_preview_then_poster();
     void destroyed_card_drops_results();
 
+    void kept_shadow_looks_like_the_toolkits_data();
+    void kept_shadow_looks_like_the_toolkits();
+
     void press_selects_double_click_plays();
     void buttons_data();
     void buttons();
@@ -190,6 +239,8 @@ private:
 
 void TestVideoCard::initTestCase()
 {
+    // The card's look comes from the application's sheet, as in the program.
+    qApp->setStyleSheet(STYLE());
     m_library = std::make_unique<test::LibraryFixture>(QStringLiteral("video_card"));
     m_dir = APP_DIR();
 }
@@ -722,7 +773,8 @@ void TestVideoCard::progress_visible_in_label()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
     QLabel* thumb = card.thumb();
-    QCOMPARE(thumb->width(), card_width - 20);
+    // The layout's margins inside the card's border.
+    QCOMPARE(thumb->width(), card.contentsRect().width() - 20);
     const QImage shown = thumb_image(card);
     QVERIFY(!shown.isNull());
     // The label shows the whole image: nothing of it lies outside the label.
@@ -955,6 +1007,77 @@ void TestVideoCard::destroyed_card_drops_results()
     later.start(1200);
     QVERIFY(fired.wait(5000));
     drain_workers();
+}
+
+void TestVideoCard::kept_shadow_looks_like_the_toolkits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("hovered");
+
+    QTest::newRow("grid card at rest") << 300 << 380 << false;
+    QTest::newRow("grid card under the pointer") << 300 << 380 << true;
+    QTest::newRow("narrow home-row card") << 260 << 380 << false;
+    QTest::newRow("taller card, under the pointer") << 300 << 420 << true;
+}
+
+// The shadow blurred once and kept looks like the toolkit's shadow blurred at every paint,
+// for each size and look, on the first card of a size and on the next.
+void TestVideoCard::kept_shadow_looks_like_the_toolkits()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, hovered);
+
+    FixedCardContext context;
+    context.poster = solid_image(QStringLiteral("poster_shadow.png"), QColor(30, 140, 200));
+    const VideoRow row = insert_row({{"title", "Ombre"}, {"duration", 600.0}});
+    const QSize size(width, height);
+
+    const auto picture_with = [&](bool kept) {
+        CardHost host(size);
+        auto* card = new VideoCard(row, context);
+        host.hold(card, size);
+        if (hovered) {
+            send_enter(card);
+        }
+        QGraphicsDropShadowEffect* shadow = card->shadow();
+        [&] { QVERIFY(qobject_cast<CardShadow*>(shadow)); }();
+        if (!kept) {
+            // The toolkit's own effect, with the same values.
+            auto* toolkit = new QGraphicsDropShadowEffect;
+            toolkit->setBlurRadius(shadow->blurRadius());
+            toolkit->setOffset(shadow->offset());
+            toolkit->setColor(shadow->color());
+            card->setGraphicsEffect(toolkit);
+        }
+        const QImage picture = host.picture();
+        card->hover_delay_timer()->stop();
+        return picture;
+    };
+
+    const QImage toolkit = picture_with(false);
+    const QImage first = picture_with(true);
+    const QImage second = picture_with(true);
+
+    // The shadow is there: under the card's bottom edge, darker than the page at rest and
+    // violet under the pointer.
+    const QPoint below(CardHost::MARGIN + width / 2, CardHost::MARGIN + height + 6);
+    const QColor page(0x0f, 0x0f, 0x10);
+    const QColor shade = first.pixelColor(below);
+    if (hovered) {
+        QVERIFY2(shade.blue() > page.blue() + 20 && shade.blue() > shade.green() + 20,
+                 qPrintable(describe(shade)));
+    } else {
+        QVERIFY2(shade.lightness() < page.lightness(), qPrintable(describe(shade)));
+    }
+    // Within one level of 255 of the toolkit's picture, from the picture just blurred and from
+    // the kept one (the card is then painted straight onto the window instead of through a
+    // picture of its own, which rounds the edge pixels of its rounded corners differently).
+    QVERIFY2(largest_difference(first, toolkit) <= 1,
+             qPrintable(QString::number(largest_difference(first, toolkit))));
+    QVERIFY2(largest_difference(second, toolkit) <= 1,
+             qPrintable(QString::number(largest_difference(second, toolkit))));
 }
 
 void TestVideoCard::press_selects_double_click_plays()
