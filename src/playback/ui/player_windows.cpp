@@ -25,7 +25,7 @@ PlayerWindows::PlayerWindows(QList<QPointer<QWidget>>& windows, PlayerHost& host
     // A closed player's media stack frees tens of megabytes in many small blocks, which the
     // C library keeps for itself: once the window and its pipeline are gone, the free pages go
     // back to the system, so that players opened and closed all evening do not add up. A
-    // second after the last close, off any click.
+    // second after a close, off any click.
     m_give_back = new QTimer(this);
     m_give_back->setSingleShot(true);
     m_give_back->setInterval(GIVE_BACK_DELAY_MS);
@@ -148,7 +148,13 @@ void PlayerWindows::adopt(QWidget* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &PlayerWindows::coverage_changed, Qt::QueuedConnection);
-    connect(window, &QObject::destroyed, m_give_back, qOverload<>(&QTimer::start));
+    // Not pushed back by the next close: players opened and closed in a row give back as
+    // they go.
+    connect(window, &QObject::destroyed, m_give_back, [this] {
+        if (!m_give_back->isActive()) {
+            m_give_back->start();
+        }
+    });
 }
 
 } // namespace orvela
