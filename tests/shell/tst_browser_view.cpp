@@ -32,6 +32,7 @@
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
 #include "support/library_fixture.h"
@@ -832,6 +833,11 @@ QImage settled_view(OrvelaVideoRozir& w)
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    // The cards' pictures are decoded on workers; no picture when they never come.
+    if (!QTest::qWaitFor([] { return !CardPictures::shared().busy(); }, 20000)) {
+        return {};
+    }
     QCoreApplication::processEvents();
     return w.shown_view()->viewport()->grab().toImage();
 }

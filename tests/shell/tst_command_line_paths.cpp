@@ -71,7 +71,7 @@ private slots:
         // The files given, not the section on screen, make the playlist.
         QCOMPARE(player->playlist_ids(), (QList<qint64>{first_id, second_id}));
         QCOMPARE(column(first_id, QStringLiteral("play_count")).toInt(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState,
+        QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PlayingState,
                                   kMediaTimeoutMs);
     }
 

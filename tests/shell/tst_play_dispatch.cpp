@@ -310,8 +310,8 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
     QCOMPARE(w().side_bar()->status()->text(), expected_status);
 
-    QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, kMediaTimeoutMs);
 }
 
 void TestPlayDispatch::every_request_opens_a_new_player()
@@ -347,16 +347,16 @@ void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
     auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QVERIFY(player->isFullScreen());
-    QVERIFY(player->hide_controls_timer->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame->isVisible(), kMediaTimeoutMs);
-    QVERIFY(!player->player_topbar->isVisible());
+    QVERIFY(player->hide_controls_timer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame()->isVisible(), kMediaTimeoutMs);
+    QVERIFY(!player->player_topbar()->isVisible());
     QCOMPARE(player->cursor().shape(), Qt::BlankCursor);
 
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(player->video, &move);
-    QVERIFY(player->controls_frame->isVisible());
-    QVERIFY(player->player_topbar->isVisible());
+    QApplication::sendEvent(player->video(), &move);
+    QVERIFY(player->controls_frame()->isVisible());
+    QVERIFY(player->player_topbar()->isVisible());
     QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -597,7 +597,7 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     QPointer<OrvelaShortsPlayer> shorts =
         qobject_cast<OrvelaShortsPlayer*>(w().player_windows().at(1).data());
     QVERIFY(player && shorts);
-    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 1500 && !player->start_position_pending(),
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 1500 && !player->start_position_pending(),
                              kMediaTimeoutMs);
     const int long_plays = column(long_id, QStringLiteral("play_count")).toInt();
     const int short_plays = column(short_id, QStringLiteral("play_count")).toInt();
@@ -610,7 +610,7 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     QVERIFY(player->isVisible());
     QVERIFY(!player->media_released());
     QVERIFY(shorts->isVisible());
-    QCOMPARE(player->player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(player->player()->playbackState(), QMediaPlayer::PlayingState);
     // The position so far went in while the connection was still open.
     QVERIFY(column(long_id, QStringLiteral("progress_position")).toDouble() >= 1.0);
 
@@ -659,7 +659,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
         qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
-    connect(player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+    connect(player->video_sink(), &QVideoSink::videoFrameChanged, this,
             [&framed](const QVideoFrame& frame) { framed = framed || frame.isValid(); });
     // Counted, but the cards are those of before: the rebuild comes after the first picture.
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
