@@ -3,7 +3,9 @@
 //    QVideoWidget opening the same file (the floor);
 //  - how far from the saved position the resume lands;
 //  - memory after opening and closing 30 players in a row (each is deleted once closed);
-//  - subtitles: a 2 MB Windows-1252 .srt read and parsed, and a cue looked up.
+//  - subtitles: a 2 MB Windows-1252 .srt read and parsed, and a cue looked up;
+//  - the player's picture at 1920x1080 with subtitles: what a frame costs the interface
+//    thread, and the frames shown beside those decoded.
 //   bench_playback [runs=7]
 #include "bench_support.h"
 
@@ -13,7 +15,10 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "playback/subtitle_cues.h"
+#include "media/ui/video_canvas.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/subtitle_chooser.h"
+#include "playback/ui/subtitle_painter.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -29,6 +34,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QPainter>
 
 #include <atomic>
 #include <cmath>
@@ -126,7 +132,7 @@ DispatchTiming dispatch_once(OrvelaVideoRozir& window, qint64 id)
     if (!player) {
         return timing;
     }
-    FirstFrame frame(player->video->videoSink(), clock);
+    FirstFrame frame(player->video_sink(), clock);
     timing.first_frame_ms = frame.wait();
     player->close();
     QCoreApplication::processEvents();
@@ -171,7 +177,7 @@ ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double saved_seco
     // Frames of the opening (before the seek) are all well under 2 s.
     std::atomic<qint64> frame_us{-1};
     const auto connection = QObject::connect(
-        player->video->videoSink(), &QVideoSink::videoFrameChanged, player->video->videoSink(),
+        player->video_sink(), &QVideoSink::videoFrameChanged, player->video_sink(),
         [&frame_us](const QVideoFrame& frame) {
             if (frame.isValid() && frame.startTime() > 2000000) {
                 qint64 none = -1;
@@ -184,7 +190,7 @@ ResumeLanding resume_once(OrvelaVideoRozir& window, qint64 id, double saved_seco
     QObject::disconnect(connection);
     if (landed) {
         landing.frame_ms = double(frame_us.load()) / 1000.0;
-        landing.position_ms = double(player->player->position());
+        landing.position_ms = double(player->player()->position());
     }
     player->close();
     QCoreApplication::processEvents();
@@ -248,6 +254,73 @@ void print_subtitle_figures(int runs)
     std::printf("\n");
 }
 
+// The 1080p clip in a player window of 1920x1080 with two lines of subtitles: what painting a
+// frame costs the interface thread (the picture and the text), the text alone, and how many
+// of the decoded frames reach the screen.
+void print_picture_figures(int runs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Film.mp4"));
+    if (!QFile::copy(test::clip_path(Clip::Mp4_1080p), path)) {
+        return;
+    }
+    QFile srt(dir.filePath(QStringLiteral("Film.fr.srt")));
+    if (!srt.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    srt.write(QStringLiteral("1\n00:00:00,000 --> 00:01:00,000\n<i>L'été</i> est déjà fini ?\n"
+                             "Ça coûte cher, dit Zoë.\n")
+                  .toUtf8());
+    srt.close();
+
+    OrvelaVideoPlayer player(path, QStringLiteral("1080p"));
+    player.resize(1920, 1080);
+    player.show();
+    auto* canvas = qobject_cast<VideoCanvas*>(player.video());
+    auto* chooser = player.findChild<SubtitleChooser*>(QStringLiteral("Subtitles"));
+    if (!canvas || !chooser ||
+        !wait_until([&] { return canvas->has_picture() && !chooser->shown_text().isEmpty(); })) {
+        std::printf("picture: no frame or no subtitles shown\n\n");
+        return;
+    }
+    std::atomic<int> decoded{0};
+    int shown = 0;
+    const auto counting = QObject::connect(
+        canvas->videoSink(), &QVideoSink::videoFrameChanged, canvas->videoSink(),
+        [&decoded](const QVideoFrame& frame) { decoded += frame.isValid() ? 1 : 0; }, Qt::DirectConnection);
+    const auto showing =
+        QObject::connect(canvas, &VideoCanvas::picture_changed, canvas, [&shown] { ++shown; });
+    player.player()->setPosition(0);
+    wait_until([] { return false; }, 4000);
+    QObject::disconnect(counting);
+    QObject::disconnect(showing);
+    player.player()->pause();
+    wait_until([] { return false; }, 300);
+
+    std::vector<double> frame_ms;
+    for (int i = 0; i < runs * 10; ++i) {
+        frame_ms.push_back(time_ms([&] { canvas->repaint(); }));
+    }
+    // The text alone: traced once, then its kept image drawn over each frame.
+    SubtitlePainter painter;
+    painter.set_cues(chooser->shown_cues());
+    QImage target(canvas->picture_rect().size(), QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter on_target(&target);
+    const double traced_ms = time_ms([&] { painter.paint(on_target, target.rect()); });
+    std::vector<double> text_ms;
+    for (int i = 0; i < runs * 10; ++i) {
+        text_ms.push_back(time_ms([&] { painter.paint(on_target, target.rect()); }));
+    }
+    std::printf("picture (1920x1080 clip, 25 fps, in a %dx%d picture, two lines of subtitles):\n",
+                canvas->picture_rect().width(), canvas->picture_rect().height());
+    std::printf("  a frame painted, picture and text      %8.2f ms (interface thread)\n",
+                bench::median(frame_ms));
+    std::printf("  of which the text                      %8.3f ms (traced once per change: %.1f ms)\n",
+                bench::median(text_ms), traced_ms);
+    std::printf("  frames shown / decoded over 4 s        %5d / %d\n\n", shown, decoded.load());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -256,6 +329,7 @@ int main(int argc, char** argv)
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
     app.setStyleSheet(STYLE());
     print_subtitle_figures(runs);
+    print_picture_figures(runs);
 
     const QString short_clip = test::clip_path(Clip::Mp4_5s);
     const QString long_clip = test::clip_path(Clip::Mp4_70s);

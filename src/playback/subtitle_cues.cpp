@@ -44,16 +44,73 @@ std::optional<QStringConverter::Encoding> utf16_by_zeros(const QByteArray& bytes
     return std::nullopt;
 }
 
+// True when bytes are well-formed UTF-8. Stops at the first fault: a Windows-1252 file is
+// told from its first accented letter instead of after decoding all of it.
+bool is_utf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int follow = 0;
+        unsigned int code = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            follow = 1;
+            code = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            follow = 2;
+            code = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            follow = 3;
+            code = *p & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= follow) {
+            return false;
+        }
+        for (int i = 1; i <= follow; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past Unicode are not UTF-8.
+        constexpr unsigned int kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[follow] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        p += follow + 1;
+    }
+    return true;
+}
+
 QString detected_charset(const QByteArray& bytes)
 {
     uchardet_t detector = uchardet_new();
     if (!detector) {
         return QString();
     }
+    // Only the lines with a byte past ASCII tell one charset from another: the detector reads
+    // those, up to 64 KiB of them, rather than the counters and times around them.
+    constexpr qsizetype kSample = 64 * 1024;
+    QByteArray sample;
+    sample.reserve(kSample + 256);
+    const QByteArrayView all(bytes);
+    for (qsizetype start = 0; start < all.size() && sample.size() < kSample;) {
+        qsizetype end = all.indexOf('\n', start);
+        end = end < 0 ? all.size() : end + 1;
+        const QByteArrayView line = all.sliced(start, end - start);
+        if (std::any_of(line.cbegin(), line.cend(), [](char c) { return (c & 0x80) != 0; })) {
+            sample += line;
+        }
+        start = end;
+    }
     QString charset;
-    // The first 256 KiB say as much as the whole file, at a fraction of the time.
-    const size_t sample = size_t(std::min<qsizetype>(bytes.size(), 256 * 1024));
-    if (uchardet_handle_data(detector, bytes.constData(), sample) == 0) {
+    if (!sample.isEmpty() && uchardet_handle_data(detector, sample.constData(), size_t(sample.size())) == 0) {
         uchardet_data_end(detector);
         charset = QString::fromLatin1(uchardet_get_charset(detector));
     }
@@ -126,7 +183,15 @@ void skip_spaces(QStringView text, qsizetype& pos)
 // times (-1 for one that cannot be read), or no value for any other line.
 std::optional<std::pair<qint64, qint64>> read_time_line(QStringView line)
 {
-    const qsizetype arrow = line.indexOf(QLatin1String("-->"));
+    // "-->" looked for by its first character: most lines are text, and have no "-" at all.
+    qsizetype arrow = -1;
+    for (qsizetype dash = line.indexOf(QLatin1Char('-')); dash >= 0 && dash + 2 < line.size();
+         dash = line.indexOf(QLatin1Char('-'), dash + 1)) {
+        if (line[dash + 1] == QLatin1Char('-') && line[dash + 2] == QLatin1Char('>')) {
+            arrow = dash;
+            break;
+        }
+    }
     if (arrow < 0) {
         return std::nullopt;
     }
@@ -168,12 +233,8 @@ QString decode_subtitle_text(const QByteArray& bytes)
     if (const auto utf16 = utf16_by_zeros(bytes)) {
         return decode_with(bytes, *utf16, 0);
     }
-    {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        const QString text = utf8(bytes);
-        if (!utf8.hasError()) {
-            return text;
-        }
+    if (is_utf8(bytes)) {
+        return QString::fromUtf8(bytes);
     }
     const QString charset = detected_charset(bytes);
     if (!charset.isEmpty() && charset.compare(QLatin1String("ASCII"), Qt::CaseInsensitive) != 0) {
@@ -196,7 +257,33 @@ QString subtitle_markup(const QString& raw, bool* top)
     out.reserve(raw.size() + 16);
     bool at_top = false;
     const qsizetype n = raw.size();
+    const auto plain = [](QChar c) {
+        switch (c.unicode()) {
+        case '{':
+        case '<':
+        case '>':
+        case '\\':
+        case '\n':
+        case '&':
+        case '"':
+            return false;
+        default:
+            return true;
+        }
+    };
     for (qsizetype i = 0; i < n; ++i) {
+        // Plain text is copied a run at a time.
+        qsizetype run = i;
+        while (run < n && plain(raw[run])) {
+            ++run;
+        }
+        if (run > i) {
+            out += QStringView(raw).mid(i, run - i);
+            i = run;
+            if (i == n) {
+                break;
+            }
+        }
         const QChar c = raw[i];
         if (c == QLatin1Char('{') && i + 1 < n && raw[i + 1] == QLatin1Char('\\')) {
             // An ASS override block ("{\an8}", "{\i1}"): only the placement is kept.
@@ -276,6 +363,8 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text)
     for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
         lines << (line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
     }
+    // A cue takes four lines or so.
+    cues.reserve(lines.size() / 4 + 1);
     bool in_cue = false;
     qint64 start = 0;
     qint64 end = 0;
@@ -286,7 +375,7 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text)
             cue.start_ms = start;
             cue.end_ms = end;
             cue.text = subtitle_markup(body, &cue.top);
-            cues << cue;
+            cues.append(std::move(cue));
         }
         in_cue = false;
         body.clear();

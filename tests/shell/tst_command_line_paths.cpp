@@ -71,7 +71,7 @@ private slots:
         // The files given, not the section on screen, make the playlist.
         QCOMPARE(player->playlist_ids(), (QList<qint64>{first_id, second_id}));
         QCOMPARE(column(first_id, QStringLiteral("play_count")).toInt(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState,
+        QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PlayingState,
                                   kMediaTimeoutMs);
     }
 
@@ -84,6 +84,7 @@ private slots:
 
         w().open_paths({folder});
         QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(dialogs.of_kind(QStringLiteral("folder")).isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));

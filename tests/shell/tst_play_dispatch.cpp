@@ -193,6 +193,7 @@ void TestPlayDispatch::refused_requests()
     library->db().execute(QStringLiteral("UPDATE videos SET protected=1 WHERE id=?"), {ids["protected"]});
     open_browser();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().current_display_ids(), (QList<qint64>{ids["absent"], ids["visible"]}));
     if (selected_before == QLatin1String("none")) {
         w().set_selected_video_id(std::nullopt);
@@ -213,6 +214,7 @@ void TestPlayDispatch::refused_requests()
     } else {
         w().open_current_folder();
     }
+    QVERIFY(test::wait_for_view(w()));
 
     if (kind.isEmpty()) {
         QVERIFY(dialogs.boxes.isEmpty());
@@ -308,8 +310,8 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
     QCOMPARE(w().side_bar()->status()->text(), expected_status);
 
-    QTRY_COMPARE_WITH_TIMEOUT(player->player->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 0, kMediaTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, kMediaTimeoutMs);
 }
 
 void TestPlayDispatch::every_request_opens_a_new_player()
@@ -345,16 +347,16 @@ void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
     auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QVERIFY(player->isFullScreen());
-    QVERIFY(player->hide_controls_timer->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame->isVisible(), kMediaTimeoutMs);
-    QVERIFY(!player->player_topbar->isVisible());
+    QVERIFY(player->hide_controls_timer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame()->isVisible(), kMediaTimeoutMs);
+    QVERIFY(!player->player_topbar()->isVisible());
     QCOMPARE(player->cursor().shape(), Qt::BlankCursor);
 
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(player->video, &move);
-    QVERIFY(player->controls_frame->isVisible());
-    QVERIFY(player->player_topbar->isVisible());
+    QApplication::sendEvent(player->video(), &move);
+    QVERIFY(player->controls_frame()->isVisible());
+    QVERIFY(player->player_topbar()->isVisible());
     QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -393,6 +395,7 @@ void TestPlayDispatch::playlist_follows_the_view()
     open_browser();
     if (filter != QLatin1String("smart")) {
         w().set_filter(filter);
+        QVERIFY(test::wait_for_view(w()));
     }
     // The smallest page, so that the look-ahead row exists without hundreds of cards.
     BrowseState state = w().browse_state();
@@ -403,6 +406,7 @@ void TestPlayDispatch::playlist_follows_the_view()
         w().search_reload_timer()->stop();
     }
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().current_display_ids().isEmpty());
 
     const QList<qint64> shown = w().current_display_ids();
@@ -468,6 +472,7 @@ void TestPlayDispatch::desktop_opener()
     } else {
         w().open_current_folder();
     }
+    QVERIFY(test::wait_for_view(w()));
 
     if (box_text_start.isEmpty()) {
         QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
@@ -592,7 +597,7 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     QPointer<OrvelaShortsPlayer> shorts =
         qobject_cast<OrvelaShortsPlayer*>(w().player_windows().at(1).data());
     QVERIFY(player && shorts);
-    QTRY_VERIFY_WITH_TIMEOUT(player->player->position() > 1500 && !player->start_position_pending(),
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 1500 && !player->start_position_pending(),
                              kMediaTimeoutMs);
     const int long_plays = column(long_id, QStringLiteral("play_count")).toInt();
     const int short_plays = column(short_id, QStringLiteral("play_count")).toInt();
@@ -605,7 +610,7 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
     QVERIFY(player->isVisible());
     QVERIFY(!player->media_released());
     QVERIFY(shorts->isVisible());
-    QCOMPARE(player->player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(player->player()->playbackState(), QMediaPlayer::PlayingState);
     // The position so far went in while the connection was still open.
     QVERIFY(column(long_id, QStringLiteral("progress_position")).toDouble() >= 1.0);
 
@@ -637,6 +642,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
          {"duration", 5}});
     open_browser();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     const auto shown_plays = [this, id]() -> qint64 {
         for (VideoCard* card : w().video_grid()->cards_root()->findChildren<VideoCard*>()) {
             if (card->video_id() == id) {
@@ -653,7 +659,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
         qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
-    connect(player->video->videoSink(), &QVideoSink::videoFrameChanged, this,
+    connect(player->video_sink(), &QVideoSink::videoFrameChanged, this,
             [&framed](const QVideoFrame& frame) { framed = framed || frame.isValid(); });
     // Counted, but the cards are those of before: the rebuild comes after the first picture.
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
@@ -713,6 +719,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     } else {
         w().play_video_by_id(id);
     }
+    QVERIFY(test::wait_for_view(w()));
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).title));
     QCOMPARE(w().player_windows().size(), external ? 0 : 1);

@@ -274,14 +274,14 @@ void TestVoiceMode::player_commands_act_on_the_last_visible_player()
     w().voice_control()->handle_voice_command(QStringLiteral("orvela plein écran"));
     QVERIFY(newer->isFullScreen());
     w().voice_control()->handle_voice_command(QStringLiteral("orvela pause"));
-    QTRY_COMPARE_WITH_TIMEOUT(newer->player->playbackState(), QMediaPlayer::PausedState, kVoiceTimeoutMs);
-    QVERIFY(older->player->playbackState() != QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(newer->player()->playbackState(), QMediaPlayer::PausedState, kVoiceTimeoutMs);
+    QVERIFY(older->player()->playbackState() != QMediaPlayer::PausedState);
 
     // A closed player is never the target: the older one takes the commands again.
     newer->close();
     QCOMPARE(w().voice_control()->active_player(), older);
     w().voice_control()->handle_voice_command(QStringLiteral("orvela stop"));
-    QTRY_COMPARE_WITH_TIMEOUT(older->player->playbackState(), QMediaPlayer::StoppedState, kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(older->player()->playbackState(), QMediaPlayer::StoppedState, kVoiceTimeoutMs);
     older->close();
     QCOMPARE(w().voice_control()->active_player(), nullptr);
 }

@@ -32,6 +32,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "support/main_window_fixture.h"
 #include "support/scan_wait.h"
+#include "support/view_wait.h"
 
 using namespace orvela;
 using test::Clip;
@@ -178,6 +179,7 @@ void TestWindowFit::show_section(const QString& filter)
     w().set_browse_state(state);
     w().update_nav_styles();
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
 }
 
 VideoCard* TestWindowFit::card_of(qint64 id)
@@ -239,6 +241,7 @@ void TestWindowFit::full_top_where_the_window_is_tall()
     show_at(kDesktop);
     QVERIFY(!w().compact_top());
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
     QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
     QVERIFY(w().hero_panel()->now_details()->isVisible());
@@ -290,6 +293,7 @@ void TestWindowFit::letter_labels_are_never_cut()
     }
     if (!letter.isEmpty()) {
         w().set_letter_filter(letter);
+        QVERIFY(test::wait_for_view(w()));
     }
     QTRY_VERIFY(w().letter_bar()->letter_button(QStringLiteral("Tout"))->isVisible());
     QApplication::processEvents(); // the layout's pending request after the new marks
@@ -323,10 +327,13 @@ void TestWindowFit::long_header_stays_on_screen()
     add_full_library();
     show_at(kLaptop);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     w().set_letter_filter(QStringLiteral("B"));
+    QVERIFY(test::wait_for_view(w()));
     w().top_bar()->search()->setText(search);
     const QString title = QStringLiteral("Recherche globale · ") + search + QStringLiteral(" · lettre B");
     QTRY_COMPARE(w().section_label()->text(), title);
+    QVERIFY(test::wait_for_view(w()));
     QApplication::processEvents();
     // The title, the count and the counters' line share the width; the window keeps its own.
     QVERIFY(w().minimumSizeHint().width() <= kLaptop.width());
@@ -384,6 +391,7 @@ void TestWindowFit::selected_card_is_marked()
     const qint64 other_id = other->video_id();
     QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() / 2, 20));
     QTRY_COMPARE(w().selected_video_id(), std::optional<qint64>(other_id));
+    QVERIFY(test::wait_for_view(w()));
     check_marks();
     QVERIFY(other->is_selected());
 
@@ -415,6 +423,7 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     const qint64 id = add({{"title", "Amelie"}, {"media_type", "Film"}});
     show_at(kDesktop);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
@@ -431,14 +440,18 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     // Away from the field, the same keys mark the selected video.
     search->clear();
     w().clear_search();
+    QVERIFY(test::wait_for_view(w()));
     w().video_grid()->setFocus();
     QTRY_VERIFY(w().video_grid()->hasFocus());
     QTest::keyClick(w().video_grid(), Qt::Key_F);
     QCOMPARE(column(id, "favorite").toInt(), 1);
+    QVERIFY(test::wait_for_view(w()));
     QTest::keyClick(w().video_grid(), Qt::Key_V);
     QCOMPARE(column(id, "watched").toInt(), 1);
+    QVERIFY(test::wait_for_view(w()));
     QTest::keyClick(w().video_grid(), Qt::Key_F);
     QCOMPARE(column(id, "favorite").toInt(), 0);
+    QVERIFY(test::wait_for_view(w()));
 }
 
 void TestWindowFit::search_focus_key()
@@ -446,6 +459,7 @@ void TestWindowFit::search_focus_key()
     add({{"title", "Amelie"}, {"media_type", "Film"}});
     show_at(kDesktop);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     w().top_bar()->search()->setText(QStringLiteral("ame"));
@@ -516,13 +530,16 @@ void TestWindowFit::empty_page_offers_a_way_out()
     show_at(kDesktop);
 
     w().set_filter(filter);
+    QVERIFY(test::wait_for_view(w()));
     if (!letter.isEmpty()) {
         w().set_letter_filter(letter);
+        QVERIFY(test::wait_for_view(w()));
     }
     if (!search.isEmpty()) {
         w().top_bar()->search()->setText(search);
     }
     QTRY_COMPARE(w().section_label()->text(), title);
+    QVERIFY(test::wait_for_view(w()));
     QTRY_COMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
     EmptyDashboardPanel* panel = grid_widgets<EmptyDashboardPanel>(w()).first();
     // The panel's own text and buttons stay.
@@ -548,6 +565,7 @@ void TestWindowFit::empty_page_offers_a_way_out()
     (press == QLatin1String("Effacer la recherche") ? panel->clear_search_button()
                                                     : panel->all_letters_button())
         ->click();
+    QVERIFY(test::wait_for_view(w()));
     QTEST(w().section_label()->text(), "title_after");
     QTEST(int(w().current_display_ids().size()), "cards_after");
     // The section stays; only what was lifted is gone.

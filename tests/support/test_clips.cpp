@@ -60,6 +60,14 @@ ClipRecipe recipe(Clip clip)
             picture + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s"} + h264 +
                 QStringList{"-c:a", "aac", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng", "-t", "5"}};
     }
+    case Clip::Mp4_White:
+        return {"clip_white.mp4",
+                QStringList{"-f", "lavfi", "-i", "color=c=white:size=640x360:rate=25:duration=10"} + h264};
+    case Clip::Mp4_1080p:
+        return {"clip_1080p.mp4",
+                QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=8", "-f", "lavfi",
+                            "-i", "sine=frequency=440:duration=8"} +
+                    h264 + QStringList{"-c:a", "aac", "-shortest"}};
     case Clip::Mp4_NoAudio:
         return {"clip_no_audio.mp4",
                 QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4"} + h264};

@@ -16,6 +16,8 @@ enum class Clip {
     // tagged fre, then an ASS one tagged eng (Matroska); a mov_text one tagged eng (MP4).
     Mkv_Subtitles,
     Mp4_MovText,
+    Mp4_White, // 10 s, 640x360, a white picture and no sound
+    Mp4_1080p, // 8 s, 1920x1080 at 25 fps, moving test pattern and a tone (benchmarks)
 };
 
 QString clip_path(Clip clip);

@@ -4,27 +4,46 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include "media/ui/media_seeker.h"
+#include "media/ui/video_canvas.h"
 
 namespace orvela {
 
-PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* parent) : QObject(parent)
+PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind)
+    : QObject(parent)
 {
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
-    m_video = new QVideoWidget(video_parent);
+    if (kind == Picture::Painted) {
+        m_canvas = new VideoCanvas(video_parent);
+        m_picture = m_canvas;
+    } else {
+        m_video = new QVideoWidget(video_parent);
+        m_picture = m_video;
+    }
     m_audio->setVolume(volume);
     if (volume <= 0.0F) {
         m_audio->setMuted(true);
     }
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video);
+    if (m_canvas) {
+        m_player->setVideoSink(m_canvas->videoSink());
+    } else {
+        m_player->setVideoOutput(m_video);
+    }
     m_seeker = new MediaSeeker(m_player, this);
 }
 
 PlaybackSurface::~PlaybackSurface() = default;
+
+QVideoSink* PlaybackSurface::sink() const
+{
+    return m_canvas ? m_canvas->videoSink() : m_video->videoSink();
+}
 
 void PlaybackSurface::play_file(const QString& path)
 {
@@ -51,6 +70,10 @@ void PlaybackSurface::release()
     m_player->stop();
     m_seeker->cancel();
     m_player->setSource(QUrl());
+    if (m_canvas) {
+        // The last picture and the frame it came from go too.
+        m_canvas->videoSink()->setVideoFrame(QVideoFrame());
+    }
 }
 
 void PlaybackSurface::stop_reporting()

@@ -6,28 +6,45 @@
 class QAudioOutput;
 class QMediaPlayer;
 class QPushButton;
+class QVideoSink;
 class QVideoWidget;
 class QWidget;
 
 namespace orvela {
 
 class MediaSeeker;
+class VideoCanvas;
 
-// What every place that shows a video holds: a media player, its audio output and the video
-// widget it draws into, with a MediaSeeker so that seeks asked for before the media can seek
-// still land. The owner puts video() into its layout and listens to player() itself.
+// What every place that shows a video holds: a media player, its audio output and the widget
+// it draws into, with a MediaSeeker so that seeks asked for before the media can seek still
+// land. The owner puts picture() into its layout and listens to player() itself.
 class PlaybackSurface : public QObject {
     Q_OBJECT
 
 public:
-    // The player and the audio output belong to the surface, the video widget to
+    enum class Picture {
+        // Qt's video widget: a native window drawn by the platform, over which nothing shows.
+        Native,
+        // A VideoCanvas: a plain widget, so the program's own text and widgets can sit over
+        // the picture. Costs a conversion per frame on a thread of its own.
+        Painted,
+    };
+
+    // The player and the audio output belong to the surface, the picture widget to
     // video_parent (the widget whose layout shows it). A volume of 0 also mutes the output.
-    PlaybackSurface(float volume, QWidget* video_parent, QObject* parent);
+    PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind = Picture::Native);
     ~PlaybackSurface() override;
 
     QMediaPlayer* player() const { return m_player; }
     QAudioOutput* audio() const { return m_audio; }
+    // The widget the picture shows in, of either kind.
+    QWidget* picture() const { return m_picture; }
+    // The picture widget of a Native surface, nullptr for a Painted one.
     QVideoWidget* video() const { return m_video; }
+    // The picture widget of a Painted surface, nullptr for a Native one.
+    VideoCanvas* canvas() const { return m_canvas; }
+    // Where the player's frames go, for either kind.
+    QVideoSink* sink() const;
     MediaSeeker* seeker() const { return m_seeker; }
 
     // Opens the file and starts it.
@@ -51,7 +68,9 @@ public:
 private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
+    QWidget* m_picture = nullptr;
     QVideoWidget* m_video = nullptr;
+    VideoCanvas* m_canvas = nullptr;
     MediaSeeker* m_seeker = nullptr;
 };
 

@@ -1,16 +1,14 @@
 #include "playback/ui/audio_track_chooser.h"
 
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include "app/ui/dialog_service.h"
-#include "app/worker_pool.h"
 #include "playback/playback_rules.h"
+#include "playback/ui/stream_report_source.h"
 
 namespace orvela {
 
@@ -37,8 +35,8 @@ QString track_language(const QMediaMetaData& meta)
 
 } // namespace
 
-AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, QWidget* parent)
-    : QComboBox(parent), m_player(player)
+AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, StreamReportSource* reports, QWidget* parent)
+    : QComboBox(parent), m_player(player), m_reports(reports)
 {
     addItem(QStringLiteral("Détection..."));
     // As wide as its longest track name ("Piste 2 • Français / Français").
@@ -46,6 +44,11 @@ AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, QWidget* parent)
     connect(this, &QComboBox::currentIndexChanged, this, &AudioTrackChooser::choose);
     connect(m_player, &QMediaPlayer::tracksChanged, this, &AudioTrackChooser::refresh);
     QTimer::singleShot(FIRST_LISTING_MS, this, &AudioTrackChooser::refresh);
+    connect(m_reports, &StreamReportSource::ready, this, [this](const QString& path) {
+        if (path == m_path) {
+            refresh();
+        }
+    });
 }
 
 void AudioTrackChooser::refresh()
@@ -61,8 +64,8 @@ void AudioTrackChooser::refresh()
         } else {
             // The backend may leave out what ffmpeg's report on the file names: fill the gaps
             // from it when it lists the same number of audio streams (then in the same order).
-            const bool have_report = m_report && m_report_path == m_path;
-            const bool report_matches = have_report && m_report->size() == tracks.size();
+            const MediaStreamReport* report = m_reports->report_for(m_path);
+            const bool report_matches = report && report->audio.size() == tracks.size();
             bool gaps = false;
             for (int i = 0; i < tracks.size(); ++i) {
                 QString language = track_language(tracks.at(i));
@@ -70,7 +73,7 @@ void AudioTrackChooser::refresh()
                 const QString description = tracks.at(i).stringValue(QMediaMetaData::Description).trimmed();
                 gaps = gaps || language.isEmpty() || title.isEmpty();
                 if (report_matches) {
-                    const AudioStreamInfo& stream = m_report->at(i);
+                    const AudioStreamInfo& stream = report->audio.at(i);
                     if (language.isEmpty()) {
                         language = audio_language_name(stream.language);
                     }
@@ -88,35 +91,14 @@ void AudioTrackChooser::refresh()
             // The style sheet's min-width would let the buttons beside it squeeze the names;
             // the space left in the row gives way instead.
             setMinimumWidth(sizeHint().width());
-            if (gaps && !have_report && m_requested_path != m_path) {
-                request_report();
+            if (gaps && !report) {
+                // Read once per file, also for the subtitle chooser.
+                m_reports->request(m_path);
             }
         }
     }
     m_loading = false;
     emit refreshed();
-}
-
-void AudioTrackChooser::request_report()
-{
-    const QString path = m_path;
-    const quint64 request = ++m_request;
-    m_requested_path = path;
-    // ffmpeg takes a moment on a large file: read its report on the program's worker pool. The
-    // watcher belongs to the chooser, so a chooser destroyed meanwhile receives nothing.
-    auto* watcher = new QFutureWatcher<QList<AudioStreamInfo>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
-        const QList<AudioStreamInfo> streams = watcher->result();
-        watcher->deleteLater();
-        if (request != m_request || path != m_path) {
-            // The player has moved on to another video.
-            return;
-        }
-        m_report_path = path;
-        m_report = streams;
-        refresh();
-    });
-    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return read_audio_stream_report(path); }));
 }
 
 void AudioTrackChooser::choose(int index)

@@ -39,7 +39,8 @@ QList<qint64> ids_of(const QList<VideoRow>& rows)
 
 OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optional<qint64> start_id,
                                        PlayerHost* main_window, QWidget* parent)
-    : PlayerWindow(main_window, parent), m_rows(rows), m_index(initial_playlist_index(ids_of(rows), start_id))
+    : PlayerWindow(main_window, parent, PlaybackSurface::Picture::Native), m_rows(rows),
+      m_index(initial_playlist_index(ids_of(rows), start_id))
 {
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
     resize(520, 860);
@@ -51,53 +52,53 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
     }
 
     build_ui();
-    m_surface->follow_with_play_button(play_btn);
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaShortsPlayer::on_media_status);
+    m_surface->follow_with_play_button(m_play_btn);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaShortsPlayer::on_media_status);
 
     load_current();
 }
 
 void OrvelaShortsPlayer::build_ui()
 {
-    const PlayerFrame frame = build_player_frame(this, video, 14, QStringLiteral("ShortsControls"));
-    top_bar = frame.top_bar;
-    bottom_frame = frame.controls;
+    const PlayerFrame frame = build_player_frame(this, m_video, 14, QStringLiteral("ShortsControls"));
+    m_top_bar = frame.top_bar;
+    m_bottom_frame = frame.controls;
 
-    auto* heading = new QLabel(QStringLiteral("⚡ ORVELA SHORTS"), top_bar);
+    auto* heading = new QLabel(QStringLiteral("⚡ ORVELA SHORTS"), m_top_bar);
     heading->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:900; color:#f1f1f1;"));
     frame.top_row->addWidget(heading, 1);
-    counter_label = new QLabel(top_bar);
-    counter_label->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
-    frame.top_row->addWidget(counter_label);
+    m_counter_label = new QLabel(m_top_bar);
+    m_counter_label->setStyleSheet(QStringLiteral("color:#aaaaaa; font-weight:700;"));
+    frame.top_row->addWidget(m_counter_label);
 
-    title_label = new QLabel(bottom_frame);
-    title_label->setWordWrap(true);
-    title_label->setStyleSheet(QStringLiteral("font-size:12pt; font-weight:800;"));
-    frame.controls_column->addWidget(title_label);
+    m_title_label = new QLabel(m_bottom_frame);
+    m_title_label->setWordWrap(true);
+    m_title_label->setStyleSheet(QStringLiteral("font-size:12pt; font-weight:800;"));
+    frame.controls_column->addWidget(m_title_label);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    previous_btn = new QPushButton(QStringLiteral("▲ Précédent"), bottom_frame);
-    connect(previous_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::previous_short);
-    buttons->addWidget(previous_btn);
-    play_btn = new QPushButton(QStringLiteral("Pause"), bottom_frame);
-    play_btn->setObjectName(QStringLiteral("Primary"));
-    connect(play_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::toggle_play);
-    buttons->addWidget(play_btn);
-    next_btn = new QPushButton(QStringLiteral("Suivant ▼"), bottom_frame);
-    connect(next_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::next_short);
-    buttons->addWidget(next_btn);
+    m_previous_btn = new QPushButton(QStringLiteral("▲ Précédent"), m_bottom_frame);
+    connect(m_previous_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::previous_short);
+    buttons->addWidget(m_previous_btn);
+    m_play_btn = new QPushButton(QStringLiteral("Pause"), m_bottom_frame);
+    m_play_btn->setObjectName(QStringLiteral("Primary"));
+    connect(m_play_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::toggle_play);
+    buttons->addWidget(m_play_btn);
+    m_next_btn = new QPushButton(QStringLiteral("Suivant ▼"), m_bottom_frame);
+    connect(m_next_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::next_short);
+    buttons->addWidget(m_next_btn);
     frame.controls_column->addLayout(buttons);
 
     auto* options = new QHBoxLayout();
-    continuous_check = new QCheckBox(QStringLiteral("Lecture continue"), bottom_frame);
-    continuous_check->setChecked(true);
-    continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
-    options->addWidget(continuous_check);
-    fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), bottom_frame);
-    fullscreen_btn->setObjectName(QStringLiteral("Purple"));
-    connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::toggle_fullscreen);
-    options->addWidget(fullscreen_btn);
+    m_continuous_check = new QCheckBox(QStringLiteral("Lecture continue"), m_bottom_frame);
+    m_continuous_check->setChecked(true);
+    m_continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
+    options->addWidget(m_continuous_check);
+    m_fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), m_bottom_frame);
+    m_fullscreen_btn->setObjectName(QStringLiteral("Purple"));
+    connect(m_fullscreen_btn, &QPushButton::clicked, this, &OrvelaShortsPlayer::toggle_fullscreen);
+    options->addWidget(m_fullscreen_btn);
     options->addStretch(1);
     frame.controls_column->addLayout(options);
 
@@ -120,9 +121,9 @@ void OrvelaShortsPlayer::load_current()
         return;
     }
     m_steps.media_changed();
-    counter_label->setText(QStringLiteral("%1/%2").arg(m_index + 1).arg(m_rows.size()));
+    m_counter_label->setText(QStringLiteral("%1/%2").arg(m_index + 1).arg(m_rows.size()));
     const QString path = row.path();
-    title_label->setText(row.title().isEmpty() ? QFileInfo(path).completeBaseName() : row.title());
+    m_title_label->setText(row.title().isEmpty() ? QFileInfo(path).completeBaseName() : row.title());
 
     // A missing file plays nothing and says nothing: whatever played before goes on.
     if (!QFileInfo(path).isFile()) {
@@ -164,7 +165,7 @@ void OrvelaShortsPlayer::voice_previous()
 
 void OrvelaShortsPlayer::voice_stop()
 {
-    player->stop();
+    m_player->stop();
 }
 
 void OrvelaShortsPlayer::toggle_fullscreen()
@@ -179,7 +180,7 @@ void OrvelaShortsPlayer::toggle_fullscreen()
 
 void OrvelaShortsPlayer::on_media_status()
 {
-    if (player->mediaStatus() != QMediaPlayer::EndOfMedia || !continuous_check->isChecked()) {
+    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || !m_continuous_check->isChecked()) {
         return;
     }
     // Dropped when the user moved on meanwhile, or closed the window: a closed window plays

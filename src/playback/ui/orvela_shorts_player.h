@@ -36,6 +36,11 @@ public:
     // The row at index(); a null row when there are no rows.
     VideoRow current_row() const;
 
+    // The Shorts window's own widgets, owned by the window.
+    QFrame* top_bar() const { return m_top_bar; }
+    QLabel* counter_label() const { return m_counter_label; }
+    QFrame* bottom_frame() const { return m_bottom_frame; }
+
     void load_current();
     void next_short();
     void previous_short();
@@ -45,11 +50,6 @@ public:
     void voice_next();
     void voice_previous();
     void voice_stop();
-
-    // The Shorts window's own widgets, owned by the window.
-    QFrame* top_bar = nullptr;
-    QLabel* counter_label = nullptr;
-    QFrame* bottom_frame = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -62,6 +62,9 @@ private:
 
     const QList<VideoRow> m_rows;
     int m_index = 0;
+    QFrame* m_top_bar = nullptr;
+    QLabel* m_counter_label = nullptr;
+    QFrame* m_bottom_frame = nullptr;
 };
 
 } // namespace orvela

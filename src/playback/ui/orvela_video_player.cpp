@@ -16,13 +16,13 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include "app/ui/dialog_service.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
+#include "playback/ui/stream_report_source.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/surface_media.h"
 
@@ -38,22 +38,25 @@ constexpr qint64 kSkipMs = 10000;
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : PlayerWindow(main_window, parent), m_media(std::make_unique<SurfaceMedia>(*m_surface))
+    : PlayerWindow(main_window, parent, PlaybackSurface::Picture::Painted),
+      m_media(std::make_unique<SurfaceMedia>(*m_surface))
 {
     m_session = new PlaybackSession(*m_media, main_window, path, title, video_id, playlist_ids,
                                     start_from_zero, this);
-    progress_save_timer = m_session->progress_save_timer();
+    m_progress_save_timer = m_session->progress_save_timer();
     setWindowTitle(kWindowTitlePrefix + m_session->title());
     resize(1100, 720);
     setMinimumSize(800, 520);
 
+    // One ffmpeg report per file, for both choosers.
+    m_reports = new StreamReportSource(this);
     build_ui();
-    m_fullscreen = new FullscreenControls(this, video, {player_topbar, controls_frame});
-    hide_controls_timer = m_fullscreen->hide_timer();
+    m_fullscreen = new FullscreenControls(this, m_video, {m_player_topbar, m_controls_frame});
+    m_hide_controls_timer = m_fullscreen->hide_timer();
     connect_player();
 
-    audio_combo->set_path(m_session->path());
-    subtitle_combo->set_video(m_session->path(), m_session->video_id());
+    m_audio_combo->set_path(m_session->path());
+    m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
     m_session->start();
 }
 
@@ -67,84 +70,85 @@ OrvelaVideoPlayer::~OrvelaVideoPlayer()
 
 void OrvelaVideoPlayer::build_ui()
 {
-    const PlayerFrame frame = build_player_frame(this, video, 16, QStringLiteral("PlayerControls"));
-    player_topbar = frame.top_bar;
-    controls_frame = frame.controls;
+    const PlayerFrame frame = build_player_frame(this, m_video, 16, QStringLiteral("PlayerControls"));
+    m_player_topbar = frame.top_bar;
+    m_controls_frame = frame.controls;
 
-    title_label = new QLabel(m_session->title(), player_topbar);
-    title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
-    title_label->setWordWrap(false);
-    frame.top_row->addWidget(title_label, 1);
-    auto* subtitle_label = new QLabel(QStringLiteral("Sous-titres"), player_topbar);
+    m_title_label = new QLabel(m_session->title(), m_player_topbar);
+    m_title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
+    m_title_label->setWordWrap(false);
+    frame.top_row->addWidget(m_title_label, 1);
+    auto* subtitle_label = new QLabel(QStringLiteral("Sous-titres"), m_player_topbar);
     subtitle_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     frame.top_row->addWidget(subtitle_label);
-    subtitle_combo = new SubtitleChooser(player, video->videoSink(), m_host_link.host(), player_topbar);
-    subtitle_combo->setObjectName(QStringLiteral("Subtitles"));
-    frame.top_row->addWidget(subtitle_combo);
-    fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), player_topbar);
-    fullscreen_btn->setObjectName(QStringLiteral("Purple"));
-    connect(fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
-    frame.top_row->addWidget(fullscreen_btn);
+    m_subtitle_combo =
+        new SubtitleChooser(m_player, m_surface->canvas(), m_reports, m_host_link.host(), m_player_topbar);
+    m_subtitle_combo->setObjectName(QStringLiteral("Subtitles"));
+    frame.top_row->addWidget(m_subtitle_combo);
+    m_fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), m_player_topbar);
+    m_fullscreen_btn->setObjectName(QStringLiteral("Purple"));
+    connect(m_fullscreen_btn, &QPushButton::clicked, this, &OrvelaVideoPlayer::toggle_fullscreen);
+    frame.top_row->addWidget(m_fullscreen_btn);
 
     // The time beside the seek bar, rather than among the buttons: the row below then has
     // room for the volume slider beside long track names.
     auto* seek_row = new QHBoxLayout();
     seek_row->setSpacing(10);
-    position_slider = new QSlider(Qt::Horizontal, controls_frame);
-    position_slider->setRange(0, 0);
-    connect(position_slider, &QSlider::sliderMoved, this, [this](int value) { m_session->move_to(value); });
-    seek_row->addWidget(position_slider, 1);
-    time_label = new QLabel(QStringLiteral("00:00 / 00:00"), controls_frame);
-    time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
-    seek_row->addWidget(time_label);
+    m_position_slider = new QSlider(Qt::Horizontal, m_controls_frame);
+    m_position_slider->setRange(0, 0);
+    connect(m_position_slider, &QSlider::sliderMoved, this, [this](int value) { m_session->move_to(value); });
+    seek_row->addWidget(m_position_slider, 1);
+    m_time_label = new QLabel(QStringLiteral("00:00 / 00:00"), m_controls_frame);
+    m_time_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    seek_row->addWidget(m_time_label);
     frame.controls_column->addLayout(seek_row);
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
     const auto add_button = [this, row](const QString& text, void (OrvelaVideoPlayer::*slot)()) {
-        auto* button = new QPushButton(text, controls_frame);
+        auto* button = new QPushButton(text, m_controls_frame);
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
         return button;
     };
-    play_btn = add_button(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
-    play_btn->setObjectName(QStringLiteral("Primary"));
-    stop_btn = add_button(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
-    previous_btn = add_button(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
-    next_btn = add_button(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
-    back_btn = new QPushButton(QStringLiteral("−10s"), controls_frame);
-    connect(back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
-    row->addWidget(back_btn);
-    forward_btn = new QPushButton(QStringLiteral("+10s"), controls_frame);
-    connect(forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
-    row->addWidget(forward_btn);
+    m_play_btn = add_button(QStringLiteral("Pause"), &OrvelaVideoPlayer::toggle_play);
+    m_play_btn->setObjectName(QStringLiteral("Primary"));
+    m_stop_btn = add_button(QStringLiteral("Stop"), &OrvelaVideoPlayer::stop_playback);
+    m_previous_btn = add_button(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
+    m_next_btn = add_button(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
+    m_back_btn = new QPushButton(QStringLiteral("−10s"), m_controls_frame);
+    connect(m_back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
+    row->addWidget(m_back_btn);
+    m_forward_btn = new QPushButton(QStringLiteral("+10s"), m_controls_frame);
+    connect(m_forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
+    row->addWidget(m_forward_btn);
 
     row->addStretch(1);
 
-    auto* audio_label = new QLabel(QStringLiteral("Audio"), controls_frame);
+    auto* audio_label = new QLabel(QStringLiteral("Audio"), m_controls_frame);
     audio_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     row->addWidget(audio_label);
-    audio_combo = new AudioTrackChooser(player, controls_frame);
-    audio_combo->setObjectName(QStringLiteral("AudioTracks"));
-    connect(audio_combo, &AudioTrackChooser::refreshed, this, &OrvelaVideoPlayer::audio_tracks_refreshed);
-    row->addWidget(audio_combo);
+    m_audio_combo = new AudioTrackChooser(m_player, m_reports, m_controls_frame);
+    m_audio_combo->setObjectName(QStringLiteral("AudioTracks"));
+    connect(m_audio_combo, &AudioTrackChooser::refreshed, this, &OrvelaVideoPlayer::audio_tracks_refreshed);
+    row->addWidget(m_audio_combo);
 
-    auto* volume_label = new QLabel(QStringLiteral("Volume"), controls_frame);
+    auto* volume_label = new QLabel(QStringLiteral("Volume"), m_controls_frame);
     volume_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     row->addWidget(volume_label);
-    volume_slider = new QSlider(Qt::Horizontal, controls_frame);
-    volume_slider->setRange(0, 100);
-    volume_slider->setValue(75);
-    volume_slider->setMinimumWidth(VOLUME_MIN_WIDTH);
-    volume_slider->setMaximumWidth(150);
-    connect(volume_slider, &QSlider::valueChanged, this,
-            [this](int value) { audio->setVolume(float(value) / 100.0f); });
-    row->addWidget(volume_slider);
+    m_volume_slider = new QSlider(Qt::Horizontal, m_controls_frame);
+    m_volume_slider->setRange(0, 100);
+    m_volume_slider->setValue(75);
+    m_volume_slider->setMinimumWidth(VOLUME_MIN_WIDTH);
+    m_volume_slider->setMaximumWidth(150);
+    connect(m_volume_slider, &QSlider::valueChanged, this,
+            [this](int value) { m_audio->setVolume(float(value) / 100.0f); });
+    row->addWidget(m_volume_slider);
 
-    continuous_check = new QCheckBox(QStringLiteral("Suivant auto"), controls_frame);
-    continuous_check->setChecked(true);
-    continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
-    row->addWidget(continuous_check);
+    m_continuous_check = new QCheckBox(QStringLiteral("Suivant auto"), m_controls_frame);
+    m_continuous_check->setChecked(true);
+    m_continuous_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
+    row->addWidget(m_continuous_check);
     frame.controls_column->addLayout(row);
 
     // Space, the arrows, N and P.
@@ -153,12 +157,12 @@ void OrvelaVideoPlayer::build_ui()
 
 void OrvelaVideoPlayer::connect_player()
 {
-    connect(player, &QMediaPlayer::positionChanged, this, &OrvelaVideoPlayer::on_position_changed);
-    connect(player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
-    m_surface->follow_with_play_button(play_btn);
-    connect(player, &QMediaPlayer::errorOccurred, this,
+    connect(m_player, &QMediaPlayer::positionChanged, this, &OrvelaVideoPlayer::on_position_changed);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &OrvelaVideoPlayer::on_duration_changed);
+    m_surface->follow_with_play_button(m_play_btn);
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& error_text) { on_error(error_text); });
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
     MediaSeeker* seeker = m_surface->seeker();
     connect(seeker, &MediaSeeker::landed, m_session, &PlaybackSession::seek_landed);
     connect(seeker, &MediaSeeker::abandoned, m_session, &PlaybackSession::seek_abandoned);
@@ -170,31 +174,31 @@ void OrvelaVideoPlayer::on_switched()
     m_error_shown = false;
     const QString title = m_session->title();
     setWindowTitle(kWindowTitlePrefix + title);
-    title_label->setText(title);
-    audio_combo->set_path(m_session->path());
-    subtitle_combo->set_video(m_session->path(), m_session->video_id());
+    m_title_label->setText(title);
+    m_audio_combo->set_path(m_session->path());
+    m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
 }
 
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
-    position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
+    m_position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
     update_time_label();
     m_session->duration_changed(duration);
 }
 
 void OrvelaVideoPlayer::on_position_changed(qint64 position)
 {
-    if (!position_slider->isSliderDown()) {
-        const QSignalBlocker blocker(position_slider);
-        position_slider->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
+    if (!m_position_slider->isSliderDown()) {
+        const QSignalBlocker blocker(m_position_slider);
+        m_position_slider->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
     }
     update_time_label();
 }
 
 void OrvelaVideoPlayer::update_time_label()
 {
-    time_label->setText(format_ms(player->position()) + QStringLiteral(" / ") +
-                        format_ms(player->duration()));
+    m_time_label->setText(format_ms(m_player->position()) + QStringLiteral(" / ") +
+                          format_ms(m_player->duration()));
 }
 
 QString OrvelaVideoPlayer::format_ms(qint64 ms)
@@ -204,10 +208,10 @@ QString OrvelaVideoPlayer::format_ms(qint64 ms)
 
 void OrvelaVideoPlayer::on_media_status()
 {
-    if (player->mediaStatus() != QMediaPlayer::EndOfMedia || media_released()) {
+    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || media_released()) {
         return;
     }
-    m_session->media_ended(continuous_check->isChecked());
+    m_session->media_ended(m_continuous_check->isChecked());
 }
 
 void OrvelaVideoPlayer::on_error(const QString& error_text)
@@ -235,8 +239,8 @@ void OrvelaVideoPlayer::on_error(const QString& error_text)
 void OrvelaVideoPlayer::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        player->pause();
-        play_btn->setText(QStringLiteral("Lecture"));
+        m_player->pause();
+        m_play_btn->setText(QStringLiteral("Lecture"));
     }
     PlayerWindow::changeEvent(event);
 }
@@ -278,13 +282,13 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         previous_video();
         break;
     case Qt::Key_S:
-        subtitle_combo->cycle();
+        m_subtitle_combo->cycle();
         break;
     case Qt::Key_G:
-        subtitle_combo->move_offset(-SubtitleChooser::OFFSET_STEP_MS);
+        m_subtitle_combo->move_offset(-SubtitleChooser::OFFSET_STEP_MS);
         break;
     case Qt::Key_H:
-        subtitle_combo->move_offset(SubtitleChooser::OFFSET_STEP_MS);
+        m_subtitle_combo->move_offset(SubtitleChooser::OFFSET_STEP_MS);
         break;
     default:
         PlayerWindow::keyPressEvent(event);

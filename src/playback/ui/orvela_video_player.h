@@ -19,6 +19,7 @@ class QTimer;
 
 namespace orvela {
 
+class StreamReportSource;
 class SubtitleChooser;
 
 class SurfaceMedia;
@@ -55,7 +56,7 @@ public:
     int playlist_index() const { return m_session->playlist_index(); }
     bool start_from_zero() const { return m_session->start_from_zero(); }
     bool changing_media() const { return m_session->changing_media(); }
-    bool audio_tracks_loading() const { return audio_combo->loading(); }
+    bool audio_tracks_loading() const { return m_audio_combo->loading(); }
     // True from opening or a switch until the start position (resume point or 0:00) is
     // reached; progress saves wait for it.
     bool start_position_pending() const { return m_session->start_position_pending(); }
@@ -82,23 +83,23 @@ public:
     void hide_fullscreen_controls() { m_fullscreen->hide_controls(); }
 
     // The audio-track chooser.
-    void refresh_audio_tracks() { audio_combo->refresh(); }
-    void change_audio_track(int index) { audio_combo->choose(index); }
+    void refresh_audio_tracks() { m_audio_combo->refresh(); }
+    void change_audio_track(int index) { m_audio_combo->choose(index); }
 
     // The player's own widgets and timers, owned by the window and its parts.
-    QTimer* progress_save_timer = nullptr;
-    QTimer* hide_controls_timer = nullptr;
-    QFrame* player_topbar = nullptr;
-    QFrame* controls_frame = nullptr;
-    QSlider* position_slider = nullptr;
-    QPushButton* stop_btn = nullptr;
-    QPushButton* back_btn = nullptr;
-    QPushButton* forward_btn = nullptr;
-    QLabel* time_label = nullptr;
-    AudioTrackChooser* audio_combo = nullptr;
+    QTimer* progress_save_timer() const { return m_progress_save_timer; }
+    QTimer* hide_controls_timer() const { return m_hide_controls_timer; }
+    QFrame* player_topbar() const { return m_player_topbar; }
+    QFrame* controls_frame() const { return m_controls_frame; }
+    QSlider* position_slider() const { return m_position_slider; }
+    QPushButton* stop_btn() const { return m_stop_btn; }
+    QPushButton* back_btn() const { return m_back_btn; }
+    QPushButton* forward_btn() const { return m_forward_btn; }
+    QLabel* time_label() const { return m_time_label; }
+    AudioTrackChooser* audio_combo() const { return m_audio_combo; }
     // "Sous-titres": keys S (next choice), G and H (text earlier, later).
-    SubtitleChooser* subtitle_combo = nullptr;
-    QSlider* volume_slider = nullptr;
+    SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
+    QSlider* volume_slider() const { return m_volume_slider; }
 
 signals:
     // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
@@ -122,7 +123,20 @@ private:
     std::unique_ptr<SurfaceMedia> m_media;
     PlaybackSession* m_session = nullptr;
     FullscreenControls* m_fullscreen = nullptr;
+    StreamReportSource* m_reports = nullptr;
     bool m_error_shown = false;
+    QTimer* m_progress_save_timer = nullptr;
+    QTimer* m_hide_controls_timer = nullptr;
+    QFrame* m_player_topbar = nullptr;
+    QFrame* m_controls_frame = nullptr;
+    QSlider* m_position_slider = nullptr;
+    QPushButton* m_stop_btn = nullptr;
+    QPushButton* m_back_btn = nullptr;
+    QPushButton* m_forward_btn = nullptr;
+    QLabel* m_time_label = nullptr;
+    AudioTrackChooser* m_audio_combo = nullptr;
+    SubtitleChooser* m_subtitle_combo = nullptr;
+    QSlider* m_volume_slider = nullptr;
 };
 
 } // namespace orvela

@@ -4,11 +4,10 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace orvela {
 
-PlayerFrame build_player_frame(QMainWindow* window, QVideoWidget* video, int bar_margin,
+PlayerFrame build_player_frame(QMainWindow* window, QWidget* video, int bar_margin,
                                const QString& controls_name)
 {
     PlayerFrame frame;

@@ -6,7 +6,7 @@ class QFrame;
 class QHBoxLayout;
 class QMainWindow;
 class QVBoxLayout;
-class QVideoWidget;
+class QWidget;
 
 namespace orvela {
 
@@ -22,7 +22,7 @@ struct PlayerFrame {
 // Builds the frame as the window's central widget and puts the video in it. bar_margin is
 // the top bar's left and right margin; controls_name names the panel, which its style rule
 // is scoped to.
-PlayerFrame build_player_frame(QMainWindow* window, QVideoWidget* video, int bar_margin,
+PlayerFrame build_player_frame(QMainWindow* window, QWidget* video, int bar_margin,
                                const QString& controls_name);
 
 // Keys belong to the window (Space, arrows...): a focused button or slider would swallow

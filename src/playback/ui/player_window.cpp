@@ -7,13 +7,19 @@
 
 namespace orvela {
 
-PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent) : QMainWindow(parent), m_host_link(host)
+PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::Picture picture)
+    : QMainWindow(parent), m_host_link(host)
 {
     apply_orvela_window_icon(this);
-    m_surface = new PlaybackSurface(0.75f, this, this);
-    player = m_surface->player();
-    audio = m_surface->audio();
-    video = m_surface->video();
+    m_surface = new PlaybackSurface(0.75f, this, this, picture);
+    m_player = m_surface->player();
+    m_audio = m_surface->audio();
+    m_video = m_surface->picture();
+}
+
+QVideoSink* PlayerWindow::video_sink() const
+{
+    return m_surface->sink();
 }
 
 PlayerWindow::~PlayerWindow()
@@ -28,12 +34,12 @@ void PlayerWindow::toggle_play()
 
 void PlayerWindow::voice_play()
 {
-    player->play();
+    m_player->play();
 }
 
 void PlayerWindow::voice_pause()
 {
-    player->pause();
+    m_player->pause();
 }
 
 void PlayerWindow::voice_fullscreen()

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "playback/playback_session.h"
+#include "media/ui/playback_surface.h"
 #include "playback/player_host.h"
 
 class QAudioOutput;
@@ -12,11 +13,9 @@ class QCheckBox;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
-class QVideoWidget;
+class QVideoSink;
 
 namespace orvela {
-
-class PlaybackSurface;
 
 // What the video player and the Shorts window have in common: a playback surface in a
 // window of its own beside the browser, the link to the browser that opened it, the
@@ -39,20 +38,24 @@ public:
     void voice_fullscreen();
     void voice_exit_fullscreen();
 
+    // Where the player's frames go (the picture widget's sink).
+    QVideoSink* video_sink() const;
+
     // The pipeline (the surface's) and the widgets both windows show, owned by the window.
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* audio = nullptr;
-    QVideoWidget* video = nullptr;
-    QLabel* title_label = nullptr;
-    QPushButton* previous_btn = nullptr;
-    QPushButton* play_btn = nullptr;
-    QPushButton* next_btn = nullptr;
-    QPushButton* fullscreen_btn = nullptr;
-    QCheckBox* continuous_check = nullptr;
+    QMediaPlayer* player() const { return m_player; }
+    QAudioOutput* audio() const { return m_audio; }
+    // The picture: Qt's native video widget, or a canvas of the program's own.
+    QWidget* video() const { return m_video; }
+    QLabel* title_label() const { return m_title_label; }
+    QPushButton* previous_btn() const { return m_previous_btn; }
+    QPushButton* play_btn() const { return m_play_btn; }
+    QPushButton* next_btn() const { return m_next_btn; }
+    QPushButton* fullscreen_btn() const { return m_fullscreen_btn; }
+    QCheckBox* continuous_check() const { return m_continuous_check; }
 
 protected:
     // Without a host nothing is read from or written to the library.
-    PlayerWindow(PlayerHost* host, QWidget* parent);
+    PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::Picture picture);
 
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step) { m_steps.schedule(ms, std::move(step)); }
@@ -66,6 +69,17 @@ protected:
     PlayerHostLink m_host_link;
     // media_changed() by every switch, release() by closing: steps of an older media do nothing.
     MediaSteps m_steps{this};
+
+    // Set by the constructor (the pipeline) and by each window as it builds its bars.
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QWidget* m_video = nullptr;
+    QLabel* m_title_label = nullptr;
+    QPushButton* m_previous_btn = nullptr;
+    QPushButton* m_play_btn = nullptr;
+    QPushButton* m_next_btn = nullptr;
+    QPushButton* m_fullscreen_btn = nullptr;
+    QCheckBox* m_continuous_check = nullptr;
 };
 
 } // namespace orvela

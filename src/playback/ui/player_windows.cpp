@@ -9,6 +9,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/ui/dialog_service.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
@@ -18,6 +22,18 @@ namespace orvela {
 PlayerWindows::PlayerWindows(QList<QPointer<QWidget>>& windows, PlayerHost& host, QWidget* browser)
     : QObject(browser), m_windows(windows), m_host(host), m_browser(browser)
 {
+    // A closed player's media stack frees tens of megabytes in many small blocks, which the
+    // C library keeps for itself: once the window and its pipeline are gone, the free pages go
+    // back to the system, so that players opened and closed all evening do not add up. A
+    // second after a close, off any click.
+    m_give_back = new QTimer(this);
+    m_give_back->setSingleShot(true);
+    m_give_back->setInterval(GIVE_BACK_DELAY_MS);
+    connect(m_give_back, &QTimer::timeout, this, [] {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 OrvelaVideoPlayer* PlayerWindows::open_player(const VideoRow& row, const QString& title,
@@ -99,14 +115,14 @@ void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* contex
     };
     // Frames may be announced from the decoder's thread: queued to this one.
     pending->connections << QObject::connect(
-        player->video->videoSink(), &QVideoSink::videoFrameChanged, context,
+        player->video_sink(), &QVideoSink::videoFrameChanged, context,
         [finish](const QVideoFrame& frame) {
             if (frame.isValid()) {
                 finish();
             }
         },
         Qt::QueuedConnection);
-    pending->connections << QObject::connect(player->player, &QMediaPlayer::errorOccurred, context, finish);
+    pending->connections << QObject::connect(player->player(), &QMediaPlayer::errorOccurred, context, finish);
     pending->connections << QObject::connect(player, &QObject::destroyed, context, finish);
     QTimer::singleShot(kFirstFrameWaitMs, context, finish);
 }
@@ -132,6 +148,13 @@ void PlayerWindows::adopt(QWidget* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &PlayerWindows::coverage_changed, Qt::QueuedConnection);
+    // Not pushed back by the next close: players opened and closed in a row give back as
+    // they go.
+    connect(window, &QObject::destroyed, m_give_back, [this] {
+        if (!m_give_back->isActive()) {
+            m_give_back->start();
+        }
+    });
 }
 
 } // namespace orvela

@@ -10,6 +10,8 @@
 
 #include "library/video_row.h"
 
+class QTimer;
+
 namespace orvela {
 
 class OrvelaShortsPlayer;
@@ -25,6 +27,9 @@ class PlayerWindows : public QObject {
 public:
     // windows is the browser's list, in opening order; browser is the Shorts windows' parent.
     PlayerWindows(QList<QPointer<QWidget>>& windows, PlayerHost& host, QWidget* browser);
+
+    // How long after a window is gone its freed memory goes back to the system.
+    static constexpr int GIVE_BACK_DELAY_MS = 1000;
 
     // Opens the built-in player full screen on a playlist; nullptr once the user has been told
     // that it could not open.
@@ -57,6 +62,7 @@ private:
     QList<QPointer<QWidget>>& m_windows;
     PlayerHost& m_host;
     QWidget* m_browser;
+    QTimer* m_give_back = nullptr;
 };
 
 } // namespace orvela

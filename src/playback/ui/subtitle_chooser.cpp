@@ -6,7 +6,6 @@
 #include <QMediaPlayer>
 #include <QStandardItemModel>
 #include <QTimer>
-#include <QVideoSink>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -17,34 +16,17 @@
 #include "playback/audio_stream_report.h"
 #include "playback/subtitle_loader.h"
 #include "playback/subtitle_store.h"
+#include "playback/ui/stream_report_source.h"
 
 namespace orvela {
 
-namespace {
-
-// What a worker finds for a file: its subtitle tracks, and the language of its first audio
-// stream (for the default choice).
-struct Listing {
-    QList<SubtitleTrack> tracks;
-    QString audio_language;
-};
-
-Listing list_subtitles(const QString& path)
+SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, StreamReportSource* reports,
+                                 PlayerHost* host, QWidget* parent)
+    : QComboBox(parent), m_player(player), m_canvas(canvas), m_reports(reports), m_host_link(host)
 {
-    const MediaStreamReport report = read_media_stream_report(path);
-    Listing listing;
-    listing.tracks = report.subtitles + find_subtitle_files(path);
-    if (!report.audio.isEmpty()) {
-        listing.audio_language = report.audio.first().language;
+    if (m_canvas) {
+        m_canvas->set_overlay(&m_painter);
     }
-    return listing;
-}
-
-} // namespace
-
-SubtitleChooser::SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerHost* host, QWidget* parent)
-    : QComboBox(parent), m_player(player), m_sink(sink), m_host_link(host)
-{
     addItem(QStringLiteral("Aucun"));
     setEnabled(false);
     m_notice_timer = new QTimer(this);
@@ -55,11 +37,23 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerH
     connect(m_file_watch, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         if (!QFileInfo::exists(path)) {
             m_cues = SubtitleCueList();
-            show_text(QString());
+            show({});
         }
     });
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index, true); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SubtitleChooser::show_cues_at);
+    connect(m_reports, &StreamReportSource::ready, this, [this](const QString& path) {
+        if (path == m_path) {
+            finish_listing();
+        }
+    });
+}
+
+SubtitleChooser::~SubtitleChooser()
+{
+    if (m_canvas) {
+        m_canvas->set_overlay(nullptr);
+    }
 }
 
 QString SubtitleChooser::chosen_key() const
@@ -76,6 +70,7 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     m_cues = SubtitleCueList();
     m_offset_ms = 0;
     ++m_request;
+    m_listed = false;
     m_filling = true;
     while (count() > 1) {
         removeItem(count() - 1);
@@ -83,63 +78,78 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     setCurrentIndex(0);
     m_filling = false;
     setEnabled(false);
-    show_text(QString());
+    show({});
     list_tracks();
 }
 
 void SubtitleChooser::list_tracks()
 {
+    // The files beside the video are looked for on a worker, the file's own streams come
+    // from the player's shared report; the list is made once both are in.
+    m_files.reset();
     const QString path = m_path;
     const quint64 request = m_request;
-    auto* watcher = new QFutureWatcher<Listing>(this);
+    auto* watcher = new QFutureWatcher<QList<SubtitleTrack>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request] {
-        const Listing listing = watcher->result();
+        QList<SubtitleTrack> files = watcher->result();
         watcher->deleteLater();
         if (request != m_request || path != m_path) {
             return; // the player has moved on to another video
         }
-        m_tracks = listing.tracks;
-        m_filling = true;
-        auto* items = qobject_cast<QStandardItemModel*>(model());
-        for (const SubtitleTrack& track : std::as_const(m_tracks)) {
-            addItem(subtitle_track_label(track));
-            if (track.image && items) {
-                items->item(count() - 1)->setEnabled(false);
-            }
-        }
-        m_filling = false;
+        m_files = std::move(files);
+        finish_listing();
+    });
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return find_subtitle_files(path); }));
+    m_reports->request(path);
+}
 
-        int chosen = -1;
-        if (Database* db = m_host_link.library(); db && m_video_id) {
-            try {
-                if (const auto stored = fetch_subtitle_choice(*db, *m_video_id)) {
-                    m_offset_ms = stored->offset_ms;
-                    chosen = 0;
-                    for (int i = 0; i < m_tracks.size(); ++i) {
-                        if (m_tracks.at(i).key() == stored->track && !m_tracks.at(i).image) {
-                            chosen = i + 1;
-                        }
-                    }
-                    // A remembered file that is gone: the default decides again.
-                    if (chosen == 0 && !stored->track.isEmpty()) {
-                        chosen = -1;
+void SubtitleChooser::finish_listing()
+{
+    const MediaStreamReport* report = m_reports->report_for(m_path);
+    if (!m_files || !report || m_listed) {
+        return;
+    }
+    m_listed = true;
+    const QString audio_language = report->audio.isEmpty() ? QString() : report->audio.first().language;
+    m_tracks = report->subtitles + *m_files;
+    m_filling = true;
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    for (const SubtitleTrack& track : std::as_const(m_tracks)) {
+        addItem(subtitle_track_label(track));
+        if (track.image && items) {
+            items->item(count() - 1)->setEnabled(false);
+        }
+    }
+    m_filling = false;
+
+    int chosen = -1;
+    if (Database* db = m_host_link.library(); db && m_video_id) {
+        try {
+            if (const auto stored = fetch_subtitle_choice(*db, *m_video_id)) {
+                m_offset_ms = stored->offset_ms;
+                chosen = 0;
+                for (int i = 0; i < m_tracks.size(); ++i) {
+                    if (m_tracks.at(i).key() == stored->track && !m_tracks.at(i).image) {
+                        chosen = i + 1;
                     }
                 }
-            } catch (const DatabaseError& error) {
-                qCWarning(lc_playback)
-                    << "subtitle choice not read for video" << *m_video_id << error.message();
+                // A remembered file that is gone: the default decides again.
+                if (chosen == 0 && !stored->track.isEmpty()) {
+                    chosen = -1;
+                }
             }
+        } catch (const DatabaseError& error) {
+            qCWarning(lc_playback) << "subtitle choice not read for video" << *m_video_id << error.message();
         }
-        if (chosen < 0) {
-            chosen = default_subtitle_track(m_tracks, listing.audio_language).value_or(-1) + 1;
-        }
-        setEnabled(!m_tracks.isEmpty());
-        setMinimumWidth(sizeHint().width());
-        setCurrentIndex(chosen);
-        choose(chosen, false);
-        emit listed();
-    });
-    watcher->setFuture(QtConcurrent::run(worker_pool(), [path] { return list_subtitles(path); }));
+    }
+    if (chosen < 0) {
+        chosen = default_subtitle_track(m_tracks, audio_language).value_or(-1) + 1;
+    }
+    setEnabled(!m_tracks.isEmpty());
+    setMinimumWidth(sizeHint().width());
+    setCurrentIndex(chosen);
+    choose(chosen, false);
+    emit listed();
 }
 
 void SubtitleChooser::choose(int index, bool remember_it)
@@ -148,7 +158,7 @@ void SubtitleChooser::choose(int index, bool remember_it)
         return;
     }
     m_cues = SubtitleCueList();
-    show_text(QString());
+    show({});
     if (!m_file_watch->files().isEmpty()) {
         m_file_watch->removePaths(m_file_watch->files());
     }
@@ -195,21 +205,21 @@ void SubtitleChooser::show_cues_at(qint64 position_ms)
     if (m_notice_timer->isActive()) {
         return;
     }
-    QStringList lines;
-    for (const SubtitleCue& cue : m_cues.cues_at(position_ms - m_offset_ms)) {
-        lines << subtitle_plain_text(cue.text);
-    }
-    show_text(lines.join(QLatin1Char('\n')));
+    show(m_cues.cues_at(position_ms - m_offset_ms));
 }
 
-void SubtitleChooser::show_text(const QString& text)
+void SubtitleChooser::show(const QList<SubtitleCue>& cues)
 {
-    if (text == m_shown) {
+    if (!m_painter.set_cues(cues)) {
         return;
     }
-    m_shown = text;
-    if (m_sink) {
-        m_sink->setSubtitleText(text);
+    QStringList lines;
+    for (const SubtitleCue& cue : cues) {
+        lines << subtitle_plain_text(cue.text);
+    }
+    m_shown = lines.join(QLatin1Char('\n'));
+    if (m_canvas) {
+        m_canvas->update();
     }
 }
 
@@ -234,9 +244,10 @@ void SubtitleChooser::move_offset(qint64 delta_ms)
 {
     m_offset_ms = std::clamp(m_offset_ms + delta_ms, -SUBTITLE_OFFSET_LIMIT_MS, SUBTITLE_OFFSET_LIMIT_MS);
     remember();
-    show_text(QStringLiteral("Sous-titres : %1%2 ms")
-                  .arg(m_offset_ms > 0 ? QStringLiteral("+") : QString())
-                  .arg(m_offset_ms));
+    const QString notice = QStringLiteral("Sous-titres : %1%2 ms")
+                               .arg(m_offset_ms > 0 ? QStringLiteral("+") : QString())
+                               .arg(m_offset_ms);
+    show({SubtitleCue{0, 0, notice.toHtmlEscaped(), false}});
     m_notice_timer->start();
 }
 

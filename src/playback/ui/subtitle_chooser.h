@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -9,11 +10,16 @@
 #include "playback/player_host.h"
 #include "playback/subtitle_cues.h"
 #include "playback/subtitle_tracks.h"
+#include "playback/ui/subtitle_painter.h"
 
 class QFileSystemWatcher;
 class QMediaPlayer;
 class QTimer;
-class QVideoSink;
+
+namespace orvela {
+class StreamReportSource;
+class VideoCanvas;
+} // namespace orvela
 
 namespace orvela {
 
@@ -21,8 +27,8 @@ namespace orvela {
 // the subtitle files beside it are listed on a worker ("Aucun" first; picture tracks listed,
 // never chosen); the video's remembered choice is restored, else the default for its audio
 // language. The chosen track is read on a worker; as the media plays, the cues at its
-// position, moved by the offset, go to the video sink, which draws them over the picture in
-// the window and in fullscreen. A choice and an offset are remembered per video.
+// position, moved by the offset, are drawn over the picture of the player's canvas, in the
+// window and in fullscreen. A choice and an offset are remembered per video.
 class SubtitleChooser : public QComboBox {
     Q_OBJECT
 
@@ -32,7 +38,11 @@ public:
     // How long "Sous-titres : +200 ms" stays after a move.
     static constexpr int OFFSET_NOTICE_MS = 1500;
 
-    SubtitleChooser(QMediaPlayer* player, QVideoSink* sink, PlayerHost* host, QWidget* parent);
+    // The text is drawn over canvas's picture (none without a canvas).
+    // reports (ffmpeg's report on the file, shared with the audio chooser) outlives the chooser.
+    SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, StreamReportSource* reports, PlayerHost* host,
+                    QWidget* parent);
+    ~SubtitleChooser() override;
 
     // The file now playing and its library entry (none for a file outside the library: its
     // choice is not remembered). Lists its tracks anew.
@@ -47,6 +57,10 @@ public:
     const QList<SubtitleTrack>& tracks() const { return m_tracks; }
     // The chosen track's key, empty for none.
     QString chosen_key() const;
+    // What shows over the picture now, as plain text (lines joined by line breaks).
+    QString shown_text() const { return m_shown; }
+    // The cues drawn over the picture now (the offset notice among them while it shows).
+    const QList<SubtitleCue>& shown_cues() const { return m_painter.cues(); }
 
 signals:
     // The items are listed and the first choice is made.
@@ -56,14 +70,17 @@ signals:
 
 private:
     void list_tracks();
+    void finish_listing();
     void choose(int index, bool remember);
     void load_cues();
     void show_cues_at(qint64 position_ms);
-    void show_text(const QString& text);
+    void show(const QList<SubtitleCue>& cues);
     void remember();
 
     QMediaPlayer* m_player = nullptr;
-    QVideoSink* m_sink = nullptr;
+    QPointer<VideoCanvas> m_canvas;
+    StreamReportSource* m_reports = nullptr;
+    SubtitlePainter m_painter;
     PlayerHostLink m_host_link;
     QString m_path;
     std::optional<qint64> m_video_id;
@@ -75,6 +92,9 @@ private:
     // The chosen subtitle file: once it is gone, its text stops showing.
     QFileSystemWatcher* m_file_watch = nullptr;
     quint64 m_request = 0;
+    // The subtitle files found beside the video, once looked for.
+    std::optional<QList<SubtitleTrack>> m_files;
+    bool m_listed = false;
     bool m_filling = false;
 };
 

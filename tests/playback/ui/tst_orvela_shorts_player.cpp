@@ -61,7 +61,7 @@ public:
 
 bool playing(const OrvelaShortsPlayer* p)
 {
-    return p->player->playbackState() == QMediaPlayer::PlayingState && p->player->duration() > 0;
+    return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0;
 }
 
 } // namespace
@@ -99,7 +99,7 @@ private:
         return m_window;
     }
 
-    QString source_path() const { return m_window->player->source().toLocalFile(); }
+    QString source_path() const { return m_window->player()->source().toLocalFile(); }
 
 private slots:
     void initTestCase()
@@ -135,52 +135,52 @@ private slots:
         QVERIFY(p->isWindow());
         QCOMPARE(p->parentWidget(), static_cast<QWidget*>(m_host.get()));
 
-        QCOMPARE(p->top_bar->objectName(), QStringLiteral("TopBar"));
-        QCOMPARE(p->top_bar->height(), 58);
-        QCOMPARE(p->top_bar->layout()->contentsMargins(), QMargins(14, 8, 14, 8));
-        auto* heading = qobject_cast<QLabel*>(p->top_bar->layout()->itemAt(0)->widget());
+        QCOMPARE(p->top_bar()->objectName(), QStringLiteral("TopBar"));
+        QCOMPARE(p->top_bar()->height(), 58);
+        QCOMPARE(p->top_bar()->layout()->contentsMargins(), QMargins(14, 8, 14, 8));
+        auto* heading = qobject_cast<QLabel*>(p->top_bar()->layout()->itemAt(0)->widget());
         QVERIFY(heading);
         QCOMPARE(heading->text(), QStringLiteral("⚡ ORVELA SHORTS"));
         QCOMPARE(heading->styleSheet(), QStringLiteral("font-size:13pt; font-weight:900; color:#f1f1f1;"));
-        QCOMPARE(p->counter_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-weight:700;"));
-        QCOMPARE(p->video->styleSheet(), QStringLiteral("background:#000000;"));
+        QCOMPARE(p->counter_label()->styleSheet(), QStringLiteral("color:#aaaaaa; font-weight:700;"));
+        QCOMPARE(p->video()->styleSheet(), QStringLiteral("background:#000000;"));
         QCOMPARE(
-            p->bottom_frame->styleSheet(),
+            p->bottom_frame()->styleSheet(),
             QStringLiteral("QFrame#ShortsControls { background:#181818; border-top:1px solid #2a2a2a; }"));
-        QCOMPARE(p->bottom_frame->layout()->contentsMargins(), QMargins(14, 10, 14, 12));
-        QCOMPARE(p->bottom_frame->layout()->spacing(), 8);
-        QVERIFY(p->title_label->wordWrap());
-        QCOMPARE(p->title_label->styleSheet(), QStringLiteral("font-size:12pt; font-weight:800;"));
-        QCOMPARE(p->previous_btn->text(), QStringLiteral("▲ Précédent"));
-        QCOMPARE(p->play_btn->objectName(), QStringLiteral("Primary"));
-        QCOMPARE(p->next_btn->text(), QStringLiteral("Suivant ▼"));
-        QCOMPARE(p->continuous_check->text(), QStringLiteral("Lecture continue"));
-        QVERIFY(p->continuous_check->isChecked());
-        QCOMPARE(p->continuous_check->styleSheet(), QStringLiteral("color:#f1f1f1; font-weight:700;"));
-        QCOMPARE(p->fullscreen_btn->text(), QStringLiteral("Plein écran"));
-        QCOMPARE(p->fullscreen_btn->objectName(), QStringLiteral("Purple"));
+        QCOMPARE(p->bottom_frame()->layout()->contentsMargins(), QMargins(14, 10, 14, 12));
+        QCOMPARE(p->bottom_frame()->layout()->spacing(), 8);
+        QVERIFY(p->title_label()->wordWrap());
+        QCOMPARE(p->title_label()->styleSheet(), QStringLiteral("font-size:12pt; font-weight:800;"));
+        QCOMPARE(p->previous_btn()->text(), QStringLiteral("▲ Précédent"));
+        QCOMPARE(p->play_btn()->objectName(), QStringLiteral("Primary"));
+        QCOMPARE(p->next_btn()->text(), QStringLiteral("Suivant ▼"));
+        QCOMPARE(p->continuous_check()->text(), QStringLiteral("Lecture continue"));
+        QVERIFY(p->continuous_check()->isChecked());
+        QCOMPARE(p->continuous_check()->styleSheet(), QStringLiteral("color:#f1f1f1; font-weight:700;"));
+        QCOMPARE(p->fullscreen_btn()->text(), QStringLiteral("Plein écran"));
+        QCOMPARE(p->fullscreen_btn()->objectName(), QStringLiteral("Purple"));
         // The keys belong to the window: no control takes the focus from it.
-        QCOMPARE(p->play_btn->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(p->continuous_check->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(p->audio->volume(), 0.75f);
+        QCOMPARE(p->play_btn()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(p->continuous_check()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(p->audio()->volume(), 0.75f);
 
         // It starts on the requested short and plays it at once.
         QCOMPARE(p->index(), 1);
         QCOMPARE(p->current_row().id(), m_ids.at(1));
-        QCOMPARE(p->counter_label->text(), QStringLiteral("2/3"));
-        QCOMPARE(p->title_label->text(), QStringLiteral("Bravo"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("2/3"));
+        QCOMPARE(p->title_label()->text(), QStringLiteral("Bravo"));
         QCOMPARE(source_path(), m_paths.at(1));
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Pause"));
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Pause"));
         QCOMPARE(m_host->play_count(m_ids.at(1)), 1);
         QVERIFY(!m_host->last_opened(m_ids.at(1)).isNull());
         QCOMPARE(m_calls->selected, IdList{m_ids.at(1)});
 
         p->toggle_play();
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
-        QCOMPARE(p->player->playbackState(), QMediaPlayer::PausedState);
-        p->play_btn->click();
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
+        QCOMPARE(p->player()->playbackState(), QMediaPlayer::PausedState);
+        p->play_btn()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
     }
 
     void starts_on_the_requested_short_data()
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(p->rows().size(), 3);
         QCOMPARE(p->rows().at(0).title(), QStringLiteral("alpha"));
         QCOMPARE(p->index(), expected);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("%1/3").arg(expected + 1));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("%1/3").arg(expected + 1));
         QCOMPARE(source_path(), m_paths.at(expected));
         QCOMPARE(m_calls->selected, IdList{m_ids.at(expected)});
     }
@@ -222,16 +222,16 @@ private slots:
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
 
-        p->previous_btn->click();
+        p->previous_btn()->click();
         QCOMPARE(p->index(), 2);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("3/3"));
-        QCOMPARE(p->title_label->text(), QStringLiteral("Charlie"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("3/3"));
+        QCOMPARE(p->title_label()->text(), QStringLiteral("Charlie"));
         QCOMPARE(source_path(), m_paths.at(2));
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
 
-        p->next_btn->click();
+        p->next_btn()->click();
         QCOMPARE(p->index(), 0);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("1/3"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
         QCOMPARE(source_path(), m_paths.at(0));
         p->voice_next();
         QCOMPARE(p->index(), 1);
@@ -256,7 +256,7 @@ private slots:
         p->next_short();
         p->previous_short();
         QCOMPARE(p->index(), 0);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("1/1"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("1/1"));
         QCOMPARE(m_host->play_count(id), 3);
         QCOMPARE(m_calls->selected, (IdList{id, id, id}));
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
@@ -268,7 +268,7 @@ private slots:
         OrvelaShortsPlayer* p = open(m_ids.at(2));
         // The last short really plays to its end, then the first one follows.
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 0, kToTheEndTimeoutMs);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("1/3"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
         QCOMPARE(source_path(), m_paths.at(0));
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
@@ -283,10 +283,10 @@ private slots:
         m_host->db->execute(
             QStringLiteral("UPDATE videos SET watched=1, progress=1.0, progress_position=5.0"));
         OrvelaShortsPlayer* p = open(m_ids.at(1));
-        QTRY_VERIFY_WITH_TIMEOUT(playing(p) && p->player->position() > 300, kLoadTimeoutMs);
-        QVERIFY2(p->player->position() < 4000, qPrintable(QString::number(p->player->position())));
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p) && p->player()->position() > 300, kLoadTimeoutMs);
+        QVERIFY2(p->player()->position() < 4000, qPrintable(QString::number(p->player()->position())));
         QCOMPARE(p->index(), 1);
-        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+        QCOMPARE(p->player()->mediaStatus(), QMediaPlayer::BufferedMedia);
         QCOMPARE(m_host->column(m_ids.at(1), QStringLiteral("progress_position")).toDouble(), 5.0);
     }
 
@@ -297,22 +297,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_host->play_count(id), 2, kToTheEndTimeoutMs);
         QCOMPARE(p->index(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > 500, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > 500, kLoadTimeoutMs);
     }
 
     void no_continuation_when_unticked()
     {
         add_three();
         OrvelaShortsPlayer* p = open();
-        p->continuous_check->setChecked(false);
+        p->continuous_check()->setChecked(false);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        p->player->setPosition(p->player->duration() - 300);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
+        p->player()->setPosition(p->player()->duration() - 300);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
 
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->index(), 0);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Lecture"));
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
     }
 
@@ -321,12 +321,12 @@ private slots:
         add_three();
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        p->player->setPosition(p->player->duration() - 300);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
+        p->player()->setPosition(p->player()->duration() - 300);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
         // Within the 350 ms: the user's own step replaces the automatic one.
         p->previous_short();
         QCOMPARE(p->index(), 2);
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->index(), 2);
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
@@ -343,11 +343,11 @@ private slots:
 
         p->next_short();
         QCOMPARE(p->index(), 0);
-        QCOMPARE(p->counter_label->text(), QStringLiteral("1/4"));
-        QCOMPARE(p->title_label->text(), QStringLiteral("disparu.le.film"));
+        QCOMPARE(p->counter_label()->text(), QStringLiteral("1/4"));
+        QCOMPARE(p->title_label()->text(), QStringLiteral("disparu.le.film"));
         // The previous short goes on; nothing is counted, selected or said.
         QCOMPARE(source_path(), m_paths.at(2));
-        QCOMPARE(p->player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(p->player()->playbackState(), QMediaPlayer::PlayingState);
         QCOMPARE(m_host->play_count(gone), 0);
         QCOMPARE(m_calls->selected, IdList{m_ids.at(2)});
         QCOMPARE(m_dialogs.boxes.size(), 0);
@@ -364,9 +364,9 @@ private slots:
         const qint64 gone = m_host->add(m_videos + QStringLiteral("/gone.mp4"), QStringLiteral("B"));
         OrvelaShortsPlayer* p = open(here);
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
-        QCOMPARE(p->title_label->text(), QStringLiteral("B"));
+        QCOMPARE(p->title_label()->text(), QStringLiteral("B"));
 
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->index(), 1);
         QCOMPARE(m_host->play_count(here), 1);
@@ -411,7 +411,7 @@ private slots:
         QCoreApplication::sendEvent(p, &press);
         QCOMPARE(press.isAccepted(), accepted);
         QCOMPARE(p->index(), index);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState() == QMediaPlayer::PlayingState, still_playing,
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState() == QMediaPlayer::PlayingState, still_playing,
                                   kLoadTimeoutMs);
         QTRY_COMPARE(p->isFullScreen(), fullscreen_after);
         QVERIFY(p->isVisible());
@@ -443,9 +443,9 @@ private slots:
         const auto top_middle = [&](QWidget* button) {
             return image.pixelColor(button->mapTo(p, QPoint(button->width() / 2, 4))).name();
         };
-        QCOMPARE(top_middle(p->play_btn), QStringLiteral("#7a3cff"));       // Primary
-        QCOMPARE(top_middle(p->fullscreen_btn), QStringLiteral("#7a3cff")); // Purple
-        QCOMPARE(top_middle(p->next_btn), QStringLiteral("#272727"));       // a plain button
+        QCOMPARE(top_middle(p->play_btn()), QStringLiteral("#7a3cff"));       // Primary
+        QCOMPARE(top_middle(p->fullscreen_btn()), QStringLiteral("#7a3cff")); // Purple
+        QCOMPARE(top_middle(p->next_btn()), QStringLiteral("#272727"));       // a plain button
     }
 
     void fullscreen_keeps_both_bars()
@@ -454,10 +454,10 @@ private slots:
         OrvelaShortsPlayer* p = open();
         p->voice_exit_fullscreen();
         QVERIFY(!p->isFullScreen());
-        p->fullscreen_btn->click();
+        p->fullscreen_btn()->click();
         QTRY_VERIFY(p->isFullScreen());
-        QVERIFY(p->top_bar->isVisible());
-        QVERIFY(p->bottom_frame->isVisible());
+        QVERIFY(p->top_bar()->isVisible());
+        QVERIFY(p->bottom_frame()->isVisible());
         p->voice_fullscreen();
         QVERIFY(p->isFullScreen());
         p->voice_exit_fullscreen();
@@ -474,16 +474,16 @@ private slots:
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         p->voice_pause();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Lecture"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         p->voice_play();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Pause"));
         p->voice_stop();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Lecture"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         // A stop is no end of the short: nothing follows.
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1000));
         QCOMPARE(p->index(), 0);
     }
@@ -496,19 +496,19 @@ private slots:
         QVERIFY(test::file_is_open(m_paths.at(0)));
 
         // Closed between the end and the step to the next short: the hidden window stays quiet.
-        p->player->setPosition(p->player->duration() - 300);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
+        p->player()->setPosition(p->player()->duration() - 300);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
         QVERIFY(p->close());
         QVERIFY(!p->isVisible());
         QVERIFY(m_window); // hidden, not destroyed
         QVERIFY(p->media_released());
-        QVERIFY(p->player->source().isEmpty());
-        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::NoMedia);
-        QCOMPARE(p->player->playbackState(), QMediaPlayer::StoppedState);
+        QVERIFY(p->player()->source().isEmpty());
+        QCOMPARE(p->player()->mediaStatus(), QMediaPlayer::NoMedia);
+        QCOMPARE(p->player()->playbackState(), QMediaPlayer::StoppedState);
         QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(m_paths.at(0)), kLoadTimeoutMs);
         QCOMPARE(m_calls->loads, 1);
 
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->index(), 0);
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
@@ -549,7 +549,7 @@ private slots:
         p->next_short();
         p->previous_short();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
-        p->player->setPosition(p->player->duration() - 300);
+        p->player()->setPosition(p->player()->duration() - 300);
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
         p->close();
         QCOMPARE(m_calls->library, calls);

@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <QVideoWidget>
 
+#include "media/ui/video_canvas.h"
+
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "app/ui/dialog_service.h"
@@ -109,7 +111,7 @@ private:
     // Playing, with its start position reached.
     static bool settled(OrvelaVideoPlayer* p)
     {
-        return p->player->playbackState() == QMediaPlayer::PlayingState && p->player->duration() > 0 &&
+        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
                !p->start_position_pending();
     }
 
@@ -139,41 +141,42 @@ private slots:
         OrvelaVideoPlayer* p = open(path, id, {id}, false, QStringLiteral("Le Film"));
 
         QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • Le Film"));
-        QCOMPARE(p->title_label->text(), QStringLiteral("Le Film"));
+        QCOMPARE(p->title_label()->text(), QStringLiteral("Le Film"));
         QCOMPARE(p->size(), QSize(1100, 720));
         QCOMPARE(p->minimumSize(), QSize(800, 520));
-        QCOMPARE(p->player_topbar->objectName(), QStringLiteral("TopBar"));
-        QCOMPARE(p->player_topbar->height(), 58);
-        QCOMPARE(p->fullscreen_btn->text(), QStringLiteral("Plein écran"));
-        QCOMPARE(p->fullscreen_btn->objectName(), QStringLiteral("Purple"));
-        QCOMPARE(p->play_btn->objectName(), QStringLiteral("Primary"));
-        QCOMPARE(p->back_btn->text(), QString(QChar(0x2212)) + QStringLiteral("10s"));
-        QCOMPARE(p->forward_btn->text(), QStringLiteral("+10s"));
-        QCOMPARE(p->previous_btn->text(), QStringLiteral("◀ Vidéo"));
-        QCOMPARE(p->next_btn->text(), QStringLiteral("Vidéo ▶"));
-        QCOMPARE(p->audio_combo->count(), 1);
-        QCOMPARE(p->audio_combo->itemText(0), QStringLiteral("Détection..."));
-        QCOMPARE(p->volume_slider->value(), 75);
-        QCOMPARE(p->audio->volume(), 0.75f);
-        QVERIFY(p->continuous_check->isChecked());
-        QCOMPARE(p->continuous_check->text(), QStringLiteral("Suivant auto"));
-        QVERIFY(p->progress_save_timer->isActive());
-        QCOMPARE(p->progress_save_timer->interval(), 3000);
-        QVERIFY(!p->hide_controls_timer->isActive());
-        QVERIFY(!p->hide_controls_timer->isSingleShot());
-        QCOMPARE(p->hide_controls_timer->interval(), 2200);
+        QCOMPARE(p->player_topbar()->objectName(), QStringLiteral("TopBar"));
+        QCOMPARE(p->player_topbar()->height(), 58);
+        QCOMPARE(p->fullscreen_btn()->text(), QStringLiteral("Plein écran"));
+        QCOMPARE(p->fullscreen_btn()->objectName(), QStringLiteral("Purple"));
+        QCOMPARE(p->play_btn()->objectName(), QStringLiteral("Primary"));
+        QCOMPARE(p->back_btn()->text(), QString(QChar(0x2212)) + QStringLiteral("10s"));
+        QCOMPARE(p->forward_btn()->text(), QStringLiteral("+10s"));
+        QCOMPARE(p->previous_btn()->text(), QStringLiteral("◀ Vidéo"));
+        QCOMPARE(p->next_btn()->text(), QStringLiteral("Vidéo ▶"));
+        QCOMPARE(p->audio_combo()->count(), 1);
+        QCOMPARE(p->audio_combo()->itemText(0), QStringLiteral("Détection..."));
+        QCOMPARE(p->volume_slider()->value(), 75);
+        QCOMPARE(p->audio()->volume(), 0.75f);
+        QVERIFY(p->continuous_check()->isChecked());
+        QCOMPARE(p->continuous_check()->text(), QStringLiteral("Suivant auto"));
+        QVERIFY(p->progress_save_timer()->isActive());
+        QCOMPARE(p->progress_save_timer()->interval(), 3000);
+        QVERIFY(!p->hide_controls_timer()->isActive());
+        QVERIFY(!p->hide_controls_timer()->isSingleShot());
+        QCOMPARE(p->hide_controls_timer()->interval(), 2200);
         QVERIFY(p->parentWidget() == nullptr);
 
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->duration() > 4000, kLoadTimeoutMs);
-        QCOMPARE(p->position_slider->minimum(), 0);
-        QCOMPARE(p->position_slider->maximum(), int(p->player->duration()));
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(p->time_label->text().endsWith(QStringLiteral(" / 00:05")), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->duration() > 4000, kLoadTimeoutMs);
+        QCOMPARE(p->position_slider()->minimum(), 0);
+        QCOMPARE(p->position_slider()->maximum(), int(p->player()->duration()));
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->time_label()->text().endsWith(QStringLiteral(" / 00:05")),
+                                 kLoadTimeoutMs);
 
-        p->volume_slider->setValue(30);
-        QCOMPARE(p->audio->volume(), 0.3f);
+        p->volume_slider()->setValue(30);
+        QCOMPARE(p->audio()->volume(), 0.3f);
         p->toggle_play();
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
         // The constructor does not count a play: the play dispatch does.
         QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 0);
     }
@@ -209,12 +212,12 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         // The seek really landed: playback goes on from there.
-        const qint64 landed = p->player->position();
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > landed + 500, kPlayTimeoutMs);
-        QVERIFY2(p->player->position() >= expected_start,
-                 qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
-        QVERIFY2(p->player->position() < expected_start + 4500,
-                 qPrintable(QStringLiteral("at %1 ms").arg(p->player->position())));
+        const qint64 landed = p->player()->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > landed + 500, kPlayTimeoutMs);
+        QVERIFY2(p->player()->position() >= expected_start,
+                 qPrintable(QStringLiteral("at %1 ms").arg(p->player()->position())));
+        QVERIFY2(p->player()->position() < expected_start + 4500,
+                 qPrintable(QStringLiteral("at %1 ms").arg(p->player()->position())));
     }
 
     void save_waits_for_the_resume_point()
@@ -222,7 +225,7 @@ private slots:
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path, QStringLiteral("Long"), 40.0);
         OrvelaVideoPlayer* p = open(path, id, {id});
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->duration() > 0, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->duration() > 0, kLoadTimeoutMs);
         // Loaded, still at 0:00, the resume not yet applied: a save now would erase it.
         if (p->start_position_pending()) {
             p->save_progress();
@@ -239,20 +242,20 @@ private slots:
         const qint64 id = m_host->add(path, QStringLiteral("Long"));
         OrvelaVideoPlayer* p = open(path, id, {id});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        p->player->pause();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        p->player()->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
 
-        p->player->setPosition(66500);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(66500), kLoadTimeoutMs);
+        p->player()->setPosition(66500);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(66500), kLoadTimeoutMs);
         p->save_progress();
-        const double duration = double(p->player->duration()) / 1000.0;
+        const double duration = double(p->player()->duration()) / 1000.0;
         QCOMPARE(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 66.5);
         QCOMPARE(m_host->column(id, QStringLiteral("duration")).toDouble(), duration);
         QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 66.5 / duration);
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
 
-        p->player->setPosition(7000);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(7000), kLoadTimeoutMs);
+        p->player()->setPosition(7000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(7000), kLoadTimeoutMs);
         // The close sequence saves too, and never lowers the flag.
         p->close();
         QCOMPARE(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 7.0);
@@ -265,12 +268,12 @@ private slots:
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path, QStringLiteral("Long"));
         OrvelaVideoPlayer* p = open(path, id, {id});
-        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 1500, kPlayTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player()->position() > 1500, kPlayTimeoutMs);
         p->save_progress();
         QVERIFY(m_host->column(id, QStringLiteral("progress_position")).toDouble() > 1.0);
 
-        QTest::mouseClick(p->stop_btn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
+        QTest::mouseClick(p->stop_btn(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Lecture"), kLoadTimeoutMs);
         // The repeating save keeps running while stopped: the next one stores 0.
         QTRY_COMPARE_WITH_TIMEOUT(m_host->column(id, QStringLiteral("progress_position")).toDouble(), 0.0,
                                   kLoadTimeoutMs);
@@ -287,15 +290,15 @@ private slots:
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
 
-        QSignalSpy statuses(p->player, &QMediaPlayer::mediaStatusChanged);
-        p->player->setPosition(p->player->duration() - 300);
+        QSignalSpy statuses(p->player(), &QMediaPlayer::mediaStatusChanged);
+        p->player()->setPosition(p->player()->duration() - 300);
         QTRY_VERIFY_WITH_TIMEOUT(
             statuses.contains(QVariantList{QVariant::fromValue(QMediaPlayer::EndOfMedia)}), kPlayTimeoutMs);
         // Marked at once; the next video comes a moment later.
         QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
         QCOMPARE(m_host->column(a, QStringLiteral("progress")).toDouble(), 1.0);
         QCOMPARE(m_host->column(a, QStringLiteral("progress_position")).toDouble(),
-                 double(p->player->duration()) / 1000.0);
+                 double(p->player()->duration()) / 1000.0);
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
 
         QTRY_COMPARE_WITH_TIMEOUT(p->video_id(), std::optional<qint64>(b), kLoadTimeoutMs);
@@ -306,8 +309,8 @@ private slots:
         QVERIFY(!m_host->column(b, QStringLiteral("last_opened")).isNull());
         QCOMPARE(m_host->selected_video_id, std::optional<qint64>(b));
         // A playlist step starts from 0:00 even with a saved position.
-        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 500, kPlayTimeoutMs);
-        QVERIFY(p->player->position() < 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player()->position() > 500, kPlayTimeoutMs);
+        QVERIFY(p->player()->position() < 10000);
     }
 
     void end_of_media_right_after_a_switch_is_ignored()
@@ -321,12 +324,12 @@ private slots:
 
         p->load_video_by_id(b, true);
         QVERIFY(p->changing_media());
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->isSeekable(), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->isSeekable(), kLoadTimeoutMs);
         if (!p->changing_media()) {
             QSKIP("the clip took longer than the guard to load; nothing to check here");
         }
-        QSignalSpy statuses(p->player, &QMediaPlayer::mediaStatusChanged);
-        p->player->setPosition(p->player->duration());
+        QSignalSpy statuses(p->player(), &QMediaPlayer::mediaStatusChanged);
+        p->player()->setPosition(p->player()->duration());
         QTRY_VERIFY_WITH_TIMEOUT(
             statuses.contains(QVariantList{QVariant::fromValue(QMediaPlayer::EndOfMedia)}), kLoadTimeoutMs);
         QVERIFY(p->changing_media());
@@ -342,20 +345,20 @@ private slots:
         const qint64 id = m_host->add(path, QStringLiteral("Seul"));
         OrvelaVideoPlayer* p = open(path, id, {id});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        p->player->setPosition(2500);
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() >= 2500, kLoadTimeoutMs);
+        p->player()->setPosition(2500);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() >= 2500, kLoadTimeoutMs);
 
         // "Vidéo ▶" reloads the same video from 0:00.
-        QTest::mouseClick(p->next_btn, Qt::LeftButton);
+        QTest::mouseClick(p->next_btn(), Qt::LeftButton);
         QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 1);
         QCOMPARE(p->playlist_index(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p) && !p->changing_media(), kPlayTimeoutMs);
-        QVERIFY(p->player->position() < 2500);
+        QVERIFY(p->player()->position() < 2500);
 
         // At its end nothing follows, even with "Suivant auto".
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
-        p->player->setPosition(p->player->duration() - 200);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
+        p->player()->setPosition(p->player()->duration() - 200);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 1);
@@ -369,10 +372,10 @@ private slots:
         const qint64 b = m_host->add(second);
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        p->continuous_check->setChecked(false);
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
-        p->player->setPosition(p->player->duration() - 200);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        p->continuous_check()->setChecked(false);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
+        p->player()->setPosition(p->player()->duration() - 200);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
@@ -403,7 +406,7 @@ private slots:
         QCOMPARE(p->playlist_index(), 0);
         QCOMPARE(m_calls->selected, (QList<qint64>{ids[1], ids[0], ids[2], ids[0]}));
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        QCOMPARE(p->player->source(), QUrl::fromLocalFile(m_host->column(ids[0], "path").toString()));
+        QCOMPARE(p->player()->source(), QUrl::fromLocalFile(m_host->column(ids[0], "path").toString()));
     }
 
     void refused_entries_keep_the_current_video()
@@ -462,10 +465,10 @@ private slots:
         const qint64 c = m_host->add(copy(Clip::Mp4_NoAudio, QStringLiteral("c.mp4")), QStringLiteral("C"));
         OrvelaVideoPlayer* p = open(path, a, {a, b, c});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        p->player->pause();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
-        p->player->setPosition(4000);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(4000), kLoadTimeoutMs);
+        p->player()->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        p->player()->setPosition(4000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(4000), kLoadTimeoutMs);
         if (fullscreen) {
             p->toggle_fullscreen();
             QVERIFY(p->isFullScreen());
@@ -474,27 +477,29 @@ private slots:
         QTest::keyClick(p, Qt::Key(key));
 
         if (effect == QLatin1String("toggle")) {
-            QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PlayingState,
+                                      kLoadTimeoutMs);
             QTest::keyClick(p, Qt::Key(key));
-            QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState,
+                                      kLoadTimeoutMs);
         } else if (effect == QLatin1String("left")) {
-            QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(0), kLoadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(0), kLoadTimeoutMs);
         } else if (effect == QLatin1String("right")) {
-            QTRY_COMPARE_WITH_TIMEOUT(p->player->position(), qint64(14000), kLoadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(14000), kLoadTimeoutMs);
         } else if (effect == QLatin1String("next")) {
             QCOMPARE(p->video_id(), std::optional<qint64>(b));
         } else if (effect == QLatin1String("previous")) {
             QCOMPARE(p->video_id(), std::optional<qint64>(c));
         } else if (effect == QLatin1String("leave")) {
             QVERIFY(!p->isFullScreen());
-            QVERIFY(!p->hide_controls_timer->isActive());
-            QVERIFY(p->player_topbar->isVisible());
-            QVERIFY(p->controls_frame->isVisible());
+            QVERIFY(!p->hide_controls_timer()->isActive());
+            QVERIFY(p->player_topbar()->isVisible());
+            QVERIFY(p->controls_frame()->isVisible());
             QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
         } else {
             QCOMPARE(p->video_id(), std::optional<qint64>(a));
-            QCOMPARE(p->player->position(), qint64(4000));
-            QCOMPARE(p->player->playbackState(), QMediaPlayer::PausedState);
+            QCOMPARE(p->player()->position(), qint64(4000));
+            QCOMPARE(p->player()->playbackState(), QMediaPlayer::PausedState);
             QVERIFY(!p->isFullScreen());
         }
     }
@@ -505,13 +510,13 @@ private slots:
         const qint64 id = m_host->add(path, QStringLiteral("Long"), 30.0);
         OrvelaVideoPlayer* p = open(path, id, {id});
         // Before the media can seek, "+10s" counts from the resume point about to be reached.
-        QVERIFY(!p->player->isSeekable());
-        QTest::mouseClick(p->forward_btn, Qt::LeftButton);
+        QVERIFY(!p->player()->isSeekable());
+        QTest::mouseClick(p->forward_btn(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        const qint64 landed = p->player->position();
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > landed + 500, kPlayTimeoutMs);
-        QVERIFY2(p->player->position() >= 40000 && p->player->position() < 45000,
-                 qPrintable(QString::number(p->player->position())));
+        const qint64 landed = p->player()->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > landed + 500, kPlayTimeoutMs);
+        QVERIFY2(p->player()->position() >= 40000 && p->player()->position() < 45000,
+                 qPrintable(QString::number(p->player()->position())));
     }
 
     void fullscreen_overlay_hides_and_shows()
@@ -520,55 +525,53 @@ private slots:
         const qint64 id = m_host->add(path);
         OrvelaVideoPlayer* p = open(path, id, {id});
         QVERIFY(p->hasMouseTracking());
-        QVERIFY(p->video->hasMouseTracking());
+        QVERIFY(p->video()->hasMouseTracking());
 
         // Outside fullscreen activity changes nothing and a timeout keeps the bars shown.
-        send_mouse_move(p->video);
-        QVERIFY(!p->hide_controls_timer->isActive());
+        send_mouse_move(p->video());
+        QVERIFY(!p->hide_controls_timer()->isActive());
         p->hide_fullscreen_controls();
-        QVERIFY(p->player_topbar->isVisible());
-        QVERIFY(p->controls_frame->isVisible());
+        QVERIFY(p->player_topbar()->isVisible());
+        QVERIFY(p->controls_frame()->isVisible());
 
-        QTest::mouseClick(p->fullscreen_btn, Qt::LeftButton);
+        QTest::mouseClick(p->fullscreen_btn(), Qt::LeftButton);
         QVERIFY(p->isFullScreen());
-        QVERIFY(p->player_topbar->isVisible());
-        QVERIFY(p->hide_controls_timer->isActive());
+        QVERIFY(p->player_topbar()->isVisible());
+        QVERIFY(p->hide_controls_timer()->isActive());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
-        QVERIFY(!p->player_topbar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame()->isVisible(), kLoadTimeoutMs);
+        QVERIFY(!p->player_topbar()->isVisible());
         QCOMPARE(p->cursor().shape(), Qt::BlankCursor);
-        QVERIFY(p->hide_controls_timer->isActive()); // repeating
+        QVERIFY(p->hide_controls_timer()->isActive()); // repeating
 
         const auto activities = {&send_mouse_move, &send_mouse_press};
         for (auto activity : activities) {
-            activity(p->video);
-            QVERIFY(p->controls_frame->isVisible());
-            QVERIFY(p->player_topbar->isVisible());
+            activity(p->video());
+            QVERIFY(p->controls_frame()->isVisible());
+            QVERIFY(p->player_topbar()->isVisible());
             QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
-            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame()->isVisible(), kLoadTimeoutMs);
         }
         // A key delivered to the window counts too (and still does its own work).
         QTest::keyClick(p, Qt::Key_F);
-        QVERIFY(p->controls_frame->isVisible());
+        QVERIFY(p->controls_frame()->isVisible());
 
         p->voice_fullscreen(); // already fullscreen: nothing
         QVERIFY(p->isFullScreen());
         p->voice_exit_fullscreen();
         QVERIFY(!p->isFullScreen());
-        QVERIFY(!p->hide_controls_timer->isActive());
-        QVERIFY(p->controls_frame->isVisible());
+        QVERIFY(!p->hide_controls_timer()->isActive());
+        QVERIFY(p->controls_frame()->isVisible());
         QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
         p->voice_exit_fullscreen(); // already normal: nothing
         QVERIFY(!p->isFullScreen());
         p->voice_fullscreen();
         QVERIFY(p->isFullScreen());
-        QVERIFY(p->hide_controls_timer->isActive());
+        QVERIFY(p->hide_controls_timer()->isActive());
         p->toggle_fullscreen();
         QVERIFY(!p->isFullScreen());
     }
 
-    // The picture is drawn by the video widget's own children (a native window where the
-    // platform has one), which take the moves before the video widget sees them.
     void fullscreen_bars_return_on_a_move_over_the_picture()
     {
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
@@ -578,8 +581,12 @@ private slots:
         p->toggle_fullscreen();
         QVERIFY(p->isFullScreen());
 
-        QList<QObject*> surfaces;
-        for (QWidget* child : p->video->findChildren<QWidget*>()) {
+        // The picture is a canvas the player paints itself (so that its subtitles show over
+        // it): a move over it, over any child of it, or over any native window of the player
+        // counts.
+        QVERIFY(qobject_cast<VideoCanvas*>(p->video()));
+        QList<QObject*> surfaces{p->video()};
+        for (QWidget* child : p->video()->findChildren<QWidget*>()) {
             surfaces << child;
         }
         for (QWindow* window : QGuiApplication::allWindows()) {
@@ -587,32 +594,31 @@ private slots:
                 surfaces << window;
             }
         }
-        QVERIFY2(!surfaces.isEmpty(), "the video widget draws with no child of its own");
 
         // A move in another window of the program changes nothing.
         QWidget elsewhere;
         elsewhere.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame()->isVisible(), kLoadTimeoutMs);
         send_mouse_move_to(&elsewhere);
-        QVERIFY(!p->controls_frame->isVisible());
+        QVERIFY(!p->controls_frame()->isVisible());
 
         for (QObject* surface : std::as_const(surfaces)) {
-            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame->isVisible(), kLoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!p->controls_frame()->isVisible(), kLoadTimeoutMs);
             QCOMPARE(p->cursor().shape(), Qt::BlankCursor);
             send_mouse_move_to(surface);
-            QVERIFY2(p->controls_frame->isVisible(), surface->metaObject()->className());
-            QVERIFY(p->player_topbar->isVisible());
+            QVERIFY2(p->controls_frame()->isVisible(), surface->metaObject()->className());
+            QVERIFY(p->player_topbar()->isVisible());
             QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
             // The 2.2 s count starts again from the move.
-            QVERIFY(p->hide_controls_timer->isActive());
-            QVERIFY(p->hide_controls_timer->remainingTime() > 1500);
+            QVERIFY(p->hide_controls_timer()->isActive());
+            QVERIFY(p->hide_controls_timer()->remainingTime() > 1500);
         }
 
         // Back in a window, moves are no longer watched from the whole program.
         p->toggle_fullscreen();
         QVERIFY(!p->isFullScreen());
         send_mouse_move_to(surfaces.first());
-        QVERIFY(!p->hide_controls_timer->isActive());
+        QVERIFY(!p->hide_controls_timer()->isActive());
     }
 
     void buttons_take_their_named_looks()
@@ -621,14 +627,14 @@ private slots:
         const QString path = copy(Clip::Mp4_5s, QStringLiteral("look.mp4"));
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
         QVERIFY(QTest::qWaitForWindowExposed(p));
-        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->play_btn()->text(), QStringLiteral("Pause"), kLoadTimeoutMs);
         const QImage image = p->grab().toImage();
         const auto top_middle = [&](QWidget* button) {
             return image.pixelColor(button->mapTo(p, QPoint(button->width() / 2, 4))).name();
         };
-        QCOMPARE(top_middle(p->play_btn), QStringLiteral("#7a3cff"));       // Primary
-        QCOMPARE(top_middle(p->fullscreen_btn), QStringLiteral("#7a3cff")); // Purple
-        QCOMPARE(top_middle(p->stop_btn), QStringLiteral("#272727"));       // a plain button
+        QCOMPARE(top_middle(p->play_btn()), QStringLiteral("#7a3cff"));       // Primary
+        QCOMPARE(top_middle(p->fullscreen_btn()), QStringLiteral("#7a3cff")); // Purple
+        QCOMPARE(top_middle(p->stop_btn()), QStringLiteral("#272727"));       // a plain button
     }
 
     void audio_chooser_fits_its_longest_track()
@@ -636,13 +642,13 @@ private slots:
         const AppLook look;
         const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->itemText(0),
                                   QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
         // At the size the window opens with.
         QVERIFY(QTest::qWaitForWindowExposed(p));
         QCoreApplication::processEvents();
 
-        QComboBox* combo = p->audio_combo;
+        QComboBox* combo = p->audio_combo();
         for (int i = 0; i < combo->count(); ++i) {
             QStyleOptionComboBox option;
             option.initFrom(combo);
@@ -662,21 +668,21 @@ private slots:
         const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
         const qint64 id = m_host->add(path);
         OrvelaVideoPlayer* p = open(path, id, {id});
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->count(), 2, kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->count(), 2, kLoadTimeoutMs);
         // Language and title, from the player or, where it gives none, from ffmpeg's report.
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->itemText(0),
                                   QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
-        QCOMPARE(p->audio_combo->itemText(1), QStringLiteral("Piste 2 • Anglais / English"));
-        QCOMPARE(p->audio_combo->itemData(1).toInt(), 1);
-        QVERIFY(p->audio_combo->isEnabled());
-        QCOMPARE(p->audio_combo->currentIndex(), 0);
+        QCOMPARE(p->audio_combo()->itemText(1), QStringLiteral("Piste 2 • Anglais / English"));
+        QCOMPARE(p->audio_combo()->itemData(1).toInt(), 1);
+        QVERIFY(p->audio_combo()->isEnabled());
+        QCOMPARE(p->audio_combo()->currentIndex(), 0);
 
-        p->audio_combo->setCurrentIndex(1);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->activeAudioTrack(), 1, kLoadTimeoutMs);
+        p->audio_combo()->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->activeAudioTrack(), 1, kLoadTimeoutMs);
         // Rebuilding follows the active track and never switches it.
         p->refresh_audio_tracks();
-        QCOMPARE(p->audio_combo->currentIndex(), 1);
-        QCOMPARE(p->player->activeAudioTrack(), 1);
+        QCOMPARE(p->audio_combo()->currentIndex(), 1);
+        QCOMPARE(p->player()->activeAudioTrack(), 1);
         QVERIFY(!p->audio_tracks_loading());
         QVERIFY(m_dialogs.boxes.isEmpty());
     }
@@ -693,10 +699,10 @@ private slots:
         QFETCH(int, clip);
         const QString path = copy(Clip(clip), QStringLiteral("one.mp4"));
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
-        QTRY_VERIFY_WITH_TIMEOUT(p->audio_combo->itemText(0).startsWith(QStringLiteral("Piste 1")),
+        QTRY_VERIFY_WITH_TIMEOUT(p->audio_combo()->itemText(0).startsWith(QStringLiteral("Piste 1")),
                                  kLoadTimeoutMs);
-        QCOMPARE(p->audio_combo->count(), 1);
-        QVERIFY(!p->audio_combo->isEnabled());
+        QCOMPARE(p->audio_combo()->count(), 1);
+        QVERIFY(!p->audio_combo()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
     }
 
@@ -706,10 +712,10 @@ private slots:
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         p->showMinimized();
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
-        QCOMPARE(p->play_btn->text(), QStringLiteral("Lecture"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
+        QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         p->showNormal();
-        QCOMPARE(p->player->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(p->player()->playbackState(), QMediaPlayer::PausedState);
     }
 
     void closing_releases_the_media()
@@ -722,19 +728,19 @@ private slots:
         QVERIFY(test::file_is_open(first));
 
         // Closed between the end and the step to the next video: the hidden window stays quiet.
-        p->player->setPosition(p->player->duration() - 100);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        p->player()->setPosition(p->player()->duration() - 100);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QVERIFY(p->close());
         QVERIFY(!p->isVisible());
         QVERIFY(p->media_released());
-        QVERIFY(p->player->source().isEmpty());
-        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::NoMedia);
-        QVERIFY(!p->progress_save_timer->isActive());
-        QVERIFY(!p->hide_controls_timer->isActive());
+        QVERIFY(p->player()->source().isEmpty());
+        QCOMPARE(p->player()->mediaStatus(), QMediaPlayer::NoMedia);
+        QVERIFY(!p->progress_save_timer()->isActive());
+        QVERIFY(!p->hide_controls_timer()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(first), kLoadTimeoutMs);
         QCOMPARE(m_calls->loads, 1);
 
-        QSignalSpy sources(p->player, &QMediaPlayer::sourceChanged);
+        QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
         QVERIFY(!sources.wait(1500));
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
         QCOMPARE(m_host->column(b, QStringLiteral("play_count")).toInt(), 0);
@@ -746,7 +752,7 @@ private slots:
         const qint64 a = m_host->add(path);
         const qint64 b = m_host->add(copy(Clip::Mp4_5s, QStringLiteral("b.mp4")));
         OrvelaVideoPlayer* p = open(path, a, {a, b});
-        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player->position() > 1000, kPlayTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player()->position() > 1000, kPlayTimeoutMs);
 
         // The browser closes first: its connection is gone.
         m_host->db->close();
@@ -777,8 +783,8 @@ private slots:
         p->save_progress();
         p->next_video();
         p->restore_saved_position();
-        p->player->setPosition(p->player->duration() - 100);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        p->player()->setPosition(p->player()->duration() - 100);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         p->close();
         QCOMPARE(m_calls->library, calls);
         QCOMPARE(m_calls->loads, 0);
@@ -806,7 +812,7 @@ private slots:
         file.close();
         const qint64 id = m_host->add(path);
         OrvelaVideoPlayer* p = open(path, id, {id});
-        QSignalSpy errors(p->player, &QMediaPlayer::errorOccurred);
+        QSignalSpy errors(p->player(), &QMediaPlayer::errorOccurred);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, kLoadTimeoutMs);
         QVERIFY(errors.size() >= 1);
@@ -821,7 +827,7 @@ private slots:
                                           "installés sur Windows.")
                                .arg(path, first_error));
         // Later generic errors add no second box; the window stays open and usable.
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::InvalidMedia, kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::InvalidMedia, kLoadTimeoutMs);
         QCOMPARE(m_dialogs.boxes.size(), 1);
         QVERIFY(p->isVisible());
         p->save_progress();
@@ -837,8 +843,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         QVERIFY(QFile::remove(path));
         // Plays on from what is open (or reports), but neither hangs nor crashes.
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->mediaStatus() == QMediaPlayer::EndOfMedia ||
-                                     p->player->mediaStatus() == QMediaPlayer::InvalidMedia,
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->mediaStatus() == QMediaPlayer::EndOfMedia ||
+                                     p->player()->mediaStatus() == QMediaPlayer::InvalidMedia,
                                  kPlayTimeoutMs);
         // The same entry again: the file is gone, the switch is refused.
         p->next_video();
@@ -875,9 +881,9 @@ private slots:
         OrvelaVideoPlayer* p = open(path, id, {id});
         // Not resumed at its end: it plays from 0:00, and its end marks it watched.
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
-        QVERIFY2(p->player->position() < 4000, qPrintable(QString::number(p->player->position())));
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
-        QCOMPARE(p->player->position(), p->player->duration());
+        QVERIFY2(p->player()->position() < 4000, qPrintable(QString::number(p->player()->position())));
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
+        QCOMPARE(p->player()->position(), p->player()->duration());
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
         QCOMPARE(m_host->column(id, QStringLiteral("progress")).toDouble(), 1.0);
         QVERIFY(m_dialogs.boxes.isEmpty());
@@ -909,11 +915,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         // The stored point stays until this play saves one.
         QCOMPARE(m_host->column(a, QStringLiteral("progress_position")).toDouble(), saved);
-        const qint64 start = p->player->position();
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > start + 1000, kPlayTimeoutMs);
-        QVERIFY2(p->player->position() < 10000, qPrintable(QString::number(p->player->position())));
+        const qint64 start = p->player()->position();
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > start + 1000, kPlayTimeoutMs);
+        QVERIFY2(p->player()->position() < 10000, qPrintable(QString::number(p->player()->position())));
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
-        QCOMPARE(p->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+        QCOMPARE(p->player()->mediaStatus(), QMediaPlayer::BufferedMedia);
         p->save_progress();
         QVERIFY(m_host->column(a, QStringLiteral("progress_position")).toDouble() < 10.0);
         QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
@@ -926,7 +932,7 @@ private slots:
         const AppLook look;
         const QString path = copy(Clip::Mkv_TwoAudio, QStringLiteral("deux pistes.mkv"));
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->count(), 2, kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->count(), 2, kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         p->toggle_fullscreen();
         QVERIFY(QTest::qWaitForWindowExposed(p));
@@ -938,8 +944,8 @@ private slots:
         QVERIFY(list);
         // The count of inactivity runs out while the list is open.
         p->hide_fullscreen_controls();
-        QVERIFY(p->controls_frame->isVisible());
-        QVERIFY(p->player_topbar->isVisible());
+        QVERIFY(p->controls_frame()->isVisible());
+        QVERIFY(p->player_topbar()->isVisible());
         QVERIFY(list->isVisible());
 
         QTest::keyClick(list, Qt::Key_Escape);
@@ -950,7 +956,7 @@ private slots:
         QAbstractItemView* view = chooser->view();
         const QRect second = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
-        QTRY_COMPARE_WITH_TIMEOUT(p->player->activeAudioTrack(), 1, kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->activeAudioTrack(), 1, kLoadTimeoutMs);
         QCOMPARE(chooser->currentIndex(), 1);
         QVERIFY(p->isFullScreen());
         QVERIFY(m_dialogs.boxes.isEmpty());
@@ -958,7 +964,7 @@ private slots:
         // The list closed, the bars hide again.
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, kLoadTimeoutMs);
         p->hide_fullscreen_controls();
-        QVERIFY(!p->controls_frame->isVisible());
+        QVERIFY(!p->controls_frame()->isVisible());
     }
 
     // Beside long track names, at the window's smallest size, the volume stays usable.
@@ -969,9 +975,9 @@ private slots:
         OrvelaVideoPlayer* p = open(path, m_host->add(path), {});
         p->resize(p->minimumSize());
         QVERIFY(QTest::qWaitForWindowExposed(p));
-        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo->itemText(0),
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->itemText(0),
                                   QStringLiteral("Piste 1 • Français / Français"), kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(p->volume_slider->isVisible() && p->volume_slider->width() >= 90,
+        QTRY_VERIFY_WITH_TIMEOUT(p->volume_slider()->isVisible() && p->volume_slider()->width() >= 90,
                                  kLoadTimeoutMs);
     }
 };

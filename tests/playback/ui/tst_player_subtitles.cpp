@@ -1,14 +1,14 @@
 #include <QtTest>
 
 #include <QMediaPlayer>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 #include <memory>
 
 #include "app/ui/dialog_service.h"
+#include "media/ui/video_canvas.h"
 #include "playback/subtitle_store.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/stream_report_source.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
@@ -33,9 +33,65 @@ public:
     }
 };
 
-QString sink_text(OrvelaVideoPlayer* p)
+// What the player draws over its picture, as plain text.
+QString shown_text(OrvelaVideoPlayer* p)
 {
-    return p->video->videoSink() ? p->video->videoSink()->subtitleText() : QString();
+    auto* chooser = p->findChild<SubtitleChooser*>(QStringLiteral("Subtitles"));
+    return chooser ? chooser->shown_text() : QString();
+}
+
+// What a rendered area of the picture shows of the text: where its dark outline is, and the
+// white letter strokes framed by that outline.
+struct Ink {
+    QRect dark_box;
+    // White pixels with a dark one within kStroke on their left and on their right, and above
+    // and below: the inside of an outlined letter (or of its loops).
+    int framed_white = 0;
+};
+
+constexpr int kStroke = 14;
+
+bool dark(QRgb pixel)
+{
+    return qGray(pixel) < 70;
+}
+
+bool white(QRgb pixel)
+{
+    return qGray(pixel) > 225;
+}
+
+Ink ink_in(const QImage& image, const QRect& area)
+{
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (dark(image.pixel(x, y))) {
+                ink.dark_box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const auto dark_within = [&](int x, int y, int dx, int dy) {
+        for (int step = 1; step <= kStroke; ++step) {
+            const QPoint at(x + dx * step, y + dy * step);
+            if (!ink.dark_box.contains(at)) {
+                return false;
+            }
+            if (dark(image.pixel(at))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int y = ink.dark_box.top(); y <= ink.dark_box.bottom(); ++y) {
+        for (int x = ink.dark_box.left(); x <= ink.dark_box.right(); ++x) {
+            if (white(image.pixel(x, y)) && dark_within(x, y, -1, 0) && dark_within(x, y, 1, 0) &&
+                dark_within(x, y, 0, -1) && dark_within(x, y, 0, 1)) {
+                ++ink.framed_white;
+            }
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -102,21 +158,21 @@ private slots:
         QCOMPARE(items(), (QStringList{"Aucun", "Français", "Anglais", "Anglais (SDH) · fichier"}));
         // The clip's audio has no language: French subtitles are shown.
         QCOMPARE(chooser()->currentText(), QStringLiteral("Français"));
-        QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QStringLiteral("Bonjour, ça va ?"), kLoadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QStringLiteral("Très bien, merci."), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QStringLiteral("Bonjour, ça va ?"), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QStringLiteral("Très bien, merci."), kLoadTimeoutMs);
 
         // The file beside the video, with its accents right.
         chooser()->setCurrentIndex(3);
         emit chooser()->activated(3);
-        p->player->setPosition(1000);
-        QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QStringLiteral("Café crème"), kLoadTimeoutMs);
+        p->player()->setPosition(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QStringLiteral("Café crème"), kLoadTimeoutMs);
 
         // The file goes while the video plays: its text goes with it.
         QVERIFY(QFile::remove(QDir(m_videos).filePath(QStringLiteral("Film.en.sdh.srt"))));
-        QTRY_COMPARE_WITH_TIMEOUT(sink_text(p), QString(), kLoadTimeoutMs);
-        p->player->setPosition(2000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QString(), kLoadTimeoutMs);
+        p->player()->setPosition(2000);
         QTest::qWait(500);
-        QCOMPARE(sink_text(p), QString());
+        QCOMPARE(shown_text(p), QString());
     }
 
     void choice_and_offset_are_remembered()
@@ -132,7 +188,7 @@ private slots:
         QCOMPARE(chooser()->currentText(), QStringLiteral("Anglais"));
         QTest::keyClick(p, Qt::Key_H);
         QTest::keyClick(p, Qt::Key_H);
-        QCOMPARE(sink_text(p), QStringLiteral("Sous-titres : +200 ms"));
+        QCOMPARE(shown_text(p), QStringLiteral("Sous-titres : +200 ms"));
         QCOMPARE(fetch_subtitle_choice(*m_host->library(), id),
                  (SubtitleChoice{QStringLiteral("stream:3"), 200}));
         // S past the last track: none.
@@ -151,7 +207,103 @@ private slots:
         QCOMPARE(chooser()->currentText(), QStringLiteral("Aucun"));
         QCOMPARE(chooser()->offset_ms(), 200);
         QTest::qWait(1500);
-        QCOMPARE(sink_text(p), QString());
+        QCOMPARE(shown_text(p), QString());
+    }
+
+    void text_is_readable_over_a_white_picture_data()
+    {
+        QTest::addColumn<bool>("fullscreen");
+        QTest::newRow("window") << false;
+        QTest::newRow("fullscreen") << true;
+    }
+
+    // The player's own picture, grabbed: white letters with a dark outline over a white film,
+    // two lines at the bottom centre, an {\an8} line at the top.
+    void text_is_readable_over_a_white_picture()
+    {
+        QFETCH(bool, fullscreen);
+        const QString path = copy(Clip::Mp4_White, QStringLiteral("Blanc.mp4"));
+        test::write_file(QDir(m_videos).filePath(QStringLiteral("Blanc.fr.srt")),
+                         QByteArray("1\n00:00:00,000 --> 00:00:10,000\nO\xC3\xB9 est le ch\xC3\xA2teau ?\n"
+                                    "Dans la neige\n\n"
+                                    "2\n00:00:00,000 --> 00:00:10,000\n{\\an8}En haut\n"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id);
+        if (fullscreen) {
+            p->toggle_fullscreen();
+            QVERIFY(p->isFullScreen());
+        }
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(shown_text(p).contains(QStringLiteral("Dans la neige")), kLoadTimeoutMs);
+        QVERIFY(shown_text(p).contains(QStringLiteral("En haut")));
+        // The film's own white is drawn (not the black before the first frame).
+        const auto grabbed = [canvas] {
+            return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() &&
+                                     white(grabbed().pixel(canvas->picture_rect().topLeft() + QPoint(4, 4))),
+                                 kLoadTimeoutMs);
+        const QImage image = grabbed();
+        const QRect picture = canvas->picture_rect();
+        QVERIFY2(picture.height() > 200, qPrintable(QString::number(picture.height())));
+
+        const QRect lower(picture.left(), picture.center().y(), picture.width(), picture.height() / 2);
+        const Ink bottom = ink_in(image, lower);
+        QVERIFY2(bottom.dark_box.isValid(), "no outline at the bottom");
+        QVERIFY2(bottom.framed_white > 300, qPrintable(QString::number(bottom.framed_white)));
+        QVERIFY(bottom.dark_box.top() > picture.top() + picture.height() * 3 / 5);
+        QVERIFY(bottom.dark_box.bottom() < picture.bottom() - picture.height() / 50);
+        QVERIFY2(qAbs(bottom.dark_box.center().x() - picture.center().x()) < picture.width() / 25,
+                 qPrintable(
+                     QStringLiteral("%1 vs %2").arg(bottom.dark_box.center().x()).arg(picture.center().x())));
+
+        const QRect upper(picture.left(), picture.top(), picture.width(), picture.height() / 2);
+        const Ink top = ink_in(image, upper);
+        QVERIFY2(top.dark_box.isValid(), "no outline at the top");
+        QVERIFY(top.framed_white > 50);
+        QVERIFY(top.dark_box.bottom() < picture.top() + picture.height() / 4);
+        QVERIFY(qAbs(top.dark_box.center().x() - picture.center().x()) < picture.width() / 25);
+        // Two lines at the bottom take about twice the height of the one at the top; all of it
+        // sized from the picture.
+        QVERIFY2(
+            bottom.dark_box.height() > top.dark_box.height() * 8 / 5,
+            qPrintable(QStringLiteral("%1 vs %2").arg(bottom.dark_box.height()).arg(top.dark_box.height())));
+        QVERIFY(top.dark_box.height() > picture.height() / 30);
+        // Away from the text the film shows untouched.
+        QVERIFY(white(image.pixel(picture.left() + 4, picture.center().y())));
+    }
+
+    // ffmpeg's report on a file is read once and serves both choosers of the player.
+    void one_report_serves_both_choosers()
+    {
+        StreamReportSource reports;
+        QSignalSpy ready(&reports, &StreamReportSource::ready);
+        const QString two_audio = test::clip_path(Clip::Mkv_TwoAudio);
+        reports.request(two_audio);
+        reports.request(two_audio);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.report_for(two_audio), kLoadTimeoutMs);
+        // Asked again once read: answered from what is kept, no new run.
+        reports.request(two_audio);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(reports.report_for(two_audio)->audio.size(), 2);
+        // Another file: the first report is let go, and a late answer for it is not heard.
+        const QString subtitled = test::clip_path(Clip::Mkv_Subtitles);
+        reports.request(subtitled);
+        QVERIFY(!reports.report_for(two_audio));
+        reports.request(two_audio);
+        reports.request(subtitled);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.report_for(subtitled), kLoadTimeoutMs);
+        QCOMPARE(reports.report_for(subtitled)->subtitles.size(), 2);
+
+        // In the player, the subtitle listing and the audio names come from the player's one
+        // source.
+        const QString path = copy(Clip::Mkv_Subtitles, QStringLiteral("Film.mkv"));
+        OrvelaVideoPlayer* p = open(path, m_host->add(path));
+        const QList<StreamReportSource*> sources = p->findChildren<StreamReportSource*>();
+        QCOMPARE(sources.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser()->count() == 3, kLoadTimeoutMs);
+        QVERIFY(sources.first()->report_for(path));
     }
 
     void unreadable_files_are_marked_and_show_nothing()
@@ -163,8 +315,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(chooser()->count() == 2, kLoadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(chooser()->currentText(), QStringLiteral("Français · fichier (illisible)"),
                                   kLoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(p->player->position() > 500, kLoadTimeoutMs);
-        QCOMPARE(sink_text(p), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > 500, kLoadTimeoutMs);
+        QCOMPARE(shown_text(p), QString());
     }
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QThreadPool>
+#include <QVideoFrame>
+#include <QWidget>
+
+#include <optional>
+
+class QVideoSink;
+
+namespace orvela {
+
+// Something drawn over the picture of a VideoCanvas (subtitles), in the canvas's coordinates.
+class VideoOverlay {
+public:
+    virtual ~VideoOverlay() = default;
+    // picture is where the picture sits in the canvas (the whole canvas before the first frame).
+    virtual void paint_over(QPainter& painter, const QRect& picture) = 0;
+};
+
+// A video picture drawn by an ordinary widget, so that other widgets and an overlay of the
+// program's own can sit over it, in a window and in fullscreen alike (a QVideoWidget is a
+// native window that covers everything laid over it). The media player hands its frames to
+// videoSink(); each is turned into a picture of the size it shows at on a thread of the
+// canvas's own, and the paint only copies that picture: a 1080p frame costs the interface
+// thread a copy, not its conversion and scaling. When frames come faster than they are
+// converted, the newest waits and the ones between are dropped.
+class VideoCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoCanvas(QWidget* parent = nullptr);
+    ~VideoCanvas() override;
+
+    // The sink a media player draws into (QMediaPlayer::setVideoSink). Named as QVideoWidget's,
+    // so that code waiting for frames reads the same for both.
+    QVideoSink* videoSink() const { return m_sink; }
+
+    // Drawn over the picture at every paint; not owned, nullptr for none.
+    void set_overlay(VideoOverlay* overlay);
+    // Where the picture shows: the frame's shape fitted and centred in the canvas, or the
+    // whole canvas before the first frame.
+    QRect picture_rect() const;
+    // True once a converted frame is there to draw.
+    bool has_picture() const { return !m_picture.isNull(); }
+
+signals:
+    // A new frame's picture is ready and the canvas will repaint.
+    void picture_changed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void take_frame(const QVideoFrame& frame);
+    void convert_next();
+    QSize target_size() const;
+
+    QVideoSink* m_sink = nullptr;
+    VideoOverlay* m_overlay = nullptr;
+    // One thread, so that frames are converted in their order; it ends when idle.
+    QThreadPool m_pool;
+    QFutureWatcher<QImage>* m_conversion = nullptr;
+    std::optional<QVideoFrame> m_waiting;
+    // The size of the last frame, for the picture's shape while a new one converts.
+    QSize m_frame_size;
+    QImage m_picture;
+    quint64 m_generation = 0;
+};
+
+} // namespace orvela

@@ -1,0 +1,179 @@
+#include <QtTest>
+
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include "media/ui/playback_surface.h"
+#include "media/ui/video_canvas.h"
+#include "support/test_clips.h"
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+
+// Video-range BT.601 values of pure red and pure blue.
+struct Yuv {
+    int y, u, v;
+};
+constexpr Yuv kRed{81, 90, 240};
+constexpr Yuv kBlue{41, 240, 110};
+
+// A 320x180 frame, red on its left half and blue on its right, in the given layout.
+QVideoFrame two_colour_frame(QVideoFrameFormat::PixelFormat format)
+{
+    const QSize size(320, 180);
+    QVideoFrame frame(QVideoFrameFormat(size, format));
+    if (!frame.map(QVideoFrame::WriteOnly)) {
+        return {};
+    }
+    const auto colour_at = [&](int x) { return x < size.width() / 2 ? kRed : kBlue; };
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* luma = frame.bits(0) + y * frame.bytesPerLine(0);
+        for (int x = 0; x < size.width(); ++x) {
+            luma[x] = uchar(colour_at(x).y);
+        }
+    }
+    for (int y = 0; y < size.height() / 2; ++y) {
+        for (int x = 0; x < size.width() / 2; ++x) {
+            const Yuv c = colour_at(x * 2);
+            switch (format) {
+            case QVideoFrameFormat::Format_NV12:
+                frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x] = uchar(c.u);
+                frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x + 1] = uchar(c.v);
+                break;
+            case QVideoFrameFormat::Format_NV21:
+                frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x] = uchar(c.v);
+                frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x + 1] = uchar(c.u);
+                break;
+            case QVideoFrameFormat::Format_YV12:
+                frame.bits(1)[y * frame.bytesPerLine(1) + x] = uchar(c.v);
+                frame.bits(2)[y * frame.bytesPerLine(2) + x] = uchar(c.u);
+                break;
+            default:
+                frame.bits(1)[y * frame.bytesPerLine(1) + x] = uchar(c.u);
+                frame.bits(2)[y * frame.bytesPerLine(2) + x] = uchar(c.v);
+                break;
+            }
+        }
+    }
+    frame.unmap();
+    return frame;
+}
+
+bool near(QRgb pixel, QColor expected)
+{
+    return qAbs(qRed(pixel) - expected.red()) < 16 && qAbs(qGreen(pixel) - expected.green()) < 16 &&
+           qAbs(qBlue(pixel) - expected.blue()) < 16;
+}
+
+QString described(QRgb pixel)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}
+
+class Marker : public VideoOverlay {
+public:
+    void paint_over(QPainter& painter, const QRect& picture) override
+    {
+        painter.fillRect(QRect(picture.center(), QSize(4, 4)), Qt::green);
+        last = picture;
+    }
+    QRect last;
+};
+
+} // namespace
+
+class TestVideoCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frames_show_fitted_in_their_colours_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("YUV420P") << int(QVideoFrameFormat::Format_YUV420P);
+        QTest::newRow("YV12") << int(QVideoFrameFormat::Format_YV12);
+        QTest::newRow("NV12") << int(QVideoFrameFormat::Format_NV12);
+        QTest::newRow("NV21") << int(QVideoFrameFormat::Format_NV21);
+    }
+
+    // A 16:9 frame in a square canvas: fitted across, black bands above and below, each half
+    // in its colour, the overlay drawn over the picture's rectangle.
+    void frames_show_fitted_in_their_colours()
+    {
+        QFETCH(int, format);
+        VideoCanvas canvas;
+        Marker marker;
+        canvas.set_overlay(&marker);
+        canvas.resize(400, 400);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QVERIFY(!canvas.has_picture());
+        QCOMPARE(canvas.picture_rect(), canvas.rect());
+
+        const QVideoFrame frame = two_colour_frame(QVideoFrameFormat::PixelFormat(format));
+        QVERIFY(frame.isValid());
+        canvas.videoSink()->setVideoFrame(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+        QCOMPARE(canvas.picture_rect(), QRect(0, 87, 400, 225));
+
+        const QImage image = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb left = image.pixel(100, 200);
+        const QRgb right = image.pixel(300, 200);
+        QVERIFY2(near(left, Qt::red), qPrintable(described(left)));
+        QVERIFY2(near(right, Qt::blue), qPrintable(described(right)));
+        QVERIFY(near(image.pixel(200, 40), Qt::black));
+        QVERIFY(near(image.pixel(200, 360), Qt::black));
+        QCOMPARE(marker.last, canvas.picture_rect());
+        QVERIFY(near(image.pixel(canvas.picture_rect().center() + QPoint(1, 1)), Qt::green));
+
+        // Let go of (stop): black again, nothing held.
+        canvas.videoSink()->setVideoFrame(QVideoFrame());
+        QVERIFY(!canvas.has_picture());
+        QVERIFY(near(canvas.grab().toImage().pixel(100, 200), Qt::black));
+        canvas.set_overlay(nullptr);
+    }
+
+    // A paused picture follows the canvas's size: it is converted again, not stretched.
+    void a_resized_canvas_converts_again()
+    {
+        VideoCanvas canvas;
+        canvas.resize(320, 180);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.videoSink()->setVideoFrame(two_colour_frame(QVideoFrameFormat::Format_YUV420P));
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+        QSignalSpy changed(&canvas, &VideoCanvas::picture_changed);
+        canvas.resize(640, 360);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kTimeoutMs);
+        const QImage image = canvas.grab().toImage();
+        QVERIFY(near(image.pixel(160, 180), Qt::red));
+        QVERIFY(near(image.pixel(480, 180), Qt::blue));
+    }
+
+    // A real clip through the painted surface: the player's frames reach the canvas.
+    void a_painted_surface_shows_the_players_frames()
+    {
+        QWidget owner;
+        PlaybackSurface surface(0.0F, &owner, nullptr, PlaybackSurface::Picture::Painted);
+        QVERIFY(surface.canvas());
+        QVERIFY(!surface.video());
+        QCOMPARE(surface.picture(), static_cast<QWidget*>(surface.canvas()));
+        QCOMPARE(surface.sink(), surface.canvas()->videoSink());
+        QCOMPARE(surface.player()->videoSink(), surface.sink());
+        surface.canvas()->resize(320, 180);
+        owner.show();
+        surface.play_file(test::clip_path(Clip::Mp4_5s));
+        QTRY_VERIFY_WITH_TIMEOUT(surface.canvas()->has_picture(), kTimeoutMs);
+        surface.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!surface.canvas()->has_picture(), kTimeoutMs);
+    }
+};
+
+QTEST_MAIN(TestVideoCanvas)
+#include "tst_video_canvas.moc"
