@@ -180,7 +180,7 @@ constexpr char kNamedRules[] = R"(
     border-radius: 16px;
 }
 QFrame#Card[selected="true"], QFrame#CardSelected[selected="true"] {
-    border: 2px solid #9b75ff;
+    border: 1px solid #7a3cff;
 }
 QLabel#CardThumb {
     background: #0d0d0d;

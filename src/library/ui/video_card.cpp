@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSizePolicy>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -98,24 +97,8 @@ void VideoCard::read_context(CardContext& context)
     m_progress_ratio = context.progress_ratio_for_row(m_row);
     m_score_text = context.orvela_score_label_for_row(m_row);
     m_media_complete = !m_visual_path.isEmpty() && !m_duration_text.isEmpty();
+    // The window's selection, for a card made or given a row after it was marked.
     set_selected(context.is_selected_video(m_row.id()));
-}
-
-void VideoCard::set_selected(bool selected)
-{
-    if (property("selected").toBool() == selected) {
-        return;
-    }
-    setProperty("selected", selected);
-    // The style sheet matched the card against the old value when it was polished.
-    style()->unpolish(this);
-    style()->polish(this);
-    update();
-}
-
-bool VideoCard::is_selected() const
-{
-    return property("selected").toBool();
 }
 
 bool VideoCard::shows_unchanged(const VideoRow& row, CardContext& context)

@@ -63,11 +63,6 @@ public:
     // or duration, or got one.
     bool reusable() const { return m_media_complete; }
 
-    // Marks the card as the one of the selected video (the [selected="true"] look of the
-    // style sheet).
-    void set_selected(bool selected);
-    bool is_selected() const;
-
     qint64 video_id() const { return m_row.id(); }
     const VideoRow& row() const { return m_row; }
     QString visual_path() const { return m_visual_path; }
