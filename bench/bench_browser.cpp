@@ -11,6 +11,7 @@
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
 #include "shell/orvela_video_rozir.h"
+#include "shell/view_reads.h"
 #include "dashboard/dashboard_sections.h"
 #include "dashboard/recommendation_memo.h"
 #include "dashboard/recommendation_queries.h"
@@ -68,6 +69,15 @@ void settle(QWidget& window)
     window.grab();
 }
 
+// Waits until the window's view asked last is on screen (read on its worker), then settles.
+void settle_view(OrvelaVideoRozir& window)
+{
+    while (window.view_pending()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    settle(window);
+}
+
 // Notes the first paint of a card, as the window paints itself after a section click.
 class CardPaintWatch : public QObject {
 public:
@@ -84,8 +94,9 @@ protected:
 };
 
 // What one click costs: from the click to the end of the event-loop turn in which the window
-// painted its first cards (what a user waits for before the view is there), and the longest
-// time the event loop was held during the click and the quarter of a second after it.
+// painted its first cards of the new view, once the worker's answer is in (what a user waits
+// for before the view is there), and the longest time the event loop was held during the
+// click and the quarter of a second after it.
 struct ClickCost {
     double first_screenful_ms = 0;
     double longest_stall_ms = 0;
@@ -95,11 +106,20 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
                      const std::function<void()>& click)
 {
     before();
-    settle(window);
+    settle_view(window);
     // Let the window's own paint after settle() go by.
     QCoreApplication::processEvents();
     CardPaintWatch watch;
     qApp->installEventFilter(&watch);
+    // The cards of the view on screen may paint again before the answer: only a paint after
+    // the newest answer counts.
+    bool answered = false;
+    const QMetaObject::Connection ready = QObject::connect(&window, &OrvelaVideoRozir::view_ready, [&] {
+        if (!window.view_pending()) {
+            answered = true;
+            watch.painted = false;
+        }
+    });
     // A heartbeat: the longest gap between two of its beats is the longest stall.
     QElapsedTimer beat_clock;
     double longest_gap = 0;
@@ -114,7 +134,7 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, click);
-    while (!watch.painted && clock.elapsed() < 120000) {
+    while (!(answered && watch.painted) && clock.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     ClickCost cost;
@@ -128,7 +148,8 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     longest_gap = std::max(longest_gap, beat_clock.nsecsElapsed() / 1e6);
     cost.longest_stall_ms = longest_gap;
     qApp->removeEventFilter(&watch);
-    settle(window);
+    QObject::disconnect(ready);
+    settle_view(window);
     return cost;
 }
 
@@ -168,11 +189,7 @@ int main(int argc, char** argv)
     for (const SectionDefinition& section : section_definitions()) {
         BrowseState state;
         state.active_filter = section.key;
-        RecommendationSource source;
-        source.similar_rows = [&] { return fetch_similar_rows(db, state, std::nullopt); };
-        source.next_episode_rows = [&] { return fetch_next_episode_rows(db); };
-        source.saga_rows = [&] { return fetch_saga_rows(db); };
-        const double ms = median_ms(runs, [&] { fetch_rows(db, state, source); });
+        const double ms = median_ms(runs, [&] { read_section_rows(db, state, std::nullopt); });
         std::printf("  %-14s %9.1f ms\n", qPrintable(section.key), ms);
     }
 
@@ -234,7 +251,7 @@ int main(int argc, char** argv)
     OrvelaVideoRozir window(std::move(conn));
     window.resize(1440, 860);
     window.show();
-    settle(window);
+    settle_view(window);
     window.resize_reload_timer()->stop();
 
     const auto section = [&](const QString& key) { return [&window, key] { window.set_filter(key, true); }; };
@@ -285,17 +302,17 @@ int main(int argc, char** argv)
 
     // The home view built whole, laid out and painted.
     window.set_filter(QStringLiteral("smart"));
-    settle(window);
+    settle_view(window);
     const double home = median_ms(runs, [&] {
         window.load_videos();
-        settle(window);
+        settle_view(window);
     });
     std::printf("home view built, laid out and painted      %9.1f ms\n", home);
 
     // Scrolling the 240-card page to its end by quarter screens, as a wheel does: each step
     // moves, makes what comes into view and paints.
     window.set_filter(QStringLiteral("all"), true);
-    settle(window);
+    settle_view(window);
     QScrollBar* bar = window.video_grid()->verticalScrollBar();
     const int step = std::max(1, window.video_grid()->viewport()->height() / 4);
     std::vector<double> frame_times;

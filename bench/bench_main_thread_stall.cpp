@@ -72,7 +72,7 @@ Stall run_once(int run, int clips)
     window.show();
     // Whatever the first view asked for is found before the clock starts.
     QDeadlineTimer settle(kLookupLimitMs);
-    while (!window.media_resolver()->idle() && !settle.hasExpired()) {
+    while ((window.view_pending() || !window.media_resolver()->idle()) && !settle.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     QCoreApplication::processEvents();
@@ -106,10 +106,13 @@ Stall run_once(int run, int clips)
     });
     clock.start();
     heartbeat.start();
-    QTimer::singleShot(0, &window, [&] {
-        window.set_filter(QStringLiteral("all"));
-        view_built = clock.nsecsElapsed() / 1e6;
+    // The view is built once the worker's answer is in.
+    QObject::connect(&window, &OrvelaVideoRozir::view_ready, &window, [&] {
+        if (view_built < 0 && !window.view_pending()) {
+            view_built = clock.nsecsElapsed() / 1e6;
+        }
     });
+    QTimer::singleShot(0, &window, [&] { window.set_filter(QStringLiteral("all")); });
     QDeadlineTimer limit(kLookupLimitMs);
     while ((view_built < 0 || !window.media_resolver()->idle()) && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

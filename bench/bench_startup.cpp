@@ -72,8 +72,15 @@ int run_child(int argc, char** argv, const QString& app_dir)
     apply_orvela_window_icon();
     app.setStyleSheet(STYLE());
     OrvelaVideoRozir window(std::move(conn));
-    FirstViewPaint watch(window.shown_view()->widget());
-    app.installEventFilter(&watch);
+    // The first view is read off the main thread: the paint that counts is the one of the
+    // view its answer put on screen.
+    std::unique_ptr<FirstViewPaint> watch;
+    QObject::connect(&window, &OrvelaVideoRozir::view_ready, &window, [&] {
+        if (!watch && !window.view_pending()) {
+            watch = std::make_unique<FirstViewPaint>(window.shown_view()->widget());
+            app.installEventFilter(watch.get());
+        }
+    });
     window.showMaximized();
     return app.exec();
 }

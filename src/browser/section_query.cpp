@@ -195,19 +195,11 @@ SectionQuery build_section_query(const BrowseState& state)
     return {sql, params};
 }
 
-QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
-                           const RecommendationSource& recommendations)
+QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
 {
-    // These three apply their own caps and ignore the letter and the page size.
     const QString& key = state.active_filter;
-    if (key == QLatin1String("similar")) {
-        return recommendations.similar_rows ? recommendations.similar_rows() : QList<VideoRow>();
-    }
-    if (key == QLatin1String("next_episode")) {
-        return recommendations.next_episode_rows ? recommendations.next_episode_rows() : QList<VideoRow>();
-    }
-    if (key == QLatin1String("sagas")) {
-        return recommendations.saga_rows ? recommendations.saga_rows() : QList<VideoRow>();
+    if (is_recommendation_section(key)) {
+        return {};
     }
 
     if (!state.search_text.trimmed().isEmpty() && !db.like_pattern_fits(search_pattern(state))) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -51,21 +49,14 @@ struct SectionQuery {
 
 // The statement and its parameters for the grid of the browse state: search patterns (eight,
 // when searching), the letter (when one is active), then the limit + 1. For the three
-// recommendation sections the statement is never run (fetch_rows asks the lists instead);
-// it is built as for a key with no condition.
+// recommendation sections the statement is never run; it is built as for a key with no
+// condition.
 SectionQuery build_section_query(const BrowseState& state);
 
-// Suppliers of the three sections that come from the recommendation lists. One left empty
-// makes its section show nothing.
-struct RecommendationSource {
-    std::function<QList<VideoRow>()> similar_rows;
-    std::function<QList<VideoRow>()> next_episode_rows;
-    std::function<QList<VideoRow>()> saga_rows;
-};
-
 // The rows of the browse state's section, search and letter: at most the page size + 1, the
-// extra row telling the grid that more exist. Database errors reach the caller.
-QList<VideoRow> fetch_rows(Database& db, const BrowseState& state,
-                           const RecommendationSource& recommendations = {});
+// extra row telling the grid that more exist. Nothing for the three recommendation sections,
+// whose rows are the dashboard's lists (the window reads those). Database errors reach the
+// caller.
+QList<VideoRow> fetch_rows(Database& db, const BrowseState& state);
 
 } // namespace orvela

@@ -25,10 +25,11 @@ LibraryStats RecommendationMemo::library_stats()
 {
     follow_changes();
     if (!m_stats) {
+        const quint64 interrupts = m_db.interrupt_count();
         const LibraryStats stats = fetch_library_stats(m_db);
         // A failed count answers zeros, like an empty library, which costs nothing to count:
-        // neither is kept.
-        if (stats.total > 0 && m_db.change_stamp() == m_stamp) {
+        // neither is kept, nor counts cut short by an interrupted read.
+        if (stats.total > 0 && m_db.change_stamp() == m_stamp && m_db.interrupt_count() == interrupts) {
             m_stats = stats;
         }
         return stats;
@@ -44,9 +45,11 @@ QList<VideoRow> RecommendationMemo::remembered(const QString& key,
     if (found != m_lists.constEnd()) {
         return found.value();
     }
+    const quint64 interrupts = m_db.interrupt_count();
     QList<VideoRow> rows = compute();
-    // A list that wrote nothing leaves the stamp as it was; one that did is not kept.
-    if (m_db.change_stamp() == m_stamp) {
+    // A list that wrote nothing leaves the stamp as it was; one that did is not kept, nor one
+    // whose read was interrupted (some lists answer short instead of failing).
+    if (m_db.change_stamp() == m_stamp && m_db.interrupt_count() == interrupts) {
         if (m_lists.size() >= kMaxLists) {
             m_lists.clear();
         }

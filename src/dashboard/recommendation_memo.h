@@ -17,7 +17,8 @@ namespace orvela {
 // The counters, the lists behind the home view and the similar, next-episode and saga sections, kept
 // between views: asked again while the library has not changed, a list is answered from
 // memory instead of reading the whole table again. Any change to the library (a flag, a
-// position, a scan, a write by another connection) forgets them all. Main thread only.
+// position, a scan, a write by another connection) forgets them all. Used on the thread of
+// its connection only (the library reader's worker, in the program).
 class RecommendationMemo {
 public:
     explicit RecommendationMemo(Database& db) : m_db(db) {}

@@ -56,6 +56,11 @@ DatabaseError::DatabaseError(const QString& message, int code, WriteFault fault)
 {
 }
 
+bool DatabaseError::interrupted() const
+{
+    return (m_code & 0xff) == SQLITE_INTERRUPT;
+}
+
 QString DatabaseError::user_text() const
 {
     if (m_fault != WriteFault::None) {
@@ -123,6 +128,8 @@ void Database::open(const QString& path, bool read_only)
     }
     m_db = db;
     m_path = path;
+    m_read_only = read_only;
+    m_wal_enabled = false;
     m_write_fault = WriteFault::None;
     // A locked file is waited for briefly rather than failing at once.
     sqlite3_busy_timeout(m_db, 2000);
@@ -130,9 +137,54 @@ void Database::open(const QString& path, bool read_only)
     register_search_functions(m_db);
 }
 
+bool Database::enable_write_ahead_log()
+{
+    // The WAL's two files sit beside the library: a folder that refuses them would leave a
+    // library that no connection can read. A file that refuses writes, or a full disk,
+    // leaves the mode as it was.
+    if (!m_db || m_read_only || m_write_fault != WriteFault::None ||
+        !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable()) {
+        return write_ahead_log();
+    }
+    if (!write_ahead_log()) {
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    m_wal_enabled = write_ahead_log();
+    return m_wal_enabled;
+}
+
+bool Database::write_ahead_log() const
+{
+    if (!m_db) {
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    }
+    sqlite3_finalize(statement);
+    return wal;
+}
+
+void Database::interrupt()
+{
+    ++m_interrupts;
+    if (m_db) {
+        sqlite3_interrupt(m_db);
+    }
+}
+
 void Database::close()
 {
     if (m_db) {
+        // Back to a plain journal, so that the file on disk reads as before with its folder
+        // alone; refused (and left in WAL) while another connection has it open.
+        if (m_wal_enabled) {
+            sqlite3_busy_timeout(m_db, 0);
+            sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        }
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,8 @@ public:
     // SQLite's own English text, for the log only: the user is shown user_text().
     QString message() const { return QString::fromStdString(what()); }
     int code() const { return m_code; }
+    // The statement was stopped by Database::interrupt().
+    bool interrupted() const;
     // Not None when the failure means the library cannot be written.
     WriteFault write_fault() const { return m_fault; }
     // A short French account for the user, without SQLite's text: "disque plein",
@@ -50,7 +53,8 @@ struct ChangeStamp {
     bool operator==(const ChangeStamp&) const = default;
 };
 
-// One SQLite connection. Main thread only; every failure throws DatabaseError.
+// One SQLite connection, used by one thread at a time (the main thread, or a reader's
+// worker for a read-only one); every failure throws DatabaseError.
 class Database {
 public:
     Database() = default;
@@ -60,7 +64,23 @@ public:
 
     // Opens (and creates when absent) the file. read_only opens without creating.
     void open(const QString& path, bool read_only = false);
+    // Closes; a library put in WAL mode by this connection goes back to its plain journal
+    // first (left in WAL while another connection still has it open).
     void close();
+    // Puts the library in WAL mode, so that reads on other connections and this one's writes
+    // never wait for each other, when its folder takes the two files it needs beside it. A
+    // folder or a file that refuses them, or a full disk, keeps the plain journal, and the
+    // library reads and writes as before. True when the library is in WAL mode. Never throws.
+    bool enable_write_ahead_log();
+    // Whether the library is read and written in WAL mode through this connection.
+    bool write_ahead_log() const;
+    // Stops the statement running on this connection, from any thread: it fails with a
+    // DatabaseError whose interrupted() is true. Statements started after it ended are not
+    // touched. Never throws; nothing happens on a closed connection.
+    void interrupt();
+    // How many times interrupt() was called: a list read meanwhile may have been cut short
+    // by a step that swallows its errors, and is not to be kept.
+    quint64 interrupt_count() const { return m_interrupts.load(); }
     bool is_open() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
@@ -108,6 +128,9 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    bool m_read_only = false;
+    bool m_wal_enabled = false;
+    std::atomic<quint64> m_interrupts{0};
     WriteFault m_write_fault = WriteFault::None;
     std::function<void(WriteFault)> m_write_fault_listener;
 };

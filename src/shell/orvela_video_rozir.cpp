@@ -28,10 +28,12 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/library_reader.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
 #include "playback/ui/player_windows.h"
+#include "shell/view_reads.h"
 #include "shell/window_voice_host.h"
 
 namespace orvela {
@@ -49,10 +51,20 @@ QTimer* make_reload_timer(int interval_ms, QObject* parent)
 } // namespace
 
 OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent)
-    : QMainWindow(parent), m_wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn)),
-      m_lists(std::make_unique<RecommendationMemo>(*m_conn))
+    : QMainWindow(parent), m_wake_variants(WAKE_VARIANTS()), m_conn(std::move(conn))
 {
     Q_ASSERT(m_conn);
+    // The views are read on a connection of their own, off this thread; in WAL mode that read
+    // and this connection's writes (or a scan's) never wait for each other.
+    m_conn->enable_write_ahead_log();
+    try {
+        m_reader = std::make_unique<LibraryReader>(m_conn->path());
+        m_lists = std::make_shared<RecommendationMemo>(m_reader->connection());
+        connect(m_reader.get(), &LibraryReader::answered, this, &OrvelaVideoRozir::view_ready);
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "library reader not opened:" << e.message();
+        m_reader_error = e;
+    }
     setWindowTitle(APP_TITLE);
     apply_orvela_window_icon(this);
     resize(1440, 860);
@@ -142,10 +154,10 @@ void OrvelaVideoRozir::scan_folder()
 void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 {
     m_scan_flow->run([this] { return library(); }, [this](const QString& text) { show_status(text); },
-                     [this] {
+                     [this](const std::function<void()>& shown) {
                          m_state.active_filter = QStringLiteral("smart");
                          update_nav_styles();
-                         load_videos();
+                         load_videos_then(shown);
                      },
                      folder);
 }
@@ -154,11 +166,7 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 
 QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 {
-    RecommendationSource source;
-    source.similar_rows = [this] { return m_lists->similar_rows(m_state, m_selected_video_id); };
-    source.next_episode_rows = [this] { return m_lists->next_episode_rows(); };
-    source.saga_rows = [this] { return m_lists->saga_rows(); };
-    return orvela::fetch_rows(*m_conn, m_state, source);
+    return read_section_rows(*m_conn, m_state, m_selected_video_id);
 }
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
@@ -212,26 +220,90 @@ void OrvelaVideoRozir::show_more_videos()
 
 void OrvelaVideoRozir::load_videos()
 {
-    if (!library_open()) {
-        return;
-    }
-    update_dashboard_stats();
-    m_section_label->setText(current_section_title());
-    update_letter_styles();
-    if (m_state.active_filter == QLatin1String("smart") && m_state.search_text.trimmed().isEmpty()) {
-        load_smart_dashboard();
-        return;
-    }
+    request_view(shows_home(m_state));
+}
 
-    // Rows first: a failed query leaves the previous view on screen.
-    QList<VideoRow> rows;
-    try {
-        rows = fetch_rows();
-    } catch (const DatabaseError& e) {
-        show_library_error(e);
+void OrvelaVideoRozir::load_videos_then(std::function<void()> then)
+{
+    request_view(shows_home(m_state), std::move(then));
+}
+
+bool OrvelaVideoRozir::view_pending() const
+{
+    return m_reader && m_reader->pending();
+}
+
+void OrvelaVideoRozir::request_view(bool home, std::function<void()> then)
+{
+    if (then) {
+        m_after_view.append(std::move(then));
+    }
+    if (!library_open()) {
+        run_after_view();
         return;
     }
-    const int limit = effective_display_limit(m_state.display_limit);
+    if (!m_reader) {
+        show_library_error(*m_reader_error);
+        run_after_view();
+        return;
+    }
+    // Everything the read needs is copied: the window may change its state meanwhile.
+    const BrowseState state = m_state;
+    const std::optional<qint64> selected = m_selected_video_id;
+    const std::optional<qint64> pinned = m_hero_override_id;
+    const std::shared_ptr<RecommendationMemo> lists = m_lists;
+    m_reader->read(
+        [this, lists, state, home, selected, pinned](Database& db) -> LibraryReader::Answer {
+            auto answer =
+                std::make_shared<const ViewAnswer>(read_view(db, *lists, state, home, selected, pinned));
+            return [this, answer, pinned] {
+                // A pinned featured video found gone is dropped for good.
+                if (pinned && !answer->hero_override_id && m_hero_override_id == pinned) {
+                    m_hero_override_id.reset();
+                }
+                show_view(*answer);
+                run_after_view();
+            };
+        },
+        // The previous view stays.
+        [this](const DatabaseError& e) {
+            show_library_error(e);
+            run_after_view();
+        });
+}
+
+void OrvelaVideoRozir::run_after_view()
+{
+    const QList<std::function<void()>> waiting = std::exchange(m_after_view, {});
+    for (const std::function<void()>& then : waiting) {
+        then();
+    }
+}
+
+void OrvelaVideoRozir::show_view(const ViewAnswer& answer)
+{
+    m_stats = answer.stats;
+    update_dashboard_stats();
+    m_section_label->setText(section_title_for(answer.state));
+    update_letter_styles();
+    if (answer.home) {
+        show_home(answer);
+    } else {
+        show_page(answer);
+    }
+}
+
+void OrvelaVideoRozir::show_page(const ViewAnswer& answer)
+{
+    QList<VideoRow> rows = answer.rows;
+    const BrowseState& state = answer.state;
+    m_page_state = state;
+    m_page_selection = answer.selected_video_id;
+    m_page_ids.clear();
+    for (const VideoRow& row : rows) {
+        m_page_ids.append(row.id());
+    }
+    const int limit = effective_display_limit(state.display_limit);
     const bool more = rows.size() > limit;
     if (more) {
         rows = rows.mid(0, limit);
@@ -422,6 +494,9 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.
     m_players->save_open_progress();
+    if (m_reader) {
+        m_reader->close();
+    }
     m_conn->close();
     QMainWindow::closeEvent(event);
 }

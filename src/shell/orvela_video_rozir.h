@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,8 @@ class CardShelf;
 class DashboardView;
 class Database;
 class FolderScanFlow;
+class LibraryReader;
+struct ViewAnswer;
 class MissingMediaResolver;
 class PlayerWindows;
 class HeroPanel;
@@ -104,7 +107,8 @@ public:
     // each folder is then scanned.
     void open_paths(const QStringList& arguments);
 
-    // Sections, letters, search and paging.
+    // Sections, letters, search and paging. fetch_rows reads the rows of the browse state now,
+    // on this thread; the views read theirs on the library reader.
     QList<VideoRow> fetch_rows();
     QString current_section_title() const { return section_title_for(m_state); }
     void set_filter(const QString& key, bool clear_search = false);
@@ -112,8 +116,16 @@ public:
     void schedule_load_videos(bool reset_limit = false);
     void show_more_videos();
 
-    // The central view: the home dashboard, or a page of cards.
+    // The central view: the home dashboard, or a page of cards. The view is read on the
+    // library reader's worker and put on screen when its answer comes; the view shown until
+    // then stays, and a newer load drops an older one's answer. A failed read keeps the
+    // view and says so on the status line.
     void load_videos() override;
+    // The same, then runs then once the view (or the newest one asked meanwhile) is on
+    // screen or its read failed: for a status line that the view's own must not cover.
+    void load_videos_then(std::function<void()> then);
+    // True from a load until its view is on screen (view_ready).
+    bool view_pending() const;
     void clear_grid();
     QString duration_label_for_row(const VideoRow& row) override;
     double progress_ratio_for_row(const VideoRow& row) override
@@ -136,10 +148,11 @@ public:
     }
     QList<DashboardSection> fetch_smart_dashboard_sections()
     {
-        return orvela::fetch_smart_dashboard_sections(*m_conn, m_state, m_selected_video_id, m_lists.get());
+        return orvela::fetch_smart_dashboard_sections(*m_conn, m_state, m_selected_video_id);
     }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
+    // Loads the home view whatever the section (the featured video's own choice).
     void load_smart_dashboard();
     void choose_other_hero_pick();
 
@@ -178,7 +191,8 @@ public:
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
     BrowseState browse_state() const override { return m_state; }
 
-    // Counters and the empty state.
+    // Counters and the empty state. The counters come with each view's answer; this shows
+    // the last ones.
     void update_dashboard_stats();
     void add_empty_dashboard(const QString& message);
 
@@ -228,6 +242,10 @@ public:
     // The view on screen now: the home view, or the page of cards (or an empty view's message).
     QScrollArea* shown_view() const;
 
+signals:
+    // The view asked last is on screen (or its read failed and the previous one stayed).
+    void view_ready(int request_id);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -258,6 +276,15 @@ private:
     void report_write_fault(WriteFault fault);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
+    // Asks the reader for the home view or the page of the browse state; then as for
+    // load_videos_then.
+    void request_view(bool home, std::function<void()> then = {});
+    // Puts a read view on screen: counters, title, then the page or the home view.
+    void show_view(const ViewAnswer& answer);
+    void show_page(const ViewAnswer& answer);
+    void show_home(const ViewAnswer& answer);
+    // Runs what waited for the view, in the order asked.
+    void run_after_view();
 
     // Browsing state.
     BrowseState m_state;
@@ -276,8 +303,21 @@ private:
     std::array<QAction*, OPERATION_COUNT> m_actions{};
 
     std::unique_ptr<Database> m_conn;
-    // The whole-table lists, kept while the library does not change.
-    std::unique_ptr<RecommendationMemo> m_lists;
+    // The whole-table lists, kept while the library does not change: the reader's, used on
+    // its worker only.
+    std::shared_ptr<RecommendationMemo> m_lists;
+    // Reads the views; made after the connection and gone before it. Empty when its own
+    // connection could not be opened (m_reader_error says why).
+    std::unique_ptr<LibraryReader> m_reader;
+    std::optional<DatabaseError> m_reader_error;
+    QList<std::function<void()>> m_after_view;
+    // The counters of the last view read.
+    LibraryStats m_stats;
+    // The page on screen: the state it was read for and every row read (the look-ahead row
+    // too), the playlist of a video started from it.
+    BrowseState m_page_state;
+    std::optional<qint64> m_page_selection;
+    QList<qint64> m_page_ids;
     const int _base_display_limit = 240;
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;

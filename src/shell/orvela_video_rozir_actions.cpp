@@ -127,11 +127,12 @@ void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)
     if (QWidget* focused = focusWidget(); focused && focused != static_cast<QWidget*>(m_top_bar->search())) {
         focused->clearFocus();
     }
-    load_videos();
     // After the reload, which writes its own status line.
-    if (!outcome.status.isEmpty()) {
-        show_status(outcome.status);
-    }
+    load_videos_then([this, status = outcome.status] {
+        if (!status.isEmpty()) {
+            show_status(status);
+        }
+    });
 }
 
 } // namespace orvela

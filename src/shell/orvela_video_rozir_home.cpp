@@ -16,6 +16,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/video_display_title.h"
+#include "shell/view_reads.h"
 
 namespace orvela {
 
@@ -29,17 +30,15 @@ QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, cons
 
 void OrvelaVideoRozir::load_smart_dashboard()
 {
-    // Gather first: a failed list leaves the previous view on screen.
-    QList<DashboardSection> sections;
-    try {
-        sections = fetch_smart_dashboard_sections();
-    } catch (const DatabaseError& e) {
-        show_library_error(e);
-        return;
-    }
+    request_view(true);
+}
+
+void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
+{
+    const QList<DashboardSection>& sections = answer.sections;
+    const std::optional<VideoRow>& hero = answer.hero;
     clear_grid();
     m_current_display_ids.clear();
-    const std::optional<VideoRow> hero = fetch_hero_candidate_row(*m_conn, m_hero_override_id);
     if (sections.isEmpty() && !hero) {
         add_empty_dashboard(
             QStringLiteral("Lance quelques vidéos ou scanne une bibliothèque plus grande : Orvela "
@@ -84,16 +83,18 @@ void OrvelaVideoRozir::choose_other_hero_pick()
     }
     m_hero_override_id = pick->id();
     m_selected_video_id = pick->id();
-    load_smart_dashboard();
-    select_video(pick->id());
-    show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+    const qint64 id = pick->id();
+    request_view(true, [this, id] {
+        select_video(id);
+        show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
+    });
 }
 
 // ---- Counters and empty state ---------------------------------------------------------
 
 void OrvelaVideoRozir::update_dashboard_stats()
 {
-    m_stats_row->show_stats(library_open() ? m_lists->library_stats() : LibraryStats{});
+    m_stats_row->show_stats(library_open() ? m_stats : LibraryStats{});
 }
 
 void OrvelaVideoRozir::add_empty_dashboard(const QString& message)

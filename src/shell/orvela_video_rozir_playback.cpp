@@ -75,10 +75,8 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const Q
     show_status(message);
     // The view is rebuilt once the player shows its first picture, so that the rebuild does
     // not delay it.
-    PlayerWindows::after_first_frame(player, this, [this, message] {
-        load_videos();
-        show_status(message);
-    });
+    PlayerWindows::after_first_frame(
+        player, this, [this, message] { load_videos_then([this, message] { show_status(message); }); });
 }
 
 void OrvelaVideoRozir::open_paths(const QStringList& arguments)
@@ -123,6 +121,18 @@ QList<qint64> OrvelaVideoRozir::current_playlist_ids()
     if (m_state.active_filter == QLatin1String("smart") && !m_current_display_ids.isEmpty()) {
         return m_current_display_ids;
     }
+    // The page on screen, read for the browse state as it is (and, for the similar section,
+    // around the same selection): its rows are the playlist.
+    const BrowseState& shown = m_page_state;
+    const bool same_reference =
+        shown.active_filter != QLatin1String("similar") || m_page_selection == m_selected_video_id;
+    if (!m_page_ids.isEmpty() && same_reference && shown.active_filter == m_state.active_filter &&
+        shown.active_letter == m_state.active_letter &&
+        shown.search_text.trimmed() == m_state.search_text.trimmed() &&
+        shown.protected_unlocked == m_state.protected_unlocked &&
+        shown.display_limit == m_state.display_limit) {
+        return m_page_ids;
+    }
     QList<qint64> ids;
     try {
         for (const VideoRow& row : fetch_rows()) {
@@ -153,8 +163,8 @@ void OrvelaVideoRozir::open_external_by_id(qint64 id)
     }
     const QString counted = record_play(id);
     // After the reload, which writes its own status line.
-    load_videos();
-    show_status(QStringLiteral("Ouvert avec le lecteur externe.") + counted);
+    load_videos_then(
+        [this, counted] { show_status(QStringLiteral("Ouvert avec le lecteur externe.") + counted); });
 }
 
 void OrvelaVideoRozir::open_current_folder()

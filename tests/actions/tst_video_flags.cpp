@@ -18,7 +18,7 @@ QList<qint64> section_ids(Database& db, const QString& key)
 {
     BrowseState state;
     state.active_filter = key;
-    return test::ids_of(fetch_rows(db, state, RecommendationSource{}));
+    return test::ids_of(fetch_rows(db, state));
 }
 
 // Every later write to videos fails, as a full disk or a locked file would.

@@ -722,27 +722,12 @@ void TestSectionQuery::search_ignores_accents_case_and_width()
 void TestSectionQuery::recommendation_sections()
 {
     for (const QString& key : {QString("similar"), QString("next_episode"), QString("sagas")}) {
+        QVERIFY2(is_recommendation_section(key), qPrintable(key));
         QVERIFY2(fetch_rows(m_db, make_state(key)).isEmpty(), qPrintable(key));
     }
 
-    RecommendationSource source;
-    int similar_calls = 0;
-    source.similar_rows = [this, &similar_calls] {
-        ++similar_calls;
-        return m_db.query_rows("SELECT * FROM videos WHERE id IN (7, 3) ORDER BY id DESC");
-    };
-    source.next_episode_rows = [this] { return m_db.query_rows("SELECT * FROM videos WHERE id = 3"); };
-    source.saga_rows = [this] {
-        return m_db.query_rows("SELECT * FROM videos WHERE id IN (4, 3) ORDER BY id");
-    };
-
-    // Letter and page size belong to the lists themselves.
-    QCOMPARE(ids_of(fetch_rows(m_db, make_state("similar", "Z", "", false, 1), source)), (IdList{7, 3}));
-    QCOMPARE(similar_calls, 1);
-    QCOMPARE(ids_of(fetch_rows(m_db, make_state("next_episode", "#", "zzz"), source)), IdList{3});
-    QCOMPARE(ids_of(fetch_rows(m_db, make_state("sagas", "A"), source)), (IdList{3, 4}));
-    QCOMPARE(ids_of(fetch_rows(m_db, make_state("favorites"), source)), IdList{5});
-    QCOMPARE(similar_calls, 1);
+    // The browser's query still answers the other sections.
+    QCOMPARE(ids_of(fetch_rows(m_db, make_state("favorites"))), IdList{5});
 }
 
 void TestSectionQuery::page_size_asks_for_one_more_data()

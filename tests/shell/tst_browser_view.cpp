@@ -32,6 +32,7 @@
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
 #include "support/library_fixture.h"
@@ -291,8 +292,10 @@ void TestBrowserView::sections_letters_and_search()
     add_sample_library();
 
     w().set_filter(filter);
+    QVERIFY(test::wait_for_view(w()));
     if (!letter.isEmpty()) {
         w().letter_bar()->letter_buttons.value(letter)->click();
+        QVERIFY(test::wait_for_view(w()));
     }
     w().top_bar()->search()->setText(search);
     QTRY_COMPARE(w().section_label()->text(), title);
@@ -310,10 +313,13 @@ void TestBrowserView::protected_section_is_refused()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     w().set_letter_filter(QStringLiteral("A"));
+    QVERIFY(test::wait_for_view(w()));
     const QList<qint64> shown = w().current_display_ids();
 
     w().side_bar()->nav_buttons().value(QStringLiteral("protected"))->click();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().browse_state().active_filter, QStringLiteral("favorites"));
     QCOMPARE(w().browse_state().active_letter, QStringLiteral("A"));
     QCOMPARE(w().browse_state().protected_unlocked, false);
@@ -326,6 +332,7 @@ void TestBrowserView::search_typing_reloads_once()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     BrowseState state = w().browse_state();
     state.display_limit = 480; // as after one press of the show-more button
     w().set_browse_state(state);
@@ -346,6 +353,7 @@ void TestBrowserView::search_on_home_is_global()
 {
     add_sample_library();
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 
     w().top_bar()->search()->setText(QStringLiteral("alien"));
@@ -370,7 +378,9 @@ void TestBrowserView::show_all_clears_search()
     QFETCH(bool, from_empty_state);
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     w().set_letter_filter(QStringLiteral("A"));
+    QVERIFY(test::wait_for_view(w()));
     w().top_bar()->search()->setText(from_empty_state ? QStringLiteral("nothing like this")
                                                       : QStringLiteral("ali"));
     QTRY_VERIFY(w().section_label()->text().startsWith(QStringLiteral("Recherche globale")));
@@ -378,6 +388,7 @@ void TestBrowserView::show_all_clears_search()
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
     (from_empty_state ? panels.first()->show_all_button : w().side_bar()->show_all_button())->click();
+    QVERIFY(test::wait_for_view(w()));
 
     QCOMPARE(w().top_bar()->search()->text(), QString());
     QCOMPARE(w().browse_state().search_text, QString());
@@ -411,6 +422,7 @@ void TestBrowserView::grid_pages()
     QFETCH(bool, show_more);
     add_numbered(videos);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
 
     QTEST(w().count()->text(), "count");
     QTEST(w().side_bar()->status()->text(), "status");
@@ -466,6 +478,7 @@ void TestBrowserView::grid_pages()
     QVERIFY(more->geometry().top() >= page->geometry().bottom());
 
     more->click();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().browse_state().display_limit, 480);
     QCOMPARE(page->rows().size(), videos);
     QCOMPARE(w().count()->text(), grid_count_text(videos, false));
@@ -479,6 +492,7 @@ void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
     QCoreApplication::processEvents();
     window->resize_reload_timer()->stop();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
     CardPage* page = w().video_grid()->page();
     QScrollBar* bar = w().video_grid()->verticalScrollBar();
@@ -524,12 +538,14 @@ void TestBrowserView::empty_section_resets_hero()
     const qint64 id =
         add({{"title", "Seul"}, {"path", clip_copy(Clip::Mp4_5s, "Seul.mp4")}, {"duration", 5}});
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), id);
     QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
              static_cast<QWidget*>(w().hero_panel()->hero_video()));
     QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::PlayingState);
 
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
     QCOMPARE(w().count()->text(), QStringLiteral("0 vidéos"));
     QVERIFY(!w().selected_video_id());
@@ -546,6 +562,7 @@ void TestBrowserView::selection_survives_reload()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     const QList<qint64> ids = w().current_display_ids();
     QCOMPARE(w().selected_video_id().value_or(-1), ids.first());
 
@@ -553,11 +570,13 @@ void TestBrowserView::selection_survives_reload()
     QTest::mouseClick(grid_widgets<VideoCard>(w()).at(2), Qt::LeftButton);
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Aliens"));
 
     // Not on the new page: the first card takes the selection.
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), w().current_display_ids().first());
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Alien"));
 }
@@ -589,6 +608,7 @@ void TestBrowserView::select_video_fills_hero()
     const qint64 other = add({{"title", "Autre"}, {"favorite", values.value("favorite").toInt() ? 0 : 1}});
     const qint64 id = add(values);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     w().select_video(other);
 
     w().select_video(id);
@@ -612,13 +632,17 @@ void TestBrowserView::protected_video_is_never_selected_outside_its_space()
     const qint64 visible = add({{"title", "Visible"}});
     const qint64 hidden = add({{"title", "Caché"}, {"protected", 1}});
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
 
     w().select_video(hidden);
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), visible); // the reload took the first card
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Visible"));
 
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     w().select_video(hidden);
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().selected_video_id());
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
 
@@ -635,6 +659,7 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
     QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
 
     QCOMPARE(w().hero_preview_current_id().value_or(-1), id);
     QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
@@ -666,6 +691,7 @@ void TestBrowserView::hero_preview_seek_lands()
 {
     add({{"title", "Long"}, {"path", clip_copy(Clip::Mp4_70s, "Long.mp4")}, {"duration", 70}});
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QCOMPARE(w().hero_panel()->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
 
@@ -682,6 +708,7 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     const QString short_path = clip_copy(Clip::Mp4_70s, "b/Court.mp4");
     const qint64 shorter = add({{"title", "B"}, {"path", short_path}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().hero_preview_current_id().value_or(-1), longer);
     QVERIFY(w().hero_panel()->pending_seek_ms());
 
@@ -700,6 +727,7 @@ void TestBrowserView::reselecting_rewinds_without_stopping()
     const qint64 id =
         add({{"title", "Encore"}, {"path", clip_copy(Clip::Mp4_70s, "Encore.mp4")}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QMediaPlayer* player = w().hero_panel()->hero_preview_player();
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2000, kMediaTimeoutMs);
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
@@ -741,6 +769,7 @@ void TestBrowserView::counters()
     }
 
     w().set_filter(filter);
+    QVERIFY(test::wait_for_view(w()));
     const QStringList shown{w().stats_row()->total->text(), w().stats_row()->to_resume->text(),
                             w().stats_row()->favorites->text(), w().stats_row()->series->text(),
                             w().stats_row()->shorts->text()};
@@ -751,6 +780,7 @@ void TestBrowserView::replaced_cards_outlive_their_click()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
     QPushButton* favorite = nullptr;
     for (QPushButton* button : card->findChildren<QPushButton*>()) {
@@ -760,15 +790,18 @@ void TestBrowserView::replaced_cards_outlive_their_click()
     }
     QVERIFY(favorite);
     bool alive_after_reload = false;
-    // As the favourite toggle will: the reload runs inside the card's own click handler.
+    // As the favourite toggle will: the reload is asked inside the card's own click handler,
+    // and the new view replaces the card once its rows are read.
     connect(card, &VideoCard::favorite_requested, this, [&] {
         w().load_videos();
-        alive_after_reload = !card.isNull() && !grid_widgets<VideoCard>(w()).contains(card.data());
+        alive_after_reload = !card.isNull();
     });
 
     favorite->click();
     QVERIFY(alive_after_reload);
     QVERIFY(!card.isNull()); // until the event loop runs
+    QVERIFY(test::wait_for_view(w()));
+    QVERIFY(card.isNull() || !grid_widgets<VideoCard>(w()).contains(card.data()));
     QTRY_VERIFY(card.isNull());
     QCOMPARE(grid_widgets<VideoCard>(w()).size(), 5);
 }
@@ -777,6 +810,7 @@ void TestBrowserView::resizing_reloads_once()
 {
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QSignalSpy reloads(w().resize_reload_timer(), &QTimer::timeout);
     QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
 
@@ -800,6 +834,11 @@ QImage settled_view(OrvelaVideoRozir& w)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // The cards' pictures are decoded on workers; no picture when they never come.
+    if (!QTest::qWaitFor([] { return !CardPictures::shared().busy(); }, 20000)) {
+        return {};
+    }
+    QCoreApplication::processEvents();
     return w.shown_view()->viewport()->grab().toImage();
 }
 
@@ -809,6 +848,7 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
 {
     const QList<qint64> ids = add_films_with_posters(6);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     const QList<VideoCard*> first = grid_widgets<VideoCard>(w());
     const QList<qint64> order = card_ids(w());
     QCOMPARE(order.size(), ids.size());
@@ -821,6 +861,7 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     const qint64 changed = ids.at(2);
     library->db().execute(QStringLiteral("UPDATE videos SET favorite = 1 WHERE id = ?"), {changed});
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_ids(w()), order);
     for (VideoCard* card : grid_widgets<VideoCard>(w())) {
         if (card->video_id() == changed) {
@@ -842,6 +883,7 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     // Through the home view and back: the cards it shows come back too, and those it did
     // not show were not kept.
     w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
     const QList<VideoCard*> home = w().dashboard_view()->cards_root()->findChildren<VideoCard*>();
     QVERIFY(!home.isEmpty());
     settled_view(w());
@@ -859,12 +901,18 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     const auto show = [this, chosen](const QString& section) {
         w().set_selected_video_id(chosen);
         w().set_filter(section);
+        if (!test::wait_for_view(w())) {
+            QTest::qFail("the view never came", __FILE__, __LINE__);
+        }
         return settled_view(w());
     };
     // New cards each time: a section with none of these videos in between, and its turn of
     // the event loop, leave nothing to take again.
     const auto fresh = [this, &show](const QString& section) {
         w().set_filter(QStringLiteral("shorts"));
+        if (!test::wait_for_view(w())) {
+            QTest::qFail("the view never came", __FILE__, __LINE__);
+        }
         settled_view(w());
         return show(section);
     };
@@ -889,10 +937,12 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     }
     QVERIFY(taken_back > 0);
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(settled_view(w()), new_grid);
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     w().set_selected_video_id(chosen);
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(settled_view(w()), new_home);
 }
 
@@ -910,6 +960,7 @@ void TestBrowserView::scan_without_change()
     QFETCH(bool, cancel);
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     const QString status = w().side_bar()->status()->text();
     const QString folder = APP_DIR() + QStringLiteral("/audio");
     write_file(folder + QStringLiteral("/song.mp3"), "mp3");
@@ -920,6 +971,7 @@ void TestBrowserView::scan_without_change()
 
     w().scan_folder();
     QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(!dialogs.boxes.isEmpty());
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("folder"));
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Choisir un dossier contenant des vidéos"));
@@ -950,6 +1002,7 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Dr.House/S3/Dr.House.3x07.MKV")));
     write_file(root + QStringLiteral("/notes.txt"), "txt");
     w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
     dialogs.folders << root;
 
     QString refusal;
@@ -997,6 +1050,7 @@ void TestBrowserView::scan_catalogues_and_shows_home()
 
     w().scan_folder();
     QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(refusal,
              QStringLiteral("Un scan est déjà en cours : attends sa fin avant d'en lancer un autre."));
     QCOMPARE(dialogs.of_kind(QStringLiteral("folder")).size(), 1);
@@ -1048,11 +1102,13 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
                                          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
                               .arg(old_stamp));
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     const QList<qint64> shown = w().current_display_ids();
     dialogs.folders << root;
 
     w().scan_folder();
     QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+    QVERIFY(test::wait_for_view(w()));
     const auto warnings = dialogs.of_kind(QStringLiteral("warning"));
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.first().title, QStringLiteral("Scan vidéo"));
@@ -1078,6 +1134,7 @@ void TestBrowserView::lone_card_keeps_its_height_top_left()
     add({{"title", "Amélie"}, {"media_type", "Film"}, {"year", "2001"}, {"folder", "Films"}});
     window->resize(1400, 1000);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
 
     const QList<VideoCard*> cards = grid_widgets<VideoCard>(w());
@@ -1094,21 +1151,25 @@ void TestBrowserView::new_view_starts_at_the_top()
     add_numbered(60);
     window->resize(1300, 800);
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QScrollBar* bar = w().video_grid()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
 
     // Another section, a letter, a search: each starts at the top.
     w().set_filter(QStringLiteral("films"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
     w().set_letter_filter(QStringLiteral("V"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
     w().top_bar()->search()->setText(QStringLiteral("vidéo 0"));
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(bar->value(), 0);
 }
 
@@ -1119,6 +1180,7 @@ void TestBrowserView::same_view_reload_keeps_its_place()
     QCoreApplication::processEvents();
     window->resize_reload_timer()->stop();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QScrollBar* bar = w().video_grid()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 600);
     bar->setValue(600);
@@ -1164,8 +1226,10 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     };
     QTRY_VERIFY(!visible()); // below the fold of a short side bar
     w().set_filter(QStringLiteral("missing"));
+    QVERIFY(test::wait_for_view(w()));
     QTRY_VERIFY(visible());
     w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
     QPushButton* home = w().side_bar()->nav_buttons().value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
 }
@@ -1194,6 +1258,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     add({{"title", "Tri"}, {"duration", 125}});
 
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     // The view is up with what is stored, and nothing ran on this thread meanwhile.
     QCOMPARE(ffmpeg.finished_runs(), 0);
     QPointer<VideoCard> first = card_of(w(), id);
@@ -1206,6 +1271,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
 
     // A reload while the look-up runs: its result reaches the new card, not the old one.
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     QCOMPARE(ffmpeg.finished_runs(), 0);
@@ -1228,6 +1294,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     // The next reload shows the stored values at once and asks for nothing.
     const qint64 runs = ffmpeg.finished_runs();
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_of(w(), id)->duration_text(), QStringLiteral("0:05"));
     QCOMPARE(card_of(w(), id)->visual_path(), row.text(QStringLiteral("poster_path")));
     QVERIFY(w().media_resolver()->idle());
@@ -1246,6 +1313,7 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     const qint64 id = add({{"title", "Abîmé"}, {"path", path}});
 
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
     QVERIFY(w().media_resolver()->failed(path));
     const qsizetype calls = ffmpeg.calls().size();
@@ -1255,6 +1323,7 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
 
     for (int i = 0; i < 3; ++i) {
         w().load_videos();
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(w().media_resolver()->idle());
     }
     w().select_video(id);

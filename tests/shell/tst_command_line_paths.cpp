@@ -84,6 +84,7 @@ private slots:
 
         w().open_paths({folder});
         QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(dialogs.of_kind(QStringLiteral("folder")).isEmpty());
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));

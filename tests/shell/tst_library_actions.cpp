@@ -70,6 +70,7 @@ private slots:
         open_browser();
         dialogs.passwords = {"pw", "pw", "pw"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle), password_box(kConfirmTitle),
                                                      password_box(kUnlockTitle)}));
         QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
@@ -79,11 +80,13 @@ private slots:
 
         // Any other section locks the space; coming back asks again.
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(!w().browse_state().protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
         dialogs.reset();
         dialogs.passwords = {"pw"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
         QVERIFY(w().browse_state().protected_unlocked);
     }
@@ -115,9 +118,11 @@ private slots:
         QFETCH(QStringList, boxes);
         open_browser();
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         const QList<qint64> shown = w().current_display_ids();
         dialogs.passwords = answers;
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), boxes);
         QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
         QVERIFY(!w().browse_state().protected_unlocked);
@@ -128,6 +133,7 @@ private slots:
         if (setting().isEmpty()) {
             dialogs.reset();
             w().set_filter("protected");
+            QVERIFY(test::wait_for_view(w()));
             QCOMPARE(dialogs.boxes.first().title, kCreateTitle);
         }
     }
@@ -146,6 +152,7 @@ private slots:
         open_browser();
         dialogs.passwords = {"chess"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle),
                                                      "warning:Section protégée:Mot de passe incorrect."}));
         QVERIFY(!w().browse_state().protected_unlocked);
@@ -161,11 +168,14 @@ private slots:
         open_browser();
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(w().browse_state().protected_unlocked);
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(w().browse_state().protected_unlocked);
     }
 
@@ -175,6 +185,7 @@ private slots:
         open_browser();
         dialogs.passwords = {"pw"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(w().selected_video_id(), std::optional<qint64>(secret_id));
         dialogs.reset();
         dialogs.passwords = {"pw"};
@@ -186,6 +197,7 @@ private slots:
         QVERIFY(!w().current_display_ids().contains(secret_id));
         QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo retirée de la section protégée."));
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(w().current_display_ids().contains(secret_id));
     }
 
@@ -194,6 +206,7 @@ private slots:
         set_setting(library->db(), PROTECTED_PASSWORD_SETTING, make_password_record("pw"));
         open_browser();
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         // A wrong password changes nothing.
         dialogs.passwords = {"nope"};
         click_card_button(visible_id, QStringLiteral("🔒"));
@@ -217,6 +230,7 @@ private slots:
         open_browser();
         dialogs.passwords = {"pw"};
         w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
         dialogs.reset();
         click_card_button(secret_id, QStringLiteral("♥"));
         QVERIFY(dialogs.boxes.isEmpty());
@@ -229,6 +243,7 @@ private slots:
     {
         open_browser();
         w().set_filter("continue");
+        QVERIFY(test::wait_for_view(w()));
         QCOMPARE(w().current_display_ids(), QList<qint64>({visible_id}));
         click_card_button(visible_id, QStringLiteral("✓"));
         QCOMPARE(column(visible_id, "watched").toInt(), 1);
@@ -241,6 +256,7 @@ private slots:
     {
         open_browser();
         w().set_filter("all");
+        QVERIFY(test::wait_for_view(w()));
         w().select_video(visible_id);
         w().hero_panel()->favorite_button()->click();
         QCOMPARE(column(visible_id, "favorite").toInt(), 1);
@@ -314,7 +330,8 @@ private:
         dialogs.reset();
     }
     QString setting() { return get_setting(library->db(), PROTECTED_PASSWORD_SETTING); }
-    // Clicks a button of the video's card in the grid as it is now.
+    // Clicks a button of the video's card in the grid as it is now, and waits for the view
+    // the click asks for.
     void click_card_button(qint64 id, const QString& text)
     {
         // As the event loop would: new cards are shown, replaced ones go.
@@ -327,6 +344,8 @@ private:
             for (QPushButton* button : card->findChildren<QPushButton*>()) {
                 if (button->text() == text) {
                     button->click();
+                    // The view the action reloads is read off the main thread.
+                    QVERIFY(test::wait_for_view(w()));
                     return;
                 }
             }

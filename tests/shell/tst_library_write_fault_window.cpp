@@ -89,6 +89,7 @@ private slots:
         }
         open_browser();
         w().set_filter(QStringLiteral("all"));
+        QVERIFY(test::wait_for_view(w()));
         QList<VideoCard*> cards = test::grid_widgets<VideoCard>(w());
         QCOMPARE(cards.size(), 1);
         QVERIFY(!shows_heart(cards.first()));
@@ -112,6 +113,7 @@ private slots:
 
         // The screen shows what the file holds: no heart, no watched mark.
         w().load_videos();
+        QVERIFY(test::wait_for_view(w()));
         cards = test::grid_widgets<VideoCard>(w());
         QCOMPARE(cards.size(), 1);
         QVERIFY(!shows_heart(cards.first()));

@@ -28,6 +28,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "support/test_environment.h"
+#include "support/view_wait.h"
 
 using namespace orvela;
 
@@ -140,6 +141,7 @@ void TestMainWindowShell::init()
     conn->open(DB_FILE());
     setup_database(*conn);
     window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+    QVERIFY(test::wait_for_view(*window));
 }
 
 void TestMainWindowShell::starts_with_fresh_state()
@@ -434,6 +436,7 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     // Showing is a resize; the reload it asks for would replace the cards under the test.
     w.resize_reload_timer()->stop();
     w.set_filter(filter);
+    QVERIFY(test::wait_for_view(w));
     QCoreApplication::processEvents();
 
     const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
@@ -446,8 +449,19 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     int checked = 0;
     for (VideoCard* card : cards) {
         for (QLabel* label : card->findChildren<QLabel*>()) {
-            // The thumbnail and the badges have their own boxes.
-            if (label->styleSheet().contains(QStringLiteral("background")) || label->width() < 40) {
+            // The thumbnail and the type badge have their own boxes; the badge's is painted.
+            if (label->objectName() == QLatin1String("CardBadge")) {
+                const QPoint top(label->width() / 2, 2);
+                if (!label->visibleRegion().contains(top)) {
+                    continue; // scrolled out of sight
+                }
+                const QColor box = pixel_of(label, top);
+                QVERIFY2(box.name() == QLatin1String("#241a34") || box.name() == QLatin1String("#2a1d3d") ||
+                             box.name() == QLatin1String("#1f2435"),
+                         qPrintable(box.name()));
+                continue;
+            }
+            if (label->objectName() == QLatin1String("CardThumb") || label->width() < 40) {
                 continue;
             }
             // The label's top-right corner, past its left-aligned text, against the card's

@@ -193,6 +193,7 @@ void TestPlayDispatch::refused_requests()
     library->db().execute(QStringLiteral("UPDATE videos SET protected=1 WHERE id=?"), {ids["protected"]});
     open_browser();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().current_display_ids(), (QList<qint64>{ids["absent"], ids["visible"]}));
     if (selected_before == QLatin1String("none")) {
         w().set_selected_video_id(std::nullopt);
@@ -213,6 +214,7 @@ void TestPlayDispatch::refused_requests()
     } else {
         w().open_current_folder();
     }
+    QVERIFY(test::wait_for_view(w()));
 
     if (kind.isEmpty()) {
         QVERIFY(dialogs.boxes.isEmpty());
@@ -393,6 +395,7 @@ void TestPlayDispatch::playlist_follows_the_view()
     open_browser();
     if (filter != QLatin1String("smart")) {
         w().set_filter(filter);
+        QVERIFY(test::wait_for_view(w()));
     }
     // The smallest page, so that the look-ahead row exists without hundreds of cards.
     BrowseState state = w().browse_state();
@@ -403,6 +406,7 @@ void TestPlayDispatch::playlist_follows_the_view()
         w().search_reload_timer()->stop();
     }
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().current_display_ids().isEmpty());
 
     const QList<qint64> shown = w().current_display_ids();
@@ -468,6 +472,7 @@ void TestPlayDispatch::desktop_opener()
     } else {
         w().open_current_folder();
     }
+    QVERIFY(test::wait_for_view(w()));
 
     if (box_text_start.isEmpty()) {
         QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
@@ -637,6 +642,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
          {"duration", 5}});
     open_browser();
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     const auto shown_plays = [this, id]() -> qint64 {
         for (VideoCard* card : w().video_grid()->cards_root()->findChildren<VideoCard*>()) {
             if (card->video_id() == id) {
@@ -713,6 +719,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     } else {
         w().play_video_by_id(id);
     }
+    QVERIFY(test::wait_for_view(w()));
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).title));
     QCOMPARE(w().player_windows().size(), external ? 0 : 1);

@@ -172,6 +172,7 @@ private slots:
 
         w().scan_folder();
         QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(test::wait_for_view(w()));
         QVERIFY(shown_during_the_scan);
         const QRegularExpression said(
             QStringLiteral("^Scan annulé : (\\d+) fichier\\(s\\) gardé\\(s\\), (\\d+) laissé\\(s\\) pour le "
@@ -214,6 +215,7 @@ private slots:
 
         w().scan_folder();
         QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(test::wait_for_view(w()));
         const auto infos = dialogs.of_kind(QStringLiteral("information"));
         QCOMPARE(infos.size(), 1);
         QCOMPARE(infos.first().title, QStringLiteral("Scan terminé"));

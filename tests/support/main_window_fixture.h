@@ -24,6 +24,7 @@
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_files.h"
+#include "support/view_wait.h"
 
 namespace orvela::test {
 
@@ -72,12 +73,13 @@ protected:
         library = std::make_unique<LibraryFixture>(QString::fromLatin1(QTest::currentTestFunction()));
     }
 
-    // The main window on the library as filled so far, not shown yet.
+    // The main window on the library as filled so far, not shown yet, its first view in place.
     void make_window()
     {
         auto conn = std::make_unique<Database>();
         conn->open(DB_FILE());
         window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+        QVERIFY(wait_for_view(*window));
     }
 
     // The main window, shown like at start-up.

@@ -127,6 +127,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(filter_option)) {
         window.load_videos();
     }
+    // The view is read off the main thread.
+    while (window.view_pending()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
 
     // Let the deferred work of the first view (debounced reloads, deleted widgets) finish.
     const QDeadlineTimer settle(1500);

@@ -179,6 +179,59 @@ constexpr char kNamedRules[] = R"(
     border: 1px solid #7a3cff;
     border-radius: 16px;
 }
+QFrame#Card[selected="true"], QFrame#CardSelected[selected="true"] {
+    border: 1px solid #7a3cff;
+}
+QLabel#CardThumb {
+    background: #0d0d0d;
+    border-radius: 12px;
+    color: #aaaaaa;
+}
+QLabel#CardBadge {
+    background: #1f2435;
+    color: #b9c8ff;
+    border-radius: 8px;
+    padding: 4px 8px;
+    font-size: 8pt;
+    font-weight: 700;
+}
+QLabel#CardBadge[kind="film"] {
+    background: #241a34;
+    color: #d8c0ff;
+}
+QLabel#CardBadge[kind="short"] {
+    background: #2a1d3d;
+    color: #dcc8ff;
+}
+QLabel#CardFavourite {
+    color: #7a3cff;
+    font-weight: 900;
+    font-size: 12pt;
+}
+QLabel#CardWatched {
+    color: #3ebd6b;
+    font-weight: 700;
+    font-size: 8pt;
+}
+QLabel#CardProtected {
+    color: #c6b0ff;
+    font-weight: 900;
+    font-size: 10pt;
+}
+QLabel#CardTitle {
+    font-size: 11pt;
+    font-weight: 700;
+    color: #f1f1f1;
+}
+QLabel#CardDetails, QLabel#CardPlays {
+    color: #aaaaaa;
+    font-size: 9pt;
+}
+QPushButton#Purple[card="true"] {
+    padding: 5px 10px;
+    font-size: 8.5pt;
+    font-weight: 700;
+}
 QWidget#ContentRoot {
     background: #0f0f10;
 }

@@ -8,7 +8,9 @@ class QApplication;
 namespace orvela {
 
 // The application style sheet: one dark theme with a violet accent. Widgets opt into the
-// special looks by their object name (TopBar, Nav, NavActive, SideTiny, ...).
+// special looks by their object name (TopBar, Nav, NavActive, SideTiny, ...); the parts of
+// a video card too (CardThumb, CardBadge, CardTitle, ...), with a few dynamic properties for
+// what changes from one video to the next (the badge's [kind], a card's [selected]).
 QString STYLE();
 
 // The colours of the same theme for what the sheet does not name: dialogs, item views.

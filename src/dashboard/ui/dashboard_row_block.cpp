@@ -59,13 +59,13 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
                                      bool make_now)
     : QFrame(parent), m_rows(rows), m_maker(std::move(maker)), m_make_now(make_now)
 {
-    // The frame rule is scoped by name: a bare QFrame rule would reach the cards inside
-    // (they are frames too) and override their own look.
+    // The rules are scoped to the row's own frame and labels: a bare QFrame or QLabel rule
+    // would reach the cards inside (frames and labels too) and override their own look.
     setObjectName(QStringLiteral("DashboardRow"));
-    setStyleSheet(
-        QStringLiteral("QFrame#DashboardRow { background: rgba(255,255,255,0.018); border: 1px solid "
-                       "rgba(122,60,255,0.10); border-radius: 18px; } QLabel { border: none; "
-                       "background: transparent; } QScrollArea { border: none; background: transparent; }"));
+    setStyleSheet(QStringLiteral(
+        "QFrame#DashboardRow { background: rgba(255,255,255,0.018); border: 1px solid "
+        "rgba(122,60,255,0.10); border-radius: 18px; } QFrame#DashboardRow > QLabel { border: "
+        "none; background: transparent; } QScrollArea { border: none; background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);

@@ -17,14 +17,22 @@ namespace orvela {
 namespace {
 
 const QColor VIOLET(0x7a, 0x3c, 0xff);
+const QColor PLACEHOLDER_GROUND(0x11, 0x11, 0x11);
 
-QFont card_font(int pointSize)
+QFont make_card_font(int point_size)
 {
     // Falls back to the toolkit's default family where Segoe UI is not installed.
     QFont font(QStringLiteral("Segoe UI"));
-    font.setPointSize(pointSize);
+    font.setPointSize(point_size);
     font.setBold(true);
     return font;
+}
+
+// Made once and shared by every thumbnail: bold 9, 10 and 11 points.
+const QFont& card_font(int point_size)
+{
+    static const QFont fonts[] = {make_card_font(9), make_card_font(10), make_card_font(11)};
+    return fonts[std::clamp(point_size, 9, 11) - 9];
 }
 
 // A rounded badge with its text centred in white.
@@ -42,7 +50,7 @@ void draw_badge(QPainter& painter, const QRect& rect, qreal radius, const QColor
 QImage paint_card_placeholder()
 {
     QImage image(CARD_THUMB_WIDTH, CARD_THUMB_HEIGHT, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0x11, 0x11, 0x11));
+    image.fill(PLACEHOLDER_GROUND);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -61,19 +69,30 @@ QImage paint_card_placeholder()
 QImage paint_card_thumbnail(const QString& path, bool preview, const QString& duration, double progress,
                             const QString& score, const QSize& size)
 {
+    const QSize canvas_size(qMax(1, size.width()), qMax(1, size.height()));
+    return compose_card_thumbnail(CardPictures::shared().cover_now(path, canvas_size), preview, duration,
+                                  progress, score, canvas_size);
+}
+
+QImage compose_card_thumbnail(const QImage& cover, bool preview, const QString& duration, double progress,
+                              const QString& score, const QSize& size)
+{
     const int width = qMax(1, size.width());
     const int height = qMax(1, size.height());
-    // Cover the canvas around the picture's centre: a portrait poster shows its middle, where
-    // the title usually is, and a wide frame loses equal parts on both sides.
-    const QImage scaled = cached_card_cover(path, QSize(width, height));
+    const QImage& scaled = cover;
 
     QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(QColor(0, 0, 0));
+    // Without its picture yet: the placeholder's ground, without its words.
+    canvas.fill(scaled.isNull() ? PLACEHOLDER_GROUND : QColor(0, 0, 0));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPoint((width - scaled.width()) / 2, (height - scaled.height()) / 2), scaled);
+    // Cover the canvas around the picture's centre: a portrait poster shows its middle, where
+    // the title usually is, and a wide frame loses equal parts on both sides.
+    if (!scaled.isNull()) {
+        painter.drawImage(QPoint((width - scaled.width()) / 2, (height - scaled.height()) / 2), scaled);
+    }
 
     // Darker band so the badges read on bright posters.
     painter.fillRect(QRect(0, height - 48, width, 48), QColor(0, 0, 0, 115));

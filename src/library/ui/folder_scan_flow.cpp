@@ -1,5 +1,7 @@
 #include "library/ui/folder_scan_flow.h"
 
+#include <QPointer>
+
 #include <QTimer>
 #include <QWidget>
 
@@ -32,7 +34,7 @@ void FolderScanFlow::cancel()
 }
 
 void FolderScanFlow::run(const LibraryAccess& library, const StatusLine& status,
-                         const std::function<void()>& on_catalogued, const QString& chosen_folder)
+                         const Catalogued& on_catalogued, const QString& chosen_folder)
 {
     if (is_running()) {
         if (!chosen_folder.isEmpty() && m_runner->is_running()) {
@@ -71,11 +73,22 @@ void FolderScanFlow::walk_ended(const FolderScanRunner::Outcome& outcome)
     // Whatever comes next may start another scan: this one's callbacks are let go first.
     const LibraryAccess library = std::exchange(m_library, {});
     const StatusLine status = std::exchange(m_status, {});
-    const std::function<void()> on_catalogued = std::exchange(m_on_catalogued, {});
+    const Catalogued on_catalogued = std::exchange(m_on_catalogued, {});
     Database* db = library ? library() : nullptr;
-    if (db) {
-        tell(outcome, library, *db, status, on_catalogued);
+    if (!db) {
+        end_walk();
+        return;
     }
+    QPointer<FolderScanFlow> self(this);
+    tell(outcome, library, *db, status, on_catalogued, [self] {
+        if (self) {
+            self->end_walk();
+        }
+    });
+}
+
+void FolderScanFlow::end_walk()
+{
     emit finished();
     if (!m_waiting.isEmpty() && !is_running()) {
         const Waiting next = m_waiting.takeFirst();
@@ -91,7 +104,8 @@ QString FolderScanFlow::cancelled_text(int kept, int left)
 }
 
 void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library,
-                          Database& db, const StatusLine& status, const std::function<void()>& on_catalogued)
+                          Database& db, const StatusLine& status, const Catalogued& on_catalogued,
+                          const std::function<void()>& done)
 {
     DialogService& dialogs = DialogService::instance();
     const QString ignored = left_out_status_text(outcome.left_out);
@@ -109,41 +123,47 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         }
         dialogs.information(m_window, QStringLiteral("Scan vidéo"),
                             with_left_out(QStringLiteral("Aucun fichier vidéo trouvé dans ce dossier.")));
+        done();
         return;
     case FolderScanRunner::Result::Cancelled: {
         const QString text = cancelled_text(outcome.added + outcome.updated, outcome.left);
         if (outcome.added + outcome.updated == 0) {
             status(text);
+            done();
             return;
         }
         // The kept files show once the cancel has unwound, unless the window closed meanwhile.
         QTimer::singleShot(0, this, [library, status, on_catalogued, text] {
             if (library && library()) {
-                on_catalogued();
-                status(text);
+                on_catalogued([status, text] { status(text); });
             }
         });
+        done();
         return;
     }
     case FolderScanRunner::Result::Failed:
         status(QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-        if (db.write_fault() != WriteFault::None) {
-            return; // the window says once that the library cannot be written
+        if (db.write_fault() == WriteFault::None) {
+            // Else the window says once that the library cannot be written.
+            dialogs.warning(
+                m_window, QStringLiteral("Scan vidéo"),
+                QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n"
+                               "Cause : %1.")
+                    .arg(outcome.error));
         }
-        dialogs.warning(m_window, QStringLiteral("Scan vidéo"),
-                        QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est inchangée.\n\n"
-                                       "Cause : %1.")
-                            .arg(outcome.error));
+        done();
         return;
     case FolderScanRunner::Result::Finished:
         break;
     }
-    on_catalogued();
-    if (!ignored.isEmpty()) {
-        status(ignored);
-    }
-    dialogs.information(m_window, QStringLiteral("Scan terminé"),
-                        with_left_out(scan_summary_text(outcome.added, outcome.updated)));
+    on_catalogued([window = QPointer<QWidget>(m_window), status, ignored,
+                   text = with_left_out(scan_summary_text(outcome.added, outcome.updated)), done] {
+        if (!ignored.isEmpty()) {
+            status(ignored);
+        }
+        DialogService::instance().information(window, QStringLiteral("Scan terminé"), text);
+        done();
+    });
 }
 
 } // namespace orvela

@@ -24,6 +24,9 @@ public:
     using StatusLine = std::function<void(const QString&)>;
     // The open library, or nullptr once the window has closed it.
     using LibraryAccess = std::function<Database*()>;
+    // Shows the library as the scan left it, then calls shown once the new view is on screen
+    // (a view may be read off the main thread).
+    using Catalogued = std::function<void(const std::function<void()>& shown)>;
 
     explicit FolderScanFlow(QWidget* window);
 
@@ -38,10 +41,10 @@ public:
     static QString cancelled_text(int kept, int left);
 
     // Asks for a folder (unless one is given) and starts cataloguing every video below it;
-    // returns once the walk is under way. on_catalogued runs after a scan that wrote its rows,
-    // before the closing message, so that the message shows over the new view.
-    void run(const LibraryAccess& library, const StatusLine& status,
-             const std::function<void()>& on_catalogued, const QString& chosen_folder = QString());
+    // returns once the walk is under way. on_catalogued runs after a scan that wrote its rows;
+    // the closing message waits for its view, so that it shows over the new one.
+    void run(const LibraryAccess& library, const StatusLine& status, const Catalogued& on_catalogued,
+             const QString& chosen_folder = QString());
 
 signals:
     // A scan that started its walk has ended and said so.
@@ -51,21 +54,23 @@ private:
     struct Waiting {
         LibraryAccess library;
         StatusLine status;
-        std::function<void()> on_catalogued;
+        Catalogued on_catalogued;
         QString folder;
     };
 
     void walk_ended(const FolderScanRunner::Outcome& outcome);
-    // The end of a scan as the user reads it: the status line, then a box.
+    // The end of a scan as the user reads it: the status line, then a box; then done.
     void tell(const FolderScanRunner::Outcome& outcome, const LibraryAccess& library, Database& db,
-              const StatusLine& status, const std::function<void()>& on_catalogued);
+              const StatusLine& status, const Catalogued& on_catalogued, const std::function<void()>& done);
+    // After the closing message: finished(), then the scan asked meanwhile.
+    void end_walk();
 
     QWidget* m_window;
     FolderScanRunner* m_runner;
     bool m_folder_asked = false; // the folder chooser is open
     LibraryAccess m_library;
     StatusLine m_status;
-    std::function<void()> m_on_catalogued;
+    Catalogued m_on_catalogued;
     QList<Waiting> m_waiting;
 };
 

@@ -26,6 +26,7 @@
 #include "app/worker_pool.h"
 #include "app/ui/style_names.h"
 #include "library/ui/card_context.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/card_shadow.h"
 #include "library/ui/card_thumbnail_painter.h"
 #include "library/video_presentation.h"
@@ -40,22 +41,16 @@ namespace {
 constexpr int kHoverDelayMs = 420;
 constexpr int kSlideshowStepMs = 620;
 
-const QString BADGE_SHORT_STYLE = QStringLiteral(
-    "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
-const QString BADGE_FILM_STYLE = QStringLiteral(
-    "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
-const QString BADGE_OTHER_STYLE = QStringLiteral(
-    "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; font-size:8pt; font-weight:700;");
-
 bool flag_set(const VideoRow& row, const QString& name)
 {
     return row.integer(name) != 0;
 }
 
-QLabel* make_label(const QString& text, const QString& style, QWidget* parent)
+// Its look comes from the application's sheet, by the object name.
+QLabel* make_label(const QString& text, const char* object_name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(style);
+    label->setObjectName(QString::fromLatin1(object_name));
     return label;
 }
 
@@ -77,6 +72,8 @@ VideoCard::VideoCard(const VideoRow& row, CardContext& context, QWidget* parent)
     // Queued even when emitted on this thread, so a result is always applied from the
     // event loop, never in the middle of whatever emitted it.
     connect(this, &VideoCard::preview_ready, this, &VideoCard::apply_preview_frames, Qt::QueuedConnection);
+    // Thumbnails are decoded on workers; the answer for this card's picture comes here.
+    connect(&CardPictures::shared(), &CardPictures::picture_ready, this, &VideoCard::picture_arrived);
 
     setObjectName(QStringLiteral("Card"));
     setCursor(Qt::PointingHandCursor);
@@ -114,9 +111,23 @@ bool VideoCard::shows_unchanged(const VideoRow& row, CardContext& context)
            context.orvela_score_label_for_row(row) == m_score_text;
 }
 
+void VideoCard::set_selected(bool selected)
+{
+    set_style_property(this, "selected", selected);
+}
+
+bool VideoCard::is_selected() const
+{
+    return property("selected").toBool();
+}
+
 void VideoCard::rebind(const VideoRow& row, CardContext& context)
 {
+    // The mark was for the old row's video.
+    set_selected(false);
     reset_preview();
+    // Whatever the label shows belongs to the old row.
+    m_shows_row_picture = false;
     m_row = row;
     read_context(context);
     set_thumbnail(m_visual_path);
@@ -140,10 +151,9 @@ void VideoCard::build_layout()
     m_layout->setContentsMargins(10, 10, 10, 12);
     m_layout->setSpacing(8);
 
-    m_thumb = new QLabel(this);
+    m_thumb = make_label(QString(), "CardThumb", this);
     m_thumb->setFixedHeight(THUMB_HEIGHT);
     m_thumb->setAlignment(Qt::AlignCenter);
-    m_thumb->setStyleSheet(QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
     // The image is fitted to whatever width the label gets; it must not widen the card.
     m_thumb->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_thumb->installEventFilter(this);
@@ -152,14 +162,14 @@ void VideoCard::build_layout()
 
     m_badges = new QHBoxLayout;
     m_badges->setSpacing(6);
-    m_type_badge = new QLabel(this);
+    m_type_badge = make_label(QString(), "CardBadge", this);
     m_badges->addWidget(m_type_badge);
     m_badges->addStretch();
     m_layout->addLayout(m_badges);
 
     // Two lines at most, whatever the title: every card of a kind has the same height, so a
     // page of cards is laid out without measuring each one.
-    m_title = make_label(QString(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"), this);
+    m_title = make_label(QString(), "CardTitle", this);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setMinimumHeight(48);
@@ -169,7 +179,7 @@ void VideoCard::build_layout()
     m_layout->addWidget(m_title);
 
     // One line, cut with "…"; the whole text is the tooltip.
-    m_details = make_label(QString(), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
+    m_details = make_label(QString(), "CardDetails", this);
     m_details->setWordWrap(true);
     m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_details->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -177,7 +187,7 @@ void VideoCard::build_layout()
     m_details->setFixedHeight(QFontMetrics(m_details->font()).lineSpacing() + 2);
     m_layout->addWidget(m_details);
 
-    m_plays = make_label(QString(), QStringLiteral("color:#aaaaaa; font-size:9pt;"), this);
+    m_plays = make_label(QString(), "CardPlays", this);
     m_layout->addWidget(m_plays);
 
     // A card given more height than it needs keeps its buttons at the bottom, in line with
@@ -210,31 +220,29 @@ void VideoCard::fill_row_widgets()
 
     const QString media_type = m_row.text(QStringLiteral("media_type"));
     QString badge_text = QStringLiteral("Vidéo");
-    QString badge_style = BADGE_OTHER_STYLE;
+    QString badge_kind = QStringLiteral("other");
     if (short_video) {
         badge_text = QStringLiteral("Short");
-        badge_style = BADGE_SHORT_STYLE;
+        badge_kind = QStringLiteral("short");
     } else if (!media_type.isEmpty()) {
         badge_text = media_type;
         if (media_type == QLatin1String("Film")) {
-            badge_style = BADGE_FILM_STYLE;
+            badge_kind = QStringLiteral("film");
         }
     }
     m_type_badge->setText(badge_text);
-    // Set only when it changes: a new sheet is parsed and the label styled again.
-    if (m_type_badge->styleSheet() != badge_style) {
-        m_type_badge->setStyleSheet(badge_style);
-    }
+    // Styled again only when the kind changes.
+    set_style_property(m_type_badge, "kind", badge_kind);
 
     struct Mark {
         const char* column;
         QString text;
-        QString style;
+        const char* object_name;
     };
     static const Mark kMarks[] = {
-        {"favorite", QStringLiteral("♥"), QStringLiteral("color:#7a3cff; font-weight:900; font-size:12pt;")},
-        {"watched", QStringLiteral("✓ Vu"), QStringLiteral("color:#3ebd6b; font-weight:700; font-size:8pt;")},
-        {"protected", QStringLiteral("🔒"), QStringLiteral("color:#c6b0ff; font-weight:900; font-size:10pt;")},
+        {"favorite", QStringLiteral("♥"), "CardFavourite"},
+        {"watched", QStringLiteral("✓ Vu"), "CardWatched"},
+        {"protected", QStringLiteral("🔒"), "CardProtected"},
     };
     QStringList wanted;
     for (const Mark& mark : kMarks) {
@@ -251,7 +259,7 @@ void VideoCard::fill_row_widgets()
         m_marks.clear();
         for (const Mark& mark : kMarks) {
             if (wanted.contains(mark.text)) {
-                QLabel* label = make_label(mark.text, mark.style, this);
+                QLabel* label = make_label(mark.text, mark.object_name, this);
                 // After the type badge and the marks before it, before the closing stretch.
                 m_badges->insertWidget(int(1 + m_marks.size()), label);
                 m_marks << label;
@@ -273,8 +281,8 @@ void VideoCard::fill_row_widgets()
         m_shorts_row->setSpacing(0);
         auto* shorts_button = new QPushButton(QStringLiteral("⚡ Short"), this);
         shorts_button->setObjectName(QStringLiteral("Purple"));
-        shorts_button->setStyleSheet(
-            QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
+        // The smaller Shorts button of a card.
+        shorts_button->setProperty("card", true);
         connect(shorts_button, &QPushButton::clicked, this, [this] { emit shorts_requested(video_id()); });
         m_shorts_row->addWidget(shorts_button);
         m_shorts_row->addStretch();

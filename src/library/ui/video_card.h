@@ -44,6 +44,11 @@ public:
     // a hover preview under way is dropped.
     void rebind(const VideoRow& row, CardContext& context);
 
+    // Marks the card as the one of the selected video (the [selected="true"] look of the
+    // application's sheet), or not. A card given to another row loses its mark.
+    void set_selected(bool selected);
+    bool is_selected() const;
+
     // The card's width range in the grid; a home row narrows it.
     static constexpr int MIN_WIDTH = 270;
     static constexpr int MAX_WIDTH = 340;
@@ -123,6 +128,9 @@ private:
     void set_hover_shadow();
     void show_thumb_text(const QString& text);
     void show_canvas();
+    // Composes the thumbnail on a picture scaled to `target` (null: the bare canvas).
+    void paint_canvas(const QImage& cover, const QSize& target);
+    void picture_arrived(const QString& key, const QImage& cover);
 
     VideoRow m_row;
     QString m_visual_path;
@@ -160,6 +168,11 @@ private:
     bool m_canvas_preview = false;
     bool m_has_canvas = false;
     QSize m_fitted_size;
+    // The picture asked for and not come yet, and the size it was asked at.
+    QString m_waiting_key;
+    QSize m_waiting_size;
+    // The label shows a picture of this card's row (not the bare canvas, not another row's).
+    bool m_shows_row_picture = false;
     // The label's width as last laid out; 0 until its first resize event.
     int m_thumb_width = 0;
     // Poster and duration both came from what is stored, and nothing arrived later.

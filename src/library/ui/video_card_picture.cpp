@@ -14,6 +14,7 @@
 
 #include "app/ui/style_names.h"
 #include "app/worker_pool.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/card_thumbnail_painter.h"
 #include "media/hover_preview_frames.h"
 
@@ -48,9 +49,44 @@ void VideoCard::show_canvas()
     }
     // Painted at the frame's own size, posters and hover frames alike, so the picture fills
     // the frame with the progress strip along its bottom edge and keeps its size on hover.
-    m_thumb->setPixmap(QPixmap::fromImage(paint_card_thumbnail(
-        m_canvas_path, m_canvas_preview, m_duration_text, m_progress_ratio, m_score_text, target)));
-    m_fitted_size = target;
+    QString key;
+    const QImage cover = CardPictures::shared().cover(m_canvas_path, target, &key);
+    if (cover.isNull()) {
+        // Decoded on a worker; until then a hover frame leaves the one before it (or the
+        // poster) in place, and anything else shows the bare canvas with the badges, never
+        // the picture of the row the card showed before.
+        m_waiting_key = key;
+        m_waiting_size = target;
+        if (!m_shows_row_picture || !m_canvas_preview) {
+            paint_canvas(QImage(), target);
+            m_shows_row_picture = false;
+            m_fitted_size = QSize();
+        }
+        return;
+    }
+    m_waiting_key.clear();
+    paint_canvas(cover, target);
+}
+
+void VideoCard::paint_canvas(const QImage& cover, const QSize& target)
+{
+    m_thumb->setPixmap(QPixmap::fromImage(compose_card_thumbnail(cover, m_canvas_preview, m_duration_text,
+                                                                 m_progress_ratio, m_score_text, target)));
+    if (!cover.isNull()) {
+        m_fitted_size = target;
+        m_shows_row_picture = true;
+    }
+}
+
+void VideoCard::picture_arrived(const QString& key, const QImage& cover)
+{
+    // Only the picture the card waits for: one asked before a rebind, a resize or the next
+    // hover frame is dropped.
+    if (key.isEmpty() || key != m_waiting_key || !m_has_canvas) {
+        return;
+    }
+    m_waiting_key.clear();
+    paint_canvas(cover, m_waiting_size);
 }
 
 void VideoCard::update_media(const QString& poster, const QString& duration_text)
@@ -72,6 +108,7 @@ void VideoCard::update_media(const QString& poster, const QString& duration_text
 void VideoCard::show_thumb_text(const QString& text)
 {
     m_has_canvas = false;
+    m_waiting_key.clear();
     m_fitted_size = QSize();
     m_thumb->setText(text);
 }
@@ -92,21 +129,27 @@ void VideoCard::start_hover_preview()
     const int request_id = ++m_preview_request_id;
     show_thumb_text(QStringLiteral("Preview..."));
 
-    // The worker gets its own copies; it never sees the card.
+    // The worker gets its own copies; it never sees the card. It decodes the frames at the
+    // thumbnail's size too, so the slideshow only composes them.
     const QString path = m_row.path();
     double duration = m_row.real(QStringLiteral("duration"));
     if (!std::isfinite(duration)) {
         duration = 0.0;
     }
+    const QSize size(m_thumb_width > 0 ? m_thumb_width : kDefaultThumbWidth, THUMB_HEIGHT);
 
+    struct Frames {
+        QStringList paths;
+        QList<QImage> covers;
+    };
     // The watcher is a child of the card: once the card is gone nothing is delivered, and
     // the worker finishes on its own with nobody listening.
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request_id] {
+    auto* watcher = new QFutureWatcher<Frames>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request_id, size] {
         watcher->deleteLater();
-        QStringList frames;
+        Frames frames;
         try {
-            const QFuture<QStringList> future = watcher->future();
+            const QFuture<Frames> future = watcher->future();
             if (future.isCanceled() || future.resultCount() == 0) {
                 return;
             }
@@ -116,10 +159,19 @@ void VideoCard::start_hover_preview()
             // "Preview..." until the pointer leaves, and the next hover asks again.
             return;
         }
-        emit preview_ready(request_id, frames);
+        for (qsizetype i = 0; i < frames.paths.size() && i < frames.covers.size(); ++i) {
+            CardPictures::shared().keep(frames.paths.at(i), size, frames.covers.at(i));
+        }
+        emit preview_ready(request_id, frames.paths);
     });
-    watcher->setFuture(QtConcurrent::run(
-        worker_pool(), [path, duration] { return build_hover_preview_frames(path, duration); }));
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path, duration, size] {
+        Frames frames;
+        frames.paths = build_hover_preview_frames(path, duration);
+        for (const QString& frame : std::as_const(frames.paths)) {
+            frames.covers.append(decode_card_cover(frame, size));
+        }
+        return frames;
+    }));
 }
 
 void VideoCard::apply_preview_frames(int request_id, const QStringList& frames)

@@ -87,6 +87,7 @@ class TestSmartDashboard : public QObject, private test::MainWindowFixture {
         // Showing is a resize; the reload it asks for would replace the blocks under the test.
         w().resize_reload_timer()->stop();
         w().load_videos();
+        QVERIFY(test::wait_for_view(w()));
     }
 
 private slots:
@@ -175,6 +176,7 @@ void TestSmartDashboard::sections_in_order()
         add({{"title", "Dark"}, {"folder", "Dark"}, {"media_type", "Série"}, {"season", 1}, {"episode", 2}});
     }
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
 
     QTEST(block_titles(w()), "rows");
     for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w())) {
@@ -256,6 +258,7 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
 {
     add_films(25);
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     const auto blocks = grid_widgets<DashboardRowBlock>(w());
     QCOMPARE(blocks.size(), 3);
     int total = 0;
@@ -385,6 +388,7 @@ void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
 {
     const qint64 id = add({{"title", "Seul"}, {"media_type", "Film"}});
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     // Trending, recent and recommended all hold it.
     QCOMPARE(block_titles(w()).size(), 3);
     QCOMPARE(w().count()->text(), QStringLiteral("3 suggestions"));
@@ -407,6 +411,7 @@ void TestSmartDashboard::empty_state()
     }
     const QString hero_title = w().hero_panel()->now_title()->text();
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), 1);
@@ -434,12 +439,14 @@ void TestSmartDashboard::hero_is_the_selection()
                              {"progress", 0.5},
                              {"play_count", 1}});
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     const qint64 other = w().current_display_ids().constLast() == hero
                              ? w().current_display_ids().first()
                              : w().current_display_ids().constLast();
     w().select_video(other); // a card pressed on the home view
 
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     HeroBanner* pick = banner(w());
     QVERIFY(pick);
     QCOMPARE(pick->video_id(), hero);
@@ -455,9 +462,11 @@ void TestSmartDashboard::other_suggestion_with_a_single_video()
 {
     const qint64 id = add({{"title", "Unique"}, {"path", clip_copy("Unique.mp4")}, {"duration", 5}});
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(banner(w()));
 
     banner(w())->other_button->click();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Autre suggestion"));
@@ -472,9 +481,11 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
         add({{"title", "Premier"}, {"path", clip_copy("a/Premier.mp4")}, {"duration", 5}, {"favorite", 1}});
     const qint64 second = add({{"title", "Second"}, {"path", clip_copy("b/Second.mp4")}, {"duration", 5}});
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(banner(w())->video_id(), first);
 
     banner(w())->other_button->click();
+    QVERIFY(test::wait_for_view(w()));
     QVERIFY(dialogs.boxes.isEmpty());
     QCOMPARE(w().hero_override_id().value_or(-1), second);
     QCOMPARE(w().selected_video_id().value_or(-1), second);
@@ -483,7 +494,9 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
     QCOMPARE(banner(w())->video_id(), second);
 
     w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
     w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(banner(w())->video_id(), second);
     QCOMPARE(w().selected_video_id().value_or(-1), second);
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Second"));
@@ -493,6 +506,7 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
 {
     add_films(3);
     w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
     QList<QWidget*> before;
     for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
         before << w().dashboard_view()->grid()->itemAt(i)->widget();
@@ -503,6 +517,7 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
 
     library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
     w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
     library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
 
     QList<QWidget*> after;

@@ -2,6 +2,7 @@
 #include "app/ui/app_style.h"
 #include "app/worker_pool.h"
 #include "library/ui/card_context.h"
+#include "library/ui/card_image_cache.h"
 #include "library/ui/card_shadow.h"
 #include "library/ui/card_thumbnail_painter.h"
 #include "library/ui/video_card.h"
@@ -175,6 +176,13 @@ struct CardHost {
     QImage picture() { return widget.grab().toImage(); }
 };
 
+// Thumbnails are decoded on workers: true once every decode asked for has been handed to
+// its card.
+bool pictures_settled()
+{
+    return !CardPictures::shared().busy();
+}
+
 // Waits for every hover worker, then delivers what they queued.
 void drain_workers()
 {
@@ -210,9 +218,16 @@ private slots:
     void preview_mark();
     void fit_keeps_whole_canvas();
     void replaced_poster_is_painted_afresh();
+    void recycled_card_never_shows_the_previous_picture();
+    void decode_failure_shows_the_placeholder();
+    void kept_pictures_stay_within_their_bound();
     void progress_visible_in_label_data();
     void progress_visible_in_label();
 
+    void parts_painted_data();
+    void parts_painted();
+    void face_painted_data();
+    void face_painted();
     void hover_style();
     void quick_pass_starts_nothing();
     void hover_slideshow_with_real_frames();
@@ -328,10 +343,9 @@ void TestVideoCard::construction()
     QCOMPARE(card.thumb()->height(), 150);
     QCOMPARE(card.thumb()->maximumHeight(), 150);
     QCOMPARE(card.thumb()->alignment(), Qt::AlignCenter);
-    QCOMPARE(card.thumb()->styleSheet(),
-             QStringLiteral("background:#0d0d0d; border-radius:12px; color:#aaaaaa;"));
     QVERIFY(card.thumb()->text().isEmpty());
     // Not laid out yet: composed at the width the card is designed around.
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card),
              paint_card_thumbnail(context.poster, false, "1:23", 0.4, "87", QSize(290, 150))
                  .convertToFormat(QImage::Format_ARGB32));
@@ -357,16 +371,14 @@ void TestVideoCard::badges_data()
 {
     QTest::addColumn<QVariantMap>("columns");
     QTest::addColumn<QString>("badge");
-    QTest::addColumn<QString>("badge_style");
+    QTest::addColumn<QColor>("badge_colour");
     QTest::addColumn<QStringList>("marks");
     QTest::addColumn<QString>("protect_button");
 
-    const QString short_style = "background:#2a1d3d; color:#dcc8ff; border-radius:8px; padding:4px 8px; "
-                                "font-size:8pt; font-weight:700;";
-    const QString film_style = "background:#241a34; color:#d8c0ff; border-radius:8px; padding:4px 8px; "
-                               "font-size:8pt; font-weight:700;";
-    const QString other_style = "background:#1f2435; color:#b9c8ff; border-radius:8px; padding:4px 8px; "
-                                "font-size:8pt; font-weight:700;";
+    // The badge's background; its text colour and font are checked with the other parts.
+    const QColor short_style("#2a1d3d");
+    const QColor film_style("#241a34");
+    const QColor other_style("#1f2435");
     const QVariant null = QVariant::fromValue(nullptr);
 
     QTest::newRow("short below a minute") << QVariantMap{{"duration", 59.9}, {"media_type", "Film"}}
@@ -398,12 +410,13 @@ void TestVideoCard::badges()
 {
     QFETCH(QVariantMap, columns);
     QFETCH(QString, badge);
-    QFETCH(QString, badge_style);
+    QFETCH(QColor, badge_colour);
     QFETCH(QStringList, marks);
     QFETCH(QString, protect_button);
 
     FixedCardContext context;
     VideoCard card(insert_row(columns), context);
+    card.ensurePolished();
 
     // Second item of the card's layout: the badge row, ending in a stretch.
     auto* row = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(1)->layout());
@@ -414,18 +427,21 @@ void TestVideoCard::badges()
     auto* type_badge = qobject_cast<QLabel*>(row->itemAt(0)->widget());
     QVERIFY(type_badge);
     QCOMPARE(type_badge->text(), badge);
-    QCOMPARE(type_badge->styleSheet(), badge_style);
+    card.resize(300, card.sizeHint().height());
+    // The badge as painted: its background in the padding above the text.
+    const QImage badge_picture = type_badge->grab().toImage();
+    VERIFY_NEAR(badge_picture.pixelColor(badge_picture.width() / 2, 2), badge_colour, 0);
 
-    const QMap<QString, QString> mark_styles{
-        {"♥", "color:#7a3cff; font-weight:900; font-size:12pt;"},
-        {"✓ Vu", "color:#3ebd6b; font-weight:700; font-size:8pt;"},
-        {"🔒", "color:#c6b0ff; font-weight:900; font-size:10pt;"},
+    const QMap<QString, QColor> mark_colours{
+        {"♥", QColor("#7a3cff")},
+        {"✓ Vu", QColor("#3ebd6b")},
+        {"🔒", QColor("#c6b0ff")},
     };
     for (int i = 0; i < marks.size(); ++i) {
         auto* mark = qobject_cast<QLabel*>(row->itemAt(1 + i)->widget());
         QVERIFY(mark);
         QCOMPARE(mark->text(), marks.at(i));
-        QCOMPARE(mark->styleSheet(), mark_styles.value(marks.at(i)));
+        QCOMPARE(mark->palette().color(mark->foregroundRole()), mark_colours.value(marks.at(i)));
     }
 
     const bool is_short = badge == QLatin1String("Short");
@@ -433,8 +449,9 @@ void TestVideoCard::badges()
     QCOMPARE(shorts != nullptr, is_short);
     if (shorts) {
         QCOMPARE(shorts->objectName(), QStringLiteral("Purple"));
-        QCOMPARE(shorts->styleSheet(),
-                 QStringLiteral("padding: 5px 10px; font-size: 8.5pt; font-weight: 700;"));
+        // Smaller than the card's other buttons.
+        QCOMPARE(shorts->font().pointSizeF(), 8.5);
+        QVERIFY(shorts->sizeHint().height() < find_button(card, QStringLiteral("Lire"))->sizeHint().height());
         auto* shorts_row = qobject_cast<QHBoxLayout*>(card.layout()->itemAt(5)->layout());
         QVERIFY(shorts_row);
         QCOMPARE(shorts_row->spacing(), 0);
@@ -498,6 +515,7 @@ void TestVideoCard::texts()
 
     FixedCardContext context;
     VideoCard card(insert_row(columns), context);
+    card.ensurePolished();
     auto* layout = card.layout();
 
     auto* title_label = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
@@ -505,18 +523,22 @@ void TestVideoCard::texts()
     QCOMPARE(title_label->text(), title);
     QVERIFY(title_label->wordWrap());
     QCOMPARE(title_label->minimumHeight(), 48);
-    QCOMPARE(title_label->styleSheet(), QStringLiteral("font-size:11pt; font-weight:700; color:#f1f1f1;"));
+    QCOMPARE(title_label->font().pointSizeF(), 11.0);
+    QCOMPARE(title_label->font().weight(), QFont::Bold);
+    QCOMPARE(title_label->palette().color(title_label->foregroundRole()), QColor("#f1f1f1"));
 
     auto* details_label = qobject_cast<QLabel*>(layout->itemAt(3)->widget());
     QVERIFY(details_label);
     QCOMPARE(details_label->text(), details);
     QVERIFY(details_label->wordWrap());
-    QCOMPARE(details_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    QCOMPARE(details_label->font().pointSizeF(), 9.0);
+    QCOMPARE(details_label->palette().color(details_label->foregroundRole()), QColor("#aaaaaa"));
 
     auto* plays_label = qobject_cast<QLabel*>(layout->itemAt(4)->widget());
     QVERIFY(plays_label);
     QCOMPARE(plays_label->text(), plays);
-    QCOMPARE(plays_label->styleSheet(), QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    QCOMPARE(plays_label->font().pointSizeF(), 9.0);
+    QCOMPARE(plays_label->palette().color(plays_label->foregroundRole()), QColor("#aaaaaa"));
 }
 
 void TestVideoCard::placeholder_data()
@@ -632,6 +654,7 @@ void TestVideoCard::poster_and_hover_frame_fill_the_same_frame()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
     const QSize frame = card.thumb()->contentsRect().size();
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card).size(), frame);
     // The poster reaches both side edges of the frame.
     VERIFY_NEAR(thumb_image(card).pixelColor(1, 40), QColor(200, 40, 40), 3);
@@ -640,6 +663,7 @@ void TestVideoCard::poster_and_hover_frame_fill_the_same_frame()
     VERIFY_NEAR(thumb_image(card).pixelColor(3, frame.height() - 2), VIOLET, 12);
 
     card.set_thumbnail(solid_image("hover_frame_fill.png", QColor(40, 200, 40)), true);
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card).size(), frame);
     VERIFY_NEAR(thumb_image(card).pixelColor(frame.width() - 2, 60), QColor(40, 200, 40), 3);
 }
@@ -775,6 +799,7 @@ void TestVideoCard::progress_visible_in_label()
     QLabel* thumb = card.thumb();
     // The layout's margins inside the card's border.
     QCOMPARE(thumb->width(), card.contentsRect().width() - 20);
+    QTRY_VERIFY(pictures_settled());
     const QImage shown = thumb_image(card);
     QVERIFY(!shown.isNull());
     // The label shows the whole image: nothing of it lies outside the label.
@@ -789,6 +814,146 @@ void TestVideoCard::progress_visible_in_label()
     VERIFY_NEAR(shown.pixelColor(shown.width() / 2 - 4, y), VIOLET, 12);
     const QColor grey = shown.pixelColor(shown.width() - 4, y);
     VERIFY_NEAR(grey, QColor(70, 70, 70), 12);
+}
+
+void TestVideoCard::parts_painted_data()
+{
+    QTest::addColumn<QVariantMap>("columns");
+    QTest::addColumn<QString>("part");      // the text the part shows
+    QTest::addColumn<QColor>("background"); // invalid: the card's own
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("emoji"); // drawn in its own colours: only the pen is checked
+
+    const QColor none;
+    const QVariantMap film{{"media_type", "Film"}, {"duration", 600.0}};
+    QTest::newRow("thumbnail frame") << QVariantMap{} << "Preview..." << QColor("#0d0d0d")
+                                     << QColor("#aaaaaa") << 10.0 << int(QFont::Normal) << false;
+    QTest::newRow("film badge") << film << "Film" << QColor("#241a34") << QColor("#d8c0ff") << 8.0
+                                << int(QFont::Bold) << false;
+    QTest::newRow("short badge") << QVariantMap{{"duration", 30.0}} << "Short" << QColor("#2a1d3d")
+                                 << QColor("#dcc8ff") << 8.0 << int(QFont::Bold) << false;
+    QTest::newRow("other badge") << QVariantMap{{"media_type", "Série"}} << "Série" << QColor("#1f2435")
+                                 << QColor("#b9c8ff") << 8.0 << int(QFont::Bold) << false;
+    QTest::newRow("favourite mark") << QVariantMap{{"favorite", 1}} << "♥" << none << QColor("#7a3cff")
+                                    << 12.0 << int(QFont::Black) << false;
+    QTest::newRow("watched mark") << QVariantMap{{"watched", 1}} << "✓ Vu" << none << QColor("#3ebd6b") << 8.0
+                                  << int(QFont::Bold) << false;
+    QTest::newRow("protected mark") << QVariantMap{{"protected", 1}} << "🔒" << none << QColor("#c6b0ff")
+                                    << 10.0 << int(QFont::Black) << true;
+    QTest::newRow("title") << QVariantMap{{"title", "Dune"}} << "Dune" << none << QColor("#f1f1f1") << 11.0
+                           << int(QFont::Bold) << false;
+    QTest::newRow("details") << QVariantMap{{"year", "2021"}, {"folder", "Films"}} << "2021 • Films" << none
+                             << QColor("#aaaaaa") << 9.0 << int(QFont::Normal) << false;
+    QTest::newRow("plays") << QVariantMap{{"play_count", 4}} << "4 lecture(s)" << none << QColor("#aaaaaa")
+                           << 9.0 << int(QFont::Normal) << false;
+    QTest::newRow("Shorts button") << QVariantMap{{"duration", 30.0}} << "⚡ Short" << QColor("#7a3cff")
+                                   << QColor("#ffffff") << 8.5 << int(QFont::Bold) << true;
+}
+
+// Each part of a card as painted by the application's sheet: its background, its text's
+// colour (the pixel of the part closest to it), its font.
+void TestVideoCard::parts_painted()
+{
+    QFETCH(QVariantMap, columns);
+    QFETCH(QString, part);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QFETCH(double, points);
+    QFETCH(int, weight);
+    QFETCH(bool, emoji);
+
+    FixedCardContext context;
+    VideoCard card(insert_row(columns), context);
+    card.setFixedWidth(300);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    if (part == QLatin1String("Preview...")) {
+        send_enter(&card);
+        card.start_hover_preview();
+        card.hover_delay_timer()->stop();
+    }
+
+    QWidget* found = nullptr;
+    for (QWidget* child : card.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(child);
+        const auto* button = qobject_cast<QPushButton*>(child);
+        if ((label && label->text() == part) || (button && button->text() == part)) {
+            found = child;
+        }
+    }
+    QVERIFY2(found, qPrintable(part));
+    QCOMPARE(found->font().pointSizeF(), points);
+    QCOMPARE(int(found->font().weight()), weight);
+    QCOMPARE(found->palette().color(found->foregroundRole()), text);
+
+    const QImage picture = found->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (background.isValid()) {
+        VERIFY_NEAR(picture.pixelColor(picture.width() / 2, 2), background, 0);
+    }
+    if (!emoji) {
+        int closest = 1000;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                closest = std::min(closest, qAbs(c.red() - text.red()) + qAbs(c.green() - text.green()) +
+                                                qAbs(c.blue() - text.blue()));
+            }
+        }
+        QVERIFY2(closest <= 24, qPrintable(QString::number(closest)));
+    }
+}
+
+void TestVideoCard::face_painted_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<QColor>("face");
+
+    QTest::newRow("at rest") << false << false << QColor("#2d2d2d") << QColor("#1f1f1f");
+    QTest::newRow("under the pointer") << true << false << QColor("#7a3cff") << QColor("#27223a");
+    QTest::newRow("selected") << false << true << QColor("#7a3cff") << QColor("#1f1f1f");
+    QTest::newRow("selected, under the pointer") << true << true << QColor("#7a3cff") << QColor("#27223a");
+}
+
+// The card's border and face as painted, at rest, under the pointer and marked as selected;
+// a card given to another row loses the mark.
+void TestVideoCard::face_painted()
+{
+    QFETCH(bool, hovered);
+    QFETCH(bool, selected);
+    QFETCH(QColor, border);
+    QFETCH(QColor, face);
+
+    FixedCardContext context;
+    VideoCard card(insert_row({}), context);
+    card.setFixedWidth(300);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    card.set_selected(selected);
+    QCOMPARE(card.is_selected(), selected);
+    if (hovered) {
+        send_enter(&card);
+        card.hover_delay_timer()->stop();
+    }
+
+    const auto painted = [&card] {
+        const QImage picture = card.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The top edge's middle, and the face between the thumbnail and the left edge.
+        return std::pair{picture.pixelColor(picture.width() / 2, 0),
+                         picture.pixelColor(5, picture.height() / 2)};
+    };
+    const auto [edge, inside] = painted();
+    VERIFY_NEAR(edge, border, 0);
+    VERIFY_NEAR(inside, face, 0);
+
+    card.rebind(insert_row({}), context);
+    QVERIFY(!card.is_selected());
+    VERIFY_NEAR(painted().first, hovered ? QColor("#7a3cff") : QColor("#2d2d2d"), 0);
 }
 
 void TestVideoCard::hover_style()
@@ -840,6 +1005,7 @@ void TestVideoCard::quick_pass_starts_nothing()
     QCOMPARE(card.preview_request_id(), 0);
     QVERIFY(!card.preview_loading());
     QVERIFY(card.thumb()->text().isEmpty());
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
@@ -887,6 +1053,7 @@ void TestVideoCard::hover_slideshow_with_real_frames()
 
     send_leave(&card);
     QVERIFY(!card.preview_timer()->isActive());
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
     QCOMPARE(card.preview_frames(), frames);
 
@@ -942,6 +1109,7 @@ void TestVideoCard::stale_and_late_results_dropped()
     card.apply_preview_frames(3, {frame});
     QVERIFY(card.preview_frames().isEmpty());
     QVERIFY(!card.preview_timer()->isActive());
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
@@ -969,6 +1137,7 @@ void TestVideoCard::no_preview_then_poster()
     QVERIFY(!card.preview_timer()->isActive());
 
     QTRY_VERIFY_WITH_TIMEOUT(card.thumb()->text().isEmpty(), 5000);
+    QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
 
@@ -1196,6 +1365,112 @@ void TestVideoCard::replaced_poster_is_painted_afresh()
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
     file.close();
     VERIFY_NEAR(paint_centre(), QColor(Qt::green), 3);
+}
+
+// A card given to another row shows the bare canvas at once, never the old row's picture, and
+// drops the answer for a row it no longer shows.
+void TestVideoCard::recycled_card_never_shows_the_previous_picture()
+{
+    const QColor red(220, 30, 30);
+    const QColor blue(30, 30, 220);
+    const QColor green(30, 200, 30);
+    FixedCardContext first;
+    first.poster = solid_image(QStringLiteral("recycled_red.png"), red);
+    VideoCard card(insert_row({{"path", m_dir + "/gone/recycled_1.mp4"}}), first);
+    card.setFixedWidth(300);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const auto centre = [&card] {
+        const QImage shown = thumb_image(card);
+        return shown.pixelColor(shown.width() / 2, 40);
+    };
+    QTRY_VERIFY(near(centre(), red, 3));
+
+    FixedCardContext second;
+    second.poster = solid_image(QStringLiteral("recycled_blue.png"), blue);
+    card.rebind(insert_row({{"path", m_dir + "/gone/recycled_2.mp4"}}), second);
+    VERIFY_NEAR(centre(), QColor(0x11, 0x11, 0x11), 1);
+
+    // Given a third row before the second row's picture came: that picture is dropped.
+    FixedCardContext third;
+    third.poster = solid_image(QStringLiteral("recycled_green.png"), green);
+    QSignalSpy ready(&CardPictures::shared(), &CardPictures::picture_ready);
+    card.rebind(insert_row({{"path", m_dir + "/gone/recycled_3.mp4"}}), third);
+    VERIFY_NEAR(centre(), QColor(0x11, 0x11, 0x11), 1);
+    const auto blue_handed_out = [&ready] {
+        for (const QList<QVariant>& answer : std::as_const(ready)) {
+            if (answer.at(0).toString().contains(QStringLiteral("recycled_blue.png"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY(blue_handed_out());
+    QVERIFY2(!near(centre(), blue, 40), qPrintable(describe(centre())));
+    QTRY_VERIFY(near(centre(), green, 3));
+    QCOMPARE(thumb_image(card), expected_thumb(card, third.poster, false));
+}
+
+// A poster file that is there but cannot be decoded: the "NO PREVIEW" placeholder, once the
+// worker has tried.
+void TestVideoCard::decode_failure_shows_the_placeholder()
+{
+    const QString broken = m_dir + QStringLiteral("/broken_poster.jpg");
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xff\xd8 not really a picture") + QByteArray(2048, 'z'));
+    }
+    FixedCardContext context;
+    context.poster = broken;
+    VideoCard card(insert_row({{"path", m_dir + "/gone/broken_poster.mp4"}}), context);
+    card.setFixedWidth(300);
+    card.move(300, 200);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QTRY_VERIFY(pictures_settled());
+
+    const QImage shown = thumb_image(card);
+    const QSize size(card.thumb()->width(), 150);
+    QCOMPARE(shown, compose_card_thumbnail(
+                        paint_card_placeholder().scaled(size, Qt::KeepAspectRatioByExpanding,
+                                                        Qt::SmoothTransformation),
+                        false, card.duration_text(), card.progress_ratio(), card.score_text(), size)
+                        .convertToFormat(QImage::Format_ARGB32));
+    // Not the bare canvas of a picture on its way: the placeholder's violet words are there.
+    QVERIFY(shown != compose_card_thumbnail(QImage(), false, card.duration_text(), card.progress_ratio(),
+                                            card.score_text(), size)
+                         .convertToFormat(QImage::Format_ARGB32));
+}
+
+// Pictures kept for the cards never weigh more than the bound; the least recently used go.
+void TestVideoCard::kept_pictures_stay_within_their_bound()
+{
+    CardPictures& pictures = CardPictures::shared();
+    const QString path = solid_image(QStringLiteral("bound.png"), Qt::magenta, QSize(1920, 1080));
+    QSignalSpy ready(&pictures, &CardPictures::picture_ready);
+    // About 5.8 MB each: ten of them are more than the bound.
+    const auto size_of = [](int i) { return QSize(1600 + i, 900); };
+    QVERIFY(10 * qint64(size_of(0).width()) * size_of(0).height() * 4 > CardPictures::LIMIT_BYTES);
+    for (int i = 0; i < 10; ++i) {
+        QString key;
+        QVERIFY(pictures.cover(path, size_of(i), &key).isNull());
+        QTRY_VERIFY(!ready.isEmpty() && ready.last().at(0).toString() == key);
+        const QImage cover = qvariant_cast<QImage>(ready.last().at(1));
+        // Scaled to cover the size, aspect kept.
+        QVERIFY(cover.width() >= size_of(i).width() && cover.height() >= size_of(i).height());
+        QVERIFY(cover.width() == size_of(i).width() || cover.height() == size_of(i).height());
+        VERIFY_NEAR(cover.pixelColor(800, 450), QColor(Qt::magenta), 2);
+        QVERIFY2(pictures.kept_bytes() <= CardPictures::LIMIT_BYTES,
+                 qPrintable(QString::number(pictures.kept_bytes())));
+    }
+    // The newest is kept; the oldest went and is decoded again when asked for.
+    QVERIFY(!pictures.cover(path, size_of(9)).isNull());
+    QVERIFY(pictures.cover(path, size_of(0)).isNull());
+    QTRY_VERIFY(pictures_settled());
+    QVERIFY(!pictures.cover(path, size_of(0)).isNull());
+    QVERIFY(pictures.kept_bytes() <= CardPictures::LIMIT_BYTES);
 }
 
 QTEST_MAIN(TestVideoCard)

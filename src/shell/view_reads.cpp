@@ -1,0 +1,51 @@
+#include "shell/view_reads.h"
+
+#include "browser/section_query.h"
+#include "dashboard/recommendation_memo.h"
+#include "dashboard/recommendation_queries.h"
+
+namespace orvela {
+
+bool shows_home(const BrowseState& state)
+{
+    return state.active_filter == QLatin1String("smart") && state.search_text.trimmed().isEmpty();
+}
+
+QList<VideoRow> read_section_rows(Database& db, const BrowseState& state,
+                                  std::optional<qint64> selected_video_id, RecommendationMemo* memo)
+{
+    // These three apply their own caps and ignore the letter and the page size.
+    const QString& key = state.active_filter;
+    if (key == QLatin1String("similar")) {
+        return memo ? memo->similar_rows(state, selected_video_id)
+                    : fetch_similar_rows(db, state, selected_video_id);
+    }
+    if (key == QLatin1String("next_episode")) {
+        return memo ? memo->next_episode_rows() : fetch_next_episode_rows(db);
+    }
+    if (key == QLatin1String("sagas")) {
+        return memo ? memo->saga_rows() : fetch_saga_rows(db);
+    }
+    return fetch_rows(db, state);
+}
+
+ViewAnswer read_view(Database& db, RecommendationMemo& memo, const BrowseState& state, bool home,
+                     std::optional<qint64> selected_video_id, std::optional<qint64> hero_override_id)
+{
+    ViewAnswer answer;
+    answer.state = state;
+    answer.selected_video_id = selected_video_id;
+    answer.home = home;
+    if (home) {
+        answer.sections = fetch_smart_dashboard_sections(db, state, selected_video_id, &memo);
+        answer.hero = fetch_hero_candidate_row(db, hero_override_id);
+        answer.hero_override_id = hero_override_id;
+    } else {
+        answer.rows = read_section_rows(db, state, selected_video_id, &memo);
+        answer.hero_override_id = hero_override_id;
+    }
+    answer.stats = memo.library_stats();
+    return answer;
+}
+
+} // namespace orvela

@@ -1,0 +1,255 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_paths.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/video_grid.h"
+#include "dashboard/recommendation_memo.h"
+#include "dashboard/recommendation_queries.h"
+#include "library/database.h"
+#include "library/ui/video_card.h"
+#include "shell/orvela_video_rozir.h"
+#include "shell/view_reads.h"
+#include "support/library_fixture.h"
+#include "support/main_window_fixture.h"
+#include "support/recording_dialog_service.h"
+
+using namespace orvela;
+using test::grid_widgets;
+using test::ids_of;
+
+namespace {
+
+QList<qint64> card_ids(const OrvelaVideoRozir& w)
+{
+    QList<qint64> ids;
+    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
+        ids << card->video_id();
+    }
+    return ids;
+}
+
+BrowseState state_of(const QString& key, const QString& letter = QString(), int display_limit = 240)
+{
+    BrowseState state;
+    state.active_filter = key;
+    state.active_letter = letter;
+    state.display_limit = display_limit;
+    return state;
+}
+
+} // namespace
+
+// The views are read on the window's library reader, off the main thread: what a click
+// shows until its answer comes, which answer wins, and what the reads return.
+class TestViewReads : public QObject, private test::MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogService::set_instance(&dialogs); }
+    void init();
+    void cleanup() { close_library(); }
+
+    void previous_view_stays_until_the_answer_data();
+    void previous_view_stays_until_the_answer();
+    void two_quick_clicks_end_on_the_second_section();
+    void newer_click_interrupts_a_long_search();
+    void read_error_keeps_the_view();
+    void recommendation_sections_are_the_dashboard_lists_data();
+    void recommendation_sections_are_the_dashboard_lists();
+
+private:
+    QList<qint64> m_films;
+    qint64 m_favorite = 0;
+    QList<qint64> m_series;
+};
+
+void TestViewReads::init()
+{
+    start_library();
+    m_films.clear();
+    m_series.clear();
+    m_films << add({{"title", "Alien"}, {"folder", "Alien"}, {"media_type", "Film"}, {"play_count", 2}});
+    m_films << add({{"title", "Aliens"}, {"folder", "Alien"}, {"media_type", "Film"}});
+    m_favorite = add({{"title", "Brazil"}, {"folder", "Films"}, {"media_type", "Film"}, {"favorite", 1}});
+    m_films << m_favorite;
+    m_series << add({{"title", "Dark"},
+                     {"folder", "Dark"},
+                     {"media_type", "Série"},
+                     {"season", 1},
+                     {"episode", 1},
+                     {"progress", 1.0},
+                     {"watched", 1},
+                     {"play_count", 1}});
+    m_series << add(
+        {{"title", "Dark"}, {"folder", "Dark"}, {"media_type", "Série"}, {"season", 1}, {"episode", 2}});
+    open_browser();
+}
+
+void TestViewReads::previous_view_stays_until_the_answer_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("page to page") << "all"
+                                  << "favorites"
+                                  << "Favoris";
+    QTest::newRow("home to page") << "smart"
+                                  << "all"
+                                  << "Toutes les vidéos";
+    QTest::newRow("page to home") << "all"
+                                  << "smart"
+                                  << "Accueil";
+}
+
+// Never a blank view between two: the cards, count, title and status of the view on screen
+// stay until the new one is read, and then change in one go.
+void TestViewReads::previous_view_stays_until_the_answer()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, title);
+    w().set_filter(from);
+    QVERIFY(test::wait_for_view(w()));
+    const QList<qint64> ids = w().current_display_ids();
+    const QList<qint64> cards = card_ids(w());
+    QScrollArea* const view = w().shown_view();
+    const QString count = w().count()->text();
+    const QString label = w().section_label()->text();
+    const QString status = w().side_bar()->status()->text();
+    QVERIFY(!ids.isEmpty());
+
+    w().set_filter(to);
+    QVERIFY(w().view_pending());
+    QCOMPARE(w().current_display_ids(), ids);
+    QCOMPARE(card_ids(w()), cards);
+    QCOMPARE(w().shown_view(), view);
+    QVERIFY(w().shown_view()->isVisible());
+    QCOMPARE(w().count()->text(), count);
+    QCOMPARE(w().section_label()->text(), label);
+    QCOMPARE(w().side_bar()->status()->text(), status);
+
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().section_label()->text(), title);
+    QVERIFY(w().current_display_ids() != ids);
+    QVERIFY(!w().current_display_ids().isEmpty());
+}
+
+// The first click's answer is read, but a newer click was made meanwhile: it never shows.
+void TestViewReads::two_quick_clicks_end_on_the_second_section()
+{
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+    QStringList shown_titles;
+    connect(&w(), &OrvelaVideoRozir::view_ready, this,
+            [this, &shown_titles] { shown_titles << w().section_label()->text(); });
+
+    w().set_filter(QStringLiteral("favorites"));
+    w().set_filter(QStringLiteral("series"));
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().section_label()->text(), QStringLiteral("Séries"));
+    QCOMPARE(w().current_display_ids(), m_series);
+    QCOMPARE(card_ids(w()), m_series);
+    QVERIFY2(!shown_titles.contains(QStringLiteral("Favoris")), qPrintable(shown_titles.join(", ")));
+}
+
+// A search for a word nobody has reads the whole of a large library; the click after it
+// stops that read and its own view shows.
+void TestViewReads::newer_click_interrupts_a_long_search()
+{
+    library->db().execute(
+        QStringLiteral("INSERT INTO videos (path, title, folder, media_type, summary) "
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 150000) "
+                       "SELECT '/grande/' || x || '.mkv', 'Titre ' || x, 'Dossier ' || (x % 300), 'Film', "
+                       "'Un résumé assez long pour que la recherche ait à lire ' || x FROM n"));
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+
+    w().top_bar()->search()->setText(QStringLiteral("mot-que-personne-n-a"));
+    w().search_reload_timer()->stop();
+    w().load_videos();
+    w().set_filter(QStringLiteral("favorites"), true);
+    w().search_reload_timer()->stop();
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().section_label()->text(), QStringLiteral("Favoris"));
+    QCOMPARE(w().current_display_ids(), QList<qint64>{m_favorite});
+    QCOMPARE(card_ids(w()), QList<qint64>{m_favorite});
+    QCOMPARE(w().count()->text(), grid_count_text(1, false));
+    QVERIFY(!w().side_bar()->status()->text().startsWith(QStringLiteral("Erreur")));
+}
+
+// The read fails on the worker: the view on screen stays, and the status line says why.
+void TestViewReads::read_error_keeps_the_view()
+{
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+    const QList<qint64> ids = w().current_display_ids();
+    const QList<qint64> cards = card_ids(w());
+    const QString label = w().section_label()->text();
+    library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lecture impossible")));
+    w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().side_bar()->status()->text(),
+             QStringLiteral("Erreur de la vidéothèque : erreur de la base de données."));
+    QCOMPARE(w().current_display_ids(), ids);
+    QCOMPARE(card_ids(w()), cards);
+    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(w().video_grid()));
+    QCOMPARE(w().section_label()->text(), label);
+
+    // Once the library is back, the next click shows its section.
+    library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
+    w().set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().current_display_ids(), QList<qint64>{m_favorite});
+}
+
+void TestViewReads::recommendation_sections_are_the_dashboard_lists_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("similar") << "similar";
+    QTest::newRow("next episodes") << "next_episode";
+    QTest::newRow("sagas") << "sagas";
+}
+
+// The three sections the browser's query does not serve are the dashboard's lists, whole:
+// the letter and the page size are theirs to ignore. The window reads them on its worker,
+// remembered between clicks.
+void TestViewReads::recommendation_sections_are_the_dashboard_lists()
+{
+    QFETCH(QString, key);
+    Database& db = library->db();
+    const std::optional<qint64> selected = m_films.first();
+    QList<VideoRow> expected;
+    if (key == QLatin1String("similar")) {
+        expected = fetch_similar_rows(db, state_of(key), selected);
+    } else if (key == QLatin1String("next_episode")) {
+        expected = fetch_next_episode_rows(db);
+    } else {
+        expected = fetch_saga_rows(db);
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(ids_of(read_section_rows(db, state_of(key, QStringLiteral("Z"), 1), selected)),
+             ids_of(expected));
+    RecommendationMemo memo(db);
+    QCOMPARE(ids_of(read_section_rows(db, state_of(key), selected, &memo)), ids_of(expected));
+    QCOMPARE(ids_of(read_section_rows(db, state_of(key), selected, &memo)), ids_of(expected));
+
+    w().set_selected_video_id(selected);
+    w().set_filter(key);
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().current_display_ids(), ids_of(expected));
+    // Asked again around the same video, the remembered list answers the same.
+    w().set_selected_video_id(selected);
+    w().load_videos();
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(w().current_display_ids(), ids_of(expected));
+}
+
+QTEST_MAIN(TestViewReads)
+#include "tst_view_reads.moc"
