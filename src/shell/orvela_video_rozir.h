@@ -305,6 +305,9 @@ private:
     void show_home(const ViewAnswer& answer);
     // Runs what waited for the view, in the order asked.
     void run_after_view();
+    // Pins the featured video drawn on the worker and shows the home view around it; no
+    // video to draw is said in a box.
+    void show_other_hero_pick(std::optional<qint64> id);
 
     // Browsing state.
     BrowseState m_state;

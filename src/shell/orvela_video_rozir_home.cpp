@@ -17,6 +17,7 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/library_reader.h"
 #include "library/video_display_title.h"
 #include "shell/view_reads.h"
 
@@ -57,7 +58,8 @@ void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
             *hero, video_display_title(*hero),
             hero_info_line(*hero, duration_label_for_row(*hero), orvela_score_label_for_row(*hero)),
             ensure_row_poster_path(*hero));
-        select_video(hero->id());
+        // Selected once, below: each selection starts the hero preview and decodes a poster.
+        m_selected_video_id = hero->id();
     }
     const int card_total = m_dashboard_view->add_sections(sections, m_current_display_ids, fallback);
     m_count->setText(DashboardView::count_text(card_total));
@@ -71,23 +73,41 @@ void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
 
 void OrvelaVideoRozir::choose_other_hero_pick()
 {
-    std::optional<qint64> current;
-    std::optional<qint64> pinned = m_hero_override_id;
-    if (const auto hero = fetch_hero_candidate_row(*m_conn, pinned)) {
-        current = hero->id();
+    if (!library_open() || !m_reader) {
+        return;
     }
-    const std::optional<VideoRow> pick = pick_other_hero_row(*m_conn, current);
-    if (!pick) {
+    // The pick draws from the whole library: read on the worker, like the views.
+    const std::optional<qint64> pinned = m_hero_override_id;
+    m_reader->read(
+        [this, pinned](Database& db) -> LibraryReader::Answer {
+            std::optional<qint64> still_pinned = pinned;
+            std::optional<qint64> current;
+            if (const auto hero = fetch_hero_candidate_row(db, still_pinned)) {
+                current = hero->id();
+            }
+            const std::optional<VideoRow> pick = pick_other_hero_row(db, current);
+            const std::optional<qint64> id = pick ? std::optional<qint64>(pick->id()) : std::nullopt;
+            return [this, id] { show_other_hero_pick(id); };
+        },
+        [this](const DatabaseError& e) {
+            show_library_error(e);
+            run_after_view();
+        });
+}
+
+void OrvelaVideoRozir::show_other_hero_pick(std::optional<qint64> id)
+{
+    if (!id) {
         DialogService::instance().information(
             this, QStringLiteral("Autre suggestion"),
             QStringLiteral("Aucune autre vidéo disponible pour le moment."));
+        run_after_view();
         return;
     }
-    m_hero_override_id = pick->id();
-    m_selected_video_id = pick->id();
-    const qint64 id = pick->id();
+    m_hero_override_id = id;
+    m_selected_video_id = id;
     request_view(true, [this, id] {
-        select_video(id);
+        select_video(*id);
         show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     });
 }

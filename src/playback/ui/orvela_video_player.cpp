@@ -55,6 +55,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     m_hide_controls_timer = m_fullscreen->hide_timer();
     connect_player();
 
+    m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_path(m_session->path());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
     m_session->start();
@@ -175,6 +176,7 @@ void OrvelaVideoPlayer::on_switched()
     const QString title = m_session->title();
     setWindowTitle(kWindowTitlePrefix + title);
     m_title_label->setText(title);
+    m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_path(m_session->path());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
 }

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include <memory>
 
@@ -295,6 +298,19 @@ private slots:
         reports.request(subtitled);
         QTRY_VERIFY_WITH_TIMEOUT(reports.report_for(subtitled), kLoadTimeoutMs);
         QCOMPARE(reports.report_for(subtitled)->subtitles.size(), 2);
+
+        // While the picture is awaited nothing runs; its first frame lets the report go.
+        QVideoSink sink;
+        StreamReportSource held;
+        QSignalSpy held_ready(&held, &StreamReportSource::ready);
+        held.hold_until_frame(&sink);
+        held.request(two_audio);
+        QVERIFY(held.waiting());
+        QVERIFY(!held.report_for(two_audio));
+        sink.setVideoFrame(QVideoFrame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P)));
+        QTRY_VERIFY_WITH_TIMEOUT(held.report_for(two_audio), kLoadTimeoutMs);
+        QVERIFY(!held.waiting());
+        QCOMPARE(held_ready.count(), 1);
 
         // In the player, the subtitle listing and the audio names come from the player's one
         // source.
