@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QVideoSink>
 #include <QtConcurrent>
 
@@ -142,7 +143,22 @@ QImage fitted_yuv420(const QVideoFrame& frame, const QSize& size)
     return picture;
 }
 
-// The frame as a picture of the given size, opaque so that the paint copies it plainly.
+bool turned_across(const QVideoFrame& frame)
+{
+    const QVideoFrame::RotationAngle angle = frame.rotationAngle();
+    return angle == QVideoFrame::Rotation90 || angle == QVideoFrame::Rotation270;
+}
+
+// The frame's shape as it is shown: a phone's portrait video is often stored landscape, with
+// a clockwise turn to apply when shown.
+QSize shown_size(const QVideoFrame& frame)
+{
+    return turned_across(frame) ? frame.size().transposed() : frame.size();
+}
+
+// The frame as it is shown (turned clockwise by its rotation, mirrored if asked, as Qt's own
+// video widget shows it), as a picture of the given size, opaque so that the paint copies it
+// plainly.
 QImage picture_of(QVideoFrame frame, const QSize& size)
 {
     if (size.isEmpty()) {
@@ -154,9 +170,17 @@ QImage picture_of(QVideoFrame frame, const QSize& size)
     case QVideoFrameFormat::Format_NV12:
     case QVideoFrameFormat::Format_NV21:
         if (frame.map(QVideoFrame::ReadOnly)) {
-            QImage picture = fitted_yuv420(frame, size);
+            // Converted as stored, then turned: a quarter turn of the fitted picture is a
+            // plain copy of its pixels.
+            QImage picture = fitted_yuv420(frame, turned_across(frame) ? size.transposed() : size);
             frame.unmap();
             if (!picture.isNull()) {
+                if (frame.rotationAngle() != QVideoFrame::Rotation0) {
+                    picture = picture.transformed(QTransform().rotate(qreal(frame.rotationAngle())));
+                }
+                if (frame.mirrored()) {
+                    picture = picture.mirrored(true, false);
+                }
                 return picture;
             }
         }
@@ -164,7 +188,8 @@ QImage picture_of(QVideoFrame frame, const QSize& size)
     default:
         break;
     }
-    // Any other layout: Qt's own conversion at full size, then fitted.
+    // Any other layout: Qt's own conversion at full size (it turns and mirrors the frame as
+    // shown), then fitted.
     const QImage full = frame.toImage();
     if (full.isNull()) {
         return {};
@@ -239,7 +264,7 @@ void VideoCanvas::take_frame(const QVideoFrame& frame)
         update();
         return;
     }
-    m_frame_size = frame.size();
+    m_frame_size = shown_size(frame);
     m_waiting = frame;
     if (!m_conversion->isRunning()) {
         convert_next();

@@ -65,7 +65,8 @@ private:
     QThreadPool m_pool;
     QFutureWatcher<QImage>* m_conversion = nullptr;
     std::optional<QVideoFrame> m_waiting;
-    // The size of the last frame, for the picture's shape while a new one converts.
+    // The shape of the last frame as shown (turned by its rotation), for the picture while a
+    // new one converts.
     QSize m_frame_size;
     QImage m_picture;
     quint64 m_generation = 0;

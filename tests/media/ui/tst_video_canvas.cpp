@@ -66,6 +66,29 @@ QVideoFrame two_colour_frame(QVideoFrameFormat::PixelFormat format)
     return frame;
 }
 
+// The same picture in a layout the canvas leaves to Qt's own conversion.
+QVideoFrame two_colour_rgb_frame()
+{
+    const QSize size(320, 180);
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_XRGB8888));
+    if (!frame.map(QVideoFrame::WriteOnly)) {
+        return {};
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = frame.bits(0) + y * frame.bytesPerLine(0);
+        for (int x = 0; x < size.width(); ++x) {
+            const bool red = x < size.width() / 2;
+            // X, R, G, B in memory order.
+            line[4 * x] = 0xff;
+            line[4 * x + 1] = red ? 0xff : 0;
+            line[4 * x + 2] = 0;
+            line[4 * x + 3] = red ? 0 : 0xff;
+        }
+    }
+    frame.unmap();
+    return frame;
+}
+
 bool near(QRgb pixel, QColor expected)
 {
     return qAbs(qRed(pixel) - expected.red()) < 16 && qAbs(qGreen(pixel) - expected.green()) < 16 &&
@@ -137,6 +160,61 @@ private slots:
         QVERIFY(!canvas.has_picture());
         QVERIFY(near(canvas.grab().toImage().pixel(100, 200), Qt::black));
         canvas.set_overlay(nullptr);
+    }
+
+    void stored_turns_are_undone_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<QColor>("first");  // left, or top when turned across
+        QTest::addColumn<QColor>("second"); // right, or bottom
+        const int yuv = int(QVideoFrameFormat::Format_YUV420P);
+        const int nv12 = int(QVideoFrameFormat::Format_NV12);
+        // Through Qt's own conversion, for the layouts the canvas does not convert itself.
+        const int rgb = int(QVideoFrameFormat::Format_XRGB8888);
+        QTest::newRow("as stored") << yuv << 0 << false << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("90") << yuv << 90 << false << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("180") << yuv << 180 << false << QColor(Qt::blue) << QColor(Qt::red);
+        QTest::newRow("270") << nv12 << 270 << false << QColor(Qt::blue) << QColor(Qt::red);
+        QTest::newRow("mirrored") << yuv << 0 << true << QColor(Qt::blue) << QColor(Qt::red);
+        QTest::newRow("other layout, 90") << rgb << 90 << false << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("other layout, 270") << rgb << 270 << false << QColor(Qt::blue) << QColor(Qt::red);
+    }
+
+    // A phone's portrait video is stored landscape with a clockwise turn to apply: it shows
+    // upright, in a portrait rectangle, as Qt's own video widget shows it.
+    void stored_turns_are_undone()
+    {
+        QFETCH(int, format);
+        QFETCH(int, angle);
+        QFETCH(bool, mirrored);
+        QFETCH(QColor, first);
+        QFETCH(QColor, second);
+        VideoCanvas canvas;
+        canvas.resize(400, 400);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+        QVideoFrame frame = format == int(QVideoFrameFormat::Format_XRGB8888)
+                                ? two_colour_rgb_frame()
+                                : two_colour_frame(QVideoFrameFormat::PixelFormat(format));
+        QVERIFY(frame.isValid());
+        frame.setRotationAngle(QVideoFrame::RotationAngle(angle));
+        frame.setMirrored(mirrored);
+        canvas.videoSink()->setVideoFrame(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+
+        const bool across = angle == 90 || angle == 270;
+        QCOMPARE(canvas.picture_rect(), across ? QRect(87, 0, 225, 400) : QRect(0, 87, 400, 225));
+        const QImage image = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb at_first = across ? image.pixel(200, 100) : image.pixel(100, 200);
+        const QRgb at_second = across ? image.pixel(200, 300) : image.pixel(300, 200);
+        QVERIFY2(near(at_first, first), qPrintable(described(at_first)));
+        QVERIFY2(near(at_second, second), qPrintable(described(at_second)));
+        // The bands are beside a portrait picture, above and below a landscape one.
+        QVERIFY(near(image.pixel(across ? QPoint(40, 200) : QPoint(200, 40)), Qt::black));
+        QVERIFY(near(image.pixel(across ? QPoint(360, 200) : QPoint(200, 360)), Qt::black));
     }
 
     // A paused picture follows the canvas's size: it is converted again, not stretched.
