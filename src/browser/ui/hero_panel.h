@@ -33,7 +33,7 @@ public:
     // Whether the poster page is up (no preview running).
     bool showing_poster() const;
 
-    // The design's panel is 230 pixels tall with a 260 x 170 preview; the compact one, for a
+    // The full panel is 230 pixels tall with a 260 x 170 preview; the compact one, for a
     // window too low to show a row of cards under the full one, puts the details beside the
     // title and shrinks the preview so the panel takes 88 pixels.
     static constexpr int FULL_HEIGHT = 230;
