@@ -90,9 +90,6 @@ public:
     };
     static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
     QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
-    // Ctrl+F: the search field takes the keyboard.
-    QAction* search_action() const { return m_search_action; }
-
     Database& conn() { return *m_conn; }
     void setup_database() { orvela::setup_database(*m_conn); }
     QString get_setting(const QString& key, const QString& default_value = QString())
@@ -113,7 +110,6 @@ public:
     // Sections, letters, search and paging. fetch_rows reads the rows of the browse state now,
     // on this thread; the views read theirs on the library reader.
     QList<VideoRow> fetch_rows();
-    QString current_section_title() const { return section_title_for(m_state); }
     void set_filter(const QString& key, bool clear_search = false);
     void set_letter_filter(const QString& label);
     void schedule_load_videos(bool reset_limit = false);

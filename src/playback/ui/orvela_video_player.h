@@ -79,12 +79,10 @@ public:
 
     // Fullscreen and its self-hiding controls.
     void toggle_fullscreen() override { m_fullscreen->toggle(); }
-    void show_fullscreen_controls() { m_fullscreen->show_controls(); }
     void hide_fullscreen_controls() { m_fullscreen->hide_controls(); }
 
     // The audio-track chooser.
     void refresh_audio_tracks() { m_audio_combo->refresh(); }
-    void change_audio_track(int index) { m_audio_combo->choose(index); }
 
     // The player's own widgets and timers, owned by the window and its parts.
     QTimer* progress_save_timer() const { return m_progress_save_timer; }
