@@ -394,6 +394,11 @@ std::vector<double> first_open_figures(const QString& dir, int wait_ms, int runs
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // As on a user's machine, the media framework's list of its plugins is kept between
+        // starts (a fresh sandbox would rebuild it, half a second, at every start).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GST_REGISTRY"), bench::data_dir() + QStringLiteral("/gst-registry.bin"));
+        child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--first-open"), dir, QString::number(wait_ms)});
         if (!child.waitForFinished(120000)) {
