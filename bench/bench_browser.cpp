@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsEffect>
@@ -166,10 +167,26 @@ int main(int argc, char** argv)
     test::make_app_dir(QStringLiteral("bench-browser"));
     const QStringList posters = bench::make_posters(bench::data_dir() + QStringLiteral("/posters"));
     {
+        // Filled once per size and file version, then copied: a million rows take minutes.
+        const QString kept = QStringLiteral("%1/library-%2-v%3.sqlite3")
+                                 .arg(bench::data_dir())
+                                 .arg(rowCount)
+                                 .arg(LIBRARY_SCHEMA_VERSION);
+        if (!QFile::exists(kept)) {
+            QFile::remove(kept + QStringLiteral(".part"));
+            Database db;
+            db.open(kept + QStringLiteral(".part"));
+            setup_database(db);
+            bench::fill_library(db, rowCount, posters);
+            db.close();
+            QFile::rename(kept + QStringLiteral(".part"), kept);
+        }
+        QFile::remove(DB_FILE());
+        QFile::copy(kept, DB_FILE());
+        QFile::setPermissions(DB_FILE(), QFile::ReadOwner | QFile::WriteOwner);
         Database db;
         db.open(DB_FILE());
         setup_database(db);
-        bench::fill_library(db, rowCount, posters);
     }
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());

@@ -1,5 +1,6 @@
-// The search of the browser on a large library: the accent-blind statement against the plain
-// LIKE statement it replaced, both through the whole section query (order and page included).
+// The search of the browser on a large library: the statement that reads the rows' stored
+// folded text, against the accent-blind one that folds eight columns of every row it meets
+// and the plain LIKE before it, all through the whole section query (order and page included).
 // The library looks like a French one: every path under "Vidéos", a fifth of the titles
 // accented, summaries on a third of the rows.
 //   bench_search [rows=100000] [runs=7]
@@ -92,26 +93,35 @@ int main(int argc, char** argv)
     fill_library(db, row_count);
 
     std::printf("library: %d rows, median of %d runs, section \"all\", page of 240\n\n", row_count, runs);
-    std::printf("%-22s %10s %10s %8s %14s\n", "search", "LIKE ms", "folded ms", "ratio", "rows (L/F)");
+    std::printf("%-22s %10s %10s %10s %14s\n", "search", "LIKE ms", "columns ms", "stored ms",
+                "rows (L/C/S)");
     const QStringList searches{"zzzz", "amelie", "Amélie", "noel", "show 12", "a", "50%", "vid_os"};
+    const QString order = section_order_sql(SectionOrder::Default);
     for (const QString& search : searches) {
         BrowseState state;
         state.active_filter = QStringLiteral("all");
         state.search_text = search;
-        const SectionQuery folded = build_section_query(state);
-        SectionQuery plain = folded;
-        plain.sql.replace(QString::fromLatin1(kFoldedClause), QString::fromLatin1(kPlainClause));
-        const QString raw_pattern = QLatin1Char('%') + search + QLatin1Char('%');
-        for (int i = 0; i < 8; ++i) {
-            plain.params[i] = raw_pattern;
-        }
+        const SectionQuery stored = build_section_query(state);
+        const auto statement = [&](const char* clause, const QString& pattern) {
+            SectionQuery query;
+            query.sql = QStringLiteral("SELECT * FROM videos WHERE ") + QString::fromLatin1(clause) +
+                        QStringLiteral(" AND COALESCE(protected, 0) = 0") + order +
+                        QStringLiteral(" LIMIT ?");
+            query.params = QVariantList(8, pattern);
+            query.params << stored.params.last();
+            return query;
+        };
+        const SectionQuery plain = statement(kPlainClause, QLatin1Char('%') + search + QLatin1Char('%'));
+        const SectionQuery columns = statement(kFoldedClause, stored.params.first().toString());
         qsizetype plain_rows = 0;
-        qsizetype folded_rows = 0;
+        qsizetype column_rows = 0;
+        qsizetype stored_rows = 0;
         const double plain_ms = median_ms(runs, db, plain, plain_rows);
-        const double folded_ms = median_ms(runs, db, folded, folded_rows);
-        std::printf("%-22s %10.1f %10.1f %7.2fx %7lld/%lld\n", qPrintable(search), plain_ms, folded_ms,
-                    folded_ms / plain_ms, static_cast<long long>(plain_rows),
-                    static_cast<long long>(folded_rows));
+        const double column_ms = median_ms(runs, db, columns, column_rows);
+        const double stored_ms = median_ms(runs, db, stored, stored_rows);
+        std::printf("%-22s %10.1f %10.1f %10.1f %4lld/%lld/%lld\n", qPrintable(search), plain_ms, column_ms,
+                    stored_ms, static_cast<long long>(plain_rows), static_cast<long long>(column_rows),
+                    static_cast<long long>(stored_rows));
     }
     return 0;
 }

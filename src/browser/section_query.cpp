@@ -32,11 +32,24 @@ const QString kFeaturedOrder =
 
 // Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
 // folded_like is LIKE on folded text (library/search_fold.h), so "amelie" finds "Amélie".
+// The row's stored search text holds the same folded columns end to end: any row whose
+// column matches the pattern matches it too, so one plain LIKE on it sets aside nearly every
+// other row before the eight calls decide, column by column, as before.
 const char* const kSearchClause =
+    "(SELECT search_text FROM video_keys WHERE video_keys.id = videos.id) LIKE ? AND "
     "(folded_like(?, title) OR folded_like(?, clean_title) OR folded_like(?, folder) OR "
     "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
     "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
-constexpr int kSearchExpressionCount = 8;
+constexpr int kSearchExpressionCount = 9;
+// A search whose pieces the trigram index finds in few rows reads those rows only, sorted.
+const char* const kCandidateClause = "id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?)";
+const char* const kCandidateCount =
+    "SELECT COUNT(*) FROM (SELECT rowid FROM video_search WHERE video_search MATCH ? LIMIT ?)";
+// Past this many rows holding the pieces, walking the page's order and stopping at the page
+// size is the cheaper way: that many matches are met early.
+constexpr int kFewCandidates = 4000;
+// More pieces narrow the index's answer less and less, at a cost each.
+constexpr int kMaxTrigrams = 12;
 
 const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
 const char* const kProtectedClause = "COALESCE(protected, 0) = 1";
@@ -56,6 +69,39 @@ QString latin1(const char* text)
 QString search_pattern(const BrowseState& state)
 {
     return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
+}
+
+// The trigram index's query for a folded search: every three-letter piece of its literal
+// runs (between "%" and "_"), all required. Empty when no run is three letters long, or the
+// text holds a NUL (where LIKE stops reading it).
+QString trigram_match(const QString& folded)
+{
+    if (folded.contains(QChar(0))) {
+        return QString();
+    }
+    QStringList trigrams;
+    const QList<uint> code_points = folded.toUcs4();
+    QList<uint> run;
+    const auto take_run = [&] {
+        for (qsizetype i = 0; i + 3 <= run.size() && trigrams.size() < kMaxTrigrams; ++i) {
+            QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + i), 3);
+            trigram = QLatin1Char('"') + trigram.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                      QLatin1Char('"');
+            if (!trigrams.contains(trigram)) {
+                trigrams << trigram;
+            }
+        }
+        run.clear();
+    };
+    for (const uint code_point : code_points) {
+        if (code_point == '%' || code_point == '_') {
+            take_run();
+        } else {
+            run << code_point;
+        }
+    }
+    take_run();
+    return trigrams.join(QStringLiteral(" AND "));
 }
 
 } // namespace
@@ -154,13 +200,17 @@ int effective_display_limit(int display_limit)
     return std::max(display_limit, kMinimumDisplayLimit);
 }
 
-SectionQuery build_section_query(const BrowseState& state)
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates)
 {
     const QString search = state.search_text.trimmed();
     const SectionDefinition* section = find_section(state.active_filter);
     QStringList clauses;
     QVariantList params;
 
+    if (!search.isEmpty() && !candidates.isEmpty()) {
+        clauses.append(latin1(kCandidateClause));
+        params.append(candidates);
+    }
     if (!search.isEmpty()) {
         clauses.append(latin1(kSearchClause));
         const QString pattern = search_pattern(state);
@@ -209,7 +259,16 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
         return {};
     }
 
-    const SectionQuery query = build_section_query(state);
+    QString candidates;
+    if (!state.search_text.trimmed().isEmpty()) {
+        const QString match = trigram_match(search_fold(state.search_text.trimmed()));
+        if (!match.isEmpty() &&
+            db.query_value(latin1(kCandidateCount), {match, kFewCandidates + 1}).toLongLong() <=
+                kFewCandidates) {
+            candidates = match;
+        }
+    }
+    const SectionQuery query = build_section_query(state, candidates);
     QList<VideoRow> rows = db.query_rows(query.sql, query.params);
 
     // Only the page that the limited query returned is examined, so a large library is not

@@ -48,11 +48,12 @@ struct SectionQuery {
     QVariantList params;
 };
 
-// The statement and its parameters for the grid of the browse state: search patterns (eight,
-// when searching), the letter (when one is active), then the limit + 1. For the three
+// The statement and its parameters for the grid of the browse state: when searching, the
+// trigram index's query when candidates names one (the rows that may match are few), then
+// nine search patterns, the letter (when one is active), then the limit + 1. For the three
 // recommendation sections the statement is never run; it is built as for a key with no
 // condition.
-SectionQuery build_section_query(const BrowseState& state);
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates = QString());
 
 // The rows of the browse state's section, search and letter: at most the page size + 1, the
 // extra row telling the grid that more exist. Nothing for the three recommendation sections,

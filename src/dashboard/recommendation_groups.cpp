@@ -60,10 +60,18 @@ QList<VideoRow> fetch_next_episode_rows(Database& db, int limit, TitleKeyMemo* m
     std::vector<std::vector<Episode>> groups;
 
     Statement scan(db, kNextEpisodeScanSql);
+    // Rows come folder by folder: the episodes of one share their folder's text.
+    QString last_folder;
     while (scan.step()) {
         const QString display =
             video_display_title(text_or_empty(scan.value(1)), text_or_empty(scan.value(2)));
-        Episode episode{scan.value(0).toLongLong(), text_or_empty(scan.value(3)),
+        QString folder = text_or_empty(scan.value(3));
+        if (folder == last_folder) {
+            folder = last_folder;
+        } else {
+            last_folder = folder;
+        }
+        Episode episode{scan.value(0).toLongLong(), std::move(folder),
                         number_or_zero(scan.value(4), u"season"), number_or_zero(scan.value(5), u"episode"),
                         integer_or_zero(scan.value(6), u"watched") != 0 ||
                             integer_or_zero(scan.value(7), u"play_count") != 0 ||
@@ -130,10 +138,29 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         QString title;      // as stored, null as empty
         double season;
         double episode;
+        qint64 met; // the scan's order, which breaks the ties
+    };
+    // By type, title (code points), season and episode, then as met.
+    const auto before = [](const Member& a, const Member& b) {
+        if (const int by_type = compare_code_points(a.media_type, b.media_type); by_type != 0) {
+            return by_type < 0;
+        }
+        if (const int by_title = compare_code_points(a.title, b.title); by_title != 0) {
+            return by_title < 0;
+        }
+        if (a.season != b.season) {
+            return a.season < b.season;
+        }
+        if (a.episode != b.episode) {
+            return a.episode < b.episode;
+        }
+        return a.met < b.met;
     };
     struct Group {
         QString first_title; // lower-cased title of the first row met
-        std::vector<Member> members;
+        std::size_t size = 0;
+        // Only the first members in the group's order can be shown: the others are counted.
+        std::vector<Member> first;
     };
     // Folder groups and title groups live apart: a folder named like a saga key stays its own group.
     QHash<QString, qsizetype> folder_groups;
@@ -141,6 +168,7 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
     std::vector<Group> groups;
 
     Statement scan(db, kSagaScanSql);
+    qint64 met = 0;
     while (scan.step()) {
         const QString title = text_or_empty(scan.value(1));
         const QString folder = text_or_empty(scan.value(3)).trimmed().toLower();
@@ -160,11 +188,24 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         auto it = table->constFind(name);
         if (it == table->constEnd()) {
             it = table->insert(name, qsizetype(groups.size()));
-            groups.push_back({title.toLower(), {}});
+            groups.push_back({title.toLower(), 0, {}});
         }
-        groups[std::size_t(it.value())].members.push_back(
-            {scan.value(0).toLongLong(), text_or_empty(scan.value(4)), title,
-             number_or_zero(scan.value(5), u"season"), number_or_zero(scan.value(6), u"episode")});
+        Group& group = groups[std::size_t(it.value())];
+        ++group.size;
+        Member member{scan.value(0).toLongLong(),
+                      text_or_empty(scan.value(4)),
+                      title,
+                      number_or_zero(scan.value(5), u"season"),
+                      number_or_zero(scan.value(6), u"episode"),
+                      met++};
+        if (group.first.size() == std::size_t(kSagaRowsPerGroup) && !before(member, group.first.back())) {
+            continue;
+        }
+        group.first.insert(std::upper_bound(group.first.begin(), group.first.end(), member, before),
+                           std::move(member));
+        if (group.first.size() > std::size_t(kSagaRowsPerGroup)) {
+            group.first.pop_back();
+        }
     }
 
     std::vector<std::size_t> order(groups.size());
@@ -172,8 +213,8 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&groups](std::size_t a, std::size_t b) {
-        const std::size_t size_a = groups[a].members.size();
-        const std::size_t size_b = groups[b].members.size();
+        const std::size_t size_a = groups[a].size;
+        const std::size_t size_b = groups[b].size;
         if (size_a != size_b) {
             return size_a > size_b;
         }
@@ -187,28 +228,17 @@ QList<VideoRow> fetch_saga_rows(Database& db, int limit, TitleKeyMemo* memo)
         if (ids.size() >= wanted) {
             break;
         }
-        std::vector<Member>& members = groups[index].members;
-        if (members.size() < std::size_t(kSagaMinimumSize)) {
+        if (groups[index].size < std::size_t(kSagaMinimumSize)) {
             // Groups are ordered by size, so every later one is a single row too.
             break;
         }
-        std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-            if (const int by_type = compare_code_points(a.media_type, b.media_type); by_type != 0) {
-                return by_type < 0;
+        for (const Member& member : groups[index].first) {
+            if (ids.size() >= wanted) {
+                break;
             }
-            if (const int by_title = compare_code_points(a.title, b.title); by_title != 0) {
-                return by_title < 0;
-            }
-            if (a.season != b.season) {
-                return a.season < b.season;
-            }
-            return a.episode < b.episode;
-        });
-        const std::size_t shown = std::min<std::size_t>(members.size(), kSagaRowsPerGroup);
-        for (std::size_t i = 0; i < shown && ids.size() < wanted; ++i) {
-            if (!taken.contains(members[i].id)) {
-                taken.insert(members[i].id);
-                ids.append(members[i].id);
+            if (!taken.contains(member.id)) {
+                taken.insert(member.id);
+                ids.append(member.id);
             }
         }
     }

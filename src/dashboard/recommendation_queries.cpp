@@ -151,6 +151,17 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         int score;
         QString lower_title;
     };
+    // Rows are read by ascending id, so among equal scores and titles the first met wins.
+    const auto before = [](const Scored& a, const Scored& b) {
+        if (a.score != b.score) {
+            return a.score > b.score;
+        }
+        if (const int by_title = compare_code_points(a.lower_title, b.lower_title); by_title != 0) {
+            return by_title < 0;
+        }
+        return a.id < b.id;
+    };
+    // The best rows so far, in order: only the first SIMILAR_ROWS_LIMIT are ever kept.
     std::vector<Scored> kept;
 
     Statement scan(db, kSimilarScanSql);
@@ -196,17 +207,16 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
             score -= kSimilarWatchedPenalty;
         }
         if (score > 0) {
-            kept.push_back({scan.value(0).toLongLong(), score, lower_title});
+            Scored row{scan.value(0).toLongLong(), score, lower_title};
+            if (kept.size() == std::size_t(SIMILAR_ROWS_LIMIT) && !before(row, kept.back())) {
+                continue;
+            }
+            kept.insert(std::upper_bound(kept.begin(), kept.end(), row, before), std::move(row));
+            if (kept.size() > std::size_t(SIMILAR_ROWS_LIMIT)) {
+                kept.pop_back();
+            }
         }
     }
-
-    // Rows were read by ascending id, so a stable sort leaves ties in id order.
-    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
-        if (a.score != b.score) {
-            return a.score > b.score;
-        }
-        return compare_code_points(a.lower_title, b.lower_title) < 0;
-    });
 
     QList<qint64> ids;
     const std::size_t count = std::min<std::size_t>(kept.size(), SIMILAR_ROWS_LIMIT);

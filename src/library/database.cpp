@@ -134,6 +134,8 @@ void Database::open(const QString& path, bool read_only)
     // A locked file is waited for briefly rather than failing at once.
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_extended_result_codes(m_db, 1);
+    // A row that INSERT OR REPLACE pushes out takes its keys with it (the delete trigger).
+    sqlite3_exec(m_db, "PRAGMA recursive_triggers = ON", nullptr, nullptr, nullptr);
     register_search_functions(m_db);
 }
 

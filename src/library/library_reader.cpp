@@ -1,10 +1,21 @@
 #include "library/library_reader.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "app/logging.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace orvela {
+
+namespace {
+
+constexpr qint64 kTrimAfterMs = 50;
+
+} // namespace
 
 LibraryReader::LibraryReader(const QString& path, QObject* parent) : QObject(parent)
 {
@@ -75,6 +86,8 @@ void LibraryReader::run(int request_id, const Read& read, const Failure& on_fail
     }
     Answer answer;
     std::optional<DatabaseError> error;
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
         answer = {};
         error.reset();
@@ -103,6 +116,14 @@ void LibraryReader::run(int request_id, const Read& read, const Failure& on_fail
         this,
         [this, request_id, answer, error, on_failure] { deliver(request_id, answer, error, on_failure); },
         Qt::QueuedConnection);
+#ifdef __GLIBC__
+    // A list over the whole table leaves what its scan used free in this thread's own arena;
+    // handed back to the system, it does not stay resident beside the main thread's memory.
+    // A page read costs a few milliseconds and leaves little: only long reads are followed.
+    if (clock.elapsed() >= kTrimAfterMs) {
+        malloc_trim(0);
+    }
+#endif
 }
 
 void LibraryReader::deliver(int request_id, const Answer& answer, const std::optional<DatabaseError>& error,

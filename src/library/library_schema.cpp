@@ -58,6 +58,55 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_videos_duration ON videos (COALESCE(duration, 0))",
 };
 
+// What reads need of a row beyond its columns, kept beside it and written by the triggers
+// below at every insert, change and removal, whichever connection writes: the folded text
+// the search looks in, and the title key the grouped lists share. video_search indexes the
+// folded texts by their three-letter pieces, so a search for a rare text finds its few rows
+// without reading the others; it holds no text of its own (detail none: rows only).
+const char* const kCreateKeys[] = {
+    "CREATE TABLE IF NOT EXISTS video_keys (id INTEGER PRIMARY KEY, search_text TEXT, title_key TEXT)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS video_search USING fts5(search_text, content='video_keys', "
+    "content_rowid='id', tokenize='trigram', detail='none')",
+};
+
+#define ORVELA_KEY_VALUES(row)                                                                               \
+    "folded_search_text(" row ".title, " row ".clean_title, " row ".folder, " row ".year, " row              \
+    ".media_type, " row ".path, " row ".genres, " row ".summary), display_title_key(" row ".title, " row     \
+    ".path)"
+
+// The index learns a row's text as it goes and forgets it with the text it was given.
+#define ORVELA_FORGET_KEYS(id)                                                                               \
+    "INSERT INTO video_search (video_search, rowid, search_text) SELECT 'delete', id, search_text FROM "     \
+    "video_keys WHERE id = " id "; DELETE FROM video_keys WHERE id = " id "; "
+#define ORVELA_WRITE_KEYS                                                                                    \
+    "INSERT INTO video_keys (id, search_text, title_key) VALUES (NEW.id, " ORVELA_KEY_VALUES(                \
+        "NEW") "); "                                                                                         \
+               "INSERT INTO video_search (rowid, search_text) SELECT id, search_text FROM video_keys WHERE " \
+               "id = NEW.id; "
+
+const char* const kKeyStatements[] = {
+    "CREATE INDEX IF NOT EXISTS idx_video_keys_title_key ON video_keys (title_key)",
+    "CREATE TRIGGER IF NOT EXISTS video_keys_insert AFTER INSERT ON videos BEGIN " ORVELA_FORGET_KEYS(
+        "NEW.id") ORVELA_WRITE_KEYS "END",
+    "CREATE TRIGGER IF NOT EXISTS video_keys_update AFTER UPDATE OF id, path, title, clean_title, year, "
+    "media_type, folder, genres, summary ON videos BEGIN " ORVELA_FORGET_KEYS("OLD.id")
+        ORVELA_FORGET_KEYS("NEW.id") ORVELA_WRITE_KEYS "END",
+    "CREATE TRIGGER IF NOT EXISTS video_keys_delete AFTER DELETE ON videos BEGIN " ORVELA_FORGET_KEYS(
+        "OLD.id") "END",
+};
+
+// Every row's keys written again, those of rows gone dropped, the index made anew.
+const char* const kFillKeys[] = {
+    "DELETE FROM video_keys",
+    "INSERT INTO video_keys (id, search_text, title_key) SELECT id, " ORVELA_KEY_VALUES(
+        "videos") " FROM videos",
+    "INSERT INTO video_search (video_search) VALUES ('rebuild')",
+};
+
+#undef ORVELA_WRITE_KEYS
+#undef ORVELA_FORGET_KEYS
+#undef ORVELA_KEY_VALUES
+
 const char* const kCreateSettings =
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
 
@@ -174,10 +223,20 @@ void setup_database(Database& db)
         }
     }
     db.exec(QString::fromLatin1(kCreateSettings));
-    // A library of an earlier version gets its indexes here, once, with the rest of the
-    // upgrade; its rows are not touched. A rebuilt table lost the ones it had.
+    // A library of an earlier version gets its indexes and its rows' keys here, once, with the
+    // rest of the upgrade; its rows are not touched. A rebuilt table lost the indexes and
+    // triggers it had, and its rows may have new ids.
     if (rebuilt || db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
         for (const char* statement : kIndexes) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateKeys) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kKeyStatements) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kFillKeys) {
             db.exec(QString::fromLatin1(statement));
         }
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(LIBRARY_SCHEMA_VERSION));

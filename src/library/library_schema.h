@@ -9,14 +9,15 @@ namespace orvela {
 class Database;
 
 // The library file's version, kept in PRAGMA user_version: 0 for files made before it was
-// kept, 1 once the indexes of the browser's orderings exist.
-inline constexpr int LIBRARY_SCHEMA_VERSION = 1;
+// kept, 1 once the indexes of the browser's orderings exist, 2 once every row has its keys
+// in video_keys (kept by triggers).
+inline constexpr int LIBRARY_SCHEMA_VERSION = 2;
 
 // Column names of videos, in table order.
 const QStringList& video_columns();
 
-// Creates the two tables in a new file, adds the columns that files of earlier versions
-// lack and the indexes, and records the version. Runs in one transaction: a failure leaves
+// Creates the tables in a new file, adds the columns that files of earlier versions lack,
+// the indexes and the keys of every row, and records the version. Runs in one transaction: a failure leaves
 // the file as it was.
 void setup_database(Database& db);
 

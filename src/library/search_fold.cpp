@@ -1,6 +1,12 @@
 #include "library/search_fold.h"
 
 #include <QList>
+#include <QVariant>
+
+#include <cstring>
+
+#include "library/metadata_guess.h"
+#include "library/video_display_title.h"
 
 #include <sqlite3.h>
 
@@ -113,6 +119,57 @@ void folded_like(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_int(context, sqlite3_strlike(pattern, folded.c_str(), 0) == 0);
 }
 
+// The stored search text of a row: what folded_like sees of each column, in one text.
+void folded_search_text(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    auto* folder = static_cast<SearchFolder*>(sqlite3_user_data(context));
+    thread_local std::string folded;
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            out.push_back(SEARCH_TEXT_SEPARATOR);
+        }
+        if (sqlite3_value_type(args[i]) == SQLITE_NULL) {
+            continue;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[i]));
+        if (!text) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        // LIKE stops at a NUL: what follows one is never matched.
+        const int size = int(strnlen(text, size_t(sqlite3_value_bytes(args[i]))));
+        folder->fold_utf8(text, size, folded);
+        out += folded;
+    }
+    sqlite3_result_text(context, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// A value as a row reads it and a list turns it into text: null as the null string.
+QString text_of(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value)).toString();
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char*>(sqlite3_value_blob(value)),
+                                 sqlite3_value_bytes(value));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                 sqlite3_value_bytes(value));
+    }
+}
+
+void display_title_key(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const QByteArray key = smart_title_key(video_display_title(text_of(args[0]), text_of(args[1]))).toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QString search_fold(const QString& text)
@@ -171,6 +228,13 @@ void register_search_functions(sqlite3* db)
     sqlite3_create_function_v2(db, "folded_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                new SearchFolder, folded_like, nullptr, nullptr,
                                [](void* folder) { delete static_cast<SearchFolder*>(folder); });
+    sqlite3_create_function_v2(db, "folded_search_text", -1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, new SearchFolder,
+                               folded_search_text, nullptr, nullptr,
+                               [](void* folder) { delete static_cast<SearchFolder*>(folder); });
+    sqlite3_create_function_v2(db, "display_title_key", 2,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               display_title_key, nullptr, nullptr, nullptr);
 }
 
 } // namespace orvela

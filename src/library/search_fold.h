@@ -32,9 +32,17 @@ private:
     std::unordered_map<char32_t, std::string> m_large;
 };
 
-// Registers folded_like(pattern, text) on the connection: true when the folded text matches
-// the pattern with LIKE's "%" and "_"; the pattern must already be folded. Null text gives
-// null, as LIKE does.
+// Put between the folded columns of a stored search text, so that a plain piece of a search
+// (no "%" or "_", no separator) found in it lies inside one column.
+inline constexpr char SEARCH_TEXT_SEPARATOR = '\x1f';
+
+// Registers on the connection:
+// - folded_like(pattern, text): true when the folded text matches the pattern with LIKE's "%"
+//   and "_"; the pattern must already be folded. Null text gives null, as LIKE does.
+// - folded_search_text(column, ...): the folds of its arguments joined by
+//   SEARCH_TEXT_SEPARATOR, a null one as empty, each read up to its first NUL as LIKE reads it.
+// - display_title_key(title, path): smart_title_key of the video's display title, the text
+//   its rows are grouped by in the sagas, the next episodes and the similar list.
 void register_search_functions(sqlite3* db);
 
 } // namespace orvela

@@ -38,7 +38,19 @@ ViewAnswer read_view(Database& db, RecommendationMemo& memo, const BrowseState& 
     answer.home = home;
     if (home) {
         answer.sections = fetch_smart_dashboard_sections(db, state, selected_video_id, &memo);
-        answer.hero = fetch_hero_candidate_row(db, hero_override_id);
+        if (hero_override_id) {
+            answer.hero = fetch_hero_candidate_row(db, hero_override_id);
+        } else {
+            // Without a pinned video the pick depends on the library alone: kept with the lists.
+            const QList<VideoRow> hero = memo.remembered(QStringLiteral("hero"), [&db] {
+                std::optional<qint64> none;
+                const std::optional<VideoRow> row = fetch_hero_candidate_row(db, none);
+                return row ? QList<VideoRow>{*row} : QList<VideoRow>{};
+            });
+            if (!hero.isEmpty()) {
+                answer.hero = hero.first();
+            }
+        }
         answer.hero_override_id = hero_override_id;
     } else {
         answer.rows = read_section_rows(db, state, selected_video_id, &memo);

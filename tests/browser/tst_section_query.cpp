@@ -554,10 +554,11 @@ void TestSectionQuery::exact_statement_data()
     const QString default_order =
         " ORDER BY media_type ASC, title COLLATE NOCASE ASC, season ASC, episode ASC";
     const QString search =
+        "(SELECT search_text FROM video_keys WHERE video_keys.id = videos.id) LIKE ? AND "
         "(folded_like(?, title) OR folded_like(?, clean_title) OR folded_like(?, folder) OR "
         "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
         "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
-    const QVariantList patterns(8, QVariant(QString("%x%")));
+    const QVariantList patterns(9, QVariant(QString("%x%")));
 
     QTest::newRow("favorites") << "favorites"
                                << ""

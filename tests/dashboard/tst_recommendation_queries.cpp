@@ -831,8 +831,9 @@ void TestRecommendationQueries::errors_with_a_missing_column()
                                     {"play_count", 1}});
     f.add({{"title", "Show"}, {"folder", "Show"}, {"media_type", kSerie}, {"season", 1}, {"episode", 2}});
     QCOMPARE(fetch_series_in_progress_rows(f.db()).size(), 1);
-    // A damaged library: its folder column went, and the indexes built on it with it.
-    f.db().exec("DROP INDEX idx_videos_folder_title; DROP INDEX idx_videos_series_folder;");
+    // A damaged library: its folder column went, and the indexes and triggers built on it with it.
+    f.db().exec("DROP INDEX idx_videos_folder_title; DROP INDEX idx_videos_series_folder; "
+                "DROP TRIGGER video_keys_insert; DROP TRIGGER video_keys_update;");
     f.db().exec("ALTER TABLE videos DROP COLUMN folder");
 
     // The reference still reads; the lists that need the folder report the error.

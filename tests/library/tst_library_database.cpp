@@ -68,7 +68,10 @@ void TestLibraryDatabase::new_file_gets_both_tables()
     Database db;
     db.open(DB_FILE());
     setup_database(db);
-    QCOMPARE(table_names(db), (QStringList{"app_settings", "sqlite_sequence", "videos"}));
+    // The trigram index of the search keeps its own tables under its name.
+    QCOMPARE(table_names(db), (QStringList{"app_settings", "sqlite_sequence", "video_keys", "video_search",
+                                           "video_search_config", "video_search_data", "video_search_docsize",
+                                           "video_search_idx", "videos"}));
     QStringList columns;
     Statement info(db, "PRAGMA table_info(videos)");
     while (info.step()) {

@@ -61,6 +61,7 @@ private slots:
     void read_error_keeps_the_view();
     void recommendation_sections_are_the_dashboard_lists_data();
     void recommendation_sections_are_the_dashboard_lists();
+    void featured_video_follows_the_library();
 
 private:
     QList<qint64> m_films;
@@ -249,6 +250,34 @@ void TestViewReads::recommendation_sections_are_the_dashboard_lists()
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().current_display_ids(), ids_of(expected));
+}
+
+// The featured video is kept with the lists while the library stays as it is, and picked
+// again once it changes.
+void TestViewReads::featured_video_follows_the_library()
+{
+    Database& db = library->db();
+    RecommendationMemo memo(db);
+    const ViewAnswer before =
+        read_view(db, memo, state_of(QStringLiteral("smart")), true, std::nullopt, std::nullopt);
+    QVERIFY(before.hero);
+    QCOMPARE(before.hero->id(), m_favorite);
+    QCOMPARE(
+        read_view(db, memo, state_of(QStringLiteral("smart")), true, std::nullopt, std::nullopt).hero->id(),
+        m_favorite);
+
+    // A video put in progress takes the place.
+    db.execute(QStringLiteral("UPDATE videos SET progress = 0.5 WHERE id = ?"), {m_films.at(1)});
+    const ViewAnswer after =
+        read_view(db, memo, state_of(QStringLiteral("smart")), true, std::nullopt, std::nullopt);
+    QVERIFY(after.hero);
+    QCOMPARE(after.hero->id(), m_films.at(1));
+    // A pinned video whose file is gone is dropped: the pick is the library's.
+    const ViewAnswer pinned =
+        read_view(db, memo, state_of(QStringLiteral("smart")), true, std::nullopt, m_series.first());
+    QVERIFY(!pinned.hero_override_id);
+    QVERIFY(pinned.hero);
+    QCOMPARE(pinned.hero->id(), m_films.at(1));
 }
 
 QTEST_MAIN(TestViewReads)
