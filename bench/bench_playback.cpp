@@ -3,6 +3,8 @@
 //    QVideoWidget opening the same file (the floor);
 //  - how far from the saved position the resume lands;
 //  - memory after opening and closing 30 players in a row (each is deleted once closed);
+//  - the first two players of a freshly started program (a process of its own, this program
+//    again in its child role), opened at once and a while after the first paint;
 //  - subtitles: a 2 MB Windows-1252 .srt read and parsed, and a cue looked up;
 //  - the player's picture at 1920x1080 with subtitles: what a frame costs the interface
 //    thread, and the frames shown beside those decoded.
@@ -17,6 +19,7 @@
 #include "playback/subtitle_cues.h"
 #include "media/ui/video_canvas.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/player_windows.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/subtitle_painter.h"
 #include "support/test_clips.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -35,6 +39,8 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 #include <QPainter>
+#include <QProcess>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
@@ -321,10 +327,103 @@ void print_picture_figures(int runs)
     std::printf("  frames shown / decoded over 4 s        %5d / %d\n\n", shown, decoded.load());
 }
 
+// A library of a dozen clips for the start-up figures, made once and reused.
+QString prepare_first_open_library()
+{
+    const QString dir = bench::data_dir() + QStringLiteral("/first-open");
+    const QString marker = dir + QStringLiteral("/.filled");
+    if (QFileInfo::exists(marker)) {
+        return dir;
+    }
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    set_app_dir(dir);
+    create_data_folders(nullptr);
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    const Clip kinds[] = {Clip::Mp4_5s, Clip::Mp4_70s, Clip::Mkv_TwoAudio, Clip::Mp4_NoAudio};
+    for (int i = 0; i < 12; ++i) {
+        const QString source = test::clip_path(kinds[i % 4]);
+        const QString copy =
+            QStringLiteral("%1/Film %2.%3").arg(dir).arg(i + 1).arg(QFileInfo(source).suffix());
+        QFile::copy(source, copy);
+        db.execute(QStringLiteral("INSERT INTO videos (path, title, duration, play_count, last_opened) "
+                                  "VALUES (?, ?, ?, ?, '2026-03-01 10:00:00')"),
+                   {copy, QStringLiteral("Film %1").arg(i + 1), i % 4 == 1 ? 70 : 5, i % 3});
+    }
+    db.close();
+    QFile(marker).open(QIODevice::WriteOnly);
+    return dir;
+}
+
+// The child: the program's start-up on dir, then after wait_ms the first 5 s clip played,
+// closed, and a second one. Prints the call and the first frame of both, in ms.
+int run_first_open_child(int argc, char** argv, const QString& dir, int wait_ms)
+{
+    apply_environment_defaults();
+    set_app_dir(dir);
+    auto conn = std::make_unique<Database>();
+    conn->open(DB_FILE());
+    setup_database(*conn);
+    QList<qint64> ids;
+    for (const VideoRow& row :
+         conn->query_rows(QStringLiteral("SELECT * FROM videos WHERE duration = 5 ORDER BY id LIMIT 2"))) {
+        ids << row.id();
+    }
+    QApplication app(argc, argv);
+    apply_app_look(app);
+    OrvelaVideoRozir window(std::move(conn));
+    window.resize(1440, 860);
+    window.show();
+    wait_until([] { return false; }, wait_ms);
+    for (const qint64 id : ids) {
+        const DispatchTiming timing = dispatch_once(window, id);
+        std::printf("%.1f %.1f ", timing.call_ms, timing.first_frame_ms);
+        wait_until([] { return false; }, 3000);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Medians over runs of the child's four figures.
+std::vector<double> first_open_figures(const QString& dir, int wait_ms, int runs)
+{
+    std::vector<std::vector<double>> columns(4);
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-open"), dir, QString::number(wait_ms)});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            continue;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+        if (figures.size() != 4) {
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            columns[size_t(i)].push_back(figures.at(i).toDouble());
+        }
+    }
+    std::vector<double> medians;
+    for (const std::vector<double>& column : columns) {
+        medians.push_back(column.empty() ? -1.0 : bench::median(column));
+    }
+    return medians;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 3 && QByteArray(argv[1]) == "--first-open") {
+        return run_first_open_child(argc, argv, QString::fromLocal8Bit(argv[2]),
+                                    QString::fromLocal8Bit(argv[3]).toInt());
+    }
     QApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7);
     app.setStyleSheet(STYLE());
@@ -364,23 +463,38 @@ int main(int argc, char** argv)
     const double peak_thirty = bench::peak_rss_mb();
 
     // First frame: the dispatch and the floor, interleaved so that both see the same machine.
+    // As a user plays: the spare player built in idle time is there. Then players opened back
+    // to back, each building its own window.
     std::vector<double> dispatch_ms;
     std::vector<double> call_ms;
     std::vector<double> bare_ms;
+    std::vector<double> built_ms;
+    std::vector<double> built_call_ms;
+    int spares_used = 0;
     for (int i = 0; i < runs; ++i) {
+        wait_until([&] { return window.players()->spare() != nullptr; },
+                   PlayerWindows::SPARE_DELAY_MS + 3000);
+        spares_used += window.players()->spare() ? 1 : 0;
         const DispatchTiming timing = dispatch_once(window, short_id);
         dispatch_ms.push_back(timing.first_frame_ms);
         call_ms.push_back(timing.call_ms);
         bare_ms.push_back(bare_once(short_clip));
+        const DispatchTiming built = dispatch_once(window, short_id);
+        built_ms.push_back(built.first_frame_ms);
+        built_call_ms.push_back(built.call_ms);
     }
     const double dispatch = bench::median(dispatch_ms);
     const double bare = bench::median(bare_ms);
     std::printf("first decoded frame after the request:\n");
-    std::printf("  play_video_by_id -> first frame       %8.1f ms\n", dispatch);
-    std::printf("    of which the call itself            %8.1f ms (player built, counted, view reloaded)\n",
+    std::printf("  play_video_by_id -> first frame       %8.1f ms (spare player ready: %d of %d runs)\n",
+                dispatch, spares_used, runs);
+    std::printf("    of which the call itself            %8.1f ms (player shown, counted)\n",
                 bench::median(call_ms));
     std::printf("  floor: bare QMediaPlayer+QVideoWidget %8.1f ms\n", bare);
     std::printf("  ratio                                 %8.2f x\n", bare > 0 ? dispatch / bare : 0.0);
+    std::printf("  back to back, no spare: first frame   %8.1f ms, call %.1f ms, ratio %.2f x\n",
+                bench::median(built_ms), bench::median(built_call_ms),
+                bare > 0 ? bench::median(built_ms) / bare : 0.0);
 
     // What the call spends its time on, each part alone.
     std::vector<double> reload_ms;
@@ -418,6 +532,17 @@ int main(int argc, char** argv)
             std::printf("  (%d runs never showed a frame past 2 s)", missed);
         }
         std::printf("\n");
+    }
+
+    // A fresh program, its first two players: right after the window shows (before anything
+    // runs in idle time), and as a user clicks, a couple of seconds after the first paint.
+    const QString first_dir = prepare_first_open_library();
+    std::printf("\nfirst players of a fresh program (12 clips, home shown; call / first frame, ms):\n");
+    for (const int wait_ms : {0, 2500}) {
+        const std::vector<double> f = first_open_figures(first_dir, wait_ms, std::max(3, runs / 2));
+        std::printf(
+            "  opened %4d ms after show: first %6.1f / %6.1f (x %.2f), second %6.1f / %6.1f (x %.2f)\n",
+            wait_ms, f[0], f[1], bare > 0 ? f[1] / bare : 0.0, f[2], f[3], bare > 0 ? f[3] / bare : 0.0);
     }
 
     std::printf("\nmemory (resident, MB):\n");

@@ -41,8 +41,13 @@ const char* const kSearchClause =
     "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
     "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
 constexpr int kSearchExpressionCount = 9;
-// A search whose pieces the trigram index finds in few rows reads those rows only, sorted.
-const char* const kCandidateClause = "id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?)";
+// The rows whose stored text holds every three-letter piece of the search, found in the
+// trigram index. When they are few, they are read by id and sorted; otherwise the page's
+// order is walked and each row met is tested against them without reading it ("+" keeps
+// SQLite from turning the test into reads by id).
+const char* const kFewCandidatesClause = "id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?)";
+const char* const kManyCandidatesClause =
+    "+id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?)";
 const char* const kCandidateCount =
     "SELECT COUNT(*) FROM (SELECT rowid FROM video_search WHERE video_search MATCH ? LIMIT ?)";
 // Past this many rows holding the pieces, walking the page's order and stopping at the page
@@ -71,11 +76,11 @@ QString search_pattern(const BrowseState& state)
     return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
 }
 
-// The trigram index's query for a folded search: every three-letter piece of its literal
-// runs (between "%" and "_"), all required. Empty when no run is three letters long, or the
-// text holds a NUL (where LIKE stops reading it).
-QString trigram_match(const QString& folded)
+} // namespace
+
+QString search_candidates_match(const BrowseState& state)
 {
+    const QString folded = search_fold(state.search_text.trimmed());
     if (folded.contains(QChar(0))) {
         return QString();
     }
@@ -103,8 +108,6 @@ QString trigram_match(const QString& folded)
     take_run();
     return trigrams.join(QStringLiteral(" AND "));
 }
-
-} // namespace
 
 const QList<SectionDefinition>& section_definitions()
 {
@@ -200,7 +203,7 @@ int effective_display_limit(int display_limit)
     return std::max(display_limit, kMinimumDisplayLimit);
 }
 
-SectionQuery build_section_query(const BrowseState& state, const QString& candidates)
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates, bool few_candidates)
 {
     const QString search = state.search_text.trimmed();
     const SectionDefinition* section = find_section(state.active_filter);
@@ -208,7 +211,7 @@ SectionQuery build_section_query(const BrowseState& state, const QString& candid
     QVariantList params;
 
     if (!search.isEmpty() && !candidates.isEmpty()) {
-        clauses.append(latin1(kCandidateClause));
+        clauses.append(latin1(few_candidates ? kFewCandidatesClause : kManyCandidatesClause));
         params.append(candidates);
     }
     if (!search.isEmpty()) {
@@ -260,15 +263,14 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
     }
 
     QString candidates;
+    bool few = false;
     if (!state.search_text.trimmed().isEmpty()) {
-        const QString match = trigram_match(search_fold(state.search_text.trimmed()));
-        if (!match.isEmpty() &&
-            db.query_value(latin1(kCandidateCount), {match, kFewCandidates + 1}).toLongLong() <=
-                kFewCandidates) {
-            candidates = match;
-        }
+        candidates = search_candidates_match(state);
+        few = !candidates.isEmpty() &&
+              db.query_value(latin1(kCandidateCount), {candidates, kFewCandidates + 1}).toLongLong() <=
+                  kFewCandidates;
     }
-    const SectionQuery query = build_section_query(state, candidates);
+    const SectionQuery query = build_section_query(state, candidates, few);
     QList<VideoRow> rows = db.query_rows(query.sql, query.params);
 
     // Only the page that the limited query returned is examined, so a large library is not

@@ -48,12 +48,19 @@ struct SectionQuery {
     QVariantList params;
 };
 
+// The trigram index's query for the state's search: every three-letter piece of the folded
+// text's literal runs (between "%" and "_"), all required; a row that matches the search
+// holds them all. Empty when no run is three letters long, or the text holds a NUL (where
+// LIKE stops reading it).
+QString search_candidates_match(const BrowseState& state);
+
 // The statement and its parameters for the grid of the browse state: when searching, the
-// trigram index's query when candidates names one (the rows that may match are few), then
-// nine search patterns, the letter (when one is active), then the limit + 1. For the three
-// recommendation sections the statement is never run; it is built as for a key with no
-// condition.
-SectionQuery build_section_query(const BrowseState& state, const QString& candidates = QString());
+// trigram index's query when candidates names one (its rows read by id when
+// few_candidates, else tested on the way), then nine search patterns, the letter (when one is active), then
+// the limit + 1. For the three recommendation sections the statement is never run; it is built as for a key
+// with no condition.
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates = QString(),
+                                 bool few_candidates = true);
 
 // The rows of the browse state's section, search and letter: at most the page size + 1, the
 // extra row telling the grid that more exist. Nothing for the three recommendation sections,

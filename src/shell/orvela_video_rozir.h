@@ -230,6 +230,8 @@ public:
     void set_current_display_ids(const QList<qint64>& ids) { m_current_display_ids = ids; }
     // Every player and Shorts window opened, in opening order; closed ones stay.
     const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
+    // The windows' keeper, with the spare player built ahead of the next play.
+    PlayerWindows* players() const { return m_players; }
 
     // The voice mode (voice/ui/voice_control.h), and whether it listens.
     VoiceControl* voice_control() const { return m_voice; }

@@ -146,6 +146,9 @@ private slots:
     void rebuilt_table_gets_its_keys();
     void search_finds_what_the_column_search_finds();
     void few_candidates_are_read_by_id();
+    void many_candidates_are_tested_on_the_way();
+    void candidates_match_data();
+    void candidates_match();
 };
 
 void TestVideoKeys::keys_follow_every_write_data()
@@ -312,6 +315,17 @@ void TestVideoKeys::search_finds_what_the_column_search_finds()
             const IdList actual = ids_of(fetch_rows(db, state));
             QVERIFY2(actual == expected,
                      qPrintable(QStringLiteral("search \"%1\" in %2").arg(search, section)));
+            // Both ways of using the trigram index, whatever the number of rows it finds.
+            const QString match = search_candidates_match(state);
+            if (!match.isEmpty()) {
+                for (const bool few : {true, false}) {
+                    const SectionQuery query = build_section_query(state, match, few);
+                    QVERIFY2(
+                        ids_of(db.query_rows(query.sql, query.params)) == expected,
+                        qPrintable(
+                            QStringLiteral("search \"%1\" in %2, few %3").arg(search, section).arg(few)));
+                }
+            }
             ++(actual.isEmpty() ? empty : nonempty);
         }
     }
@@ -344,6 +358,62 @@ void TestVideoKeys::few_candidates_are_read_by_id()
     QVERIFY2(text.contains(QLatin1String("VIRTUAL TABLE INDEX")), qPrintable(text));
     QCOMPARE(ids_of(db.query_rows(query.sql, query.params)), IdList{1});
     QCOMPARE(ids_of(fetch_rows(db, state)), IdList{1});
+    QCOMPARE(search_candidates_match(state), QStringLiteral("\"ame\" AND \"mel\""));
+}
+
+// A common text is tested on the way through the page's order: the walk stops at the page
+// size, and no row is read that is not met.
+void TestVideoKeys::many_candidates_are_tested_on_the_way()
+{
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/a.mkv', 'Amélie', 'Film')");
+    BrowseState state;
+    state.active_filter = QStringLiteral("all");
+    state.search_text = QStringLiteral("amel");
+    const SectionQuery query = build_section_query(state, search_candidates_match(state), false);
+    QStringList plan;
+    Statement explain(db, QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql);
+    explain.bind_all(query.params);
+    while (explain.step()) {
+        plan << explain.value(3).toString();
+    }
+    const QString text = plan.join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(QLatin1String("SCAN videos USING INDEX idx_videos_type_title")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("TEMP B-TREE")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("LIST SUBQUERY")), qPrintable(text));
+    QCOMPARE(ids_of(db.query_rows(query.sql, query.params)), IdList{1});
+}
+
+// Pieces of three letters from each literal run, quoted for the index.
+void TestVideoKeys::candidates_match_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("match");
+    QTest::newRow("two letters") << "am"
+                                 << "";
+    QTest::newRow("folded") << " ÉTÉS "
+                            << "\"ete\" AND \"tes\"";
+    QTest::newRow("runs between wildcards") << "ame%lie_x"
+                                            << "\"ame\" AND \"lie\"";
+    QTest::newRow("short runs only") << "am_li%e"
+                                     << "";
+    QTest::newRow("a quote doubled") << "a\"b"
+                                     << "\"a\"\"b\"";
+    QTest::newRow("repeated piece once") << "aaaa"
+                                         << "\"aaa\"";
+    QTest::newRow("a NUL") << QString("abc") + QChar(0) + "def"
+                           << "";
+}
+
+void TestVideoKeys::candidates_match()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, match);
+    BrowseState state;
+    state.search_text = search;
+    QCOMPARE(search_candidates_match(state), match);
 }
 
 QTEST_GUILESS_MAIN(TestVideoKeys)

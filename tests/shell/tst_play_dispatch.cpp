@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,7 +28,9 @@
 #include "support/main_window_fixture.h"
 #include "library/database.h"
 #include "playback/ui/orvela_shorts_player.h"
+#include "playback/ui/audio_track_chooser.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/player_windows.h"
 #include "browser/ui/hero_panel.h"
 #include "library/ui/video_card.h"
 #include "support/recording_dialog_service.h"
@@ -49,6 +53,26 @@ const QString kNoShortText =
                    "d'ajouter des vidéos, relance un scan pour calculer les durées.");
 // Written into the status line before a request, to tell whether the view was reloaded.
 const QString kStatusMark = QStringLiteral("(avant)");
+
+// The processes this one started that still run (zombies included), read from /proc.
+QList<qint64> child_processes()
+{
+    QList<qint64> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold spaces, so after its closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self.toLatin1()) {
+            children << entry.toLongLong();
+        }
+    }
+    return children;
+}
 
 QString read_file(const QString& path)
 {
@@ -82,6 +106,11 @@ private slots:
     void view_follows_the_first_frame_and_closed_windows_go();
     void failed_play_count_after_opening_goes_to_the_status_line_data();
     void failed_play_count_after_opening_goes_to_the_status_line();
+    void spare_player_is_handed_out_and_replaced();
+    void quick_plays_open_their_own_files_data();
+    void quick_plays_open_their_own_files();
+    void closing_the_browser_drops_its_spare();
+    void spare_waits_for_the_first_paint();
 
 private:
     void use_opener(bool present);
@@ -737,6 +766,153 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
              qPrintable(status));
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 0);
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
+}
+
+// The browser builds a hidden player ahead of the first play: the play hands out that very
+// window, on the right file, as fresh as one built for it; once it closes, another is built.
+void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
+{
+    const QString first = clip_copy(Clip::Mp4_5s, QStringLiteral("réserve/premier.mp4"));
+    const QString second = clip_copy(Clip::Mkv_TwoAudio, QStringLiteral("réserve/second.mkv"));
+    const qint64 first_id = add({{"path", first}, {"title", "Premier"}, {"duration", 5}});
+    const qint64 second_id = add({{"path", second}, {"title", "Second"}, {"duration", 6}});
+    open_browser();
+    PlayerWindows* players = w().players();
+
+    QTRY_VERIFY_WITH_TIMEOUT(players->spare(), kMediaTimeoutMs);
+    QPointer<OrvelaVideoPlayer> spare = players->spare();
+    QVERIFY(!spare->isVisible());
+    QVERIFY(!spare->is_opened());
+    QVERIFY(!spare->parentWidget());
+    QVERIFY(w().player_windows().isEmpty());
+    // Kept past the audio chooser's first listing: a window with nothing open lists nothing
+    // (its listing belongs to the file it opens).
+    QElapsedTimer kept;
+    kept.start();
+    QTRY_VERIFY_WITH_TIMEOUT(kept.elapsed() > AudioTrackChooser::FIRST_LISTING_MS + 300, kMediaTimeoutMs);
+
+    w().play_video_by_id(first_id);
+    QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
+    QCOMPARE(w().player_windows().size(), 1);
+    QCOMPARE(w().player_windows().first().data(), static_cast<QWidget*>(spare.data()));
+    QVERIFY(!players->spare());
+    QVERIFY(spare->is_opened());
+    QVERIFY(spare->isVisible());
+    QVERIFY(spare->isFullScreen());
+    QCOMPARE(spare->video_id(), std::optional<qint64>(first_id));
+    QCOMPARE(spare->path(), first);
+    QCOMPARE(spare->title_text(), QStringLiteral("Premier"));
+    QCOMPARE(spare->windowTitle(), QStringLiteral("ORVELA Player • Premier"));
+    QCOMPARE(spare->title_label()->text(), QStringLiteral("Premier"));
+    QCOMPARE(spare->playlist_ids(), w().current_display_ids());
+    QCOMPARE(spare->audio_combo()->count(), 1);
+    QCOMPARE(spare->audio_combo()->itemText(0), QStringLiteral("Détection..."));
+    QCOMPARE(column(first_id, QStringLiteral("play_count")).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spare->player()->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(spare->player()->position() > 0, kMediaTimeoutMs);
+    // Its first listing comes with its file.
+    QTRY_COMPARE_WITH_TIMEOUT(spare->audio_combo()->itemText(0), QStringLiteral("Piste 1"), kMediaTimeoutMs);
+    // None is built while a player is open.
+    QVERIFY(!players->spare());
+
+    spare->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!spare, kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(players->spare(), kMediaTimeoutMs);
+    QPointer<OrvelaVideoPlayer> next = players->spare();
+    QVERIFY(!next->isVisible());
+    w().play_video_by_id(second_id);
+    QCOMPARE(w().player_windows().size(), 2);
+    QCOMPARE(w().player_windows().last().data(), static_cast<QWidget*>(next.data()));
+    QCOMPARE(next->video_id(), std::optional<qint64>(second_id));
+    QCOMPARE(next->path(), second);
+    QTRY_COMPARE_WITH_TIMEOUT(next->audio_combo()->count(), 2, kMediaTimeoutMs);
+}
+
+// Two plays in a row: the first takes the spare, the second builds its own window; each
+// plays the file asked for.
+void TestPlayDispatch::quick_plays_open_their_own_files_data()
+{
+    QTest::addColumn<bool>("spare_first");
+    QTest::newRow("spare built") << true;
+    QTest::newRow("right after showing") << false;
+}
+
+void TestPlayDispatch::quick_plays_open_their_own_files()
+{
+    QFETCH(bool, spare_first);
+    const QString first = clip_copy(Clip::Mp4_5s, QStringLiteral("vite/un.mp4"));
+    const QString second = clip_copy(Clip::Mp4_NoAudio, QStringLiteral("vite/deux.mp4"));
+    const qint64 first_id = add({{"path", first}, {"title", "Un"}, {"duration", 5}});
+    const qint64 second_id = add({{"path", second}, {"title", "Deux"}, {"duration", 4}});
+    open_browser();
+    if (spare_first) {
+        QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+    }
+    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+    QCOMPARE(bool(spare), spare_first);
+
+    w().play_video_by_id(first_id);
+    w().play_video_by_id(second_id);
+
+    QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
+    QCOMPARE(w().player_windows().size(), 2);
+    if (spare_first) {
+        QCOMPARE(w().player_windows().first().data(), static_cast<QWidget*>(spare.data()));
+    }
+    const QList<QString> paths{first, second};
+    const QList<qint64> ids{first_id, second_id};
+    for (int i = 0; i < 2; ++i) {
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().at(i).data());
+        QVERIFY(player);
+        QVERIFY(player->isVisible());
+        QCOMPARE(player->video_id(), std::optional<qint64>(ids.at(i)));
+        QCOMPARE(player->path(), paths.at(i));
+        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, kMediaTimeoutMs);
+        QCOMPARE(player->player()->source(), QUrl::fromLocalFile(paths.at(i)));
+    }
+    QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
+    QVERIFY(!w().players()->spare());
+}
+
+// Closing the browser lets go of its spare at once: no hidden window and no process stays.
+void TestPlayDispatch::closing_the_browser_drops_its_spare()
+{
+    add({{"path", clip_copy(Clip::Mp4_5s, QStringLiteral("fin/fin.mp4"))},
+         {"title", "Fin"},
+         {"duration", 5}});
+    open_browser();
+    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+
+    QVERIFY(w().close());
+
+    QVERIFY(!spare);
+    QVERIFY(!w().players()->spare());
+    QVERIFY(!w().players()->spare_pending());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        QVERIFY2(!qobject_cast<OrvelaVideoPlayer*>(widget), "a player window is left");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(child_processes(), QList<qint64>(), kMediaTimeoutMs);
+    // Nor is another built afterwards.
+    QVERIFY(!w().players()->spare_pending());
+}
+
+// A browser that is never shown builds nothing ahead; shown, it starts once it has painted.
+void TestPlayDispatch::spare_waits_for_the_first_paint()
+{
+    add({{"path", clip_copy(Clip::Mp4_5s, QStringLiteral("cache/cache.mp4"))},
+         {"title", "Caché"},
+         {"duration", 5}});
+    make_window();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!w().players()->spare_pending());
+    QVERIFY(!w().players()->spare());
+
+    w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare_pending() || w().players()->spare(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
 }
 
 QTEST_MAIN(TestPlayDispatch)

@@ -36,9 +36,17 @@ PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* p
         m_player->setVideoOutput(m_video);
     }
     m_seeker = new MediaSeeker(m_player, this);
+    if (!video_parent) {
+        m_unparented_picture = m_picture;
+    }
 }
 
-PlaybackSurface::~PlaybackSurface() = default;
+PlaybackSurface::~PlaybackSurface()
+{
+    if (m_unparented_picture && !m_unparented_picture->parentWidget()) {
+        delete m_unparented_picture.data();
+    }
+}
 
 QVideoSink* PlaybackSurface::sink() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QAudioOutput;
@@ -32,6 +33,8 @@ public:
 
     // The player and the audio output belong to the surface, the picture widget to
     // video_parent (the widget whose layout shows it). A volume of 0 also mutes the output.
+    // Without a video_parent the surface deletes its picture itself, unless a widget has
+    // taken it by then.
     PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind = Picture::Native);
     ~PlaybackSurface() override;
 
@@ -72,6 +75,7 @@ private:
     QVideoWidget* m_video = nullptr;
     VideoCanvas* m_canvas = nullptr;
     MediaSeeker* m_seeker = nullptr;
+    QPointer<QWidget> m_unparented_picture;
 };
 
 } // namespace orvela

@@ -4,7 +4,6 @@
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "app/ui/dialog_service.h"
 #include "playback/playback_rules.h"
@@ -43,7 +42,6 @@ AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, StreamReportSource* r
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::currentIndexChanged, this, &AudioTrackChooser::choose);
     connect(m_player, &QMediaPlayer::tracksChanged, this, &AudioTrackChooser::refresh);
-    QTimer::singleShot(FIRST_LISTING_MS, this, &AudioTrackChooser::refresh);
     connect(m_reports, &StreamReportSource::ready, this, [this](const QString& path) {
         if (path == m_path) {
             refresh();

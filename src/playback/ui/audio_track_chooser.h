@@ -22,7 +22,8 @@ class AudioTrackChooser : public QComboBox {
     Q_OBJECT
 
 public:
-    // The first listing waits this long for the media to load; new tracks list at once.
+    // The player's first listing waits this long for the media to load (its window schedules
+    // it when it opens its first file); new tracks list at once.
     static constexpr int FIRST_LISTING_MS = 1200;
 
     // Shows "Détection..." until the first listing. reports is shared with the player's other

@@ -38,13 +38,16 @@ constexpr qint64 kSkipMs = 10000;
 OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, PlayerHost* main_window,
                                      std::optional<qint64> video_id, const QList<qint64>& playlist_ids,
                                      bool start_from_zero, QWidget* parent)
-    : PlayerWindow(main_window, parent, PlaybackSurface::Picture::Painted),
-      m_media(std::make_unique<SurfaceMedia>(*m_surface))
+    : OrvelaVideoPlayer(main_window, parent, build_unopened_surface(), Unopened{})
 {
-    m_session = new PlaybackSession(*m_media, main_window, path, title, video_id, playlist_ids,
-                                    start_from_zero, this);
-    m_progress_save_timer = m_session->progress_save_timer();
-    setWindowTitle(kWindowTitlePrefix + m_session->title());
+    open(path, title, video_id, playlist_ids, start_from_zero);
+}
+
+OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, PlaybackSurface* surface,
+                                     Unopened)
+    : PlayerWindow(main_window, parent, surface), m_media(std::make_unique<SurfaceMedia>(*m_surface))
+{
+    setWindowTitle(kWindowTitlePrefix);
     resize(1100, 720);
     setMinimumSize(800, 520);
 
@@ -54,7 +57,42 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(const QString& path, const QString& title, 
     m_fullscreen = new FullscreenControls(this, m_video, {m_player_topbar, m_controls_frame});
     m_hide_controls_timer = m_fullscreen->hide_timer();
     connect_player();
+}
 
+PlaybackSurface* OrvelaVideoPlayer::build_unopened_surface()
+{
+    return new PlaybackSurface(0.75f, nullptr, nullptr, PlaybackSurface::Picture::Painted);
+}
+
+OrvelaVideoPlayer* OrvelaVideoPlayer::build_unopened(PlayerHost* main_window, PlaybackSurface* surface)
+{
+    auto* player = new OrvelaVideoPlayer(main_window, nullptr, surface, Unopened{});
+    // The style sheet's rules are matched now rather than when the window first shows.
+    player->ensurePolished();
+    for (QWidget* child : player->findChildren<QWidget*>()) {
+        child->ensurePolished();
+    }
+    return player;
+}
+
+void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::optional<qint64> video_id,
+                             const QList<qint64>& playlist_ids, bool start_from_zero)
+{
+    if (m_session) {
+        return;
+    }
+    m_session = new PlaybackSession(*m_media, m_host_link.host(), path, title, video_id, playlist_ids,
+                                    start_from_zero, this);
+    m_progress_save_timer = m_session->progress_save_timer();
+    setWindowTitle(kWindowTitlePrefix + m_session->title());
+    m_title_label->setText(m_session->title());
+    MediaSeeker* seeker = m_surface->seeker();
+    connect(seeker, &MediaSeeker::landed, m_session, &PlaybackSession::seek_landed);
+    connect(seeker, &MediaSeeker::abandoned, m_session, &PlaybackSession::seek_abandoned);
+    connect(m_session, &PlaybackSession::switched, this, &OrvelaVideoPlayer::on_switched);
+
+    // The media has had time to load by then; new tracks list at once.
+    QTimer::singleShot(AudioTrackChooser::FIRST_LISTING_MS, m_audio_combo, &AudioTrackChooser::refresh);
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_path(m_session->path());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
@@ -75,7 +113,7 @@ void OrvelaVideoPlayer::build_ui()
     m_player_topbar = frame.top_bar;
     m_controls_frame = frame.controls;
 
-    m_title_label = new QLabel(m_session->title(), m_player_topbar);
+    m_title_label = new QLabel(m_player_topbar);
     m_title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     m_title_label->setWordWrap(false);
     frame.top_row->addWidget(m_title_label, 1);
@@ -164,10 +202,6 @@ void OrvelaVideoPlayer::connect_player()
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& error_text) { on_error(error_text); });
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &OrvelaVideoPlayer::on_media_status);
-    MediaSeeker* seeker = m_surface->seeker();
-    connect(seeker, &MediaSeeker::landed, m_session, &PlaybackSession::seek_landed);
-    connect(seeker, &MediaSeeker::abandoned, m_session, &PlaybackSession::seek_abandoned);
-    connect(m_session, &PlaybackSession::switched, this, &OrvelaVideoPlayer::on_switched);
 }
 
 void OrvelaVideoPlayer::on_switched()
@@ -185,7 +219,9 @@ void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
     m_position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
     update_time_label();
-    m_session->duration_changed(duration);
+    if (m_session) {
+        m_session->duration_changed(duration);
+    }
 }
 
 void OrvelaVideoPlayer::on_position_changed(qint64 position)
@@ -210,7 +246,7 @@ QString OrvelaVideoPlayer::format_ms(qint64 ms)
 
 void OrvelaVideoPlayer::on_media_status()
 {
-    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || media_released()) {
+    if (!m_session || m_player->mediaStatus() != QMediaPlayer::EndOfMedia || media_released()) {
         return;
     }
     m_session->media_ended(m_continuous_check->isChecked());
@@ -220,7 +256,7 @@ void OrvelaVideoPlayer::on_error(const QString& error_text)
 {
     // GStreamer follows its first, telling error with generic ones ("Internal data stream
     // error."): one box per file, with the first text.
-    if (error_text.isEmpty() || m_error_shown || media_released()) {
+    if (!m_session || error_text.isEmpty() || m_error_shown || media_released()) {
         return;
     }
     m_error_shown = true;
@@ -249,7 +285,9 @@ void OrvelaVideoPlayer::changeEvent(QEvent* event)
 
 void OrvelaVideoPlayer::closeEvent(QCloseEvent* event)
 {
-    m_session->close();
+    if (m_session) {
+        m_session->close();
+    }
     m_fullscreen->stop();
     release_media();
     m_host_link.refresh_host_view();

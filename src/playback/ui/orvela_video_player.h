@@ -48,6 +48,18 @@ public:
                                QWidget* parent = nullptr);
     ~OrvelaVideoPlayer() override;
 
+    // A window built ahead of need, hidden, with its pipeline, picture and controls but
+    // nothing to play: open() gives it its first video, once. Until then it reads and plays
+    // nothing, schedules nothing and must not be shown.
+    // It is built in two steps, each short enough to run between two frames of the
+    // interface: the media pipeline and picture first, then the window around them.
+    static PlaybackSurface* build_unopened_surface();
+    static OrvelaVideoPlayer* build_unopened(PlayerHost* main_window, PlaybackSurface* surface);
+    // What the constructor does with its arguments, for a window from build_unopened().
+    void open(const QString& path, const QString& title, std::optional<qint64> video_id,
+              const QList<qint64>& playlist_ids, bool start_from_zero);
+    bool is_opened() const { return m_session != nullptr; }
+
     PlaybackSession* session() const { return m_session; }
     std::optional<qint64> video_id() const { return m_session->video_id(); }
     QString path() const { return m_session->path(); }
@@ -110,6 +122,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Unopened {};
+    OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, PlaybackSurface* surface, Unopened);
+
     void build_ui();
     void connect_player();
     void on_duration_changed(qint64 duration);

@@ -17,6 +17,18 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::P
     m_video = m_surface->picture();
 }
 
+PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* surface)
+    : QMainWindow(parent), m_host_link(host)
+{
+    apply_orvela_window_icon(this);
+    m_surface = surface;
+    m_surface->setParent(this);
+    m_surface->picture()->setParent(this);
+    m_player = m_surface->player();
+    m_audio = m_surface->audio();
+    m_video = m_surface->picture();
+}
+
 QVideoSink* PlayerWindow::video_sink() const
 {
     return m_surface->sink();

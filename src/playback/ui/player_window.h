@@ -56,6 +56,8 @@ public:
 protected:
     // Without a host nothing is read from or written to the library.
     PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::Picture picture);
+    // On a surface built beforehand (without parents): the window takes it and its picture.
+    PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* surface);
 
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step) { m_steps.schedule(ms, std::move(step)); }

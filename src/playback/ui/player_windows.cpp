@@ -14,6 +14,7 @@
 #endif
 
 #include "app/ui/dialog_service.h"
+#include "media/ui/playback_surface.h"
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/ui/orvela_video_player.h"
 
@@ -34,14 +35,104 @@ PlayerWindows::PlayerWindows(QList<QPointer<QWidget>>& windows, PlayerHost& host
         malloc_trim(0);
 #endif
     });
+    m_spare_timer = new QTimer(this);
+    m_spare_timer->setSingleShot(true);
+    m_spare_timer->setInterval(SPARE_DELAY_MS);
+    connect(m_spare_timer, &QTimer::timeout, this, &PlayerWindows::build_spare);
+    // Its first paint, and its close.
+    m_browser->installEventFilter(this);
+}
+
+PlayerWindows::~PlayerWindows()
+{
+    drop_spare();
+}
+
+void PlayerWindows::schedule_spare()
+{
+    if (m_spares_wanted && !m_spare && !m_spare_timer->isActive()) {
+        m_spare_timer->start();
+    }
+}
+
+bool PlayerWindows::spare_wanted_now() const
+{
+    if (!m_spares_wanted || m_spare || !m_browser->isVisible()) {
+        return false;
+    }
+    // Not while a player plays: the build would take its frames' time. Its close asks again.
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        if (window && window->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PlayerWindows::build_spare()
+{
+    if (!spare_wanted_now() || m_spare_surface) {
+        return;
+    }
+    try {
+        m_spare_surface = OrvelaVideoPlayer::build_unopened_surface();
+    } catch (const std::exception&) {
+        // The next play builds its window as it goes.
+        return;
+    }
+    // The window on the next turn, after what waits meanwhile (a paint, a click).
+    QTimer::singleShot(0, this, &PlayerWindows::finish_spare);
+}
+
+void PlayerWindows::finish_spare()
+{
+    if (!m_spare_surface) {
+        return;
+    }
+    PlaybackSurface* surface = m_spare_surface.data();
+    m_spare_surface.clear();
+    if (!spare_wanted_now()) {
+        delete surface;
+        return;
+    }
+    try {
+        m_spare = OrvelaVideoPlayer::build_unopened(&m_host, surface);
+    } catch (const std::exception&) {
+        m_spare.clear();
+    }
+}
+
+void PlayerWindows::drop_spare()
+{
+    m_spare_timer->stop();
+    delete m_spare.data();
+    m_spare.clear();
+    delete m_spare_surface.data();
+    m_spare_surface.clear();
+}
+
+OrvelaVideoPlayer* PlayerWindows::spare() const
+{
+    return m_spare.data();
+}
+
+bool PlayerWindows::spare_pending() const
+{
+    return m_spare_timer->isActive() || m_spare_surface;
 }
 
 OrvelaVideoPlayer* PlayerWindows::open_player(const VideoRow& row, const QString& title,
                                               const QList<qint64>& playlist_ids, bool start_from_zero)
 {
     try {
-        auto* player =
-            new OrvelaVideoPlayer(row.path(), title, &m_host, row.id(), playlist_ids, start_from_zero);
+        OrvelaVideoPlayer* player = m_spare.data();
+        m_spare.clear();
+        if (player) {
+            player->open(row.path(), title, row.id(), playlist_ids, start_from_zero);
+        } else {
+            player =
+                new OrvelaVideoPlayer(row.path(), title, &m_host, row.id(), playlist_ids, start_from_zero);
+        }
         adopt(player);
         // Through the player's own switch: its bars then hide after a while without activity.
         player->toggle_fullscreen();
@@ -87,6 +178,8 @@ void PlayerWindows::save_open_progress()
 
 void PlayerWindows::delete_all()
 {
+    m_spares_wanted = false;
+    drop_spare();
     for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
         delete window.data();
     }
@@ -129,6 +222,17 @@ void PlayerWindows::after_first_frame(OrvelaVideoPlayer* player, QObject* contex
 
 bool PlayerWindows::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_browser) {
+        if (event->type() == QEvent::Paint && !m_spares_wanted && m_browser->isVisible()) {
+            m_spares_wanted = true;
+            schedule_spare();
+        } else if (event->type() == QEvent::Close) {
+            // A browser closing has no more plays to serve.
+            m_spares_wanted = false;
+            drop_spare();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -154,6 +258,7 @@ void PlayerWindows::adopt(QWidget* window)
         if (!m_give_back->isActive()) {
             m_give_back->start();
         }
+        schedule_spare();
     });
 }
 
