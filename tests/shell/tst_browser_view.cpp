@@ -664,7 +664,7 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
     QCOMPARE(w().hero_preview_current_id().value_or(-1), id);
     QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
              static_cast<QWidget*>(w().hero_panel()->hero_video()));
-    QCOMPARE(player->audioOutput(), w().hero_panel()->hero_preview_audio());
+    QCOMPARE(player->audioOutput(), nullptr);
     QVERIFY(w().hero_panel()->hero_preview_audio()->isMuted());
     QCOMPARE(w().hero_panel()->hero_preview_audio()->volume(), 0.0F);
     QVERIFY(!w().hero_panel()->pending_seek_ms()); // 5 s: plays from its start

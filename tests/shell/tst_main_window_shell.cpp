@@ -499,7 +499,8 @@ void TestMainWindowShell::hero_preview_is_wired_and_idle()
     QCOMPARE(w.hero_panel()->hero_video()->styleSheet(),
              QStringLiteral("background:#000000; border-radius:14px;"));
 
-    QCOMPARE(w.hero_panel()->hero_preview_player()->audioOutput(), w.hero_panel()->hero_preview_audio());
+    // Silent: its sound is not even decoded.
+    QCOMPARE(w.hero_panel()->hero_preview_player()->audioOutput(), nullptr);
     QCOMPARE(w.hero_panel()->hero_preview_player()->videoOutput(),
              static_cast<QObject*>(w.hero_panel()->hero_video()));
     QVERIFY(w.hero_panel()->hero_preview_audio()->isMuted());

@@ -27,9 +27,12 @@ PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* p
     }
     m_audio->setVolume(volume);
     if (volume <= 0.0F) {
+        // A silent surface (a preview) is not given its output: the media's sound is then
+        // not decoded at all, a third of what a looping preview costs the processor.
         m_audio->setMuted(true);
+    } else {
+        m_player->setAudioOutput(m_audio);
     }
-    m_player->setAudioOutput(m_audio);
     if (m_canvas) {
         m_player->setVideoSink(m_canvas->videoSink());
     } else {

@@ -32,7 +32,8 @@ public:
     };
 
     // The player and the audio output belong to the surface, the picture widget to
-    // video_parent (the widget whose layout shows it). A volume of 0 also mutes the output.
+    // video_parent (the widget whose layout shows it). A volume of 0 also mutes the output,
+    // and leaves it out of the player: nothing of the media's sound is decoded.
     // Without a video_parent the surface deletes its picture itself, unless a widget has
     // taken it by then.
     PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind = Picture::Native);

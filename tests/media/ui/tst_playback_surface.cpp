@@ -40,7 +40,8 @@ private slots:
         PlaybackSurface surface(volume, &owner, nullptr);
         QCOMPARE(surface.audio()->volume(), volume);
         QCOMPARE(surface.audio()->isMuted(), muted);
-        QCOMPARE(surface.player()->audioOutput(), surface.audio());
+        // A silent surface's sound is not decoded at all.
+        QCOMPARE(surface.player()->audioOutput(), muted ? nullptr : surface.audio());
         QCOMPARE(surface.player()->videoOutput(), static_cast<QObject*>(surface.video()));
         QCOMPARE(surface.video()->parentWidget(), &owner);
     }
