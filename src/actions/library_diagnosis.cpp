@@ -31,8 +31,10 @@ bool file_exists(const QString& path)
 LibraryDiagnosis diagnose_library(Database& db)
 {
     LibraryDiagnosis d;
-    const QList<VideoRow> rows = db.query_rows(kSelectAll);
-    for (const VideoRow& row : rows) {
+    // A row at a time: a large library is counted without being held in memory.
+    Statement all(db, kSelectAll);
+    while (all.step()) {
+        const VideoRow row = all.row();
         ++d.total;
         // Each test on its own: an unreadable value counts as a problem where something
         // is missing, and as nothing where something is present.
@@ -78,19 +80,27 @@ int repair_generic_posters(Database& db)
 {
     try {
         Transaction transaction(db);
-        const QList<VideoRow> rows = db.query_rows(kSelectStoredPosters);
-        int cleared = 0;
-        for (const VideoRow& row : rows) {
-            if (!is_generic_or_bad_poster(row.text(QStringLiteral("poster_path")), row.path())) {
-                continue;
+        // The rows are read a row at a time and only the ids to clear are kept: a large
+        // library is not held in memory at start-up.
+        QList<qint64> generic;
+        {
+            Statement stored(db, kSelectStoredPosters);
+            while (stored.step()) {
+                const VideoRow row = stored.row();
+                if (is_generic_or_bad_poster(row.text(QStringLiteral("poster_path")), row.path())) {
+                    generic.append(row.id());
+                }
             }
+        }
+        int cleared = 0;
+        for (const qint64 id : generic) {
             try {
-                db.execute(kClearPoster, {row.id()});
+                db.execute(kClearPoster, {id});
                 ++cleared;
             } catch (const DatabaseError& e) {
                 // This row keeps its poster; the others go on.
                 qCWarning(lc_actions).noquote()
-                    << QStringLiteral("Vidéo %1 : affiche gardée :").arg(row.id()) << e.message();
+                    << QStringLiteral("Vidéo %1 : affiche gardée :").arg(id) << e.message();
             }
         }
         transaction.commit();

@@ -158,8 +158,9 @@ void TestViewReads::two_quick_clicks_end_on_the_second_section()
     QVERIFY2(!shown_titles.contains(QStringLiteral("Favoris")), qPrintable(shown_titles.join(", ")));
 }
 
-// A search for a word nobody has reads the whole of a large library; the click after it
-// stops that read and its own view shows.
+// A search for a word nobody has, with no three letters in a row for the trigram index to
+// look up, reads the whole of a large library; the click after it stops that read and its
+// own view shows.
 void TestViewReads::newer_click_interrupts_a_long_search()
 {
     library->db().execute(
@@ -170,7 +171,7 @@ void TestViewReads::newer_click_interrupts_a_long_search()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
 
-    w().top_bar()->search()->setText(QStringLiteral("mot-que-personne-n-a"));
+    w().top_bar()->search()->setText(QStringLiteral("m_o_t_q_u_e_p_e_r_s_o_n_n_e"));
     w().search_reload_timer()->stop();
     w().load_videos();
     w().set_filter(QStringLiteral("favorites"), true);
