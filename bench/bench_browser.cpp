@@ -70,10 +70,11 @@ void settle(QWidget& window)
     window.grab();
 }
 
-// Waits until the window's view asked last is on screen (read on its worker), then settles.
+// Waits until the window's view asked last is on screen whole (read on its worker, the home
+// view's later rows placed), then settles.
 void settle_view(OrvelaVideoRozir& window)
 {
-    while (window.view_pending()) {
+    while (window.view_pending() || window.view_building()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     settle(window);

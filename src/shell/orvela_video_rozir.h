@@ -127,6 +127,9 @@ public:
     void load_videos_then(std::function<void()> then);
     // True from a load until its view is on screen (view_ready).
     bool view_pending() const;
+    // True while the view, its first screenful shown, still places what is below: the home
+    // view's later rows, the page's cards a screenful ahead.
+    bool view_building() const;
     void clear_grid();
     QString duration_label_for_row(const VideoRow& row) override;
     double progress_ratio_for_row(const VideoRow& row) override

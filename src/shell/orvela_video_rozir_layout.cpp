@@ -82,6 +82,7 @@ void OrvelaVideoRozir::build_ui()
     content_layout->addWidget(m_letter_bar);
 
     m_card_shelf = new CardShelf(*this, this);
+    m_card_shelf->set_building([this] { return view_building(); });
     m_views = new QStackedWidget(content);
     m_video_grid = new VideoGrid(*m_card_shelf, m_views);
     m_dashboard_view = new DashboardView(*m_card_shelf, m_views);

@@ -10,6 +10,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/library_reader.h"
+#include "library/ui/card_page.h"
 #include "shell/view_reads.h"
 
 namespace orvela {
@@ -27,6 +28,11 @@ void OrvelaVideoRozir::load_videos_then(std::function<void()> then)
 bool OrvelaVideoRozir::view_pending() const
 {
     return m_reader && m_reader->pending();
+}
+
+bool OrvelaVideoRozir::view_building() const
+{
+    return m_dashboard_view->building() || m_video_grid->page()->filling();
 }
 
 void OrvelaVideoRozir::request_view(bool home, std::function<void()> then)

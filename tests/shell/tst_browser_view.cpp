@@ -821,6 +821,8 @@ void TestBrowserView::resizing_reloads_once()
     QVERIFY(w().resize_reload_timer()->isActive());
     QTRY_COMPARE(reloads.count(), 1);
     QTRY_VERIFY(card.isNull()); // the view was rebuilt
+    // The cards below the first screenful come on the next turns.
+    QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_titles(w()).size(), 5);
     QVERIFY(!w().resize_reload_timer()->isActive());
     QCOMPARE(w().resize_reload_timer()->interval(), 300);

@@ -6,11 +6,12 @@
 
 namespace orvela::test {
 
-// Waits until the view the window asked for last is on screen: its rows are read on the
-// window's library reader and arrive through the event loop. False when it never came.
+// Waits until the view the window asked for last is on screen, whole: its rows are read on
+// the window's library reader and arrive through the event loop, and the home view places
+// its rows below the first screenful on the turns after. False when it never came.
 [[nodiscard]] inline bool wait_for_view(const OrvelaVideoRozir& w)
 {
-    return QTest::qWaitFor([&w] { return !w.view_pending(); }, 30000);
+    return QTest::qWaitFor([&w] { return !w.view_pending() && !w.view_building(); }, 30000);
 }
 
 } // namespace orvela::test

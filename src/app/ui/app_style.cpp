@@ -232,6 +232,73 @@ QPushButton#Purple[card="true"] {
     font-size: 8.5pt;
     font-weight: 700;
 }
+QFrame#DashboardRow {
+    background: rgba(255,255,255,0.018);
+    border: 1px solid rgba(122,60,255,0.10);
+    border-radius: 18px;
+}
+QLabel#DashboardRowTitle {
+    border: none;
+    background: transparent;
+    font-size: 15pt;
+    font-weight: 950;
+    color: #ffffff;
+}
+QLabel#DashboardRowSubtitle {
+    border: none;
+    background: transparent;
+    font-size: 9pt;
+    color: #b9a8e8;
+    font-weight: 650;
+}
+QLabel#DashboardRowBadge {
+    border: none;
+    background: rgba(122,60,255,0.18);
+    color: #dcc8ff;
+    border-radius: 9px;
+    padding: 5px 10px;
+    font-size: 8.5pt;
+    font-weight: 800;
+}
+QScrollArea#DashboardRowStrip {
+    border: none;
+    background: transparent;
+}
+QScrollArea#DashboardRowStrip > QWidget#qt_scrollarea_viewport, QWidget#DashboardRowContent {
+    background: transparent;
+}
+QFrame#HeroBanner {
+    background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(122,60,255,0.30), stop:0.52 rgba(18,18,20,0.98), stop:1 rgba(215,162,74,0.16));
+    border: 1px solid rgba(155,117,255,0.34);
+    border-radius: 24px;
+}
+QFrame#HeroBanner QLabel {
+    border: none;
+    background: transparent;
+}
+QLabel#HeroBannerKicker {
+    font-size: 10pt;
+    color: #cbbcff;
+    font-weight: 950;
+    letter-spacing: 1px;
+}
+QLabel#HeroBannerTitle {
+    font-size: 25pt;
+    font-weight: 950;
+    color: #ffffff;
+}
+QLabel#HeroBannerInfo {
+    font-size: 10.5pt;
+    color: #ded4ff;
+    font-weight: 750;
+}
+QFrame#HeroBanner QLabel#HeroBannerPicture {
+    background: #0d0d0d;
+    border: 1px solid rgba(255,255,255,0.14);
+    border-radius: 16px;
+    color: #aaa;
+    font-weight: 900;
+}
 QWidget#ContentRoot {
     background: #0f0f10;
 }

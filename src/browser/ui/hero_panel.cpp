@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "library/ui/card_image_cache.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
 
@@ -95,6 +96,7 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     m_poster->setStyleSheet(
         QStringLiteral("background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;"));
     m_hero_stack->addWidget(m_poster);
+    connect(&CardPictures::shared(), &CardPictures::picture_ready, this, &HeroPanel::poster_arrived);
 
     // The preview never makes a sound: a volume of 0, muted.
     m_surface = new PlaybackSurface(0.0F, m_hero_preview_box, this);
@@ -190,17 +192,44 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
     }
     m_hero_stack->setCurrentWidget(m_poster);
     m_poster_path = path;
-    QPixmap image;
-    if (!path.isEmpty() && QFileInfo::exists(path) && image.load(path)) {
-        const QSize box = m_hero_preview_box->size();
-        const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_poster->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
-                                       box.width(), box.height()));
+    m_waiting_poster_key.clear();
+    const QSize box = m_hero_preview_box->size();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        show_poster_cover(QImage(), box);
+        return;
+    }
+    // Decoded on a worker at the box's size, like the cards' pictures, and kept with them; the
+    // box is empty until it comes.
+    QString key;
+    const QImage cover = CardPictures::shared().cover(path, box, &key);
+    if (cover.isNull()) {
+        m_waiting_poster_key = key;
+        m_poster->setPixmap(QPixmap());
         m_poster->setText(QString());
         return;
     }
-    m_poster->setPixmap(QPixmap());
-    m_poster->setText(QStringLiteral("NO POSTER"));
+    show_poster_cover(cover, box);
+}
+
+void HeroPanel::poster_arrived(const QString& key, const QImage& cover)
+{
+    if (!key.isEmpty() && key == m_waiting_poster_key) {
+        m_waiting_poster_key.clear();
+        show_poster_cover(cover, m_hero_preview_box->size());
+    }
+}
+
+void HeroPanel::show_poster_cover(const QImage& cover, const QSize& box)
+{
+    if (cover.isNull() || CardPictures::shared().is_placeholder(cover, box)) {
+        m_poster->setPixmap(QPixmap());
+        m_poster->setText(QStringLiteral("NO POSTER"));
+        return;
+    }
+    // Cut around the middle to the box.
+    m_poster->setPixmap(QPixmap::fromImage(cover.copy(
+        (cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2, box.width(), box.height())));
+    m_poster->setText(QString());
 }
 
 void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> seek_ms)
@@ -244,6 +273,11 @@ std::optional<qint64> HeroPanel::pending_seek_ms() const
 
 void HeroPanel::set_favorite_tint(bool favorite)
 {
+    // A new sheet styles the whole panel again: only when the tint changes.
+    if (m_favorite_tint == favorite) {
+        return;
+    }
+    m_favorite_tint = favorite;
     const QString accent =
         favorite ? QStringLiteral("rgba(122,60,255,0.18)") : QStringLiteral("rgba(122,60,255,0.10)");
     setStyleSheet(QStringLiteral("QFrame#Hero { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 %1, "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QMediaPlayer>
 #include <QSize>
 
@@ -63,7 +64,8 @@ public:
     QAudioOutput* hero_preview_audio() const { return m_hero_preview_audio; }
 
     // Shows the poster page with the image (cover-scaled to the box), or "NO POSTER" when
-    // the path is empty or does not load; stops the preview unless told otherwise.
+    // the path is empty or does not load; stops the preview unless told otherwise. The image
+    // is decoded on a worker: the box is empty until it comes, unless it was decoded before.
     void set_poster(const QString& path, bool stop_preview = true);
 
     // Plays the file muted and looping on the video page. When seek_ms is given, the
@@ -103,6 +105,8 @@ protected:
 
 private:
     void drop_pending_seek();
+    void poster_arrived(const QString& key, const QImage& cover);
+    void show_poster_cover(const QImage& cover, const QSize& box);
 
     QHBoxLayout* m_layout = nullptr;
     QVBoxLayout* m_text_column = nullptr;
@@ -110,6 +114,10 @@ private:
     QLabel* m_details_line = nullptr;
     bool m_compact = false;
     QString m_poster_path;
+    // The poster asked for and not decoded yet.
+    QString m_waiting_poster_key;
+    // The tint set last; none before the first.
+    std::optional<bool> m_favorite_tint;
     QLabel* m_now_title = nullptr;
     QLabel* m_now_details = nullptr;
     QPushButton* m_play_button = nullptr;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -59,13 +60,9 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
                                      bool make_now)
     : QFrame(parent), m_rows(rows), m_maker(std::move(maker)), m_make_now(make_now)
 {
-    // The rules are scoped to the row's own frame and labels: a bare QFrame or QLabel rule
-    // would reach the cards inside (frames and labels too) and override their own look.
+    // Its look, and that of its labels and strip, comes from the application's sheet by the
+    // object names: a sheet of its own would make every row and card under it styled apart.
     setObjectName(QStringLiteral("DashboardRow"));
-    setStyleSheet(QStringLiteral(
-        "QFrame#DashboardRow { background: rgba(255,255,255,0.018); border: 1px solid "
-        "rgba(122,60,255,0.10); border-radius: 18px; } QFrame#DashboardRow > QLabel { border: "
-        "none; background: transparent; } QScrollArea { border: none; background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
@@ -73,18 +70,17 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
     auto* head = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     title_label = new QLabel(title, this);
-    title_label->setStyleSheet(QStringLiteral("font-size:15pt; font-weight:950; color:#ffffff;"));
+    title_label->setObjectName(QStringLiteral("DashboardRowTitle"));
     texts->addWidget(title_label);
     if (!subtitle.isEmpty()) {
         subtitle_label = new QLabel(subtitle, this);
         subtitle_label->setWordWrap(true);
-        subtitle_label->setStyleSheet(QStringLiteral("font-size:9pt; color:#b9a8e8; font-weight:650;"));
+        subtitle_label->setObjectName(QStringLiteral("DashboardRowSubtitle"));
         texts->addWidget(subtitle_label);
     }
     head->addLayout(texts, 1);
     badge = new QLabel(badge_text(int(m_rows.size())), this);
-    badge->setStyleSheet(QStringLiteral("background:rgba(122,60,255,0.18); color:#dcc8ff; border-radius:9px; "
-                                        "padding:5px 10px; font-size:8.5pt; font-weight:800;"));
+    badge->setObjectName(QStringLiteral("DashboardRowBadge"));
     head->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(head);
 
@@ -95,16 +91,14 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
 
     auto* strip = new CardStrip(m_card_height, this);
     m_strip = strip;
+    strip->setObjectName(QStringLiteral("DashboardRowStrip"));
     strip->setWidgetResizable(false);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->viewport()->setStyleSheet(
-        QStringLiteral("QWidget#qt_scrollarea_viewport { background:transparent; }"));
     // The strip's widget is in place before any card comes: a widget moved under another
     // parent is styled again, with everything in it.
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("DashboardRowContent"));
-    m_content->setStyleSheet(QStringLiteral("QWidget#DashboardRowContent { background:transparent; }"));
     const int count = int(m_rows.size());
     m_content->setFixedSize(std::max(0, count * m_card_width + (count - 1) * CARD_SPACING), m_card_height);
     strip->setWidget(m_content);
@@ -171,6 +165,11 @@ QList<VideoCard*> DashboardRowBlock::cards() const
 
 void DashboardRowBlock::make_cards_in_view()
 {
+    make_cards(false);
+}
+
+void DashboardRowBlock::make_cards(bool ahead)
+{
     if (!near_the_view()) {
         return;
     }
@@ -179,11 +178,22 @@ void DashboardRowBlock::make_cards_in_view()
     const int view_width = viewport->testAttribute(Qt::WA_Resized) && viewport->width() > 0
                                ? viewport->width()
                                : std::max(window()->width(), 1);
-    const int left = m_strip->horizontalScrollBar()->value() - view_width / 2;
-    const int right = m_strip->horizontalScrollBar()->value() + view_width + view_width / 2;
+    // The cards in view at once; those half a screenful on each side on the next turn of the
+    // event loop, so that a row coming into view costs its visible cards only.
+    const int margin = ahead ? view_width / 2 : 0;
+    const int left = m_strip->horizontalScrollBar()->value() - margin;
+    const int right = m_strip->horizontalScrollBar()->value() + view_width + margin;
+    bool missing_ahead = false;
     for (int i = 0; i < m_cards.size(); ++i) {
+        if (m_cards[i]) {
+            continue;
+        }
         const QRect rect = card_rect(i);
-        if (m_cards[i] || rect.right() < left || rect.left() > right) {
+        if (rect.right() < left - view_width / 2 || rect.left() > right + view_width / 2) {
+            continue;
+        }
+        if (rect.right() < left || rect.left() > right) {
+            missing_ahead = true;
             continue;
         }
         VideoCard* card = m_maker(m_rows.at(i), m_content);
@@ -194,6 +204,13 @@ void DashboardRowBlock::make_cards_in_view()
             card->show();
         }
         m_cards[i] = card;
+    }
+    if (missing_ahead && !m_ahead_posted) {
+        m_ahead_posted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_ahead_posted = false;
+            make_cards(true);
+        });
     }
 }
 

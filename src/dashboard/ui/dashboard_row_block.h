@@ -55,9 +55,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Makes the cards of the part of the strip in view and half a screenful on each side,
-    // once the row itself is within a screenful of the page's view.
+    // Makes the cards of the part of the strip in view, and half a screenful on each side a
+    // turn later, once the row itself is within a screenful of the page's view.
     void make_cards_in_view();
+    // ahead: the cards half a screenful on each side of the view too.
+    void make_cards(bool ahead);
     bool near_the_view() const;
 
     QList<VideoRow> m_rows;
@@ -67,6 +69,8 @@ private:
     // The page the row is on, when it scrolls.
     QPointer<QScrollArea> m_page_area;
     bool m_make_now = true;
+    // The cards on each side of the view are asked for on the next turn.
+    bool m_ahead_posted = false;
     QWidget* m_content = nullptr;
     int m_card_width = CARD_MIN_WIDTH;
     int m_card_height = 0;

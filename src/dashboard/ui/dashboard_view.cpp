@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <utility>
 
@@ -18,6 +19,10 @@ DashboardView::DashboardView(CardShelf& shelf, QWidget* parent) : QScrollArea(pa
     // The same look as the page of cards.
     m_grid = set_up_cards_view(*this);
     m_cards_root = m_grid->parentWidget();
+    m_build_timer = new QTimer(this);
+    m_build_timer->setSingleShot(true);
+    m_build_timer->setInterval(0);
+    connect(m_build_timer, &QTimer::timeout, this, &DashboardView::place_later_section);
 }
 
 void DashboardView::clear()
@@ -42,6 +47,9 @@ void DashboardView::clear()
         m_grid->setRowStretch(row, 0);
     }
     m_next_row = 0;
+    // The rows of the view being replaced that were not placed yet never will be.
+    m_waiting_sections.clear();
+    m_build_timer->stop();
     if (m_waiting_banner) {
         m_waiting_banner->deleteLater();
         m_waiting_banner = nullptr;
@@ -111,26 +119,94 @@ int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<q
                                 std::optional<qint64>& first_id)
 {
     int card_total = 0;
+    m_waiting_sections.clear();
     for (const DashboardSection& section : sections) {
-        QFrame* block = create_horizontal_video_row(section.title, section.rows, section.subtitle,
-                                                    DASHBOARD_ROW_LIMIT, display_ids);
-        if (!block) {
+        const QList<VideoRow> shown = section.rows.mid(0, DASHBOARD_ROW_LIMIT);
+        if (shown.isEmpty()) {
             continue;
         }
-        append_row(block);
-        if (m_waiting_banner) {
-            append_row(std::exchange(m_waiting_banner, nullptr));
+        for (const VideoRow& row : shown) {
+            if (!display_ids.contains(row.id())) {
+                display_ids.append(row.id());
+            }
         }
-        card_total += int(qMin(section.rows.size(), qsizetype(DASHBOARD_ROW_LIMIT)));
+        card_total += int(shown.size());
         if (!first_id) {
-            first_id = section.rows.first().id();
+            first_id = shown.first().id();
+        }
+        m_waiting_sections.append({section.title, shown, section.subtitle});
+    }
+    // The rows that fill the view now, with the banner; their height is what they ask for, as
+    // the layout will give it.
+    int filled = 0;
+    for (int i = 0; i < m_grid->count(); ++i) {
+        if (QWidget* widget = m_grid->itemAt(i)->widget()) {
+            filled += widget->sizeHint().height() + m_grid->verticalSpacing();
         }
     }
-    // No row at all: the banner alone.
+    bool first = true;
+    while (!m_waiting_sections.isEmpty() && (first || filled < viewport()->height())) {
+        QFrame* block = place_next_section(true);
+        filled += block->sizeHint().height() + m_grid->verticalSpacing();
+        if (first && m_waiting_banner) {
+            filled += m_waiting_banner->sizeHint().height() + m_grid->verticalSpacing();
+            place_waiting_banner();
+        }
+        first = false;
+    }
+    if (m_waiting_sections.isEmpty()) {
+        // No row at all: the banner alone.
+        place_waiting_banner();
+        emit built();
+    } else {
+        m_build_timer->start();
+    }
+    return card_total;
+}
+
+QFrame* DashboardView::place_next_section(bool make_now)
+{
+    const DashboardSection section = m_waiting_sections.takeFirst();
+    CardShelf& shelf = m_shelf;
+    auto* block = new DashboardRowBlock(
+        section.title, section.subtitle, section.rows,
+        [&shelf](const VideoRow& row, QWidget* parent) { return shelf.make_card(row, parent); }, m_cards_root,
+        make_now);
+    append_row(block);
+    return block;
+}
+
+void DashboardView::place_later_section()
+{
+    if (m_waiting_sections.isEmpty()) {
+        return;
+    }
+    // One row per turn; it makes its cards once laid out, if it is near the view.
+    place_next_section(false);
+    place_waiting_banner();
+    if (m_waiting_sections.isEmpty()) {
+        emit built();
+    } else {
+        m_build_timer->start();
+    }
+}
+
+void DashboardView::place_waiting_banner()
+{
     if (m_waiting_banner) {
         append_row(std::exchange(m_waiting_banner, nullptr));
     }
-    return card_total;
+}
+
+QList<QFrame*> DashboardView::row_blocks() const
+{
+    QList<QFrame*> blocks;
+    for (int i = 0; i < m_grid->count(); ++i) {
+        if (auto* block = qobject_cast<DashboardRowBlock*>(m_grid->itemAt(i)->widget())) {
+            blocks << block;
+        }
+    }
+    return blocks;
 }
 
 QString DashboardView::count_text(int cards)

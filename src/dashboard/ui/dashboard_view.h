@@ -11,6 +11,7 @@
 
 class QFrame;
 class QGridLayout;
+class QTimer;
 
 namespace orvela {
 
@@ -49,9 +50,17 @@ public:
                                         const QString& subtitle, int limit, QList<qint64>& display_ids);
 
     // Every non-empty section as a row; returns how many cards they hold and, in first_id,
-    // the first video of the first row when first_id holds nothing yet.
+    // the first video of the first row when first_id holds nothing yet. The ids of every row
+    // are in display_ids at once, but only the rows that fill the view are placed now: the
+    // others follow one per turn of the event loop (building() until then), so that the first
+    // screenful is painted without waiting for the rest.
     int add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
                      std::optional<qint64>& first_id);
+
+    // Rows of the view are still waiting to be placed.
+    bool building() const { return !m_waiting_sections.isEmpty(); }
+    // The row blocks placed so far, top to bottom.
+    QList<QFrame*> row_blocks() const;
 
     // Puts a poster (when not empty) and a fresh info line found later on the video's banner.
     void show_banner_media(qint64 id, const QString& info_line, const QString& poster);
@@ -63,6 +72,8 @@ public:
     static QString count_text(int cards);
 
 signals:
+    // The last row of the view is placed.
+    void built();
     void other_requested();
     void play_from_start_requested(qint64 id);
     void favorite_requested(qint64 id);
@@ -71,6 +82,12 @@ private:
     void clear();
     // A block on a row of its own, under what is there.
     void append_row(QWidget* widget);
+    // The block of the next waiting section, under the others; make_now: its cards in view are
+    // made at once, before it is laid out.
+    QFrame* place_next_section(bool make_now);
+    void place_later_section();
+    // The banner waiting for the first row, once that row is placed (or there is none).
+    void place_waiting_banner();
 
     CardShelf& m_shelf;
     QWidget* m_cards_root = nullptr;
@@ -79,6 +96,9 @@ private:
     bool m_banner_after_first_row = false;
     // The banner waiting for the first row to be placed.
     QWidget* m_waiting_banner = nullptr;
+    // The sections whose rows are not placed yet, in order.
+    QList<DashboardSection> m_waiting_sections;
+    QTimer* m_build_timer = nullptr;
     // The view's width when the cards on show were made.
     int m_cards_width = -1;
     QString m_shown_view;

@@ -8,31 +8,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "library/ui/card_image_cache.h"
+
 namespace orvela {
 
 HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& info_line,
                        const QString& poster_path, QWidget* parent)
     : QFrame(parent), m_video_id(video_id)
 {
-    setStyleSheet(QStringLiteral(
-        "QFrame { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 rgba(122,60,255,0.30), stop:0.52 "
-        "rgba(18,18,20,0.98), stop:1 rgba(215,162,74,0.16)); border: 1px solid rgba(155,117,255,0.34); "
-        "border-radius: 24px; } QLabel { border: none; background: transparent; }"));
+    // Its look and its labels' come from the application's sheet, by the object names.
+    setObjectName(QStringLiteral("HeroBanner"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(18);
 
     auto* column = new QVBoxLayout;
     auto* kicker = new QLabel(QStringLiteral("🎬 CHOIX DE ORVELA"), this);
-    kicker->setStyleSheet(
-        QStringLiteral("font-size:10pt; color:#cbbcff; font-weight:950; letter-spacing:1px;"));
+    kicker->setObjectName(QStringLiteral("HeroBannerKicker"));
     column->addWidget(kicker);
     title_label = new QLabel(title, this);
     title_label->setWordWrap(true);
-    title_label->setStyleSheet(QStringLiteral("font-size:25pt; font-weight:950; color:#ffffff;"));
+    title_label->setObjectName(QStringLiteral("HeroBannerTitle"));
     column->addWidget(title_label);
     info_label = new QLabel(info_line, this);
-    info_label->setStyleSheet(QStringLiteral("font-size:10.5pt; color:#ded4ff; font-weight:750;"));
+    info_label->setObjectName(QStringLiteral("HeroBannerInfo"));
     column->addWidget(info_label);
 
     auto* buttons = new QHBoxLayout;
@@ -50,8 +49,8 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
     picture = new QLabel(this);
     picture->setFixedSize(245, 145);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background:#0d0d0d; border:1px solid rgba(255,255,255,0.14); "
-                                          "border-radius:16px; color:#aaa; font-weight:900;"));
+    picture->setObjectName(QStringLiteral("HeroBannerPicture"));
+    connect(&CardPictures::shared(), &CardPictures::picture_ready, this, &HeroBanner::picture_arrived);
     set_picture(poster_path);
     picture->setCursor(Qt::PointingHandCursor);
     picture->installEventFilter(this);
@@ -64,17 +63,44 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
 
 void HeroBanner::set_picture(const QString& poster_path)
 {
-    QPixmap image;
-    if (!poster_path.isEmpty() && QFileInfo::exists(poster_path) && image.load(poster_path)) {
-        const QSize box = picture->size();
-        const QPixmap cover = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        picture->setPixmap(cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2,
-                                      box.width(), box.height()));
+    m_waiting_key.clear();
+    const QSize box = picture->size();
+    if (poster_path.isEmpty() || !QFileInfo(poster_path).isFile()) {
+        show_cover(QImage(), box);
+        return;
+    }
+    // Decoded on a worker at the box's size, like the cards' pictures; the box stays empty
+    // until then.
+    QString key;
+    const QImage cover = CardPictures::shared().cover(poster_path, box, &key);
+    if (cover.isNull()) {
+        m_waiting_key = key;
+        picture->setPixmap(QPixmap());
         picture->setText(QString());
-    } else {
+        return;
+    }
+    show_cover(cover, box);
+}
+
+void HeroBanner::picture_arrived(const QString& key, const QImage& cover)
+{
+    if (!key.isEmpty() && key == m_waiting_key) {
+        m_waiting_key.clear();
+        show_cover(cover, picture->size());
+    }
+}
+
+void HeroBanner::show_cover(const QImage& cover, const QSize& box)
+{
+    if (cover.isNull() || CardPictures::shared().is_placeholder(cover, box)) {
         picture->setPixmap(QPixmap());
         picture->setText(QStringLiteral("ORVELA PICK"));
+        return;
     }
+    // Cut around the middle to the box.
+    picture->setPixmap(QPixmap::fromImage(cover.copy(
+        (cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2, box.width(), box.height())));
+    picture->setText(QString());
 }
 
 bool HeroBanner::eventFilter(QObject* watched, QEvent* event)

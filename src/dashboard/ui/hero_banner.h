@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
+#include <QString>
 
 class QLabel;
 class QPushButton;
@@ -19,6 +21,8 @@ public:
 
     qint64 video_id() const { return m_video_id; }
     // Shows the image cover-scaled in the picture box, or "ORVELA PICK" when it does not load.
+    // Decoded on a worker: the box is empty until the picture comes, unless it was decoded
+    // at this size before.
     void set_picture(const QString& poster_path);
 
     QLabel* title_label = nullptr;
@@ -38,7 +42,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void picture_arrived(const QString& key, const QImage& cover);
+    void show_cover(const QImage& cover, const QSize& box);
+
     qint64 m_video_id;
+    // The picture asked for and not come yet.
+    QString m_waiting_key;
 };
 
 } // namespace orvela

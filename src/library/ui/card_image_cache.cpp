@@ -153,6 +153,12 @@ void CardPictures::insert(const QString& key, const QImage& cover)
     m_bytes += bytes;
 }
 
+bool CardPictures::is_placeholder(const QImage& cover, const QSize& size) const
+{
+    const auto it = m_kept.constFind(QStringLiteral("placeholder") + size_key(size));
+    return !cover.isNull() && it != m_kept.constEnd() && it->cacheKey() == cover.cacheKey();
+}
+
 qint64 CardPictures::kept_bytes() const
 {
     return m_bytes;

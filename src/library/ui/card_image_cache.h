@@ -34,6 +34,10 @@ public:
     // Keeps a picture decoded elsewhere (the hover frames are decoded by their own worker).
     void keep(const QString& path, const QSize& size, const QImage& cover);
 
+    // Whether cover is the "NO PREVIEW" placeholder given, for size, for a picture that could
+    // not be decoded (or for no picture).
+    bool is_placeholder(const QImage& cover, const QSize& size) const;
+
     // What the kept pictures weigh, in bytes.
     qint64 kept_bytes() const;
     // Whether decodes are still running or their answers not yet handed out.

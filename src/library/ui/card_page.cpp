@@ -4,7 +4,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "library/ui/card_context.h"
 #include "library/ui/video_card.h"
@@ -17,6 +19,8 @@ namespace {
 // Cards are made for this many screenfuls above and below the one in view, so a scroll by
 // the wheel or the bar finds them ready.
 constexpr int kScreensAhead = 1;
+// What making the cards ahead of the view may take of one turn of the event loop.
+constexpr int kAheadBudgetMs = 6;
 
 // Answers for the cards that are only measured: a duration and a score like real ones.
 class MeasuringContext : public CardContext {
@@ -47,6 +51,10 @@ CardPage::CardPage(CardMaker maker, CardBinder binder, QWidget* parent)
 {
     setObjectName(QStringLiteral("CardPage"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_ahead_timer = new QTimer(this);
+    m_ahead_timer->setSingleShot(true);
+    m_ahead_timer->setInterval(0);
+    connect(m_ahead_timer, &QTimer::timeout, this, &CardPage::show_cards_ahead);
 }
 
 namespace {
@@ -96,6 +104,11 @@ QList<VideoCard*> CardPage::take_all()
 {
     QList<VideoCard*> cards = this->cards();
     m_cards.clear();
+    m_ahead_timer->stop();
+    for (VideoCard* spare : std::as_const(m_spares)) {
+        spare->deleteLater();
+    }
+    m_spares.clear();
     m_rows.clear();
     m_row_tops = {0};
     for (VideoCard* card : std::as_const(cards)) {
@@ -197,52 +210,94 @@ void CardPage::show_region(const QRect& visible, int width)
     if (m_rows.isEmpty()) {
         return;
     }
-    const int margin = kScreensAhead * std::max(visible.height(), 1);
-    const auto [first_row, last_row] = rows_between(visible.top() - margin, visible.bottom() + margin);
-    const int first = first_row * m_columns;
-    const int last = std::min<int>(int(m_rows.size()) - 1, (last_row + 1) * m_columns - 1);
-
-    // Cards out of the range are given to the rows that enter it, nearest first.
-    QList<VideoCard*> free_cards;
+    m_visible = visible;
+    m_width = width;
+    const auto [first, last] = ahead_range();
+    // Cards out of the range wait, hidden, for the rows that enter it; the others stay, at
+    // their place for this width.
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it.key() < first || it.key() > last) {
-            free_cards << it.value();
+            it.value()->hide();
+            m_spares << it.value();
             it = m_cards.erase(it);
         } else {
+            place(it.value(), it.key(), width);
             ++it;
         }
     }
-    // The visible rows first, so a screenful exists before the ones ahead.
+    // The rows in view now, so that they are painted with this turn of the event loop; the
+    // ones ahead on the next turns.
     const auto [seen_first_row, seen_last_row] = rows_between(visible.top(), visible.bottom());
-    QList<int> wanted;
     for (int i = seen_first_row * m_columns;
          i <= std::min<int>(int(m_rows.size()) - 1, (seen_last_row + 1) * m_columns - 1); ++i) {
-        wanted << i;
+        show_card(i);
     }
+    if (!m_ahead_timer->isActive()) {
+        m_ahead_timer->start();
+    }
+}
+
+bool CardPage::filling() const
+{
+    return m_ahead_timer->isActive();
+}
+
+std::pair<int, int> CardPage::ahead_range() const
+{
+    const int margin = kScreensAhead * std::max(m_visible.height(), 1);
+    const auto [first_row, last_row] = rows_between(m_visible.top() - margin, m_visible.bottom() + margin);
+    return {first_row * m_columns, std::min<int>(int(m_rows.size()) - 1, (last_row + 1) * m_columns - 1)};
+}
+
+void CardPage::show_card(int index)
+{
+    if (VideoCard* card = m_cards.value(index)) {
+        place(card, index, m_width);
+        return;
+    }
+    VideoCard* card = nullptr;
+    if (!m_spares.isEmpty()) {
+        card = m_spares.takeLast();
+        m_binder(card, m_rows.at(index));
+    } else {
+        card = m_maker(m_rows.at(index), this);
+    }
+    m_cards.insert(index, card);
+    place(card, index, m_width);
+}
+
+void CardPage::show_cards_ahead()
+{
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    // The missing cards nearest the view first, for a few milliseconds per turn, so that
+    // input and painting come between.
+    const auto [first, last] = ahead_range();
+    const auto [seen_first_row, seen_last_row] = rows_between(m_visible.top(), m_visible.bottom());
+    const int seen_first = seen_first_row * m_columns;
+    const int seen_last = (seen_last_row + 1) * m_columns - 1;
+    QList<int> missing;
     for (int i = first; i <= last; ++i) {
-        if (i < seen_first_row * m_columns || i > (seen_last_row + 1) * m_columns - 1) {
-            wanted << i;
+        if (!m_cards.contains(i)) {
+            missing << i;
         }
     }
-    for (int index : std::as_const(wanted)) {
-        if (VideoCard* card = m_cards.value(index)) {
-            place(card, index, width);
-            continue;
+    const auto distance = [&](int i) { return i < seen_first ? seen_first - i : std::max(0, i - seen_last); };
+    std::stable_sort(missing.begin(), missing.end(), [&](int a, int b) { return distance(a) < distance(b); });
+    QElapsedTimer clock;
+    clock.start();
+    for (int index : std::as_const(missing)) {
+        show_card(index);
+        if (clock.elapsed() >= kAheadBudgetMs && index != missing.last()) {
+            m_ahead_timer->start();
+            return;
         }
-        VideoCard* card = nullptr;
-        if (!free_cards.isEmpty()) {
-            card = free_cards.takeLast();
-            m_binder(card, m_rows.at(index));
-        } else {
-            card = m_maker(m_rows.at(index), this);
-        }
-        m_cards.insert(index, card);
-        place(card, index, width);
     }
-    // Near the end of the page fewer rows enter than leave; what is left over goes.
-    for (VideoCard* card : std::as_const(free_cards)) {
-        card->hide();
-        card->deleteLater();
+    // Every row of the range has its card: a row of spares is kept for the next step of a
+    // scroll, more would only weigh.
+    while (m_spares.size() > m_columns) {
+        m_spares.takeFirst()->deleteLater();
     }
 }
 

@@ -5,9 +5,13 @@
 #include <QRect>
 #include <QWidget>
 
+#include <utility>
+
 #include <functional>
 
 #include "library/video_row.h"
+
+class QTimer;
 
 namespace orvela {
 
@@ -38,9 +42,13 @@ public:
     // Hands back every card and forgets the rows.
     QList<VideoCard*> take_all();
 
-    // The part of the page in view, in the page's own coordinates: the cards for it and for
-    // a screenful on each side are made, the others go to rows that need them.
+    // The part of the page in view, in the page's own coordinates: the cards for it are made
+    // at once, those for a screenful on each side on the next turns of the event loop; the
+    // others go to rows that need them.
     void show_region(const QRect& visible, int width);
+
+    // The cards ahead of the view are still being made.
+    bool filling() const;
 
     const QList<VideoRow>& rows() const { return m_rows; }
     int columns() const { return m_columns; }
@@ -76,6 +84,11 @@ private:
     // The first and last page rows crossing [top, bottom).
     std::pair<int, int> rows_between(int top, int bottom) const;
     void place(VideoCard* card, int index, int width);
+    // The card of a row, placed: its own, a spare given the row, or a new one.
+    void show_card(int index);
+    // The first and last index of the rows in view and a screenful on each side.
+    std::pair<int, int> ahead_range() const;
+    void show_cards_ahead();
 
     CardMaker m_maker;
     CardBinder m_binder;
@@ -84,6 +97,12 @@ private:
     // Top of each page row, and one more entry for the bottom of the last.
     QList<int> m_row_tops;
     QHash<int, VideoCard*> m_cards;
+    // Cards out of the range, hidden, for the rows that enter it.
+    QList<VideoCard*> m_spares;
+    // The part in view and the width as last shown.
+    QRect m_visible;
+    int m_width = 0;
+    QTimer* m_ahead_timer = nullptr;
 };
 
 } // namespace orvela

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "library/ui/card_context.h"
 #include "library/ui/video_card.h"
@@ -40,6 +41,15 @@ VideoCard* CardShelf::take_spare(const VideoRow& row)
 void CardShelf::drop_spares()
 {
     m_drop_spares_posted = false;
+    if (m_spares.isEmpty()) {
+        return;
+    }
+    // A view making its cards over several turns may still ask for them.
+    if (m_building && m_building()) {
+        m_drop_spares_posted = true;
+        QTimer::singleShot(0, this, &CardShelf::drop_spares);
+        return;
+    }
     for (const QPointer<VideoCard>& card : std::as_const(m_spares)) {
         if (card) {
             card->deleteLater();

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QGridLayout;
 class QScrollArea;
 class QWidget;
@@ -30,8 +32,10 @@ public:
     VideoCard* make_card(const VideoRow& row, QWidget* parent);
 
     // Keeps a card taken out of a view as a spare, when it can show its video again; returns
-    // whether it was kept. Spares not taken back go at the end of this turn of the event loop.
+    // whether it was kept. Spares not taken back go at the end of this turn of the event loop,
+    // or, while building() answers true, once the views are built.
     bool keep_spare(VideoCard* card);
+    void set_building(std::function<bool()> building) { m_building = std::move(building); }
 
 signals:
     void select_requested(qint64 id);
@@ -51,6 +55,8 @@ private:
     // home row taken out goes with the cards left in it.
     QMultiHash<qint64, QPointer<VideoCard>> m_spares;
     bool m_drop_spares_posted = false;
+    // Whether a view still makes its cards over the next turns.
+    std::function<bool()> m_building;
 };
 
 // Sets up a view of cards: the dark "CardsRoot" page inside the scrolling area, laid out by a

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QHash>
+#include <QThread>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -43,6 +46,49 @@ void draw_badge(QPainter& painter, const QRect& rect, qreal radius, const QColor
     painter.drawRoundedRect(rect, radius, radius);
     painter.setPen(QColor(0xff, 0xff, 0xff));
     painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+// A badge of the given height with its text centred, as wide as its text and 18 pixels.
+QImage paint_badge(const QString& text, int point_size, int height, qreal radius, const QColor& fill)
+{
+    // Measured as a painter on an image measures it.
+    const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int width = QFontMetrics(card_font(point_size), &device).horizontalAdvance(text) + 18;
+    QImage badge(width, height, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(card_font(point_size));
+    draw_badge(painter, badge.rect(), radius, fill, text);
+    return badge;
+}
+
+// The duration and score badges, painted once per text and kept (on the main thread, where
+// the cards are painted): the score's emoji costs the font engine a picture decode at every
+// measure and every paint of its text.
+QImage kept_badge(const QString& text, int point_size, int height, qreal radius, const QColor& fill)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        return paint_badge(text, point_size, height, radius, fill);
+    }
+    static QHash<QString, QImage> kept;
+    const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5")
+                            .arg(text)
+                            .arg(point_size)
+                            .arg(height)
+                            .arg(radius)
+                            .arg(fill.rgba());
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) {
+        return *it;
+    }
+    // Scores and durations repeat; a few hundred badges are a few hundred kilobytes.
+    if (kept.size() >= 512) {
+        kept.clear();
+    }
+    const QImage badge = paint_badge(text, point_size, height, radius, fill);
+    kept.insert(key, badge);
+    return badge;
 }
 
 } // namespace
@@ -98,10 +144,8 @@ QImage compose_card_thumbnail(const QImage& cover, bool preview, const QString& 
     painter.fillRect(QRect(0, height - 48, width, 48), QColor(0, 0, 0, 115));
 
     if (!duration.isEmpty()) {
-        painter.setFont(card_font(10));
-        const int badge_width = painter.fontMetrics().horizontalAdvance(duration) + 18;
-        const int x = width - badge_width - 10;
-        draw_badge(painter, QRect(x, height - 34, badge_width, 24), 7, QColor(0, 0, 0, 190), duration);
+        const QImage badge = kept_badge(duration, 10, 24, 7, QColor(0, 0, 0, 190));
+        painter.drawImage(QPoint(width - badge.width() - 10, height - 34), badge);
     }
 
     if (progress > 0.0) {
@@ -116,9 +160,7 @@ QImage compose_card_thumbnail(const QImage& cover, bool preview, const QString& 
     // Every card has a score; the badge is plain painting on an image we own and cannot
     // fail, so nothing after it depends on it.
     if (!score.isEmpty()) {
-        painter.setFont(card_font(9));
-        const int badge_width = painter.fontMetrics().horizontalAdvance(score) + 18;
-        draw_badge(painter, QRect(10, height - 34, badge_width, 24), 8, QColor(122, 60, 255, 215), score);
+        painter.drawImage(QPoint(10, height - 34), kept_badge(score, 9, 24, 8, QColor(122, 60, 255, 215)));
     }
 
     if (preview) {

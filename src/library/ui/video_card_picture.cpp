@@ -42,6 +42,11 @@ void VideoCard::show_canvas()
     if (!m_has_canvas) {
         return;
     }
+    // A card made for a view is laid out when it is shown, and painted then at its own width;
+    // painting it before at the width it is designed around would ask for a picture nobody sees.
+    if (m_thumb_width == 0 && parentWidget()) {
+        return;
+    }
     const int width = m_thumb_width > 0 ? m_thumb_width : kDefaultThumbWidth;
     const QSize target(width, THUMB_HEIGHT);
     if (target == m_fitted_size) {

@@ -23,6 +23,7 @@
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/dashboard_row_block.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
@@ -111,9 +112,14 @@ private slots:
     void other_suggestion_with_a_single_video();
     void pinned_pick_survives_section_change();
     void failed_list_keeps_previous_view();
+    void later_rows_arrive_in_order_with_their_cards();
+    void click_during_the_build_ends_on_the_newest_view_data();
+    void click_during_the_build_ends_on_the_newest_view();
 
 private:
     void add_films(int count);
+    // Three films and a series under way: every row of the home view has videos.
+    void add_every_section();
     // A real clip with a poster beside it, so that no thumbnail has to be grabbed.
     QString clip_copy(const QString& name);
 };
@@ -140,6 +146,20 @@ void TestSmartDashboard::add_films(int count)
     for (int i = 0; i < count; ++i) {
         add({{"title", names.at(i)}, {"folder", names.at(i)}, {"media_type", "Film"}});
     }
+}
+
+void TestSmartDashboard::add_every_section()
+{
+    add_films(3);
+    add({{"title", "Dark"},
+         {"folder", "Dark"},
+         {"media_type", "Série"},
+         {"season", 1},
+         {"episode", 1},
+         {"progress", 0.5},
+         {"play_count", 1},
+         {"last_opened", "2024-05-01 20:00:00"}});
+    add({{"title", "Dark"}, {"folder", "Dark"}, {"media_type", "Série"}, {"season", 1}, {"episode", 2}});
 }
 
 QString TestSmartDashboard::clip_copy(const QString& name)
@@ -530,6 +550,126 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     QCOMPARE(w().selected_video_id().value_or(-1), selected);
     QVERIFY2(w().side_bar()->status()->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
              qPrintable(w().side_bar()->status()->text()));
+}
+
+void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
+{
+    add_every_section();
+    show_home_at_1280();
+    w().set_filter(QStringLiteral("all"), true);
+    QVERIFY(test::wait_for_view(w()));
+
+    // What the window shows in the turn its answer comes.
+    QStringList titles_at_answer;
+    bool building_at_answer = false;
+    QList<qint64> ids_at_answer;
+    QString count_at_answer;
+    const QMetaObject::Connection watch = connect(&w(), &OrvelaVideoRozir::view_ready, this, [&] {
+        titles_at_answer = block_titles(w());
+        building_at_answer = w().view_building();
+        ids_at_answer = w().current_display_ids();
+        count_at_answer = w().count()->text();
+    });
+    w().set_filter(QStringLiteral("smart"), true);
+    QVERIFY(test::wait_for_view(w()));
+    disconnect(watch);
+
+    // The first screenful came with the answer, the rows under it on the turns after.
+    QVERIFY(building_at_answer);
+    QVERIFY(!titles_at_answer.isEmpty());
+    QVERIFY(titles_at_answer.size() < kSections.size());
+    QStringList all;
+    for (const auto& section : kSections) {
+        all << section.first;
+    }
+    QCOMPARE(titles_at_answer, all.mid(0, titles_at_answer.size()));
+    // Every row, once, in order; the banner once.
+    QCOMPARE(block_titles(w()), all);
+    QVERIFY(banner(w()));
+    // The list a player takes and the count were whole from the first turn.
+    QCOMPARE(w().current_display_ids(), ids_at_answer);
+    QCOMPARE(w().count()->text(), count_at_answer);
+    QList<qint64> listed;
+    int total = 0;
+    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w())) {
+        QVERIFY(!block->rows().isEmpty());
+        total += int(block->rows().size());
+        for (const VideoRow& row : block->rows()) {
+            if (!listed.contains(row.id())) {
+                listed << row.id();
+            }
+        }
+        // Each card made shows the video of its place.
+        for (int i = 0; i < block->rows().size(); ++i) {
+            if (const VideoCard* card = block->card_at(i)) {
+                QCOMPARE(card->video_id(), block->rows().at(i).id());
+            }
+        }
+    }
+    QCOMPARE(listed, ids_at_answer);
+    QCOMPARE(w().count()->text(), DashboardView::count_text(total));
+    // The grid rows follow each other from row 0, in column 0.
+    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
+    }
+    // A row scrolled to makes its cards in view.
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    DashboardRowBlock* last = blocks.last();
+    w().dashboard_view()->ensureWidgetVisible(last);
+    QTRY_VERIFY(last->card_at(0));
+    QCOMPARE(last->card_at(0)->video_id(), last->rows().first().id());
+    QTRY_VERIFY(last->card_at(0)->isVisible());
+}
+
+void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("another section") << "all";
+    QTest::newRow("the home view again") << "smart";
+}
+
+void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
+{
+    QFETCH(QString, then);
+    add_every_section();
+    show_home_at_1280();
+    w().set_filter(QStringLiteral("all"), true);
+    QVERIFY(test::wait_for_view(w()));
+
+    // The next click comes in the turn the home view's first screenful is shown.
+    bool clicked_while_building = false;
+    const QMetaObject::Connection watch = connect(&w(), &OrvelaVideoRozir::view_ready, this, [&] {
+        if (!clicked_while_building && w().view_building()) {
+            clicked_while_building = true;
+            w().set_filter(then, true);
+        }
+    });
+    w().set_filter(QStringLiteral("smart"), true);
+    QVERIFY(test::wait_for_view(w()));
+    disconnect(watch);
+    QVERIFY(clicked_while_building);
+    QVERIFY(!w().view_building());
+
+    if (then == QLatin1String("all")) {
+        QCOMPARE(w().shown_view(), w().video_grid());
+        // Nothing of the home view left half-built comes afterwards.
+        QVERIFY(w().dashboard_view()->row_blocks().isEmpty());
+        QCOMPARE(w().dashboard_view()->grid()->count(), 0);
+        QCOMPARE(grid_widgets<VideoCard>(w()).isEmpty(), false);
+        QCOMPARE(w().count()->text().contains(QStringLiteral("suggestion")), false);
+    } else {
+        QCOMPARE(w().shown_view(), w().dashboard_view());
+        QStringList all;
+        for (const auto& section : kSections) {
+            all << section.first;
+        }
+        // Each row once: the first build's rows left did not come after the second's.
+        QCOMPARE(block_titles(w()), all);
+        QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
+        QCOMPARE(w().dashboard_view()->grid()->count(), int(all.size()) + 1);
+    }
 }
 
 QTEST_MAIN(TestSmartDashboard)
