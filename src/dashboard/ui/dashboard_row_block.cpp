@@ -205,7 +205,9 @@ void DashboardRowBlock::make_cards(bool ahead)
         }
         m_cards[i] = card;
     }
-    if (missing_ahead && !m_ahead_posted) {
+    // Once: the pass ahead makes what this one left for it, and leaves the farther cards to
+    // the scroll that brings them near (posting itself again would spin the event loop).
+    if (missing_ahead && !ahead && !m_ahead_posted) {
         m_ahead_posted = true;
         QTimer::singleShot(0, this, [this] {
             m_ahead_posted = false;
