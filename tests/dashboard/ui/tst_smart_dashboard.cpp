@@ -115,6 +115,7 @@ private slots:
     void later_rows_arrive_in_order_with_their_cards();
     void click_during_the_build_ends_on_the_newest_view_data();
     void click_during_the_build_ends_on_the_newest_view();
+    void built_view_goes_quiet();
 
 private:
     void add_films(int count);
@@ -670,6 +671,49 @@ void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
         QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
         QCOMPARE(w().dashboard_view()->grid()->count(), int(all.size()) + 1);
     }
+}
+
+// Once built, the home view asks nothing more of the event loop until the user does
+// something: a row whose pass ahead posted itself again kept a whole core busy, idle.
+void TestSmartDashboard::built_view_goes_quiet()
+{
+    // Rows far wider than the window, so that cards are left for later passes.
+    add_films(25);
+    show_home_at_1280();
+    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    QVERIFY(!blocks.isEmpty());
+    QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(), [](const DashboardRowBlock* block) {
+        return !block->card_at(int(block->rows().size()) - 1);
+    }));
+
+    class PostedCalls : public QObject {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) {
+                ++count;
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } calls;
+    // A few turns for what the build itself left queued, then none at all.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    for (DashboardRowBlock* block : blocks) {
+        block->installEventFilter(&calls);
+    }
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    for (DashboardRowBlock* block : blocks) {
+        block->removeEventFilter(&calls);
+    }
+    QCOMPARE(calls.count, 0);
+    QVERIFY(!w().view_building());
 }
 
 QTEST_MAIN(TestSmartDashboard)
