@@ -226,9 +226,7 @@ void HeroPanel::show_poster_cover(const QImage& cover, const QSize& box)
         m_poster->setText(QStringLiteral("NO POSTER"));
         return;
     }
-    // Cut around the middle to the box.
-    m_poster->setPixmap(QPixmap::fromImage(cover.copy(
-        (cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2, box.width(), box.height())));
+    m_poster->setPixmap(QPixmap::fromImage(cut_to_box(cover, box)));
     m_poster->setText(QString());
 }
 

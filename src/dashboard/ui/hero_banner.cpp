@@ -97,9 +97,7 @@ void HeroBanner::show_cover(const QImage& cover, const QSize& box)
         picture->setText(QStringLiteral("ORVELA PICK"));
         return;
     }
-    // Cut around the middle to the box.
-    picture->setPixmap(QPixmap::fromImage(cover.copy(
-        (cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2, box.width(), box.height())));
+    picture->setPixmap(QPixmap::fromImage(cut_to_box(cover, box)));
     picture->setText(QString());
 }
 

@@ -164,4 +164,10 @@ qint64 CardPictures::kept_bytes() const
     return m_bytes;
 }
 
+QImage cut_to_box(const QImage& cover, const QSize& box)
+{
+    return cover.copy((cover.width() - box.width()) / 2, (cover.height() - box.height()) / 2, box.width(),
+                      box.height());
+}
+
 } // namespace orvela

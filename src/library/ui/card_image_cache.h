@@ -64,4 +64,7 @@ private:
 // file cannot be read as a picture. Safe on any thread.
 QImage decode_card_cover(const QString& path, const QSize& size);
 
+// A cover as decode_card_cover gives it, cut around its middle to `box`.
+QImage cut_to_box(const QImage& cover, const QSize& box);
+
 } // namespace orvela
