@@ -13,6 +13,9 @@ namespace orvela {
 // what changes from one video to the next (the badge's [kind], a card's [selected]).
 QString STYLE();
 
+// The part of STYLE for dialogs, their item views and headers, menus and tool buttons.
+QString dialog_rules();
+
 // The colours of the same theme for what the sheet does not name: dialogs, item views.
 QPalette dark_palette();
 
