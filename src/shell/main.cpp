@@ -1,5 +1,6 @@
 #include "app/app_paths.h"
 #include "app/app_translations.h"
+#include "app/command_line.h"
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
@@ -22,6 +23,25 @@
 int main(int argc, char* argv[])
 {
     using namespace orvela;
+
+    // --help, --version and a refused option answer before anything is created: no window,
+    // no data folder, no library.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine command_line = parse_command_line(arguments);
+    switch (command_line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(command_line.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(command_line.text.toLocal8Bit().constData(), stderr);
+        return REFUSED_EXIT_CODE;
+    case CommandLine::Action::Run:
+        break;
+    }
 
     apply_environment_defaults();
     // Beside the program when it may write there (a portable copy, a build folder) or when a
@@ -74,7 +94,7 @@ int main(int argc, char* argv[])
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();
     // Files and folders given by the menu entry or a file manager, once the window is up.
-    const QStringList opened = app.arguments().mid(1);
+    const QStringList opened = command_line.paths;
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }
