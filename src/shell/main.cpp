@@ -53,6 +53,8 @@ int main(int argc, char* argv[])
     if (!create_data_folders(&error)) {
         return report_startup_error(argc, argv, error);
     }
+    // The library holds the protected space's record and titles: its owner's alone.
+    make_data_private();
     // Partial frames of a run that was killed would otherwise stay forever.
     remove_stale_media_temporaries();
     // And so would a half-unpacked speech model.

@@ -187,6 +187,14 @@ void TestStartup::data_goes_to_the_users_folder()
     QVERIFY(QFileInfo(data + "/video_previews").isDir());
     QVERIFY(QFileInfo(data + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(data + "/orvela_video_qt.sqlite3").size() > 0);
+    // The user's library is theirs alone, whatever the home folder lets others read.
+    const auto mode_of = [](const QString& path) {
+        return QFileInfo(path).permissions() & QFile::Permissions(0x7077);
+    };
+    for (const QString& folder : {data, data + "/video_previews", data + "/video_hover_previews"}) {
+        QCOMPARE(mode_of(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QCOMPARE(mode_of(data + "/orvela_video_qt.sqlite3"), QFile::ReadOwner | QFile::WriteOwner);
     // Nothing was added beside the program.
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("orvela_video_rozir")});
