@@ -135,7 +135,8 @@ QString grid_count_text(int rows, bool more)
     return QStringLiteral("%1%2 vidéo%3")
         .arg(rows)
         .arg(more ? QStringLiteral("+") : QString())
-        .arg(rows == 1 ? QString() : QStringLiteral("s"));
+        // French keeps zero singular: "0 vidéo", "1 vidéo", "2 vidéos".
+        .arg(rows > 1 ? QStringLiteral("s") : QString());
 }
 
 QString grid_status_text(int rows, bool more)
