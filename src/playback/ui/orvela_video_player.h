@@ -112,7 +112,7 @@ public:
     QSlider* volume_slider() const { return m_volume_slider; }
 
 signals:
-    // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
+    // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
     // arrives).
     void audio_tracks_refreshed();
 
