@@ -5,7 +5,7 @@
 // then a last line "formats: P of N play at full rate with the right shape".
 // It measures; it fails nothing. Run it under a display of the size of a real screen (Xvfb
 // at 1920x1080 with a window manager) for figures a user would see; offscreen works too.
-//   bench_formats [seconds=6] [name filter]
+//   bench_formats [seconds=6] [pattern of the names to run]
 #include "bench_support.h"
 
 #include "app/app_paths.h"
@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTemporaryDir>
@@ -301,7 +302,8 @@ int main(int argc, char** argv)
     int passed = 0, total = 0;
     for (const Format& format : formats()) {
         const QString name = QString::fromLatin1(format.name);
-        if (!filter.isEmpty() && !name.contains(filter, Qt::CaseInsensitive)) {
+        if (!filter.isEmpty() &&
+            !name.contains(QRegularExpression(filter, QRegularExpression::CaseInsensitiveOption))) {
             continue;
         }
         ++total;
