@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/dialog_service.h"
+#include "app/ui/window_placement.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
@@ -48,8 +49,8 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
     : PlayerWindow(main_window, parent, surface), m_media(std::make_unique<SurfaceMedia>(*m_surface))
 {
     setWindowTitle(kWindowTitlePrefix);
-    resize(1100, 720);
     setMinimumSize(800, 520);
+    place_on_screen(this, QSize(1100, 720), parent);
 
     // One ffmpeg report per file, for both choosers.
     m_reports = new StreamReportSource(this);

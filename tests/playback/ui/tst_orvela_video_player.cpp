@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QScreen>
+
 #include <memory>
 
 #include <QAbstractItemView>
@@ -142,8 +144,10 @@ private slots:
 
         QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • Le Film"));
         QCOMPARE(p->title_label()->text(), QStringLiteral("Le Film"));
-        QCOMPARE(p->size(), QSize(1100, 720));
-        QCOMPARE(p->minimumSize(), QSize(800, 520));
+        // 1100 x 720 where the screen has room, and always whole on the screen.
+        QVERIFY(p->width() <= 1100 && p->height() <= 720);
+        QCOMPARE(p->minimumSize(), QSize(800, 520).boundedTo(p->size()));
+        QTRY_VERIFY(p->screen()->availableGeometry().contains(p->frameGeometry()));
         QCOMPARE(p->player_topbar()->objectName(), QStringLiteral("TopBar"));
         QCOMPARE(p->player_topbar()->height(), 58);
         QCOMPARE(p->fullscreen_btn()->text(), QStringLiteral("Plein écran"));
