@@ -102,7 +102,8 @@ enum class StoredAs {
 // never duplicated. Database errors are thrown to the caller.
 StoredAs store_scanned_file(Database& db, const ScannedFile& file);
 
-// The final message of a finished scan.
-QString scan_summary_text(int added, int updated);
+// The final message of a finished scan: the files added, those whose row changed, and
+// (when there are some) those found as they were.
+QString scan_summary_text(int added, int updated, int unchanged = 0);
 
 } // namespace orvela

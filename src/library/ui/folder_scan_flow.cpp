@@ -207,7 +207,9 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         break;
     }
     on_catalogued([window = QPointer<QWidget>(m_window), status, ignored,
-                   text = with_left_out(scan_summary_text(outcome.added, outcome.updated)), done] {
+                   text = with_left_out(scan_summary_text(outcome.added, outcome.updated - outcome.unchanged,
+                                                          outcome.unchanged)),
+                   done] {
         if (!ignored.isEmpty()) {
             status(ignored);
         }
