@@ -1,5 +1,7 @@
 #include "library/ui/folder_scan_flow.h"
 
+#include <QPushButton>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -216,6 +218,12 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         DialogService::instance().information(window, QStringLiteral("Scan terminé"), text);
         done();
     });
+}
+
+void show_scan_running(QPushButton* button, bool running, const QString& idle_text)
+{
+    button->setText(running ? QStringLiteral("Scan en cours…") : idle_text);
+    button->setEnabled(!running);
 }
 
 } // namespace orvela
