@@ -98,13 +98,15 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                this);
     create_actions();
     connect_actions();
-    // Once per start, before the first view: stored posters that are placeholders or gone.
-    repair_generic_posters();
     load_videos();
+    // Once per start, beside the first view: stored posters that are placeholders or gone.
+    // Every poster file is looked at, which takes seconds in a large library.
+    start_poster_repair();
 }
 
 OrvelaVideoRozir::~OrvelaVideoRozir()
 {
+    m_poster_repair_stop->store(true);
     // The listener reads voice_enabled, a member of this window: it ends first.
     m_voice->shut_down();
     // Player windows have no parent; the browser keeps them, closed ones included.

@@ -192,6 +192,9 @@ public:
     void toggle_watched_by_id(qint64 id);
     void diagnose_library();
     int repair_generic_posters();
+    // The same repair with its reading on a worker, over a read-only connection of its own:
+    // the posters it rejects are cleared here once it is done, and the view read again.
+    void start_poster_repair();
 
     // What the player windows ask of the browser.
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
@@ -336,6 +339,20 @@ private:
     std::unique_ptr<LibraryReader> m_reader;
     std::optional<DatabaseError> m_reader_error;
     QList<std::function<void()>> m_after_view;
+    // What the read asked last was for: the same view asked again while it runs, with the
+    // library unchanged (a resize at start-up), waits for its answer instead of starting over.
+    struct ViewRequest {
+        BrowseState state;
+        bool home = false;
+        std::optional<qint64> selected;
+        std::optional<qint64> pinned;
+        ChangeStamp stamp;
+        bool operator==(const ViewRequest&) const = default;
+    };
+    std::optional<ViewRequest> m_asked_view;
+    // Tells the poster repair's worker that nobody waits for it any more.
+    std::shared_ptr<std::atomic_bool> m_poster_repair_stop = std::make_shared<std::atomic_bool>(false);
+    int m_asked_view_request = 0;
     // The counters of the last view read.
     LibraryStats m_stats;
     // The page on screen: the state it was read for and every row read (the look-ahead row

@@ -53,8 +53,14 @@ void OrvelaVideoRozir::request_view(bool home, std::function<void()> then)
     const BrowseState state = m_state;
     const std::optional<qint64> selected = m_selected_video_id;
     const std::optional<qint64> pinned = m_hero_override_id;
+    const ViewRequest asked{state, home, selected, pinned, m_conn->change_stamp()};
+    if (m_reader->pending() && m_reader->latest_request() == m_asked_view_request && m_asked_view == asked) {
+        // Its answer runs what waits in m_after_view, this request's too.
+        return;
+    }
+    m_asked_view = asked;
     const std::shared_ptr<RecommendationMemo> lists = m_lists;
-    m_reader->read(
+    m_asked_view_request = m_reader->read(
         [this, lists, state, home, selected, pinned](Database& db) -> LibraryReader::Answer {
             auto answer =
                 std::make_shared<const ViewAnswer>(read_view(db, *lists, state, home, selected, pinned));
