@@ -34,6 +34,7 @@
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
 #include "playback/ui/player_windows.h"
+#include "shell/startup_paint_log.h"
 #include "shell/view_reads.h"
 #include "shell/window_voice_host.h"
 
@@ -91,6 +92,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
     build_ui();
+    if (lc_shell().isDebugEnabled()) {
+        m_startup_log = new StartupPaintLog(this, m_dashboard_view);
+    }
     m_voice_host = std::make_unique<WindowVoiceHost>(*this);
     m_voice = new VoiceControl(*m_voice_host, m_voice_enabled, m_wake_variants,
                                {this, m_side_bar->voice_button(), m_side_bar->voice_status(),

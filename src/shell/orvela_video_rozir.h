@@ -43,6 +43,8 @@ class QVideoWidget;
 
 namespace orvela {
 
+class StartupPaintLog;
+
 struct ActionOutcome;
 class CardShelf;
 class DashboardView;
@@ -307,6 +309,9 @@ private:
     void show_view(const ViewAnswer& answer);
     void show_page(const ViewAnswer& answer);
     void show_home(const ViewAnswer& answer);
+    // The home view's later rows, read once its first ones are on screen.
+    void request_later_home_rows(const ViewAnswer& first);
+    void show_later_home_rows(const ViewAnswer& answer);
     // Runs what waited for the view, in the order asked.
     void run_after_view();
     // Pins the featured video drawn on the worker and shows the home view around it; no
@@ -350,6 +355,10 @@ private:
         bool operator==(const ViewRequest&) const = default;
     };
     std::optional<ViewRequest> m_asked_view;
+    // The cards of the home view on screen.
+    int m_home_cards = 0;
+    // Notes start-up's first paints in the debug log, when that log is on.
+    StartupPaintLog* m_startup_log = nullptr;
     // Tells the poster repair's worker that nobody waits for it any more.
     std::shared_ptr<std::atomic_bool> m_poster_repair_stop = std::make_shared<std::atomic_bool>(false);
     int m_asked_view_request = 0;
