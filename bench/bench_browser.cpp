@@ -7,6 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
@@ -88,7 +89,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<VideoCard*>(watched)) {
+        // A card widget of the home rows, or the page of cards painting its cells.
+        if (event->type() == QEvent::Paint &&
+            (qobject_cast<VideoCard*>(watched) || qobject_cast<CardListView*>(watched->parent()))) {
             painted = true;
         }
         return QObject::eventFilter(watched, event);
