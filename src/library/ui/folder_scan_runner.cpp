@@ -16,6 +16,13 @@ FolderScanRunner::FolderScanRunner(QObject* parent) : QObject(parent)
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
 
+void FolderScanRunner::set_worker_count(int count)
+{
+    if (!m_running) {
+        m_pool.setMaxThreadCount(qMax(1, count));
+    }
+}
+
 FolderScanRunner::~FolderScanRunner()
 {
     // The library may already be gone: nothing is written, the workers are only stopped.
@@ -170,13 +177,17 @@ void FolderScanRunner::write_examined(Result result)
                 ++m_outcome.vanished;
                 continue;
             }
-            if (store_scanned_file(*m_db, file)) {
+            const StoredAs stored = store_scanned_file(*m_db, file);
+            if (stored == StoredAs::Added) {
                 ++m_outcome.added;
                 if (file.duration <= 0) {
                     m_outcome.unknown_duration << file.path;
                 }
             } else {
                 ++m_outcome.updated;
+                if (stored == StoredAs::Moved) {
+                    ++m_outcome.moved;
+                }
             }
             if (file.probe_skipped) {
                 ++m_outcome.unchanged;
@@ -227,6 +238,7 @@ void FolderScanRunner::finish(Result result)
         m_outcome.added = 0;
         m_outcome.updated = 0;
         m_outcome.unchanged = 0;
+        m_outcome.moved = 0;
     }
     m_known.clear();
     m_futures.clear();

@@ -35,6 +35,9 @@ public:
         int updated = 0;
         // Files whose duration was taken from their unchanged row, without ffmpeg.
         int unchanged = 0;
+        // Of the updated files, those found under a new name or in a new folder: their rows
+        // moved with them.
+        int moved = 0;
         // After a cancel: the files not examined yet, left for the next scan.
         int left = 0;
         // Files gone (removed or renamed) between the walk and their row: they get none.
@@ -54,6 +57,10 @@ public:
     ~FolderScanRunner() override;
 
     bool is_running() const { return m_running; }
+
+    // How many files are examined at once: one per core unless set otherwise, at least one.
+    // Ignored while a scan runs.
+    void set_worker_count(int count);
 
     // Starts a scan of folder into db and returns at once; a call while a scan runs is
     // ignored. db must stay open until finished() or cancel().

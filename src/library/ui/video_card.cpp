@@ -225,14 +225,14 @@ void VideoCard::fill_row_widgets()
 {
     const bool short_video = is_short(m_row);
 
-    const QString media_type = m_row.text(QStringLiteral("media_type"));
+    const QString kind = video_kind_label(m_row);
     QString badge_kind = QStringLiteral("other");
     if (short_video) {
         badge_kind = QStringLiteral("short");
-    } else if (media_type == QLatin1String("Film")) {
+    } else if (kind == QLatin1String("Film")) {
         badge_kind = QStringLiteral("film");
     }
-    m_type_badge->setText(badge_text(m_row));
+    m_type_badge->setText(kind);
     // Styled again only when the kind changes.
     set_style_property(m_type_badge, "kind", badge_kind);
 
@@ -332,11 +332,7 @@ QString VideoCard::display_title(const VideoRow& row)
 
 QString VideoCard::badge_text(const VideoRow& row)
 {
-    if (is_short_video(row)) {
-        return QStringLiteral("Short");
-    }
-    const QString media_type = row.text(QStringLiteral("media_type"));
-    return media_type.isEmpty() ? QStringLiteral("Vidéo") : media_type;
+    return video_kind_label(row);
 }
 
 QString VideoCard::details_text(const VideoRow& row)
