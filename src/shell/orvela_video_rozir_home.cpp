@@ -131,6 +131,8 @@ void OrvelaVideoRozir::show_other_hero_pick(std::optional<qint64> id)
     m_selected_video_id = id;
     request_view(true, [this, id] {
         select_video(*id);
+        // The home view keeps its place on a reload: the new banner is brought whole into view.
+        m_dashboard_view->bring_banner_into_view();
         show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     });
 }
