@@ -107,6 +107,17 @@ const char* const kFillKeys[] = {
 #undef ORVELA_FORGET_KEYS
 #undef ORVELA_KEY_VALUES
 
+// What a scan learns of a file beyond its name, one row per video, dropped with it: the
+// content key that finds a renamed or moved file's row again, the original title an .nfo
+// gives, and the kind of an extra (trailer, sample...), which the lists leave out.
+const char* const kCreateFiles[] = {
+    "CREATE TABLE IF NOT EXISTS video_files (id INTEGER PRIMARY KEY, content_key TEXT, original_title TEXT, "
+    "extra_kind TEXT)",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_content_key ON video_files (content_key)",
+    "CREATE TRIGGER IF NOT EXISTS video_files_delete AFTER DELETE ON videos BEGIN "
+    "DELETE FROM video_files WHERE id = OLD.id; END",
+};
+
 const char* const kCreateSettings =
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
 
@@ -238,6 +249,13 @@ void setup_database(Database& db)
         }
         for (const char* statement : kFillKeys) {
             db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateFiles) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        if (rebuilt) {
+            // The rows may have new ids: the next scan learns their files again.
+            db.exec(QStringLiteral("DELETE FROM video_files"));
         }
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(LIBRARY_SCHEMA_VERSION));
     }
