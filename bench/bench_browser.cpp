@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -202,6 +203,70 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     return cost;
 }
 
+// Start-up as a user lives it: the program itself, launched as a new process beside a copy of
+// the library (a library beside the program is the one it opens), timed from the launch to
+// the lines its debug log writes at its first paints. Each run starts the program again on
+// the same folder, as a user does day after day; the first one warms the disk cache.
+void print_startup_figures(int row_count, int runs)
+{
+    const QString folder = bench::data_dir() + QStringLiteral("/startup-program-%1").arg(row_count);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/orvela_video_rozir");
+    if (!QFile::copy(QStringLiteral(ORVELA_PROGRAM_FILE), program)) {
+        std::printf("start-up: the program could not be copied to %s\n", qPrintable(folder));
+        return;
+    }
+    if (!QFile::copy(DB_FILE(), folder + QLatin1Char('/') + QFileInfo(DB_FILE()).fileName())) {
+        std::printf("start-up: the library could not be copied to %s\n", qPrintable(folder));
+        return;
+    }
+    const auto launch = [&program](double& window_ms, double& home_ms) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.shell.debug=true"));
+        child.setProcessEnvironment(env);
+        // The log is written on the error channel: read with the other, so that its lines wake
+        // the wait below as they come.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        window_ms = -1;
+        home_ms = -1;
+        QByteArray log;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(program, {});
+        while (home_ms < 0 && clock.elapsed() < 120000 && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(50);
+            log += child.readAll();
+            const double now = clock.nsecsElapsed() / 1e6;
+            if (window_ms < 0 && log.contains("start-up: window painted")) {
+                window_ms = now;
+            }
+            if (log.contains("start-up: home view painted")) {
+                home_ms = now;
+            }
+        }
+        child.terminate();
+        if (!child.waitForFinished(10000)) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+    };
+    double window_ms = 0;
+    double home_ms = 0;
+    launch(window_ms, home_ms);
+    std::vector<double> windows, homes;
+    for (int i = 0; i < runs; ++i) {
+        launch(window_ms, home_ms);
+        windows.push_back(window_ms);
+        homes.push_back(home_ms);
+    }
+    std::printf("start-up at %d rows: window painted = %.1f ms, home painted = %.1f ms\n", row_count,
+                bench::median(windows), bench::median(homes));
+    std::printf("  (the program from launch, %d runs after a first one; window%s, home%s)\n\n", runs,
+                runs_text(windows).c_str(), runs_text(homes).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,6 +308,7 @@ int main(int argc, char** argv)
             std::printf("%d video files linked in %.1f s\n", linked, linking.elapsed() / 1000.0);
         }
     }
+    print_startup_figures(rowCount, runs);
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());
     Database& db = *conn;
