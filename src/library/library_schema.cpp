@@ -45,8 +45,8 @@ const char* const kIndexes[] = {
     "(favorite, media_type, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_watched_title ON videos "
     "(watched, media_type, title COLLATE NOCASE, season, episode)",
-    "CREATE INDEX IF NOT EXISTS idx_videos_letter_title ON videos "
-    "(UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)), media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_title_letter ON videos "
+    "(title_letter(title), media_type, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_series_folder ON videos "
     "(media_type, folder COLLATE NOCASE, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_trending ON videos "
@@ -238,6 +238,8 @@ void setup_database(Database& db)
     // rest of the upgrade; its rows are not touched. A rebuilt table lost the indexes and
     // triggers it had, and its rows may have new ids.
     if (rebuilt || db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
+        // The letter index of version 2 did not fold accents ("Ça" was under "#").
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_videos_letter_title"));
         for (const char* statement : kIndexes) {
             db.exec(QString::fromLatin1(statement));
         }
