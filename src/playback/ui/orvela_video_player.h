@@ -19,6 +19,7 @@ class QTimer;
 
 namespace orvela {
 
+class SkipOffer;
 class StreamReportSource;
 class SubtitleChooser;
 
@@ -110,6 +111,10 @@ public:
     // "Sous-titres": keys S (next choice), G and H (text earlier, later).
     SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
     QSlider* volume_slider() const { return m_volume_slider; }
+    // "Passer l'intro" and "Épisode suivant" over the picture (key I), and the series' choice
+    // to skip them without asking.
+    SkipOffer* skip_offer() const { return m_skip; }
+    QCheckBox* skip_credits_check() const { return m_skip_credits_check; }
 
 signals:
     // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
@@ -138,6 +143,8 @@ private:
     // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
     void show_failure();
     void on_switched();
+    // The found titles and credits of the video now playing, and its series' choice.
+    void load_skip_marks();
 
     std::unique_ptr<SurfaceMedia> m_media;
     PlaybackSession* m_session = nullptr;
@@ -159,6 +166,9 @@ private:
     AudioTrackChooser* m_audio_combo = nullptr;
     SubtitleChooser* m_subtitle_combo = nullptr;
     QSlider* m_volume_slider = nullptr;
+    SkipOffer* m_skip = nullptr;
+    QCheckBox* m_skip_credits_check = nullptr;
+    QString m_series_key;
 };
 
 } // namespace orvela
