@@ -20,6 +20,8 @@ class QTimer;
 namespace orvela {
 
 class SkipOffer;
+class ChapterChooser;
+class SpeedChooser;
 class StreamReportSource;
 class SubtitleChooser;
 
@@ -115,6 +117,10 @@ public:
     // to skip them without asking.
     SkipOffer* skip_offer() const { return m_skip; }
     QCheckBox* skip_credits_check() const { return m_skip_credits_check; }
+    // "Chapitres" (hidden without chapters): keys PgUp/PgDn and [ ].
+    ChapterChooser* chapter_btn() const { return m_chapter_btn; }
+    // The playback speed: keys < and >.
+    SpeedChooser* speed_btn() const { return m_speed_btn; }
 
 signals:
     // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
@@ -169,6 +175,8 @@ private:
     SkipOffer* m_skip = nullptr;
     QCheckBox* m_skip_credits_check = nullptr;
     QString m_series_key;
+    ChapterChooser* m_chapter_btn = nullptr;
+    SpeedChooser* m_speed_btn = nullptr;
 };
 
 } // namespace orvela
