@@ -95,6 +95,10 @@ QString write_fault_text(WriteFault fault)
         return QStringLiteral("dossier en lecture seule");
     case WriteFault::WriteError:
         return QStringLiteral("le disque refuse l'écriture");
+    case WriteFault::OtherProgram:
+        return QStringLiteral("elle est ouverte par un autre programme");
+    case WriteFault::Damaged:
+        return QStringLiteral("le fichier est endommagé");
     case WriteFault::None:
         break;
     }
@@ -103,6 +107,12 @@ QString write_fault_text(WriteFault fault)
 
 QString write_fault_message(WriteFault fault)
 {
+    if (fault == WriteFault::OtherProgram) {
+        return QStringLiteral(
+            "La vidéothèque est déjà ouverte par un autre programme : elle s'ouvre ici en lecture "
+            "seule, et vos changements de cette session ne seront pas conservés. Fermez l'autre "
+            "programme, puis relancez celui-ci pour les enregistrer.");
+    }
     return QStringLiteral("La vidéothèque ne peut pas être enregistrée : %1. Vos changements ne sont pas "
                           "conservés.")
         .arg(write_fault_text(fault));
@@ -183,13 +193,27 @@ void Database::close()
     if (m_db) {
         // Back to a plain journal, so that the file on disk reads as before with its folder
         // alone; refused (and left in WAL) while another connection has it open.
-        if (m_wal_enabled) {
+        if (m_write_fault == WriteFault::Damaged) {
+            // Nothing goes into a damaged file, not even what its journal holds.
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        } else if (m_wal_enabled) {
             sqlite3_busy_timeout(m_db, 0);
             sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         }
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+void Database::refuse_writes(WriteFault why)
+{
+    if (!m_db || why == WriteFault::None) {
+        return;
+    }
+    if (m_write_fault == WriteFault::None) {
+        m_write_fault = why;
+    }
+    sqlite3_exec(m_db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
 }
 
 void Database::exec(const QString& sql)
@@ -449,9 +473,9 @@ VideoRow Statement::row() const
     return VideoRow(m_names, std::move(values));
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db, Kind kind) : m_db(db)
 {
-    m_db.exec(QStringLiteral("BEGIN"));
+    m_db.exec(kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()

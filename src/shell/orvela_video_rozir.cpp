@@ -81,6 +81,12 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
         QMetaObject::invokeMethod(
             this, [this, fault] { report_write_fault(fault); }, Qt::QueuedConnection);
     });
+    // A library that stopped taking writes before the window (another program writes it) is
+    // told once the window is up.
+    if (m_conn->write_fault() != WriteFault::None) {
+        QMetaObject::invokeMethod(
+            this, [this, fault = m_conn->write_fault()] { report_write_fault(fault); }, Qt::QueuedConnection);
+    }
     m_scan_flow = new FolderScanFlow(this);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,

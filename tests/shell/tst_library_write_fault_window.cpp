@@ -123,6 +123,34 @@ private slots:
         QCOMPARE(column(id, QStringLiteral("progress")).toDouble(), 0.25);
     }
 
+    void a_library_another_program_writes_is_read_and_said_once()
+    {
+        start_library();
+        const qint64 id = add({{"title", "Coeur"}, {"duration", 100.0}, {"progress", 0.25}});
+        // As start-up opens it when another program holds the library's writer lock.
+        auto conn = std::make_unique<Database>();
+        conn->open(DB_FILE());
+        conn->refuse_writes(WriteFault::OtherProgram);
+        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+        window->show();
+        QVERIFY(test::wait_for_view(w()));
+        QTRY_COMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+        const QString message = write_fault_message(WriteFault::OtherProgram);
+        QVERIFY(message.startsWith(QStringLiteral("La vidéothèque est déjà ouverte par un autre programme")));
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).first().text, message);
+
+        // What it holds shows; a heart clicked is neither written nor shown, nor told again.
+        w().set_filter(QStringLiteral("all"));
+        QVERIFY(test::wait_for_view(w()));
+        QCOMPARE(test::grid_widgets<VideoCard>(w()).size(), 1);
+        w().toggle_favorite_by_id(id);
+        w().load_videos();
+        QVERIFY(test::wait_for_view(w()));
+        QVERIFY(!shows_heart(test::grid_widgets<VideoCard>(w()).first()));
+        QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+    }
+
 private:
     std::unique_ptr<test::SmallDisk> m_disk;
     std::unique_ptr<test::UnwritablePlace> m_place;
