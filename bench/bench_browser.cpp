@@ -10,6 +10,7 @@
 #include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/hero_panel.h"
 #include "shell/orvela_video_rozir.h"
 #include "shell/view_reads.h"
 #include "dashboard/dashboard_sections.h"
@@ -34,10 +35,13 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QTest>
 #include <QTimer>
 #include <QScrollBar>
 
 #include <cstdio>
+#include <string>
 #include <algorithm>
 #include <functional>
 
@@ -53,13 +57,36 @@ double time_ms(const std::function<void()>& work)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Each run's figure, as printed after the median: the later runs may find a memo filled.
+std::string runs_text(const std::vector<double>& times)
+{
+    std::string text = "  [runs:";
+    for (const double t : times) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, " %.1f", t);
+        text += figure;
+    }
+    return text + "]";
+}
+
+std::vector<double> last_runs;
+
 double median_ms(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         times.push_back(time_ms(work));
     }
+    last_runs = times;
     return bench::median(times);
+}
+
+// The runs of the last median_ms().
+const char* runs_of_last()
+{
+    static std::string text;
+    text = runs_text(last_runs);
+    return text.c_str();
 }
 
 void settle(QWidget& window)
@@ -95,6 +122,42 @@ protected:
     }
 };
 
+// A heartbeat on the event loop: the longest gap between two of its beats is the longest
+// time the main thread was held.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_heartbeat.setInterval(1);
+        QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+            m_clock.restart();
+        });
+        m_heartbeat.start();
+        m_clock.start();
+    }
+
+    double longest_ms()
+    {
+        m_heartbeat.stop();
+        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+    }
+
+private:
+    QTimer m_heartbeat;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+void run_events_for(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
 // What one click costs: from the click to the end of the event-loop turn in which the window
 // painted its first cards of the new view, once the worker's answer is in (what a user waits
 // for before the view is there), and the longest time the event loop was held during the
@@ -122,17 +185,7 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
             watch.painted = false;
         }
     });
-    // A heartbeat: the longest gap between two of its beats is the longest stall.
-    QElapsedTimer beat_clock;
-    double longest_gap = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longest_gap = std::max(longest_gap, beat_clock.nsecsElapsed() / 1e6);
-        beat_clock.restart();
-    });
-    heartbeat.start();
-    beat_clock.start();
+    StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, click);
@@ -141,14 +194,8 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     }
     ClickCost cost;
     cost.first_screenful_ms = clock.nsecsElapsed() / 1e6;
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 250) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    heartbeat.stop();
-    longest_gap = std::max(longest_gap, beat_clock.nsecsElapsed() / 1e6);
-    cost.longest_stall_ms = longest_gap;
+    run_events_for(250);
+    cost.longest_stall_ms = stalls.longest_ms();
     qApp->removeEventFilter(&watch);
     QObject::disconnect(ready);
     settle_view(window);
@@ -168,7 +215,9 @@ int main(int argc, char** argv)
     const QStringList posters = bench::make_posters(bench::data_dir() + QStringLiteral("/posters"));
     {
         // Filled once per size and file version, then copied: a million rows take minutes.
-        const QString kept = QStringLiteral("%1/library-%2-v%3.sqlite3")
+        // The videos' paths exist (real clips hard-linked under every name), so that a
+        // selection starts the preview as it does at home.
+        const QString kept = QStringLiteral("%1/library-%2-v%3-files.sqlite3")
                                  .arg(bench::data_dir())
                                  .arg(rowCount)
                                  .arg(LIBRARY_SCHEMA_VERSION);
@@ -177,7 +226,7 @@ int main(int argc, char** argv)
             Database db;
             db.open(kept + QStringLiteral(".part"));
             setup_database(db);
-            bench::fill_library(db, rowCount, posters);
+            bench::fill_library(db, rowCount, posters, bench::data_dir() + QStringLiteral("/media"));
             db.close();
             QFile::rename(kept + QStringLiteral(".part"), kept);
         }
@@ -187,12 +236,19 @@ int main(int argc, char** argv)
         Database db;
         db.open(DB_FILE());
         setup_database(db);
+        QElapsedTimer linking;
+        linking.start();
+        const int linked = bench::link_library_files(db);
+        if (linked > 0) {
+            std::printf("%d video files linked in %.1f s\n", linked, linking.elapsed() / 1000.0);
+        }
     }
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());
     Database& db = *conn;
 
-    std::printf("library: %d rows, %d runs per figure (median)\n\n", rowCount, runs);
+    std::printf("library: %d rows whose files exist, %d runs per figure (median, then each run)\n\n",
+                rowCount, runs);
 
     // The floor of the lists: one plain read of every row.
     const double readAll = median_ms(runs, [&] {
@@ -201,14 +257,14 @@ int main(int argc, char** argv)
             all.row();
         }
     });
-    std::printf("floor: SELECT * FROM videos, every row read   %9.1f ms\n\n", readAll);
+    std::printf("floor: SELECT * FROM videos, every row read   %9.1f ms%s\n\n", readAll, runs_of_last());
 
     std::printf("fetch_rows per section (browser query):\n");
     for (const SectionDefinition& section : section_definitions()) {
         BrowseState state;
         state.active_filter = section.key;
         const double ms = median_ms(runs, [&] { read_section_rows(db, state, std::nullopt); });
-        std::printf("  %-14s %9.1f ms\n", qPrintable(section.key), ms);
+        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section.key), ms, runs_of_last());
     }
 
     std::printf("\nrecommendation lists:\n");
@@ -223,19 +279,22 @@ int main(int argc, char** argv)
         {"sagas", [&] { fetch_saga_rows(db, 40); }},
     };
     for (const auto& [name, work] : lists) {
-        std::printf("  %-14s %9.1f ms\n", name, median_ms(runs, work));
+        const double ms = median_ms(runs, work);
+        std::printf("  %-14s %9.1f ms%s\n", name, ms, runs_of_last());
     }
     const double sections =
         median_ms(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt); });
-    std::printf("  all sections   %9.1f ms  = %.2f x the full read\n", sections, sections / readAll);
+    std::printf("  all sections   %9.1f ms  = %.2f x the full read%s\n", sections, sections / readAll,
+                runs_of_last());
     {
         // As the window asks for them: kept while the library does not change.
         RecommendationMemo memo(db);
         fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt, &memo);
         const double kept =
             median_ms(runs, [&] { fetch_smart_dashboard_sections(db, BrowseState{}, std::nullopt, &memo); });
-        std::printf("  all sections, library unchanged since the last view %9.3f ms = %.4f x the full read\n",
-                    kept, kept / readAll);
+        std::printf(
+            "  all sections, library unchanged since the last view %9.3f ms = %.4f x the full read%s\n", kept,
+            kept / readAll, runs_of_last());
     }
     std::printf("  RSS after the queries: %.1f MB (peak %.1f MB)\n\n", bench::current_rss_mb(),
                 bench::peak_rss_mb());
@@ -263,7 +322,7 @@ int main(int argc, char** argv)
         settle(bare);
     });
     bare.hide();
-    std::printf("floor: 240 bare frames with pictures   %9.1f ms\n\n", floor_page);
+    std::printf("floor: 240 bare frames with pictures   %9.1f ms%s\n\n", floor_page, runs_of_last());
 
     // The window, clicked as a user does.
     OrvelaVideoRozir window(std::move(conn));
@@ -313,10 +372,48 @@ int main(int argc, char** argv)
         longest_stall = std::max(longest_stall, bench::median(stalls));
         std::printf("  %-34s %9.1f ms, longest stall %7.1f ms  -> first screenful / floor = %.2f\n", c.name,
                     first, bench::median(stalls), first / floor_page);
+        std::printf("  %-34s first screenful%s, stall%s\n", "", runs_text(firsts).c_str(),
+                    runs_text(stalls).c_str());
     }
     window.top_bar()->search()->clear();
     window.search_reload_timer()->stop();
     std::printf("longest main-thread stall during the clicks = %.1f ms\n", longest_stall);
+
+    // A press on another card while the preview of the selected one plays: the longest hold
+    // of the main thread from the press to half a second after it, when the new preview runs.
+    window.set_letter_filter(QStringLiteral("Tout"));
+    window.set_filter(QStringLiteral("all"), true);
+    settle_view(window);
+    {
+        QMediaPlayer* preview = window.hero_panel()->hero_preview_player();
+        const QList<VideoCard*> cards = window.video_grid()->page_cards();
+        std::vector<double> select_stalls;
+        for (int i = 0; i < runs && cards.size() > 1; ++i) {
+            // The preview of the selection plays (or has given up) before the press.
+            QElapsedTimer wait;
+            wait.start();
+            while (preview->playbackState() != QMediaPlayer::PlayingState && wait.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            run_events_for(300);
+            // Each press on a card other than the selected one.
+            VideoCard* card = cards.at((i + 1) % cards.size());
+            StallWatch stalls;
+            QTimer::singleShot(0, card, [card] {
+                QTest::mousePress(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
+                QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
+            });
+            run_events_for(500);
+            select_stalls.push_back(stalls.longest_ms());
+            if (window.selected_video_id() != card->video_id()) {
+                std::printf("  (the press did not select the card)\n");
+            }
+        }
+        std::printf("select a card (file exists): longest main-thread stall = %.1f ms\n",
+                    bench::median(select_stalls));
+        std::printf("  (median of %zu presses;%s)\n", select_stalls.size(),
+                    runs_text(select_stalls).c_str() + 1);
+    }
 
     // The home view built whole, laid out and painted.
     window.set_filter(QStringLiteral("smart"));
@@ -325,7 +422,7 @@ int main(int argc, char** argv)
         window.load_videos();
         settle_view(window);
     });
-    std::printf("home view built, laid out and painted      %9.1f ms\n", home);
+    std::printf("home view built, laid out and painted      %9.1f ms%s\n", home, runs_of_last());
 
     // Scrolling the 240-card page to its end by quarter screens, as a wheel does: each step
     // moves, makes what comes into view and paints.

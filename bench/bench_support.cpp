@@ -9,9 +9,15 @@
 #include <QVariant>
 
 #include "library/database.h"
+#include "library/video_row.h"
+#include "support/test_clips.h"
+
 #include <QFile>
+#include <QSet>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvela::bench {
 
@@ -34,7 +40,7 @@ QStringList make_posters(const QString& dir)
     return posters;
 }
 
-void fill_library(Database& db, int rows, const QStringList& posters)
+void fill_library(Database& db, int rows, const QStringList& posters, const QString& media_root)
 {
     QRandomGenerator random(42);
     Transaction transaction(db);
@@ -58,7 +64,7 @@ void fill_library(Database& db, int rows, const QStringList& posters)
         const bool played = random.bounded(10) == 0;
         insert.reset();
         insert.bind_all(
-            {QStringLiteral("/library/%1/%2.mkv").arg(folder).arg(i), title, title.toLower(),
+            {QStringLiteral("%1/%2/%3.mkv").arg(media_root, folder).arg(i), title, title.toLower(),
              QString::number(1950 + i % 70), series ? QStringLiteral("Série") : QStringLiteral("Film"),
              series ? QVariant(season) : QVariant(), series ? QVariant(episode) : QVariant(), folder,
              posters.at(i % posters.size()), 30.0 + (i % 7000), played ? random.bounded(100) / 100.0 : 0.0,
@@ -70,6 +76,49 @@ void fill_library(Database& db, int rows, const QStringList& posters)
         insert.step();
     }
     transaction.commit();
+}
+
+int link_library_files(Database& db)
+{
+    const QString dir = data_dir() + QStringLiteral("/clips");
+    QDir().mkpath(dir);
+    QStringList clips;
+    for (const test::Clip clip :
+         {test::Clip::Mp4_1080p, test::Clip::Mp4_5s, test::Clip::Mp4_70s, test::Clip::Mkv_TwoAudio}) {
+        const QString source = test::clip_path(clip);
+        const QString kept = dir + QLatin1Char('/') + QFileInfo(source).fileName();
+        if (!QFileInfo::exists(kept)) {
+            QFile::copy(source, kept);
+        }
+        clips << kept;
+    }
+    std::vector<QByteArray> sources;
+    for (const QString& clip : clips) {
+        sources.push_back(QFile::encodeName(clip));
+    }
+    int made = 0;
+    int index = 0;
+    QSet<QString> folders;
+    Statement paths(db, QStringLiteral("SELECT path FROM videos ORDER BY id"));
+    while (paths.step()) {
+        const QString path = paths.row().text(QStringLiteral("path"));
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray& source = sources.at(size_t(index++) % sources.size());
+        struct stat info {};
+        if (::stat(target.constData(), &info) == 0) {
+            continue;
+        }
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder)) {
+            QDir().mkpath(folder);
+            folders.insert(folder);
+        }
+        if (::link(source.constData(), target.constData()) == 0 ||
+            ::symlink(source.constData(), target.constData()) == 0) {
+            ++made;
+        }
+    }
+    return made;
 }
 
 double peak_rss_mb()

@@ -16,8 +16,16 @@ namespace orvela::bench {
 QStringList make_posters(const QString& dir);
 
 // A synthetic library of `rows` videos: films and series episodes, a tenth of them played,
-// posters and durations already stored so that no ffmpeg runs.
-void fill_library(Database& db, int rows, const QStringList& posters);
+// posters and durations already stored so that no ffmpeg runs. The videos' paths lie under
+// media_root ("/library", where nothing exists, unless told otherwise).
+void fill_library(Database& db, int rows, const QStringList& posters,
+                  const QString& media_root = QStringLiteral("/library"));
+
+// Makes every video path of the library exist: four real clips (1080p, 320x180, a long one,
+// one with two audio tracks) copied once into data_dir() and hard-linked under each row's
+// name, so a player or a preview opens real media at no disk cost. Returns how many links
+// were made (0 when all were there).
+int link_library_files(Database& db);
 
 // Peak resident set size of this process, in MB.
 double peak_rss_mb();

@@ -48,7 +48,8 @@ foreach(file bin/orvela-video-rozir libexec/orvela-video-rozir/install_voice_com
         message(FATAL_ERROR "installed without the right to run: ${file}")
     endif()
 endforeach()
-foreach(file ${desktop} ${metainfo} ${icons}/scalable/apps/${DESKTOP_ID}.svg)
+foreach(file ${desktop} ${metainfo} ${icons}/scalable/apps/${DESKTOP_ID}.svg
+             ${usr}/share/man/man1/orvela-video-rozir.1.gz)
     if(NOT EXISTS ${file})
         message(FATAL_ERROR "missing from the installed tree: ${file}")
     endif()

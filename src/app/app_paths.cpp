@@ -1,4 +1,5 @@
 #include "app/app_paths.h"
+#include "app/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -222,6 +223,38 @@ bool create_data_folders(QString* error)
         return false;
     }
     return true;
+}
+
+void make_data_private()
+{
+    constexpr QFile::Permissions owner_folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions owner_file = QFile::ReadOwner | QFile::WriteOwner;
+    auto restrict_to = [](const QString& path, QFile::Permissions mode) {
+        const QFileInfo info(path);
+        if (!info.exists() || info.isSymLink() || (info.permissions() & QFile::Permissions(0x7077)) == mode) {
+            return;
+        }
+        if (!QFile::setPermissions(path, mode)) {
+            qCWarning(lc_app) << "could not keep" << path << "to its owner";
+        }
+    };
+    if (QFileInfo(APP_DIR()).canonicalFilePath() != QFileInfo(executable_dir()).canonicalFilePath()) {
+        restrict_to(APP_DIR(), owner_folder);
+    }
+    for (const QString& folder : {THUMBS_DIR(), HOVER_PREVIEWS_DIR(), MODELS_DIR(),
+                                  QDir(APP_DIR()).filePath(QStringLiteral("video_subtitles"))}) {
+        restrict_to(folder, owner_folder);
+    }
+    if (!QFileInfo::exists(DB_FILE())) {
+        QFile library(DB_FILE());
+        if (!library.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner_file)) {
+            qCWarning(lc_app) << "could not create" << DB_FILE() << library.errorString();
+        }
+    }
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        restrict_to(DB_FILE() + suffix, owner_file);
+    }
 }
 
 QString find_app_icon_file()

@@ -59,6 +59,13 @@ bool is_video_file_name(const QString& file_name);
 // false and puts a sentence naming the folder and the reason into *error.
 bool create_data_folders(QString* error);
 
+// Keeps the library to its owner: the data folders (APP_DIR itself when it is a folder of its
+// own, not the one the executable sits in) become 0700, and the library with its side files
+// (-wal, -shm, -journal) 0600. Tightens what an older version left open; a missing library is
+// created empty with 0600, so that SQLite gives its side files that mode too. A folder or file
+// that cannot be changed (another user's) is left as it is, with a warning. Never throws.
+void make_data_private();
+
 // Path of the first usable window icon file, or the empty text.
 QString find_app_icon_file();
 

@@ -1,5 +1,8 @@
 #include "app/app_paths.h"
 #include "app/app_translations.h"
+#include "app/command_line.h"
+#include "app/logging.h"
+#include "app/single_instance.h"
 #include "app/ui/app_style.h"
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
@@ -13,6 +16,8 @@
 #include "voice/voice_components.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -20,9 +25,45 @@
 
 #include <memory>
 
+namespace {
+
+// How long a later start waits for the running program to take its files: long enough for one
+// that is still starting (its intro lasts 16 s at most, a library upgrade a few seconds).
+constexpr int kHandOverWaitMs = 40000;
+
+// A later start, while another start holds the library: hands it the files and folders.
+orvela::SingleInstance::HandOver hand_over_to_running_program(int& argc, char** argv,
+                                                              orvela::SingleInstance& instance,
+                                                              const QStringList& paths)
+{
+    QCoreApplication core(argc, argv);
+    return instance.hand_over(paths, QDir::currentPath(), kHandOverWaitMs);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     using namespace orvela;
+
+    // --help, --version and a refused option answer before anything is created: no window,
+    // no data folder, no library.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine command_line = parse_command_line(arguments);
+    switch (command_line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(command_line.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(command_line.text.toLocal8Bit().constData(), stderr);
+        return REFUSED_EXIT_CODE;
+    case CommandLine::Action::Run:
+        break;
+    }
 
     apply_environment_defaults();
     // Beside the program when it may write there (a portable copy, a build folder) or when a
@@ -30,10 +71,28 @@ int main(int argc, char* argv[])
     set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
+    qCDebug(lc_app) << "data folder" << APP_DIR() << "program folder" << executable_dir();
+
+    // Before anything is written: a start that finds the library taken hands its files over
+    // and ends, without touching the data folder.
+    SingleInstance instance(APP_DIR(), instance_runtime_dir());
+    if (!instance.try_lock()) {
+        switch (hand_over_to_running_program(argc, argv, instance, command_line.paths)) {
+        case SingleInstance::HandOver::Delivered:
+            return 0;
+        case SingleInstance::HandOver::Failed:
+            return report_startup_error(argc, argv, instance.error_text());
+        case SingleInstance::HandOver::NowPrimary:
+            break;
+        }
+    }
+
     QString error;
     if (!create_data_folders(&error)) {
         return report_startup_error(argc, argv, error);
     }
+    // The library holds the protected space's record and titles: its owner's alone.
+    make_data_private();
     // Partial frames of a run that was killed would otherwise stay forever.
     remove_stale_media_temporaries();
     // And so would a half-unpacked speech model.
@@ -71,6 +130,8 @@ int main(int argc, char* argv[])
         return report_startup_error(argc, argv, text);
     }
 
+    qCDebug(lc_app) << "library opened for writing:" << DB_FILE();
+
     QApplication app(argc, argv);
     // The desktop matches the windows to the menu entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
@@ -83,7 +144,22 @@ int main(int argc, char* argv[])
     OrvelaVideoRozir window(std::move(conn));
     window.showMaximized();
     // Files and folders given by the menu entry or a file manager, once the window is up.
-    const QStringList opened = app.arguments().mid(1);
+    // A later start's files and folders, or only a wish to see the window.
+    QObject::connect(
+        &instance, &SingleInstance::paths_received, &window, [&window](const QStringList& paths) {
+            if (window.isMinimized()) {
+                window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            }
+            window.show();
+            window.raise();
+            window.activateWindow();
+            qCDebug(lc_shell) << "window raised for a later start";
+            if (!paths.isEmpty()) {
+                window.open_paths(paths);
+            }
+        });
+    instance.listen();
+    const QStringList opened = command_line.paths;
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }

@@ -1,4 +1,6 @@
 #include "app/app_paths.h"
+#include "library/database.h"
+#include "library/library_schema.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@ private slots:
     void extensions();
     void data_folders_created();
     void data_folder_blocked_by_file();
+    void data_is_kept_to_its_owner_data();
+    void data_is_kept_to_its_owner();
     void data_folder_in_read_only_parent();
     void writable_folder_data();
     void writable_folder();
@@ -66,6 +70,75 @@ void TestAppPaths::data_folders_created()
     QCOMPARE(DB_FILE(), dir + "/orvela_video_qt.sqlite3");
     // A second run finds them and changes nothing.
     QVERIFY(create_data_folders(&error));
+}
+
+namespace {
+
+constexpr QFile::Permissions kOpenFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                           QFile::ExeOther;
+constexpr QFile::Permissions kOpenFile =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+// The owner, group and other bits (not the "current user" ones Qt adds).
+QFile::Permissions mode_of(const QString& path)
+{
+    return QFileInfo(path).permissions() & QFile::Permissions(0x7077);
+}
+
+} // namespace
+
+void TestAppPaths::data_is_kept_to_its_owner_data()
+{
+    QTest::addColumn<bool>("older_version"); // its folders 755, its library and WAL files 644
+    QTest::newRow("a first run") << false;
+    QTest::newRow("an older version's open library, tightened") << true;
+}
+
+void TestAppPaths::data_is_kept_to_its_owner()
+{
+    QFETCH(bool, older_version);
+    const QString dir = test::make_app_dir(older_version ? QStringLiteral("open-library")
+                                                         : QStringLiteral("private-library"));
+    const QStringList folders{dir, THUMBS_DIR(), HOVER_PREVIEWS_DIR(), MODELS_DIR(),
+                              dir + "/video_subtitles"};
+    const QStringList side_files{DB_FILE() + "-wal", DB_FILE() + "-shm"};
+    Database older;
+    if (older_version) {
+        for (const QString& folder : folders) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, kOpenFolder));
+        }
+        // Left open, as a session that was killed leaves it: its WAL files are still there.
+        older.open(DB_FILE());
+        setup_database(older);
+        QVERIFY(older.enable_write_ahead_log());
+        older.execute("INSERT INTO videos (path, title) VALUES ('/videos/secret.mkv', 'Secret')");
+        for (const QString& file : QStringList{DB_FILE()} + side_files) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY(QFile::setPermissions(file, kOpenFile));
+        }
+    }
+
+    make_data_private();
+
+    for (const QString& folder : folders) {
+        if (QFileInfo::exists(folder)) {
+            QCOMPARE(mode_of(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+    QCOMPARE(mode_of(DB_FILE()), QFile::ReadOwner | QFile::WriteOwner);
+    // A new library's side files take the library's own mode.
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    QVERIFY(db.enable_write_ahead_log());
+    db.execute("INSERT INTO videos (path, title) VALUES ('/videos/other.mkv', 'Other')");
+    for (const QString& file : QStringList{DB_FILE()} + side_files) {
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(mode_of(file), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QCOMPARE(db.query_value("SELECT COUNT(*) FROM videos").toInt(), older_version ? 2 : 1);
 }
 
 void TestAppPaths::data_folder_blocked_by_file()

@@ -32,14 +32,43 @@ QString install_program(const QString& name)
     return exe;
 }
 
-ProcessResult run_program(const QString& exe, double seconds)
+ProcessResult run_program(const QString& exe, double seconds, const QStringList& arguments = {})
 {
     ProcessOptions options;
     options.capture_stderr = true;
     options.capture_stdout = true;
     options.timeout_seconds = seconds;
-    return orvela_subprocess_run({exe}, options);
+    return orvela_subprocess_run(QStringList{exe} + arguments, options);
 }
+
+// Sets an environment variable (or unsets it, for a null value) while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name))
+    {
+        m_had = qEnvironmentVariableIsSet(name);
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~ScopedEnv()
+    {
+        if (m_had) {
+            qputenv(m_name, m_saved);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_had = false;
+};
 
 } // namespace
 
@@ -48,6 +77,8 @@ class TestStartup : public QObject {
 
 private slots:
     void first_run_creates_its_files();
+    void answers_without_a_window_or_a_library_data();
+    void answers_without_a_window_or_a_library();
     void data_goes_to_the_users_folder_data();
     void data_goes_to_the_users_folder();
     void refused_starts_data();
@@ -70,6 +101,50 @@ void TestStartup::first_run_creates_its_files()
     QVERIFY(QFileInfo(dir + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(dir + "/orvela_video_qt.sqlite3").size() > 0);
     QVERIFY(!QFileInfo(dir + "/models").exists());
+}
+
+void TestStartup::answers_without_a_window_or_a_library_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<bool>("on_stdout");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true << "Utilisation : orvela_video_rozir";
+    QTest::newRow("-h, with a file") << QStringList{"-h", "/nowhere/a.mkv"} << 0 << true << "--version";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << true << "orvela-video-rozir 1.0";
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << true << "GPL-3.0-or-later";
+    QTest::newRow("unknown option") << QStringList{"--plein-ecran"} << 2 << false
+                                    << "option inconnue « --plein-ecran »";
+}
+
+void TestStartup::answers_without_a_window_or_a_library()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit_code);
+    QFETCH(bool, on_stdout);
+    QFETCH(QString, says);
+    const QString exe = install_program(QStringLiteral("answers"));
+    QVERIFY(!exe.isEmpty());
+    ProcessResult result;
+    {
+        // No display to open: a program that made its application object would end in the
+        // toolkit's abort instead of answering.
+        const ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+        const ScopedEnv display("DISPLAY", QByteArray());
+        const ScopedEnv wayland("WAYLAND_DISPLAY", QByteArray());
+        result = run_program(exe, 20, arguments);
+    }
+    QVERIFY2(result.started, qPrintable(result.error_text));
+    QVERIFY2(!result.timed_out, "the program opened its window");
+    QCOMPARE(result.exit_code, exit_code);
+    const QString said = QString::fromLocal8Bit(on_stdout ? result.stdout_data : result.stderr_data);
+    QVERIFY2(said.contains(says), qPrintable(said));
+    QVERIFY2((on_stdout ? result.stderr_data : result.stdout_data).isEmpty(),
+             (on_stdout ? result.stderr_data : result.stdout_data).constData());
+    // No library, no data folder.
+    const QString dir = QFileInfo(exe).absolutePath();
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("orvela_video_rozir")});
 }
 
 void TestStartup::data_goes_to_the_users_folder_data()
@@ -114,6 +189,14 @@ void TestStartup::data_goes_to_the_users_folder()
     QVERIFY(QFileInfo(data + "/video_previews").isDir());
     QVERIFY(QFileInfo(data + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(data + "/orvela_video_qt.sqlite3").size() > 0);
+    // The user's library is theirs alone, whatever the home folder lets others read.
+    const auto mode_of = [](const QString& path) {
+        return QFileInfo(path).permissions() & QFile::Permissions(0x7077);
+    };
+    for (const QString& folder : {data, data + "/video_previews", data + "/video_hover_previews"}) {
+        QCOMPARE(mode_of(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QCOMPARE(mode_of(data + "/orvela_video_qt.sqlite3"), QFile::ReadOwner | QFile::WriteOwner);
     // Nothing was added beside the program.
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("orvela_video_rozir")});

@@ -143,10 +143,20 @@ private slots:
         }
     }
 
+    void annuler_keeps_what_was_examined_data()
+    {
+        // Few enough workers that the sixth file is not started yet when the third is awaited:
+        // the click comes while the scan still has work, on a machine of any size.
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one file at a time") << 1;
+        QTest::newRow("three files at a time") << 3;
+    }
+
     // "Annuler" beside the bar stops the scan: what was examined is kept and shown, the status
     // line counts what was kept and what the next scan will do, and the bar and button go.
     void annuler_keeps_what_was_examined()
     {
+        QFETCH(int, workers);
         const QString root = APP_DIR() + QStringLiteral("/scan");
         for (int i = 0; i < 6; ++i) {
             QVERIFY(test::copy_clip(Clip::Mp4_5s, root + QStringLiteral("/Film.%1.mp4").arg(i)));
@@ -161,13 +171,15 @@ private slots:
         QVERIFY(annuler);
         QVERIFY(annuler->isHidden());
         bool shown_during_the_scan = false;
-        connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::status_changed, this,
-                [&](const QString& text) {
-                    if (text.startsWith(QStringLiteral("Scan 3/6 : "))) {
-                        shown_during_the_scan = !annuler->isHidden();
-                        QTimer::singleShot(0, annuler, &QPushButton::click);
-                    }
-                });
+        auto* runner = w().findChild<FolderScanRunner*>();
+        QVERIFY(runner);
+        runner->set_worker_count(workers);
+        connect(runner, &FolderScanRunner::status_changed, this, [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("Scan 3/6 : "))) {
+                shown_during_the_scan = !annuler->isHidden();
+                QTimer::singleShot(0, annuler, &QPushButton::click);
+            }
+        });
         dialogs.folders << root;
 
         w().scan_folder();

@@ -16,6 +16,13 @@ FolderScanRunner::FolderScanRunner(QObject* parent) : QObject(parent)
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
 
+void FolderScanRunner::set_worker_count(int count)
+{
+    if (!m_running) {
+        m_pool.setMaxThreadCount(qMax(1, count));
+    }
+}
+
 FolderScanRunner::~FolderScanRunner()
 {
     // The library may already be gone: nothing is written, the workers are only stopped.

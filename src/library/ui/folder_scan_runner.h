@@ -55,6 +55,10 @@ public:
 
     bool is_running() const { return m_running; }
 
+    // How many files are examined at once: one per core unless set otherwise, at least one.
+    // Ignored while a scan runs.
+    void set_worker_count(int count);
+
     // Starts a scan of folder into db and returns at once; a call while a scan runs is
     // ignored. db must stay open until finished() or cancel().
     void start(Database& db, const QString& folder);
