@@ -139,6 +139,7 @@ private:
     bool m_wal_enabled = false;
     std::atomic<quint64> m_interrupts{0};
     WriteFault m_write_fault = WriteFault::None;
+    bool m_damaged = false;
     std::function<void(WriteFault)> m_write_fault_listener;
 };
 
