@@ -51,9 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require_same(text, expected, "UTF-8 with its mark");
         }
     } else if (bytes.startsWith("\xFF\xFE") && bytes.size() % 2 == 0) {
-        const QString expected = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                                    (bytes.size() - 2) / 2);
-        if (paired(expected) && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // Put together unit by unit: Qt's own readers take a second mark as a mark again.
+        QString expected;
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            expected += QChar(char16_t(quint8(bytes.at(i)) | (quint8(bytes.at(i + 1)) << 8)));
+        }
+        if (paired(expected) && !expected.startsWith(QChar(0xFEFF))) {
             require_same(text, expected, "UTF-16 LE with its mark");
         }
     }

@@ -487,7 +487,10 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text, const std::atomic<bo
             cue.start_ms = start;
             cue.end_ms = end;
             cue.text = subtitle_markup(body, &cue.top);
-            cues.append(std::move(cue));
+            // A cue of markup alone ("<v </i>") has nothing to show.
+            if (!cue.text.isEmpty()) {
+                cues.append(std::move(cue));
+            }
         }
         in_cue = false;
         body.clear();

@@ -189,6 +189,9 @@ private slots:
                                 << Cues{cue(1000, 2000, "Salut toi"), cue(3000, 4000, "<i>fin</i>")};
         QTest::newRow("empty") << "" << Cues{};
         QTest::newRow("no cue at all") << "hello\nworld\n-->\n" << Cues{};
+        QTest::newRow("a cue of markup alone") << "00:00:01,000 --> 00:00:02,000\n<v </i>\n\n"
+                                                  "00:00:03,000 --> 00:00:04,000\n{\\an8}B\n"
+                                               << Cues{cue(3000, 4000, "B", true)};
     }
     void cues_are_read_leniently()
     {
