@@ -59,9 +59,9 @@ constexpr int kMaxTrigrams = 12;
 const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
 const char* const kProtectedClause = "COALESCE(protected, 0) = 1";
 
-const char* const kNotALetterClause =
-    "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) NOT BETWEEN 'A' AND 'Z'";
-const char* const kLetterClause = "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?";
+// Both read the index on title_letter(title).
+const char* const kNotALetterClause = "title_letter(title) = '#'";
+const char* const kLetterClause = "title_letter(title) = ?";
 
 constexpr int kMinimumDisplayLimit = 60;
 

@@ -1,6 +1,7 @@
 #include "library/folder_scan.h"
 
 #include "app/app_paths.h"
+#include "library/content_key.h"
 #include "library/database.h"
 #include "library/video_row.h"
 #include "media/video_duration.h"
@@ -42,6 +43,13 @@ const char* const kSelectKnown =
     "s.path = v.path";
 const char* const kStoreStamp =
     "INSERT OR REPLACE INTO scan_file_stamps (path, size, modified_ms, duration) VALUES (?, ?, ?, ?)";
+// The rows of the same content, oldest first: the one whose file is gone is the file's row.
+const char* const kFindByContent = "SELECT v.id AS id, v.path AS path FROM video_files f JOIN videos v ON "
+                                   "v.id = f.id WHERE f.content_key = ? ORDER BY v.id";
+const char* const kMovePath = "UPDATE videos SET path = ? WHERE id = ?";
+const char* const kForgetStamp = "DELETE FROM scan_file_stamps WHERE path = ?";
+const char* const kStoreContentKey = "INSERT INTO video_files (id, content_key) VALUES (?, ?) "
+                                     "ON CONFLICT(id) DO UPDATE SET content_key = excluded.content_key";
 
 #ifdef Q_OS_UNIX
 #ifdef PATH_MAX
@@ -252,6 +260,7 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
     if (file.stamp.size < 0) {
         return file; // gone (or renamed) since the walk: nothing to run ffmpeg on
     }
+    file.content_key = file_content_key(path);
     if (known && known->stamp == file.stamp && known->duration > 0.0 && known->probed_duration > 0.0 &&
         !is_generic_or_bad_poster(known->poster_path, path)) {
         // What ffmpeg said last time, not the row's value: a player may have written its own.
@@ -285,11 +294,41 @@ bool scanned_file_still_there(const ScannedFile& file)
     return file.stamp.size >= 0 && read_file_stamp(file.path).size >= 0;
 }
 
-bool store_scanned_file(Database& db, const ScannedFile& file)
+namespace {
+
+// The row of the file's content whose own file is gone, or 0.
+qint64 row_of_moved_file(Database& db, const QString& content_key)
+{
+    if (content_key.isEmpty()) {
+        return 0;
+    }
+    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kFindByContent), {content_key})) {
+        if (!QFileInfo::exists(row.path())) {
+            return row.id();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+StoredAs store_scanned_file(Database& db, const ScannedFile& file)
 {
     const GuessedMetadata& m = file.meta;
-    const bool known = db.query_value(QString::fromLatin1(kFindByPath), {file.path}).isValid();
-    if (known) {
+    QVariant id = db.query_value(QString::fromLatin1(kFindByPath), {file.path});
+    StoredAs stored = id.isValid() ? StoredAs::Updated : StoredAs::Added;
+    if (stored == StoredAs::Added) {
+        if (const qint64 moved = row_of_moved_file(db, file.content_key)) {
+            const QString old_path =
+                db.query_value(QStringLiteral("SELECT path FROM videos WHERE id = ?"), {moved}).toString();
+            db.execute(QString::fromLatin1(kMovePath), {file.path, moved});
+            db.exec(QString::fromLatin1(kCreateStamps));
+            db.execute(QString::fromLatin1(kForgetStamp), {old_path});
+            id = moved;
+            stored = StoredAs::Moved;
+        }
+    }
+    if (stored != StoredAs::Added) {
         db.execute(QString::fromLatin1(kUpdateScanned),
                    {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
                     file.poster_path, file.duration, file.path});
@@ -297,13 +336,16 @@ bool store_scanned_file(Database& db, const ScannedFile& file)
         db.execute(QString::fromLatin1(kInsertScanned),
                    {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
                     file.poster_path, file.duration});
+        id = db.last_insert_id();
     }
     if (file.stamp.size >= 0) {
         db.exec(QString::fromLatin1(kCreateStamps));
         db.execute(QString::fromLatin1(kStoreStamp),
                    {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
     }
-    return !known;
+    db.execute(QString::fromLatin1(kStoreContentKey),
+               {id, file.content_key.isEmpty() ? QVariant() : QVariant(file.content_key)});
+    return stored;
 }
 
 QString scan_summary_text(int added, int updated)

@@ -24,6 +24,8 @@ struct ScannedFile {
     QString poster_path;
     double duration = 0.0;
     FileStamp stamp;
+    // file_content_key(): finds the row of a file renamed or moved since the last scan.
+    QString content_key;
     bool probe_skipped = false; // the duration was taken from the unchanged file's row
 };
 
@@ -86,9 +88,19 @@ QHash<QString, KnownFile> fetch_known_files(Database& db);
 // name is the next scan's); such a file gets no row.
 bool scanned_file_still_there(const ScannedFile& file);
 
-// Inserts the file's row, or refreshes the row with the same path, and records its
-// stamp. Returns true when a row was added. Database errors are thrown to the caller.
-bool store_scanned_file(Database& db, const ScannedFile& file);
+// How store_scanned_file() kept a file.
+enum class StoredAs {
+    Added,   // a new row
+    Updated, // the row with its path, refreshed
+    Moved,   // the row of the same content whose file is gone, given the new path and refreshed
+};
+
+// Inserts the file's row, or refreshes the row with the same path, and records its stamp and
+// content key. A file with no row under its path takes the row of the same content key whose
+// file is gone (renamed or moved since): the row keeps its id and every column of the user
+// (favourite, watched, protected, position, progress, plays, the choices kept by id) and is
+// never duplicated. Database errors are thrown to the caller.
+StoredAs store_scanned_file(Database& db, const ScannedFile& file);
 
 // The final message of a finished scan.
 QString scan_summary_text(int added, int updated);

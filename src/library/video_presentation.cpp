@@ -70,17 +70,18 @@ double progress_ratio_for_row(const VideoRow& row)
     return 0.0;
 }
 
+QString video_kind_label(const VideoRow& row)
+{
+    if (is_short_video(row)) {
+        return QStringLiteral("Short");
+    }
+    const QString media_type = row.text(QStringLiteral("media_type"));
+    return media_type.isEmpty() ? QStringLiteral("Vidéo") : media_type;
+}
+
 QStringList video_summary_parts(const VideoRow& row)
 {
-    QStringList parts;
-    if (is_short_video(row)) {
-        parts << QStringLiteral("Short");
-    } else if (!row.text(QStringLiteral("media_type")).isEmpty()) {
-        parts << row.text(QStringLiteral("media_type"));
-    } else {
-        parts << QStringLiteral("Vidéo");
-    }
-    return parts + video_detail_parts(row);
+    return QStringList{video_kind_label(row)} + video_detail_parts(row);
 }
 
 QStringList video_detail_parts(const VideoRow& row)
@@ -135,7 +136,8 @@ QString grid_count_text(int rows, bool more)
     return QStringLiteral("%1%2 vidéo%3")
         .arg(rows)
         .arg(more ? QStringLiteral("+") : QString())
-        .arg(rows == 1 ? QString() : QStringLiteral("s"));
+        // French keeps zero singular: "0 vidéo", "1 vidéo", "2 vidéos".
+        .arg(rows > 1 ? QStringLiteral("s") : QString());
 }
 
 QString grid_status_text(int rows, bool more)

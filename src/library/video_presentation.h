@@ -13,6 +13,10 @@ namespace orvela {
 // 0 < duration < 60 seconds; a value that is not a number is no short.
 bool is_short_video(const VideoRow& row);
 
+// The word that says what the video is, the same on its card, the hero panel and the home
+// banner: "Short" for a short, else its stored type ("Film", "Série"), else "Vidéo".
+QString video_kind_label(const VideoRow& row);
+
 // Share of the video seen: 1.0 when watched, else the stored progress, else 0.18 for a
 // video played without a recorded position, else 0.
 double progress_ratio_for_row(const VideoRow& row);

@@ -93,4 +93,50 @@ QString audio_track_label(int index, const QStringList& values)
     return label;
 }
 
+QString media_format_summary(const MediaProbe& probe)
+{
+    QStringList parts;
+    if (const ProbedStream* video = probe.main_video(); video && !video->codec.isEmpty()) {
+        parts << QStringLiteral("vidéo ") + media_format_display_name(video->codec);
+    }
+    const QList<ProbedStream> audio = probe.of_kind(QStringLiteral("audio"));
+    if (!audio.isEmpty() && !audio.first().codec.isEmpty()) {
+        parts << QStringLiteral("audio ") + media_format_display_name(audio.first().codec);
+    }
+    if (!probe.container.isEmpty()) {
+        parts << QStringLiteral("conteneur ") + media_format_display_name(probe.container);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString unplayable_file_message(const QString& path, const QString& detail, const MediaProbe& probe)
+{
+    QString text = QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
+                                  "Fichier : %1\n\nDétail : %2\n\n"
+                                  "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
+                                  "installés sur Windows.")
+                       .arg(path, detail);
+    const QString formats = media_format_summary(probe);
+    if (!formats.isEmpty()) {
+        text += QStringLiteral("\n\nFormat : %1.").arg(formats);
+    }
+    return text;
+}
+
+bool picture_not_decoded(const MediaProbe& probe, bool backend_has_video)
+{
+    return !backend_has_video && probe.main_video() != nullptr;
+}
+
+QString undecoded_picture_message(const QString& path, const MediaProbe& probe)
+{
+    const ProbedStream* video = probe.main_video();
+    const QString codec = video ? media_format_display_name(video->codec) : QString();
+    return QStringLiteral("Ce lecteur n'a pas de décodeur pour l'image de ce fichier (vidéo %1) : "
+                          "l'image resterait noire.\n\nFichier : %2\n\nFormat : %3.\n\n"
+                          "Installe les modules GStreamer (paquets gstreamer1.0-plugins-bad et "
+                          "gstreamer1.0-libav), puis rouvre la vidéo.")
+        .arg(codec, path, media_format_summary(probe));
+}
+
 } // namespace orvela

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/video_rules.h"
+#include "media/media_probe.h"
 
 namespace orvela {
 
@@ -60,5 +61,22 @@ int initial_playlist_index(const QList<qint64>& playlist, std::optional<qint64> 
 // The chooser's label of audio track `index` (from 0): "Piste 2", or "Piste 2 • fre / Title"
 // with the values that are not empty, in the order given.
 QString audio_track_label(int index, const QStringList& values);
+
+// The formats of a file, for a message: "vidéo AV1, audio Opus, conteneur Matroska" (the
+// film's picture, its first audio stream, the container); the empty text when the probe read
+// nothing.
+QString media_format_summary(const MediaProbe& probe);
+
+// The text of the "Lecture impossible" box when the media back-end reports an error: what it
+// cannot read, then the formats when the probe knows them ("Format : vidéo AV1, …").
+QString unplayable_file_message(const QString& path, const QString& detail, const MediaProbe& probe);
+
+// True when the file holds a picture (the probe names a video stream that is not a cover)
+// that the back-end, having loaded the file, does not show: it has no decoder for it, and the
+// window would stay black.
+bool picture_not_decoded(const MediaProbe& probe, bool backend_has_video);
+
+// The box's text for that case, naming the picture's codec.
+QString undecoded_picture_message(const QString& path, const MediaProbe& probe);
 
 } // namespace orvela

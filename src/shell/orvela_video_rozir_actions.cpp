@@ -60,7 +60,8 @@ void OrvelaVideoRozir::toggle_protected_selected()
 void OrvelaVideoRozir::toggle_protected_by_id(qint64 id)
 {
     if (library_open()) {
-        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id));
+        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id,
+                                                            protected_space_open(m_state)));
     }
 }
 

@@ -120,9 +120,13 @@ void OrvelaVideoRozir::show_page(const ViewAnswer& answer)
     show_status(grid_status_text(n, more));
 
     if (rows.isEmpty()) {
+        // The open protected space fills from the other sections, never from a scan.
         add_empty_dashboard(
-            QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
-                           "ou change de filtre pour remplir l’espace central."),
+            protected_space_open(state)
+                ? QStringLiteral("Aucune vidéo protégée pour l’instant. Pour en mettre une ici, clique sur 🔒 "
+                                 "sur sa carte, ou sur « Protéger » quand elle est sélectionnée.")
+                : QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
+                                 "ou change de filtre pour remplir l’espace central."),
             state);
         m_selected_video_id.reset();
         mark_selected_cards();

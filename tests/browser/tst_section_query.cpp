@@ -328,19 +328,19 @@ void TestSectionQuery::rows_data()
                                                          << ""
                                                          << "" << false << all_unprotected;
 
-    // "#": digits, non-ASCII capitals and lower case, empty and missing titles.
+    // "#": digits, empty and missing titles; accented letters go under their letter.
     QTest::newRow("letter #") << "all"
                               << "#"
-                              << "" << false << IdList{10, 8, 5, 6, 7};
+                              << "" << false << IdList{10, 8, 5};
     QTest::newRow("letter A, lower case included") << "all"
                                                    << "A"
                                                    << "" << false << IdList{1, 2};
     QTest::newRow("letter C after leading spaces") << "all"
                                                    << "C"
                                                    << "" << false << IdList{9};
-    QTest::newRow("letter E, accents not folded") << "all"
-                                                  << "E"
-                                                  << "" << false << IdList{13};
+    QTest::newRow("letter E, accents folded") << "all"
+                                              << "E"
+                                              << "" << false << IdList{13, 6, 7};
     QTest::newRow("letter Z") << "all"
                               << "Z"
                               << "" << false << IdList{};
@@ -352,7 +352,7 @@ void TestSectionQuery::rows_data()
                                      << "" << false << IdList{};
     QTest::newRow("recent and #") << "recent"
                                   << "#"
-                                  << "" << false << IdList{10, 8, 7, 6, 5};
+                                  << "" << false << IdList{10, 8, 5};
     QTest::newRow("protected unlocked and A") << "protected"
                                               << "A"
                                               << "" << true << IdList{12};
@@ -373,8 +373,8 @@ void TestSectionQuery::rows_data()
                                                      << ""
                                                      << "Foxtrot" << false << IdList{14};
     QTest::newRow("search keeps the letter") << "all"
-                                             << "#"
-                                             << "lib/e" << false << IdList{6, 7};
+                                             << "E"
+                                             << "lib/e" << false << IdList{13, 6, 7};
     QTest::newRow("search on the dashboard") << "smart"
                                              << ""
                                              << "golf" << false << IdList{15};
@@ -571,7 +571,7 @@ void TestSectionQuery::exact_statement_data()
         << "B"
         << " x " << false << 480
         << "SELECT * FROM videos WHERE " + search +
-               " AND COALESCE(protected, 0) = 0 AND UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?"
+               " AND COALESCE(protected, 0) = 0 AND title_letter(title) = ?"
                " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
                "COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened "
                "DESC, "
@@ -581,8 +581,7 @@ void TestSectionQuery::exact_statement_data()
                                            << "#"
                                            << "" << true << 240
                                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 1 AND "
-                                              "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, "
-                                              "1)) NOT BETWEEN 'A' AND 'Z'" +
+                                              "title_letter(title) = '#'" +
                                                   default_order + " LIMIT ?"
                                            << QVariantList{241};
     QTest::newRow("recent") << "recent"

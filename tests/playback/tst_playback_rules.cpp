@@ -227,6 +227,54 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(audio_track_label(index, values), expected);
     }
+
+    void unreadable_files_are_named_by_their_formats_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("backend_has_video");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("undecoded");
+        const QByteArray av1 = R"({"format": {"format_name": "matroska,webm"}, "streams": [
+            {"index": 0, "codec_type": "video", "codec_name": "av1"},
+            {"index": 1, "codec_type": "audio", "codec_name": "opus"}]})";
+        QTest::newRow("AV1 the back-end shows")
+            << av1 << true << "vidéo AV1, audio Opus, conteneur Matroska" << false;
+        QTest::newRow("AV1 the back-end does not decode")
+            << av1 << false << "vidéo AV1, audio Opus, conteneur Matroska" << true;
+        QTest::newRow("a song with its cover is no black film")
+            << QByteArray(R"({"format": {"format_name": "mp3"}, "streams": [
+                {"index": 0, "codec_type": "audio", "codec_name": "mp3"},
+                {"index": 1, "codec_type": "video", "codec_name": "mjpeg", "disposition": {"attached_pic": 1}}]})")
+            << false << "audio MP3, conteneur MP3" << false;
+        QTest::newRow("a transport stream")
+            << QByteArray(R"({"format": {"format_name": "mpegts"}, "streams": [
+                {"index": 0, "codec_type": "video", "codec_name": "mpeg2video"},
+                {"index": 1, "codec_type": "audio", "codec_name": "mp2"}]})")
+            << true << "vidéo MPEG-2, audio MPEG audio (MP2), conteneur MPEG-TS" << false;
+        QTest::newRow("nothing read") << QByteArray() << false << "" << false;
+    }
+
+    void unreadable_files_are_named_by_their_formats()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, backend_has_video);
+        QFETCH(QString, summary);
+        QFETCH(bool, undecoded);
+        const MediaProbe probe = parse_media_probe_json(json);
+        QCOMPARE(media_format_summary(probe), summary);
+        QCOMPARE(picture_not_decoded(probe, backend_has_video), undecoded);
+        const QString error =
+            unplayable_file_message(QStringLiteral("/v/a.mkv"), QStringLiteral("boom"), probe);
+        QVERIFY(error.startsWith(QStringLiteral("Qt n'arrive pas à lire ce fichier")));
+        QCOMPARE(error.contains(QStringLiteral("Format : ") + summary + QLatin1Char('.')),
+                 !summary.isEmpty());
+        if (undecoded) {
+            const QString text = undecoded_picture_message(QStringLiteral("/v/a.mkv"), probe);
+            QVERIFY(text.contains(QStringLiteral("(vidéo AV1)")));
+            QVERIFY(text.contains(QStringLiteral("Fichier : /v/a.mkv")));
+            QVERIFY(text.contains(QStringLiteral("gstreamer1.0-plugins-bad")));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)

@@ -411,7 +411,7 @@ void TestBrowserView::grid_pages_data()
                          << "240 vidéo(s) affichée(s)." << false;
     QTest::newRow("1") << 1 << 1 << "1 vidéo"
                        << "1 vidéo(s) affichée(s)." << false;
-    QTest::newRow("0") << 0 << 0 << "0 vidéos"
+    QTest::newRow("0") << 0 << 0 << "0 vidéo"
                        << "0 vidéo(s) affichée(s)." << false;
 }
 
@@ -547,7 +547,7 @@ void TestBrowserView::empty_section_resets_hero()
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
-    QCOMPARE(w().count()->text(), QStringLiteral("0 vidéos"));
+    QCOMPARE(w().count()->text(), QStringLiteral("0 vidéo"));
     QVERIFY(!w().selected_video_id());
     QVERIFY(w().current_display_ids().isEmpty());
     QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "app/ui/app_style.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
+#include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_row_block.h"
@@ -96,6 +98,8 @@ private slots:
     void a_row_of_cards_fits_under_the_top_data();
     void a_row_of_cards_fits_under_the_top();
     void full_top_where_the_window_is_tall();
+    void every_section_is_in_reach_data();
+    void every_section_is_in_reach();
     void letter_labels_are_never_cut_data();
     void letter_labels_are_never_cut();
     void long_header_stays_on_screen_data();
@@ -260,6 +264,45 @@ void TestWindowFit::full_top_where_the_window_is_tall()
     QTRY_COMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
     QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
     QVERIFY(w().stats_row()->total->isVisible());
+}
+
+void TestWindowFit::every_section_is_in_reach_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("all_shown");
+    QTest::newRow("laptop: all sixteen in view") << kLaptop << true;
+    QTest::newRow("desktop: all sixteen in view") << kDesktop << true;
+    QTest::newRow("a low window: the list scrolls, visibly") << QSize(1366, 680) << false;
+}
+
+void TestWindowFit::every_section_is_in_reach()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, all_shown);
+    show_at(size);
+    QApplication::processEvents();
+    const SideBar* bar = w().findChild<SideBar*>(QStringLiteral("SideBar"));
+    QVERIFY(bar);
+    QWidget* viewport = bar->nav_list()->parentWidget();
+    auto* scroll = qobject_cast<QScrollArea*>(viewport->parentWidget());
+    QVERIFY(scroll);
+    int shown = 0;
+    for (QPushButton* button : bar->nav_buttons()) {
+        const QRect in_viewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        shown += viewport->rect().contains(in_viewport) ? 1 : 0;
+        // A compact row still shows its whole label.
+        QVERIFY2(button->height() >= button->fontMetrics().height(), qPrintable(button->text()));
+    }
+    if (all_shown) {
+        QCOMPARE(shown, int(bar->nav_buttons().size()));
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    } else {
+        QVERIFY(shown < bar->nav_buttons().size());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+    }
+    // The foot keeps its tools and its status line in view.
+    QVERIFY(bar->status()->geometry().bottom() < bar->height());
+    QVERIFY(bar->voice_install_button()->isVisible());
 }
 
 void TestWindowFit::letter_labels_are_never_cut_data()

@@ -348,6 +348,11 @@ QPushButton#NavActive {
     font-size: 9.2pt;
     min-height: 30px;
 }
+QPushButton#Nav[compact="true"], QPushButton#NavActive[compact="true"] {
+    border-radius: 9px;
+    padding: 1px 12px;
+    min-height: 20px;
+}
 QPushButton#SideIcon {
     background: rgba(255, 255, 255, 0.045);
     color: #e8ddff;

@@ -177,13 +177,17 @@ void FolderScanRunner::write_examined(Result result)
                 ++m_outcome.vanished;
                 continue;
             }
-            if (store_scanned_file(*m_db, file)) {
+            const StoredAs stored = store_scanned_file(*m_db, file);
+            if (stored == StoredAs::Added) {
                 ++m_outcome.added;
                 if (file.duration <= 0) {
                     m_outcome.unknown_duration << file.path;
                 }
             } else {
                 ++m_outcome.updated;
+                if (stored == StoredAs::Moved) {
+                    ++m_outcome.moved;
+                }
             }
             if (file.probe_skipped) {
                 ++m_outcome.unchanged;
@@ -234,6 +238,7 @@ void FolderScanRunner::finish(Result result)
         m_outcome.added = 0;
         m_outcome.updated = 0;
         m_outcome.unchanged = 0;
+        m_outcome.moved = 0;
     }
     m_known.clear();
     m_futures.clear();

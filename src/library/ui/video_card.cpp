@@ -220,17 +220,12 @@ void VideoCard::fill_row_widgets()
 {
     const bool short_video = is_short(m_row);
 
-    const QString media_type = m_row.text(QStringLiteral("media_type"));
-    QString badge_text = QStringLiteral("Vidéo");
+    const QString badge_text = video_kind_label(m_row);
     QString badge_kind = QStringLiteral("other");
     if (short_video) {
-        badge_text = QStringLiteral("Short");
         badge_kind = QStringLiteral("short");
-    } else if (!media_type.isEmpty()) {
-        badge_text = media_type;
-        if (media_type == QLatin1String("Film")) {
-            badge_kind = QStringLiteral("film");
-        }
+    } else if (badge_text == QLatin1String("Film")) {
+        badge_kind = QStringLiteral("film");
     }
     m_type_badge->setText(badge_text);
     // Styled again only when the kind changes.

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/dialog_service.h"
+#include "app/ui/window_placement.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
@@ -48,11 +49,21 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
     : PlayerWindow(main_window, parent, surface), m_media(std::make_unique<SurfaceMedia>(*m_surface))
 {
     setWindowTitle(kWindowTitlePrefix);
-    resize(1100, 720);
     setMinimumSize(800, 520);
+    place_on_screen(this, QSize(1100, 720), parent);
 
     // One ffmpeg report per file, for both choosers.
     m_reports = new StreamReportSource(this);
+    connect(m_reports, &StreamReportSource::ready, this, [this](const QString& path) {
+        if (!m_session || path != m_session->path()) {
+            return;
+        }
+        if (m_error_shown && !m_error_detail.isEmpty()) {
+            show_failure();
+        } else {
+            check_picture();
+        }
+    });
     build_ui();
     m_fullscreen = new FullscreenControls(this, m_video, {m_player_topbar, m_controls_frame});
     m_hide_controls_timer = m_fullscreen->hide_timer();
@@ -207,6 +218,8 @@ void OrvelaVideoPlayer::connect_player()
 void OrvelaVideoPlayer::on_switched()
 {
     m_error_shown = false;
+    m_failure_shown = false;
+    m_error_detail.clear();
     const QString title = m_session->title();
     setWindowTitle(kWindowTitlePrefix + title);
     m_title_label->setText(title);
@@ -246,6 +259,7 @@ QString OrvelaVideoPlayer::format_ms(qint64 ms)
 
 void OrvelaVideoPlayer::on_media_status()
 {
+    check_picture();
     if (!m_session || m_player->mediaStatus() != QMediaPlayer::EndOfMedia || media_released()) {
         return;
     }
@@ -260,11 +274,48 @@ void OrvelaVideoPlayer::on_error(const QString& error_text)
         return;
     }
     m_error_shown = true;
-    const QString text = QStringLiteral("Qt n'arrive pas à lire ce fichier avec les codecs disponibles.\n\n"
-                                        "Fichier : %1\n\nDétail : %2\n\n"
-                                        "Certains formats comme MKV/H.265 peuvent dépendre des codecs "
-                                        "installés sur Windows.")
-                             .arg(m_session->path(), error_text);
+    m_error_detail = error_text;
+    // The box names the file's formats: it waits for ffprobe's answer, read once per file.
+    if (!m_reports->report_for(m_session->path())) {
+        m_reports->request(m_session->path());
+        return;
+    }
+    show_failure();
+}
+
+void OrvelaVideoPlayer::check_picture()
+{
+    if (!m_session || m_error_shown || media_released()) {
+        return;
+    }
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia &&
+        status != QMediaPlayer::BufferingMedia) {
+        return;
+    }
+    const MediaStreamReport* report = m_reports->report_for(m_session->path());
+    if (!report) {
+        m_reports->request(m_session->path());
+        return;
+    }
+    if (picture_not_decoded(report->probe, m_player->hasVideo())) {
+        m_error_shown = true;
+        m_error_detail.clear();
+        show_failure();
+    }
+}
+
+void OrvelaVideoPlayer::show_failure()
+{
+    if (m_failure_shown) {
+        return;
+    }
+    m_failure_shown = true;
+    const MediaStreamReport* report = m_reports->report_for(m_session->path());
+    const MediaProbe probe = report ? report->probe : MediaProbe();
+    const QString text = m_error_detail.isEmpty()
+                             ? undecoded_picture_message(m_session->path(), probe)
+                             : unplayable_file_message(m_session->path(), m_error_detail, probe);
     // Shown from the event loop rather than from inside the backend's notification: the
     // modal box runs its own loop while the pipeline is still reporting.
     QTimer::singleShot(0, this, [this, text] {

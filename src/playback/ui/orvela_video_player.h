@@ -112,7 +112,7 @@ public:
     QSlider* volume_slider() const { return m_volume_slider; }
 
 signals:
-    // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
+    // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
     // arrives).
     void audio_tracks_refreshed();
 
@@ -131,6 +131,10 @@ private:
     void on_position_changed(qint64 position);
     void on_media_status();
     void on_error(const QString& error_text);
+    // A file whose picture the back-end does not decode says so rather than stay black.
+    void check_picture();
+    // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
+    void show_failure();
     void on_switched();
 
     std::unique_ptr<SurfaceMedia> m_media;
@@ -138,6 +142,9 @@ private:
     FullscreenControls* m_fullscreen = nullptr;
     StreamReportSource* m_reports = nullptr;
     bool m_error_shown = false;
+    bool m_failure_shown = false;
+    // The back-end's first error text; empty for a picture it does not decode.
+    QString m_error_detail;
     QTimer* m_progress_save_timer = nullptr;
     QTimer* m_hide_controls_timer = nullptr;
     QFrame* m_player_topbar = nullptr;

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QScreen>
+
 #include <memory>
 
 #include <QAbstractItemView>
@@ -142,8 +144,10 @@ private slots:
 
         QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Player • Le Film"));
         QCOMPARE(p->title_label()->text(), QStringLiteral("Le Film"));
-        QCOMPARE(p->size(), QSize(1100, 720));
-        QCOMPARE(p->minimumSize(), QSize(800, 520));
+        // 1100 x 720 where the screen has room, and always whole on the screen.
+        QVERIFY(p->width() <= 1100 && p->height() <= 720);
+        QCOMPARE(p->minimumSize(), QSize(800, 520).boundedTo(p->size()));
+        QTRY_VERIFY(p->screen()->availableGeometry().contains(p->frameGeometry()));
         QCOMPARE(p->player_topbar()->objectName(), QStringLiteral("TopBar"));
         QCOMPARE(p->player_topbar()->height(), 58);
         QCOMPARE(p->fullscreen_btn()->text(), QStringLiteral("Plein écran"));
@@ -788,6 +792,30 @@ private slots:
         p->close();
         QCOMPARE(m_calls->library, calls);
         QCOMPARE(m_calls->loads, 0);
+    }
+
+    void common_formats_play_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("AV1 in Matroska") << int(Clip::Mkv_Av1) << "av1.mkv";
+        QTest::newRow("MPEG-2 in a transport stream") << int(Clip::Ts_Mpeg2) << "mpeg2.ts";
+        QTest::newRow("anamorphic H.264") << int(Clip::Mkv_Anamorphic) << "wide.mkv";
+    }
+
+    void common_formats_play()
+    {
+        QFETCH(int, clip);
+        QFETCH(QString, name);
+        const QString path = copy(Clip(clip), name);
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() && p->player()->position() > 200, kPlayTimeoutMs);
+        QVERIFY(p->player()->hasVideo());
+        QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.value(0).text));
+        QVERIFY(p->close());
     }
 
     void undecodable_file_shows_the_first_error_data()
