@@ -34,6 +34,7 @@
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
 #include "playback/ui/player_windows.h"
+#include "shell/startup_paint_log.h"
 #include "shell/view_reads.h"
 #include "shell/window_voice_host.h"
 
@@ -97,6 +98,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
     build_ui();
+    if (lc_shell().isDebugEnabled()) {
+        m_startup_log = new StartupPaintLog(this, m_dashboard_view);
+    }
     m_voice_host = std::make_unique<WindowVoiceHost>(*this);
     m_voice = new VoiceControl(*m_voice_host, m_voice_enabled, m_wake_variants,
                                {this, m_side_bar->voice_button(), m_side_bar->voice_status(),
@@ -104,13 +108,15 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                this);
     create_actions();
     connect_actions();
-    // Once per start, before the first view: stored posters that are placeholders or gone.
-    repair_generic_posters();
     load_videos();
+    // Once per start, beside the first view: stored posters that are placeholders or gone.
+    // Every poster file is looked at, which takes seconds in a large library.
+    start_poster_repair();
 }
 
 OrvelaVideoRozir::~OrvelaVideoRozir()
 {
+    m_poster_repair_stop->store(true);
     // The listener reads voice_enabled, a member of this window: it ends first.
     m_voice->shut_down();
     // Player windows have no parent; the browser keeps them, closed ones included.
@@ -266,6 +272,7 @@ void OrvelaVideoRozir::mark_selected_cards()
     for (VideoCard* card : m_views->findChildren<VideoCard*>()) {
         card->set_selected(m_selected_video_id == card->video_id());
     }
+    m_video_grid->set_selected_id(m_selected_video_id);
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()

@@ -329,8 +329,8 @@ private slots:
                          "Sans aperçu/poster : 2\nProtégées : 1\nShorts : 0\nContinuer à regarder : 1"}));
     }
 
-    // The repair runs once when the window is built: a placeholder poster stored before
-    // the start is gone by the first view.
+    // The repair runs once when the window is built, its reading on a worker: a placeholder
+    // poster stored before the start is cleared soon after the first view.
     void start_clears_placeholder_posters()
     {
         const QString placeholder = APP_DIR() + QStringLiteral("/art/placeholder.jpg");
@@ -341,7 +341,7 @@ private slots:
         file.close();
         library->db().execute("UPDATE videos SET poster_path=? WHERE id=?", {placeholder, secret_id});
         open_browser();
-        QCOMPARE(column(secret_id, "poster_path").toString(), QString());
+        QTRY_COMPARE(column(secret_id, "poster_path").toString(), QString());
     }
 
 private:
@@ -359,6 +359,11 @@ private:
         // As the event loop would: new cards are shown, replaced ones go.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // On the page, the one real card lies over the card under the pointer.
+        const int row = w().video_grid()->page_model()->row_of(id);
+        if (w().video_grid()->shows_page() && row >= 0) {
+            test::hover_page_card(w(), row);
+        }
         for (VideoCard* card : w().findChildren<VideoCard*>()) {
             if (card->video_id() != id || !card->isVisible()) {
                 continue;

@@ -21,6 +21,7 @@
 #include "app/ui/window_placement.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
+#include "media/ui/video_canvas.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
 #include "playback/ui/stream_report_source.h"
@@ -58,6 +59,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
         if (!m_session || path != m_session->path()) {
             return;
         }
+        show_in_shape();
         if (m_error_shown && !m_error_detail.isEmpty()) {
             show_failure();
         } else {
@@ -220,6 +222,7 @@ void OrvelaVideoPlayer::on_switched()
     m_error_shown = false;
     m_failure_shown = false;
     m_error_detail.clear();
+    show_in_shape();
     const QString title = m_session->title();
     setWindowTitle(kWindowTitlePrefix + title);
     m_title_label->setText(title);
@@ -302,6 +305,17 @@ void OrvelaVideoPlayer::check_picture()
         m_error_shown = true;
         m_error_detail.clear();
         show_failure();
+    }
+}
+
+void OrvelaVideoPlayer::show_in_shape()
+{
+    VideoCanvas* canvas = m_surface->canvas();
+    const MediaStreamReport* report = m_session ? m_reports->report_for(m_session->path()) : nullptr;
+    const ProbedStream* video = report ? report->probe.main_video() : nullptr;
+    if (canvas) {
+        // The frames carry no pixel shape: the file's own, from ffprobe's answer.
+        canvas->set_pixel_aspect(video && video->sar_den > 0 ? double(video->sar_num) / video->sar_den : 1.0);
     }
 }
 

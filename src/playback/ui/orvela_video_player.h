@@ -133,6 +133,8 @@ private:
     void on_error(const QString& error_text);
     // A file whose picture the back-end does not decode says so rather than stay black.
     void check_picture();
+    // The picture at the file's pixel shape, once ffprobe's answer is in (square until then).
+    void show_in_shape();
     // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
     void show_failure();
     void on_switched();
