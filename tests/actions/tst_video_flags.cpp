@@ -165,6 +165,8 @@ private slots:
         auto toggler = [&](int seed) {
             Database db;
             db.open(path);
+            // Thrown away after: no need to wait for the disk at each commit.
+            db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
             ++ready;
             while (ready.load() < 2) {
                 std::this_thread::yield();

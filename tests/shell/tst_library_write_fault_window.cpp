@@ -139,11 +139,11 @@ private slots:
         // What it holds shows; a heart clicked is neither written nor shown, nor told again.
         w().set_filter(QStringLiteral("all"));
         QVERIFY(test::wait_for_view(w()));
-        QCOMPARE(test::grid_widgets<VideoCard>(w()).size(), 1);
+        QCOMPARE(test::page_rows(w()).size(), 1);
         w().toggle_favorite_by_id(id);
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(!shows_heart(test::grid_widgets<VideoCard>(w()).first()));
+        QVERIFY(!shows_heart(w()));
         QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
         QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
     }
