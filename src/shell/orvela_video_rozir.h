@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "browser/ui/hero_panel.h"
 #include "browser/section_query.h"
 #include "library/video_presentation.h"
 #include "dashboard/orvela_score.h"
@@ -54,7 +55,6 @@ class LibraryReader;
 struct ViewAnswer;
 class MissingMediaResolver;
 class PlayerWindows;
-class HeroPanel;
 class LibraryStatsRow;
 class LetterBar;
 class SideBar;
@@ -302,6 +302,8 @@ private:
     void report_write_fault(WriteFault fault);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
+    // The film's extras as the hero panel's Bonus menu lists them; none when unreadable.
+    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row);
     // Asks the reader for the home view or the page of the browse state; then as for
     // load_videos_then.
     void request_view(bool home, std::function<void()> then = {});
