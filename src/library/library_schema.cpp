@@ -131,11 +131,23 @@ const char* const kFileColumns[][2] = {
 const char* const kFileIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_video_files_content_key ON video_files (content_key)",
     "CREATE INDEX IF NOT EXISTS idx_video_files_hidden ON video_files (id) WHERE hidden = 1",
-    "CREATE INDEX IF NOT EXISTS idx_video_files_extra_owner ON video_files (extra_owner) WHERE extra_owner "
-    "IS "
-    "NOT NULL",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_extra_owner ON video_files (extra_owner) "
+    "WHERE extra_owner IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS idx_video_files_part_group ON video_files (part_group, part_number) WHERE "
     "part_group IS NOT NULL",
+};
+
+// What the sound of a season's episodes told: per file (by its content key, so that a rescan
+// or a rename of an unchanged file costs nothing) where its opening titles and end credits
+// run, nulls when it has none, and which season it was compared within (a digest of the
+// season's files: a new episode has the season compared again). Beside it, the viewer's
+// choice per series to skip them without asking.
+const char* const kCreateMarks[] = {
+    "CREATE TABLE IF NOT EXISTS episode_marks (content_key TEXT PRIMARY KEY, season_signature TEXT NOT NULL, "
+    "intro_start REAL, intro_end REAL, intro_confidence REAL, credits_start REAL, credits_end REAL, "
+    "credits_confidence REAL, analysed_at TEXT DEFAULT CURRENT_TIMESTAMP)",
+    "CREATE TABLE IF NOT EXISTS series_preferences (series_key TEXT PRIMARY KEY, "
+    "skip_credits INTEGER NOT NULL DEFAULT 0)",
 };
 
 const char* const kCreateSettings =
@@ -286,6 +298,9 @@ void setup_database(Database& db)
             }
         }
         for (const char* statement : kFileIndexes) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateMarks) {
             db.exec(QString::fromLatin1(statement));
         }
         if (rebuilt) {
