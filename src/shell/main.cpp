@@ -154,5 +154,7 @@ int main(int argc, char* argv[])
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }
-    return app.exec();
+    const int status = app.exec();
+    qCDebug(lc_app) << "event loop ended";
+    return status;
 }
