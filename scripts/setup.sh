@@ -15,6 +15,7 @@ packages=(
   qt6-translations-l10n qt6-gtk-platformtheme
   libarchive-dev libportaudio2 openssl
   desktop-file-utils appstream
+  lintian dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
