@@ -7,6 +7,8 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -115,7 +118,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<VideoCard*>(watched)) {
+        // A card widget of the home rows, or the page of cards painting its cells.
+        if (event->type() == QEvent::Paint &&
+            (qobject_cast<VideoCard*>(watched) || qobject_cast<CardListView*>(watched->parent()))) {
             painted = true;
         }
         return QObject::eventFilter(watched, event);
@@ -202,6 +207,70 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     return cost;
 }
 
+// Start-up as a user lives it: the program itself, launched as a new process beside a copy of
+// the library (a library beside the program is the one it opens), timed from the launch to
+// the lines its debug log writes at its first paints. Each run starts the program again on
+// the same folder, as a user does day after day; the first one warms the disk cache.
+void print_startup_figures(int row_count, int runs)
+{
+    const QString folder = bench::data_dir() + QStringLiteral("/startup-program-%1").arg(row_count);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/orvela_video_rozir");
+    if (!QFile::copy(QStringLiteral(ORVELA_PROGRAM_FILE), program)) {
+        std::printf("start-up: the program could not be copied to %s\n", qPrintable(folder));
+        return;
+    }
+    if (!QFile::copy(DB_FILE(), folder + QLatin1Char('/') + QFileInfo(DB_FILE()).fileName())) {
+        std::printf("start-up: the library could not be copied to %s\n", qPrintable(folder));
+        return;
+    }
+    const auto launch = [&program](double& window_ms, double& home_ms) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.shell.debug=true"));
+        child.setProcessEnvironment(env);
+        // The log is written on the error channel: read with the other, so that its lines wake
+        // the wait below as they come.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        window_ms = -1;
+        home_ms = -1;
+        QByteArray log;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(program, {});
+        while (home_ms < 0 && clock.elapsed() < 120000 && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(50);
+            log += child.readAll();
+            const double now = clock.nsecsElapsed() / 1e6;
+            if (window_ms < 0 && log.contains("start-up: window painted")) {
+                window_ms = now;
+            }
+            if (log.contains("start-up: home view painted")) {
+                home_ms = now;
+            }
+        }
+        child.terminate();
+        if (!child.waitForFinished(10000)) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+    };
+    double window_ms = 0;
+    double home_ms = 0;
+    launch(window_ms, home_ms);
+    std::vector<double> windows, homes;
+    for (int i = 0; i < runs; ++i) {
+        launch(window_ms, home_ms);
+        windows.push_back(window_ms);
+        homes.push_back(home_ms);
+    }
+    std::printf("start-up at %d rows: window painted = %.1f ms, home painted = %.1f ms\n", row_count,
+                bench::median(windows), bench::median(homes));
+    std::printf("  (the program from launch, %d runs after a first one; window%s, home%s)\n\n", runs,
+                runs_text(windows).c_str(), runs_text(homes).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,6 +312,7 @@ int main(int argc, char** argv)
             std::printf("%d video files linked in %.1f s\n", linked, linking.elapsed() / 1000.0);
         }
     }
+    print_startup_figures(rowCount, runs);
     auto conn = std::make_unique<Database>();
     conn->open(DB_FILE());
     Database& db = *conn;
@@ -386,9 +456,10 @@ int main(int argc, char** argv)
     settle_view(window);
     {
         QMediaPlayer* preview = window.hero_panel()->hero_preview_player();
-        const QList<VideoCard*> cards = window.video_grid()->page_cards();
+        CardListView* page = window.video_grid()->page();
+        const int cards = std::min(8, page->model()->rowCount());
         std::vector<double> select_stalls;
-        for (int i = 0; i < runs && cards.size() > 1; ++i) {
+        for (int i = 0; i < runs && cards > 1; ++i) {
             // The preview of the selection plays (or has given up) before the press.
             QElapsedTimer wait;
             wait.start();
@@ -397,15 +468,17 @@ int main(int argc, char** argv)
             }
             run_events_for(300);
             // Each press on a card other than the selected one.
-            VideoCard* card = cards.at((i + 1) % cards.size());
+            const int index = (i + 1) % cards;
+            const QRect card = page->card_rect(index);
+            const QPoint at(card.center().x(), card.top() + card.height() / 3);
             StallWatch stalls;
-            QTimer::singleShot(0, card, [card] {
-                QTest::mousePress(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
-                QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
+            QTimer::singleShot(0, page, [page, at] {
+                QTest::mousePress(page->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(page->viewport(), Qt::LeftButton, {}, at);
             });
             run_events_for(500);
             select_stalls.push_back(stalls.longest_ms());
-            if (window.selected_video_id() != card->video_id()) {
+            if (window.selected_video_id() != window.video_grid()->page_model()->row_at(index).id()) {
                 std::printf("  (the press did not select the card)\n");
             }
         }

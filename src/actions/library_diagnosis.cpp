@@ -18,8 +18,8 @@ namespace {
 const QString kSelectAll = QStringLiteral("SELECT * FROM videos");
 const QString kSelectStoredPosters = QStringLiteral(
     "SELECT id, path, poster_path FROM videos WHERE poster_path IS NOT NULL AND poster_path != ''");
-const QString kClearPoster =
-    QStringLiteral("UPDATE videos SET poster_path='', updated_at=CURRENT_TIMESTAMP WHERE id=?");
+const QString kClearPoster = QStringLiteral(
+    "UPDATE videos SET poster_path='', updated_at=CURRENT_TIMESTAMP WHERE id=? AND poster_path=?");
 
 bool file_exists(const QString& path)
 {
@@ -76,31 +76,41 @@ QString diagnosis_text(const LibraryDiagnosis& d)
     return lines.join(QLatin1Char('\n'));
 }
 
-int repair_generic_posters(Database& db)
+QList<StoredPoster> find_generic_posters(Database& db, const std::atomic_bool* stop)
 {
+    // The rows are read a row at a time and only the posters to clear are kept: a large
+    // library is not held in memory.
+    QList<StoredPoster> generic;
+    Statement stored(db, kSelectStoredPosters);
+    while (stored.step()) {
+        if (stop && stop->load()) {
+            break;
+        }
+        const qint64 id = stored.value(0).toLongLong();
+        const QString video_path = stored.value(1).toString();
+        const QString poster_path = stored.value(2).toString();
+        if (is_generic_or_bad_poster(poster_path, video_path)) {
+            generic.append({id, poster_path});
+        }
+    }
+    return generic;
+}
+
+int clear_generic_posters(Database& db, const QList<StoredPoster>& found)
+{
+    if (found.isEmpty()) {
+        return 0;
+    }
     try {
         Transaction transaction(db);
-        // The rows are read a row at a time and only the ids to clear are kept: a large
-        // library is not held in memory at start-up.
-        QList<qint64> generic;
-        {
-            Statement stored(db, kSelectStoredPosters);
-            while (stored.step()) {
-                const VideoRow row = stored.row();
-                if (is_generic_or_bad_poster(row.text(QStringLiteral("poster_path")), row.path())) {
-                    generic.append(row.id());
-                }
-            }
-        }
         int cleared = 0;
-        for (const qint64 id : generic) {
+        for (const StoredPoster& poster : found) {
             try {
-                db.execute(kClearPoster, {id});
-                ++cleared;
+                cleared += db.execute(kClearPoster, {poster.id, poster.poster_path}) > 0 ? 1 : 0;
             } catch (const DatabaseError& e) {
                 // This row keeps its poster; the others go on.
                 qCWarning(lc_actions).noquote()
-                    << QStringLiteral("Vidéo %1 : affiche gardée :").arg(id) << e.message();
+                    << QStringLiteral("Vidéo %1 : affiche gardée :").arg(poster.id) << e.message();
             }
         }
         transaction.commit();
@@ -109,6 +119,18 @@ int repair_generic_posters(Database& db)
         qCWarning(lc_actions).noquote() << QStringLiteral("Affiches non réparées :") << e.message();
         return 0;
     }
+}
+
+int repair_generic_posters(Database& db)
+{
+    QList<StoredPoster> found;
+    try {
+        found = find_generic_posters(db);
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_actions).noquote() << QStringLiteral("Affiches non réparées :") << e.message();
+        return 0;
+    }
+    return clear_generic_posters(db, found);
 }
 
 } // namespace orvela

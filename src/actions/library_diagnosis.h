@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <atomic>
 
 namespace orvela {
 
@@ -26,9 +29,26 @@ LibraryDiagnosis diagnose_library(Database& db);
 // The seven lines of the diagnosis box: "Total : 3\nIntrouvables : 1\n...".
 QString diagnosis_text(const LibraryDiagnosis& diagnosis);
 
-// Clears every stored poster that is_generic_or_bad_poster rejects, in one transaction,
-// so a real one is made the next time the video is shown. The number cleared; 0 when the
-// read or the commit fails (then nothing changes). Never throws.
+// A stored poster as the repair judged it.
+struct StoredPoster {
+    qint64 id = 0;
+    QString poster_path;
+    bool operator==(const StoredPoster&) const = default;
+};
+
+// Every stored poster that is_generic_or_bad_poster rejects. Only reads: made for a worker's
+// read-only connection, since it looks at every poster file of the library. Stops early,
+// with what it found so far, once *stop is true. Throws DatabaseError.
+QList<StoredPoster> find_generic_posters(Database& db, const std::atomic_bool* stop = nullptr);
+
+// Clears the posters found, in one transaction, each only while the row still stores the
+// poster that was judged (a poster made since is kept), so a real one is made the next time
+// the video is shown. The number cleared; 0 when the commit fails (then nothing changes).
+// Never throws.
+int clear_generic_posters(Database& db, const QList<StoredPoster>& found);
+
+// find_generic_posters, then clear_generic_posters, on one connection. 0 when the read
+// fails. Never throws.
 int repair_generic_posters(Database& db);
 
 } // namespace orvela

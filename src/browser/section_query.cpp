@@ -1,8 +1,11 @@
 #include "browser/section_query.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "library/database.h"
@@ -30,7 +33,8 @@ const QString kFeaturedOrder =
     " THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, "
     "title COLLATE NOCASE ASC";
 
-// Matched against "%" + text + "%", in this order; the pattern is bound once per expression.
+// Matched against "%" + word + "%", in this order, once per word of the search; the pattern is
+// bound once per expression.
 // folded_like is LIKE on folded text (library/search_fold.h), so "amelie" finds "Amélie".
 // The row's stored search text holds the same folded columns end to end: any row whose
 // column matches the pattern matches it too, so one plain LIKE on it sets aside nearly every
@@ -59,9 +63,9 @@ constexpr int kMaxTrigrams = 12;
 const char* const kUnprotectedClause = "COALESCE(protected, 0) = 0";
 const char* const kProtectedClause = "COALESCE(protected, 0) = 1";
 
-const char* const kNotALetterClause =
-    "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) NOT BETWEEN 'A' AND 'Z'";
-const char* const kLetterClause = "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?";
+// Both read the index on title_letter(title).
+const char* const kNotALetterClause = "title_letter(title) = '#'";
+const char* const kLetterClause = "title_letter(title) = ?";
 
 constexpr int kMinimumDisplayLimit = 60;
 
@@ -70,42 +74,106 @@ QString latin1(const char* text)
     return QString::fromLatin1(text);
 }
 
-// Folded as the columns are; "%" and "_" fold to themselves and keep their LIKE meaning.
-QString search_pattern(const BrowseState& state)
+// Past this many different words, a text is more likely pasted from somewhere than typed:
+// it is looked for as one piece, as it was written.
+constexpr int kMaxSearchWords = 24;
+
+// "s01e02", "S1E2", "1x02": a season and an episode.
+const QRegularExpression& episode_word()
 {
-    return QLatin1Char('%') + search_fold(state.search_text.trimmed()) + QLatin1Char('%');
+    static const QRegularExpression pattern(QStringLiteral("^(?:s(\\d{1,3})e|(\\d{1,3})x)(\\d{1,4})$"));
+    return pattern;
+}
+
+// One word of a search, folded as the columns are; "%" and "_" fold to themselves and keep
+// their LIKE meaning. A word that names an episode also matches a row of that season and
+// episode.
+struct SearchWord {
+    QString folded;
+    std::optional<std::pair<int, int>> episode;
+};
+
+// The words of the state's search, each once, in the order typed: every one must match.
+QList<SearchWord> search_words(const BrowseState& state)
+{
+    const QString folded = search_fold(state.search_text.trimmed());
+    // Split where trimmed() trims, so that a one-word text is its own single word.
+    QStringList words;
+    QString word;
+    const auto take_word = [&] {
+        if (!word.isEmpty() && !words.contains(word)) {
+            words << word;
+        }
+        word.clear();
+    };
+    for (const QChar c : folded) {
+        if (c.isSpace()) {
+            take_word();
+        } else {
+            word += c;
+        }
+    }
+    take_word();
+    if (words.size() > kMaxSearchWords) {
+        words = QStringList{folded};
+    }
+    QList<SearchWord> out;
+    for (const QString& word : words) {
+        SearchWord entry{word, std::nullopt};
+        const QRegularExpressionMatch match = episode_word().match(word);
+        if (match.hasMatch()) {
+            const QString season = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            entry.episode = std::make_pair(season.toInt(), match.captured(3).toInt());
+        }
+        out << entry;
+    }
+    return out;
+}
+
+QString search_pattern(const QString& folded_word)
+{
+    return QLatin1Char('%') + folded_word + QLatin1Char('%');
 }
 
 } // namespace
 
 QString search_candidates_match(const BrowseState& state)
 {
-    const QString folded = search_fold(state.search_text.trimmed());
-    if (folded.contains(QChar(0))) {
-        return QString();
-    }
+    const QList<SearchWord> words = search_words(state);
     QStringList trigrams;
-    const QList<uint> code_points = folded.toUcs4();
-    QList<uint> run;
-    const auto take_run = [&] {
-        for (qsizetype i = 0; i + 3 <= run.size() && trigrams.size() < kMaxTrigrams; ++i) {
-            QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + i), 3);
-            trigram = QLatin1Char('"') + trigram.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                      QLatin1Char('"');
-            if (!trigrams.contains(trigram)) {
-                trigrams << trigram;
+    for (const SearchWord& word : words) {
+        if (word.folded.contains(QChar(0))) {
+            return QString();
+        }
+    }
+    for (const SearchWord& word : words) {
+        // A row may hold an episode's word in its season and episode numbers only.
+        if (word.episode) {
+            continue;
+        }
+        const QList<uint> code_points = word.folded.toUcs4();
+        QList<uint> run;
+        const auto take_run = [&] {
+            for (qsizetype i = 0; i + 3 <= run.size() && trigrams.size() < kMaxTrigrams; ++i) {
+                QString trigram =
+                    QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + i), 3);
+                trigram = QLatin1Char('"') + trigram.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+                if (!trigrams.contains(trigram)) {
+                    trigrams << trigram;
+                }
+            }
+            run.clear();
+        };
+        for (const uint code_point : code_points) {
+            if (code_point == '%' || code_point == '_') {
+                take_run();
+            } else {
+                run << code_point;
             }
         }
-        run.clear();
-    };
-    for (const uint code_point : code_points) {
-        if (code_point == '%' || code_point == '_') {
-            take_run();
-        } else {
-            run << code_point;
-        }
+        take_run();
     }
-    take_run();
     return trigrams.join(QStringLiteral(" AND "));
 }
 
@@ -215,10 +283,20 @@ SectionQuery build_section_query(const BrowseState& state, const QString& candid
         params.append(candidates);
     }
     if (!search.isEmpty()) {
-        clauses.append(latin1(kSearchClause));
-        const QString pattern = search_pattern(state);
-        for (int i = 0; i < kSearchExpressionCount; ++i) {
-            params.append(pattern);
+        // Every word, in any order, in any of the columns.
+        for (const SearchWord& word : search_words(state)) {
+            const QString pattern = search_pattern(word.folded);
+            for (int i = 0; i < kSearchExpressionCount; ++i) {
+                params.append(pattern);
+            }
+            if (word.episode) {
+                clauses.append(QStringLiteral("((") + latin1(kSearchClause) +
+                               QStringLiteral(") OR (season = ? AND episode = ?))"));
+                params.append(word.episode->first);
+                params.append(word.episode->second);
+            } else {
+                clauses.append(latin1(kSearchClause));
+            }
         }
     }
 
@@ -258,8 +336,10 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
         return {};
     }
 
-    if (!state.search_text.trimmed().isEmpty() && !db.like_pattern_fits(search_pattern(state))) {
-        return {};
+    for (const SearchWord& word : search_words(state)) {
+        if (!db.like_pattern_fits(search_pattern(word.folded))) {
+            return {};
+        }
     }
 
     QString candidates;

@@ -48,17 +48,21 @@ struct SectionQuery {
     QVariantList params;
 };
 
-// The trigram index's query for the state's search: every three-letter piece of the folded
-// text's literal runs (between "%" and "_"), all required; a row that matches the search
-// holds them all. Empty when no run is three letters long, or the text holds a NUL (where
-// LIKE stops reading it).
+// The trigram index's query for the state's search: every three-letter piece of the literal
+// runs (between "%" and "_") of each folded word, all required; a row that matches the search
+// holds them all. A word naming an episode ("s01e02", "1x02") gives none, since a row may
+// match it by its season and episode. Empty when no run is three letters long, or the text
+// holds a NUL (where LIKE stops reading it).
 QString search_candidates_match(const BrowseState& state);
 
 // The statement and its parameters for the grid of the browse state: when searching, the
 // trigram index's query when candidates names one (its rows read by id when
-// few_candidates, else tested on the way), then nine search patterns, the letter (when one is active), then
-// the limit + 1. For the three recommendation sections the statement is never run; it is built as for a key
-// with no condition.
+// few_candidates, else tested on the way), then for each word of the search (split at
+// blanks, each once, in the order typed) nine search patterns, and a season and an episode
+// when the word names one ("s01e02", "S1E2", "1x02"); then the letter (when one is
+// active), then the limit + 1. Every word must match, in any order, one of the columns; a
+// text of more than 24 different words is one piece. For the three recommendation sections
+// the statement is never run; it is built as for a key with no condition.
 SectionQuery build_section_query(const BrowseState& state, const QString& candidates = QString(),
                                  bool few_candidates = true);
 

@@ -25,38 +25,59 @@ void append_section(QList<DashboardSection>& sections, const QString& title, QLi
     sections.append({title, std::move(rows), subtitle});
 }
 
+// A home list, kept by memo (when given) under its own key.
+QList<VideoRow> remembered_list(RecommendationMemo* memo, const QString& key,
+                                const std::function<QList<VideoRow>()>& compute)
+{
+    return memo ? memo->remembered(QStringLiteral("home\n") + key, compute) : compute();
+}
+
 } // namespace
 
 QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
                                                        std::optional<qint64> selected_video_id,
                                                        RecommendationMemo* memo)
 {
-    // The similar, next-episode and saga lists share the saga keys of the titles they meet.
-    TitleKeyMemo keys;
-    const auto list = [memo](const QString& key, const std::function<QList<VideoRow>()>& compute) {
-        return memo ? memo->remembered(QStringLiteral("home\n") + key, compute) : compute();
-    };
+    return fetch_first_dashboard_sections(db, memo) +
+           fetch_later_dashboard_sections(db, state, selected_video_id, memo);
+}
+
+QList<DashboardSection> fetch_first_dashboard_sections(Database& db, RecommendationMemo* memo)
+{
     QList<DashboardSection> sections;
     append_section(sections, QStringLiteral("▶ Continuer à regarder"),
-                   list(QStringLiteral("continue"), [&] { return fetch_continue_rows(db, kShortListLimit); }),
+                   remembered_list(memo, QStringLiteral("continue"),
+                                   [&] { return fetch_continue_rows(db, kShortListLimit); }),
                    QStringLiteral("Reprends les vidéos commencées, sans chercher dans les dossiers."));
     append_section(sections, QStringLiteral("🔥 Tendance Orvela"),
-                   list(QStringLiteral("trending"), [&] { return fetch_trending_rows(db, kShortListLimit); }),
+                   remembered_list(memo, QStringLiteral("trending"),
+                                   [&] { return fetch_trending_rows(db, kShortListLimit); }),
                    QStringLiteral("Les vidéos qui ressortent naturellement selon tes lectures et favoris."));
     append_section(sections, QStringLiteral("✨ Ajouts récents"),
-                   list(QStringLiteral("recent"), [&] { return fetch_recent_rows(db, kShortListLimit); }),
+                   remembered_list(memo, QStringLiteral("recent"),
+                                   [&] { return fetch_recent_rows(db, kShortListLimit); }),
                    QStringLiteral("Ce qui vient d'arriver dans ta vidéothèque locale."));
-    append_section(
-        sections, QStringLiteral("💜 Recommandé pour vous"),
-        list(QStringLiteral("recommended"), [&] { return fetch_recommended_rows(db, kShortListLimit); }),
-        QStringLiteral("Score Orvela local : favoris, progression, lectures et fraîcheur."));
-    append_section(
-        sections, QStringLiteral("📺 Séries en cours"),
-        list(QStringLiteral("series"), [&] { return fetch_series_in_progress_rows(db, kShortListLimit); }),
-        QStringLiteral("Les épisodes et séries déjà entamés."));
+    append_section(sections, QStringLiteral("💜 Recommandé pour vous"),
+                   remembered_list(memo, QStringLiteral("recommended"),
+                                   [&] { return fetch_recommended_rows(db, kShortListLimit); }),
+                   QStringLiteral("Score Orvela local : favoris, progression, lectures et fraîcheur."));
+    append_section(sections, QStringLiteral("📺 Séries en cours"),
+                   remembered_list(memo, QStringLiteral("series"),
+                                   [&] { return fetch_series_in_progress_rows(db, kShortListLimit); }),
+                   QStringLiteral("Les épisodes et séries déjà entamés."));
+    return sections;
+}
+
+QList<DashboardSection> fetch_later_dashboard_sections(Database& db, const BrowseState& state,
+                                                       std::optional<qint64> selected_video_id,
+                                                       RecommendationMemo* memo)
+{
+    // The similar, next-episode and saga lists share the saga keys of the titles they meet.
+    TitleKeyMemo keys;
+    QList<DashboardSection> sections;
     append_section(sections, QStringLiteral("📺 Épisodes suivants"),
-                   list(QStringLiteral("next_episode"),
-                        [&] { return fetch_next_episode_rows(db, kShortListLimit, &keys); }),
+                   remembered_list(memo, QStringLiteral("next_episode"),
+                                   [&] { return fetch_next_episode_rows(db, kShortListLimit, &keys); }),
                    QStringLiteral("Orvela tente de retrouver la suite logique des séries."));
     // The same list as the similar section's: one computation serves both.
     const auto similar = [&] { return fetch_similar_rows(db, state, selected_video_id, &keys); };
@@ -65,7 +86,8 @@ QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const Brows
                         : similar(),
                    QStringLiteral("Titres proches, sagas et dossiers similaires."));
     append_section(sections, QStringLiteral("📦 Sagas et collections"),
-                   list(QStringLiteral("sagas"), [&] { return fetch_saga_rows(db, kSagaListLimit, &keys); }),
+                   remembered_list(memo, QStringLiteral("sagas"),
+                                   [&] { return fetch_saga_rows(db, kSagaListLimit, &keys); }),
                    QStringLiteral("Regroupements locaux détectés sans cloud."));
     return sections;
 }

@@ -28,7 +28,18 @@ inline constexpr int DASHBOARD_ROW_LIMIT = 18;
 // the empty ones left out. Everything is read before anything is returned, so a DatabaseError
 // from a list that reports its errors reaches the caller while the previous view is intact.
 // memo, when given, answers the lists it knows for the library as it is and keeps the others.
+// The same rows as the first ones followed by the later ones.
 QList<DashboardSection> fetch_smart_dashboard_sections(Database& db, const BrowseState& state,
+                                                       std::optional<qint64> selected_video_id,
+                                                       RecommendationMemo* memo = nullptr);
+
+// The first rows: the lists that the library's indexes answer (in progress, trending,
+// recent, recommended, series in progress), read in a moment whatever the library's size.
+QList<DashboardSection> fetch_first_dashboard_sections(Database& db, RecommendationMemo* memo = nullptr);
+
+// The later rows: the lists that group the whole library (next episodes, the similar list
+// around the selection, sagas), which take seconds in a very large one.
+QList<DashboardSection> fetch_later_dashboard_sections(Database& db, const BrowseState& state,
                                                        std::optional<qint64> selected_video_id,
                                                        RecommendationMemo* memo = nullptr);
 

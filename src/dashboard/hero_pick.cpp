@@ -1,5 +1,7 @@
 #include "dashboard/hero_pick.h"
 
+#include "library/video_presentation.h"
+
 #include "library/database.h"
 #include "library/video_rules.h"
 #include "app/logging.h"
@@ -49,8 +51,8 @@ namespace orvela {
 QString hero_info_line(const VideoRow& row, const QString& duration_label, const QString& score_label)
 {
     QStringList info;
-    for (const QString& part : {row.text(QStringLiteral("media_type")), row.text(QStringLiteral("year")),
-                                duration_label, score_label, play_count_text(row)}) {
+    for (const QString& part : {video_kind_label(row), row.text(QStringLiteral("year")), duration_label,
+                                score_label, play_count_text(row)}) {
         if (!part.isEmpty()) {
             info << part;
         }

@@ -12,6 +12,8 @@ struct BrowseState {
     QString search_text;
     bool protected_unlocked = false;
     int display_limit = 240;
+
+    bool operator==(const BrowseState&) const = default;
 };
 
 } // namespace orvela

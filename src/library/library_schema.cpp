@@ -45,8 +45,8 @@ const char* const kIndexes[] = {
     "(favorite, media_type, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_watched_title ON videos "
     "(watched, media_type, title COLLATE NOCASE, season, episode)",
-    "CREATE INDEX IF NOT EXISTS idx_videos_letter_title ON videos "
-    "(UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)), media_type, title COLLATE NOCASE, season, episode)",
+    "CREATE INDEX IF NOT EXISTS idx_videos_title_letter ON videos "
+    "(title_letter(title), media_type, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_series_folder ON videos "
     "(media_type, folder COLLATE NOCASE, title COLLATE NOCASE, season, episode)",
     "CREATE INDEX IF NOT EXISTS idx_videos_trending ON videos "
@@ -106,6 +106,30 @@ const char* const kFillKeys[] = {
 #undef ORVELA_WRITE_KEYS
 #undef ORVELA_FORGET_KEYS
 #undef ORVELA_KEY_VALUES
+
+// What a scan learns of a file beyond its name, one row per video, dropped with it: the
+// content key that finds a renamed or moved file's row again, the original title an .nfo
+// gives, and the kind of an extra (trailer, sample...), which the lists leave out.
+const char* const kCreateFiles[] = {
+    "CREATE TABLE IF NOT EXISTS video_files (id INTEGER PRIMARY KEY, content_key TEXT, original_title TEXT, "
+    "extra_kind TEXT)",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_content_key ON video_files (content_key)",
+    "CREATE TRIGGER IF NOT EXISTS video_files_delete AFTER DELETE ON videos BEGIN "
+    "DELETE FROM video_files WHERE id = OLD.id; END",
+};
+
+// What the sound of a season's episodes told: per file (by its content key, so that a rescan
+// or a rename of an unchanged file costs nothing) where its opening titles and end credits
+// run, nulls when it has none, and which season it was compared within (a digest of the
+// season's files: a new episode has the season compared again). Beside it, the viewer's
+// choice per series to skip them without asking.
+const char* const kCreateMarks[] = {
+    "CREATE TABLE IF NOT EXISTS episode_marks (content_key TEXT PRIMARY KEY, season_signature TEXT NOT NULL, "
+    "intro_start REAL, intro_end REAL, intro_confidence REAL, credits_start REAL, credits_end REAL, "
+    "credits_confidence REAL, analysed_at TEXT DEFAULT CURRENT_TIMESTAMP)",
+    "CREATE TABLE IF NOT EXISTS series_preferences (series_key TEXT PRIMARY KEY, "
+    "skip_credits INTEGER NOT NULL DEFAULT 0)",
+};
 
 const char* const kCreateSettings =
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
@@ -227,6 +251,8 @@ void setup_database(Database& db)
     // rest of the upgrade; its rows are not touched. A rebuilt table lost the indexes and
     // triggers it had, and its rows may have new ids.
     if (rebuilt || db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION) {
+        // The letter index of version 2 did not fold accents ("Ça" was under "#").
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_videos_letter_title"));
         for (const char* statement : kIndexes) {
             db.exec(QString::fromLatin1(statement));
         }
@@ -238,6 +264,16 @@ void setup_database(Database& db)
         }
         for (const char* statement : kFillKeys) {
             db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateFiles) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateMarks) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        if (rebuilt) {
+            // The rows may have new ids: the next scan learns their files again.
+            db.exec(QStringLiteral("DELETE FROM video_files"));
         }
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(LIBRARY_SCHEMA_VERSION));
     }

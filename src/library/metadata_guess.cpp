@@ -1,5 +1,7 @@
 #include "library/metadata_guess.h"
 
+#include "library/search_fold.h"
+
 #include <optional>
 #include <utility>
 
@@ -187,6 +189,20 @@ GuessedMetadata guess_metadata(const QString& path)
         text = tidy_title(join_tokens(tokens, begin, end));
         if (date->show_date) {
             meta.episode_title.clear();
+        }
+    }
+
+    if (!text.isEmpty()) {
+        // "Le.Bureau.des.Legendes.S01E01.mkv" in "Le Bureau des Légendes/Saison 1/": the folder
+        // names the same title with its accents; its spelling wins.
+        const QStringList parts = path_components(path);
+        const QString folded = search_fold(text);
+        for (qsizetype up = 2; up <= 3 && up <= parts.size(); ++up) {
+            const QString folder_title = title_of_name(parts.at(parts.size() - up));
+            if (folder_title != text && search_fold(folder_title) == folded) {
+                text = folder_title;
+                break;
+            }
         }
     }
 

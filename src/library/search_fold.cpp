@@ -170,6 +170,23 @@ void display_title_key(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// The letter bar's letter of a title: its first letter once accents and case are folded
+// ("Ça" under C, "école" under E), "#" for anything else and for no title.
+void title_letter(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const QString title = text_of(args[0]).trimmed();
+    QString letter = QStringLiteral("#");
+    if (!title.isEmpty()) {
+        const int width = title.at(0).isHighSurrogate() && title.size() > 1 ? 2 : 1;
+        const QString folded = search_fold(title.left(width));
+        if (!folded.isEmpty() && folded.at(0) >= QLatin1Char('a') && folded.at(0) <= QLatin1Char('z')) {
+            letter = folded.left(1).toUpper();
+        }
+    }
+    const QByteArray utf8 = letter.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QString search_fold(const QString& text)
@@ -235,6 +252,8 @@ void register_search_functions(sqlite3* db)
     sqlite3_create_function_v2(db, "display_title_key", 2,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                display_title_key, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "title_letter", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, title_letter, nullptr, nullptr, nullptr);
 }
 
 } // namespace orvela

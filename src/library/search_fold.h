@@ -43,6 +43,8 @@ inline constexpr char SEARCH_TEXT_SEPARATOR = '\x1f';
 //   SEARCH_TEXT_SEPARATOR, a null one as empty, each read up to its first NUL as LIKE reads it.
 // - display_title_key(title, path): smart_title_key of the video's display title, the text
 //   its rows are grouped by in the sagas, the next episodes and the similar list.
+// - title_letter(title): the letter bar's letter of the title, "A" to "Z" after accents and
+//   case are folded, else "#".
 void register_search_functions(sqlite3* db);
 
 } // namespace orvela

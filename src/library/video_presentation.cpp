@@ -2,6 +2,7 @@
 
 #include "library/video_rules.h"
 #include "library/metadata_guess.h"
+#include "library/video_display_title.h"
 #include "media/video_duration.h"
 
 #include <QDate>
@@ -70,17 +71,18 @@ double progress_ratio_for_row(const VideoRow& row)
     return 0.0;
 }
 
+QString video_kind_label(const VideoRow& row)
+{
+    if (is_short_video(row)) {
+        return QStringLiteral("Short");
+    }
+    const QString media_type = row.text(QStringLiteral("media_type"));
+    return media_type.isEmpty() ? QStringLiteral("Vidéo") : media_type;
+}
+
 QStringList video_summary_parts(const VideoRow& row)
 {
-    QStringList parts;
-    if (is_short_video(row)) {
-        parts << QStringLiteral("Short");
-    } else if (!row.text(QStringLiteral("media_type")).isEmpty()) {
-        parts << row.text(QStringLiteral("media_type"));
-    } else {
-        parts << QStringLiteral("Vidéo");
-    }
-    return parts + video_detail_parts(row);
+    return QStringList{video_kind_label(row)} + video_detail_parts(row);
 }
 
 QStringList video_detail_parts(const VideoRow& row)
@@ -97,6 +99,48 @@ QStringList video_detail_parts(const VideoRow& row)
         parts << row.text(QStringLiteral("folder"));
     }
     return parts;
+}
+
+QString spoken_duration(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 1.0) {
+        return {};
+    }
+    const qint64 whole = qint64(seconds);
+    const qint64 hours = whole / 3600;
+    const qint64 minutes = (whole % 3600) / 60;
+    if (hours > 0) {
+        return minutes > 0 ? QStringLiteral("%1 h %2").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'))
+                           : QStringLiteral("%1 h").arg(hours);
+    }
+    if (minutes > 0) {
+        return QStringLiteral("%1 min").arg(minutes);
+    }
+    return QStringLiteral("%1 s").arg(whole);
+}
+
+QString card_accessible_text(const VideoRow& row)
+{
+    QStringList parts{video_display_title(row)};
+    const qint64 year = row.integer(QStringLiteral("year"));
+    if (year > 0) {
+        parts << QString::number(year);
+    }
+    parts << video_kind_label(row).toLower();
+    const QString duration = spoken_duration(row.real(QStringLiteral("duration")));
+    if (!duration.isEmpty()) {
+        parts << duration;
+    }
+    if (row.integer(QStringLiteral("favorite")) != 0) {
+        parts << QStringLiteral("favori");
+    }
+    if (row.integer(QStringLiteral("watched")) != 0) {
+        parts << QStringLiteral("vu");
+    }
+    if (row.integer(QStringLiteral("protected")) != 0) {
+        parts << QStringLiteral("protégé");
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString hero_details_text(const VideoRow& row, const QString& duration_label)
@@ -135,7 +179,8 @@ QString grid_count_text(int rows, bool more)
     return QStringLiteral("%1%2 vidéo%3")
         .arg(rows)
         .arg(more ? QStringLiteral("+") : QString())
-        .arg(rows == 1 ? QString() : QStringLiteral("s"));
+        // French keeps zero singular: "0 vidéo", "1 vidéo", "2 vidéos".
+        .arg(rows > 1 ? QStringLiteral("s") : QString());
 }
 
 QString grid_status_text(int rows, bool more)

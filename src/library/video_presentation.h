@@ -13,6 +13,10 @@ namespace orvela {
 // 0 < duration < 60 seconds; a value that is not a number is no short.
 bool is_short_video(const VideoRow& row);
 
+// The word that says what the video is, the same on its card, the hero panel and the home
+// banner: "Short" for a short, else its stored type ("Film", "Série"), else "Vidéo".
+QString video_kind_label(const VideoRow& row);
+
 // Share of the video seen: 1.0 when watched, else the stored progress, else 0.18 for a
 // video played without a recorded position, else 0.
 double progress_ratio_for_row(const VideoRow& row);
@@ -31,6 +35,14 @@ QString hero_details_text(const VideoRow& row, const QString& duration_label);
 // Where the muted hero preview jumps 900 ms after it starts, in ms: 18 % of a duration
 // above 45 s, kept between 18 and 90 s. No value for shorter videos.
 std::optional<qint64> hero_seek_ms(double duration_seconds);
+
+// A duration as it is said: "1 h 57", "42 min", "45 s"; empty for 0 or less.
+QString spoken_duration(double seconds);
+
+// What a screen reader says for a card: the title, the year, the kind ("film", "série",
+// "short", "vidéo"), the duration as it is said, then "favori", "vu" and "protégé" for the
+// flags that are set, joined by ", ": "Alien, 1979, film, 1 h 57, favori".
+QString card_accessible_text(const VideoRow& row);
 
 // Grid texts and layout.
 QString grid_count_text(int rows, bool more);

@@ -29,12 +29,15 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/episode_mark_scanner.h"
 #include "library/library_reader.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
+#include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_windows.h"
+#include "shell/startup_paint_log.h"
 #include "shell/view_reads.h"
 #include "shell/window_voice_host.h"
 
@@ -88,10 +91,29 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
             &OrvelaVideoRozir::show_resolved_media);
     m_players = new PlayerWindows(m_player_windows, *this, this);
     connect(m_players, &PlayerWindows::coverage_changed, this, &OrvelaVideoRozir::update_hero_pause);
+    m_mark_scanner = new EpisodeMarkScanner(this);
+    m_mark_scanner->set_library(m_conn.get());
+    m_mark_scanner->set_busy_folders([this] {
+        QStringList folders;
+        for (const QPointer<QWidget>& window : m_player_windows) {
+            const auto* player = qobject_cast<const OrvelaVideoPlayer*>(window.data());
+            if (player && player->isVisible() && player->is_opened()) {
+                folders << QFileInfo(player->path()).absolutePath();
+            }
+        }
+        return folders;
+    });
+    connect(m_players, &PlayerWindows::coverage_changed, m_mark_scanner,
+            &EpisodeMarkScanner::players_changed);
+    connect(m_scan_flow, &FolderScanFlow::finished, m_mark_scanner,
+            [this] { m_mark_scanner->run_soon(EpisodeMarkScanner::BETWEEN_SEASONS_MS); });
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
     build_ui();
+    if (lc_shell().isDebugEnabled()) {
+        m_startup_log = new StartupPaintLog(this, m_dashboard_view);
+    }
     m_voice_host = std::make_unique<WindowVoiceHost>(*this);
     m_voice = new VoiceControl(*m_voice_host, m_voice_enabled, m_wake_variants,
                                {this, m_side_bar->voice_button(), m_side_bar->voice_status(),
@@ -99,13 +121,17 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                this);
     create_actions();
     connect_actions();
-    // Once per start, before the first view: stored posters that are placeholders or gone.
-    repair_generic_posters();
     load_videos();
+    // Once per start, beside the first view: stored posters that are placeholders or gone.
+    // Every poster file is looked at, which takes seconds in a large library.
+    start_poster_repair();
+    // Once the start-up has long settled: the seasons a closed program had not finished.
+    m_mark_scanner->run_soon(EpisodeMarkScanner::IDLE_START_MS);
 }
 
 OrvelaVideoRozir::~OrvelaVideoRozir()
 {
+    m_poster_repair_stop->store(true);
     // The listener reads voice_enabled, a member of this window: it ends first.
     m_voice->shut_down();
     // Player windows have no parent; the browser keeps them, closed ones included.
@@ -261,6 +287,7 @@ void OrvelaVideoRozir::mark_selected_cards()
     for (VideoCard* card : m_views->findChildren<VideoCard*>()) {
         card->set_selected(m_selected_video_id == card->video_id());
     }
+    m_video_grid->set_selected_id(m_selected_video_id);
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()
@@ -379,6 +406,8 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     // Listening stops and the listener is waited for; queued phrases no longer run.
     m_voice->shut_down();
     m_scan_flow->cancel();
+    m_mark_scanner->stop();
+    m_mark_scanner->set_library(nullptr);
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.
     m_players->save_open_progress();

@@ -43,6 +43,8 @@ class QVideoWidget;
 
 namespace orvela {
 
+class StartupPaintLog;
+
 struct ActionOutcome;
 class CardShelf;
 class DashboardView;
@@ -51,6 +53,7 @@ class FolderScanFlow;
 class LibraryReader;
 struct ViewAnswer;
 class MissingMediaResolver;
+class EpisodeMarkScanner;
 class PlayerWindows;
 class HeroPanel;
 class LibraryStatsRow;
@@ -192,6 +195,9 @@ public:
     void toggle_watched_by_id(qint64 id);
     void diagnose_library();
     int repair_generic_posters();
+    // The same repair with its reading on a worker, over a read-only connection of its own:
+    // the posters it rejects are cleared here once it is done, and the view read again.
+    void start_poster_repair();
 
     // What the player windows ask of the browser.
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
@@ -304,6 +310,9 @@ private:
     void show_view(const ViewAnswer& answer);
     void show_page(const ViewAnswer& answer);
     void show_home(const ViewAnswer& answer);
+    // The home view's later rows, read once its first ones are on screen.
+    void request_later_home_rows(const ViewAnswer& first);
+    void show_later_home_rows(const ViewAnswer& answer);
     // Runs what waited for the view, in the order asked.
     void run_after_view();
     // Pins the featured video drawn on the worker and shows the home view around it; no
@@ -336,6 +345,24 @@ private:
     std::unique_ptr<LibraryReader> m_reader;
     std::optional<DatabaseError> m_reader_error;
     QList<std::function<void()>> m_after_view;
+    // What the read asked last was for: the same view asked again while it runs, with the
+    // library unchanged (a resize at start-up), waits for its answer instead of starting over.
+    struct ViewRequest {
+        BrowseState state;
+        bool home = false;
+        std::optional<qint64> selected;
+        std::optional<qint64> pinned;
+        ChangeStamp stamp;
+        bool operator==(const ViewRequest&) const = default;
+    };
+    std::optional<ViewRequest> m_asked_view;
+    // The cards of the home view on screen.
+    int m_home_cards = 0;
+    // Notes start-up's first paints in the debug log, when that log is on.
+    StartupPaintLog* m_startup_log = nullptr;
+    // Tells the poster repair's worker that nobody waits for it any more.
+    std::shared_ptr<std::atomic_bool> m_poster_repair_stop = std::make_shared<std::atomic_bool>(false);
+    int m_asked_view_request = 0;
     // The counters of the last view read.
     LibraryStats m_stats;
     // The page on screen: the state it was read for and every row read (the look-ahead row
@@ -357,6 +384,8 @@ private:
     QVBoxLayout* m_content_layout = nullptr;
     bool m_compact_top = false;
     MissingMediaResolver* m_media_resolver = nullptr;
+    // The opening titles and end credits of the seasons, found in the background.
+    EpisodeMarkScanner* m_mark_scanner = nullptr;
     PlayerWindows* m_players = nullptr;
     // The page of cards and the home view, one above the other, their cards from one shelf.
     CardShelf* m_card_shelf = nullptr;

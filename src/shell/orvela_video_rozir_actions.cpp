@@ -3,6 +3,8 @@
 #include "shell/orvela_video_rozir.h"
 
 #include <QAction>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,8 @@
 #include "actions/ui/library_diagnosis_box.h"
 #include "actions/ui/protected_space.h"
 #include "actions/video_flags.h"
+#include "app/logging.h"
+#include "app/worker_pool.h"
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
@@ -60,7 +64,8 @@ void OrvelaVideoRozir::toggle_protected_selected()
 void OrvelaVideoRozir::toggle_protected_by_id(qint64 id)
 {
     if (library_open()) {
-        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id));
+        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id,
+                                                            protected_space_open(m_state)));
     }
 }
 
@@ -106,6 +111,38 @@ int OrvelaVideoRozir::repair_generic_posters()
         load_videos();
     }
     return cleared;
+}
+
+void OrvelaVideoRozir::start_poster_repair()
+{
+    if (!library_open()) {
+        return;
+    }
+    // The watcher is the window's child: once the window is gone nothing is delivered, and
+    // the worker, told to stop, ends on its own.
+    auto* watcher = new QFutureWatcher<QList<StoredPoster>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QFuture<QList<StoredPoster>> future = watcher->future();
+        if (future.isCanceled() || future.resultCount() == 0 || !library_open()) {
+            return;
+        }
+        if (clear_generic_posters(*m_conn, future.result()) > 0) {
+            load_videos();
+        }
+    });
+    const QString path = m_conn->path();
+    const std::shared_ptr<std::atomic_bool> stop = m_poster_repair_stop;
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [path, stop] {
+        try {
+            Database db;
+            db.open(path, true);
+            return find_generic_posters(db, stop.get());
+        } catch (const DatabaseError& e) {
+            qCWarning(lc_shell).noquote() << QStringLiteral("Affiches non examinées :") << e.message();
+            return QList<StoredPoster>();
+        }
+    }));
 }
 
 void OrvelaVideoRozir::apply_action_outcome(const ActionOutcome& outcome)

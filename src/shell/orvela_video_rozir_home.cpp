@@ -20,6 +20,7 @@
 #include "library/library_reader.h"
 #include "library/video_display_title.h"
 #include "shell/view_reads.h"
+#include "shell/startup_paint_log.h"
 
 namespace orvela {
 
@@ -62,6 +63,10 @@ void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
         m_selected_video_id = hero->id();
     }
     const int card_total = m_dashboard_view->add_sections(sections, m_current_display_ids, fallback);
+    m_home_cards = card_total;
+    if (m_startup_log) {
+        m_startup_log->home_view_shown();
+    }
     m_count->setText(DashboardView::count_text(card_total));
     show_status(QStringLiteral("Accueil cinéma V12 prêt · recommandations locales · sans cloud."));
     if (m_selected_video_id && m_current_display_ids.contains(*m_selected_video_id)) {
@@ -69,6 +74,23 @@ void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
     } else if (fallback) {
         select_video(*fallback);
     }
+}
+
+void OrvelaVideoRozir::show_later_home_rows(const ViewAnswer& answer)
+{
+    if (answer.stats) {
+        m_stats = *answer.stats;
+        update_dashboard_stats();
+    }
+    if (m_views->currentWidget() != m_dashboard_view) {
+        // The first rows found nothing to show: these are the whole view.
+        if (!answer.sections.isEmpty()) {
+            show_home(answer);
+        }
+        return;
+    }
+    m_home_cards += m_dashboard_view->append_sections(answer.sections, m_current_display_ids);
+    m_count->setText(DashboardView::count_text(m_home_cards));
 }
 
 void OrvelaVideoRozir::choose_other_hero_pick()

@@ -10,7 +10,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/library_reader.h"
-#include "library/ui/card_page.h"
+#include "library/ui/card_list_view.h"
 #include "app/logging.h"
 #include "shell/view_reads.h"
 
@@ -54,21 +54,60 @@ void OrvelaVideoRozir::request_view(bool home, std::function<void()> then)
     const BrowseState state = m_state;
     const std::optional<qint64> selected = m_selected_video_id;
     const std::optional<qint64> pinned = m_hero_override_id;
+    const ViewRequest asked{state, home, selected, pinned, m_conn->change_stamp()};
+    if (m_reader->pending() && m_reader->latest_request() == m_asked_view_request && m_asked_view == asked) {
+        // Its answer runs what waits in m_after_view, this request's too.
+        return;
+    }
+    m_asked_view = asked;
     const std::shared_ptr<RecommendationMemo> lists = m_lists;
-    m_reader->read(
-        [this, lists, state, home, selected, pinned](Database& db) -> LibraryReader::Answer {
-            auto answer =
-                std::make_shared<const ViewAnswer>(read_view(db, *lists, state, home, selected, pinned));
-            return [this, answer, pinned] {
+    // The home view is read in two parts: its first rows are on screen before the lists that
+    // group the whole library are done.
+    const HomePart part = home ? HomePart::FirstRows : HomePart::Whole;
+    // Ids increase by one from the reader's newest.
+    const int request_id = m_reader->latest_request() + 1;
+    m_asked_view_request = m_reader->read(
+        [this, lists, state, home, selected, pinned, part,
+         request_id](Database& db) -> LibraryReader::Answer {
+            auto answer = std::make_shared<const ViewAnswer>(
+                read_view(db, *lists, state, home, selected, pinned, part));
+            return [this, answer, pinned, request_id] {
                 // A pinned featured video found gone is dropped for good.
                 if (pinned && !answer->hero_override_id && m_hero_override_id == pinned) {
                     m_hero_override_id.reset();
                 }
                 show_view(*answer);
+                // Unless showing it asked for another view already.
+                if (answer->home && m_reader->latest_request() == request_id) {
+                    request_later_home_rows(*answer);
+                    return;
+                }
                 run_after_view();
             };
         },
         // The previous view stays.
+        [this](const DatabaseError& e) {
+            show_library_error(e);
+            run_after_view();
+        });
+}
+
+void OrvelaVideoRozir::request_later_home_rows(const ViewAnswer& first)
+{
+    const BrowseState state = first.state;
+    const std::optional<qint64> selected = first.selected_video_id;
+    const std::optional<qint64> pinned = m_hero_override_id;
+    const std::shared_ptr<RecommendationMemo> lists = m_lists;
+    m_asked_view_request = m_reader->read(
+        [this, lists, state, selected, pinned](Database& db) -> LibraryReader::Answer {
+            auto answer = std::make_shared<const ViewAnswer>(
+                read_view(db, *lists, state, true, selected, pinned, HomePart::LaterRows));
+            return [this, answer] {
+                show_later_home_rows(*answer);
+                run_after_view();
+            };
+        },
+        // The first rows stay.
         [this](const DatabaseError& e) {
             show_library_error(e);
             run_after_view();
@@ -88,8 +127,10 @@ void OrvelaVideoRozir::show_view(const ViewAnswer& answer)
     qCDebug(lc_shell) << "view read:" << (answer.home ? "home" : "page") << answer.state.active_filter
                       << "letter" << answer.state.active_letter << "search" << answer.state.search_text
                       << answer.rows.size() << "row(s)," << answer.sections.size() << "home row(s)";
-    m_stats = answer.stats;
-    update_dashboard_stats();
+    if (answer.stats) {
+        m_stats = *answer.stats;
+        update_dashboard_stats();
+    }
     m_section_label->setText(section_title_for(answer.state));
     update_letter_styles();
     if (answer.home) {
@@ -124,9 +165,13 @@ void OrvelaVideoRozir::show_page(const ViewAnswer& answer)
     show_status(grid_status_text(n, more));
 
     if (rows.isEmpty()) {
+        // The open protected space fills from the other sections, never from a scan.
         add_empty_dashboard(
-            QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
-                           "ou change de filtre pour remplir l’espace central."),
+            protected_space_open(state)
+                ? QStringLiteral("Aucune vidéo protégée pour l’instant. Pour en mettre une ici, clique sur 🔒 "
+                                 "sur sa carte, ou sur « Protéger » quand elle est sélectionnée.")
+                : QStringLiteral("Aucune vidéo dans cette section pour l’instant. Scanne un dossier "
+                                 "ou change de filtre pour remplir l’espace central."),
             state);
         m_selected_video_id.reset();
         mark_selected_cards();

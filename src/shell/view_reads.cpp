@@ -30,14 +30,20 @@ QList<VideoRow> read_section_rows(Database& db, const BrowseState& state,
 }
 
 ViewAnswer read_view(Database& db, RecommendationMemo& memo, const BrowseState& state, bool home,
-                     std::optional<qint64> selected_video_id, std::optional<qint64> hero_override_id)
+                     std::optional<qint64> selected_video_id, std::optional<qint64> hero_override_id,
+                     HomePart part)
 {
     ViewAnswer answer;
     answer.state = state;
     answer.selected_video_id = selected_video_id;
     answer.home = home;
-    if (home) {
-        answer.sections = fetch_smart_dashboard_sections(db, state, selected_video_id, &memo);
+    if (home && part == HomePart::LaterRows) {
+        answer.sections = fetch_later_dashboard_sections(db, state, selected_video_id, &memo);
+        answer.hero_override_id = hero_override_id;
+    } else if (home) {
+        answer.sections = part == HomePart::FirstRows
+                              ? fetch_first_dashboard_sections(db, &memo)
+                              : fetch_smart_dashboard_sections(db, state, selected_video_id, &memo);
         if (hero_override_id) {
             answer.hero = fetch_hero_candidate_row(db, hero_override_id);
         } else {
@@ -56,7 +62,9 @@ ViewAnswer read_view(Database& db, RecommendationMemo& memo, const BrowseState& 
         answer.rows = read_section_rows(db, state, selected_video_id, &memo);
         answer.hero_override_id = hero_override_id;
     }
-    answer.stats = memo.library_stats();
+    if (!home || part != HomePart::FirstRows) {
+        answer.stats = memo.library_stats();
+    }
     return answer;
 }
 

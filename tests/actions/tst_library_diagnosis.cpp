@@ -125,6 +125,38 @@ private slots:
         QCOMPARE(repair_generic_posters(db), 0); // nothing left to do
     }
 
+    // The reading is done on a read-only connection, as a worker does, and the clearing later
+    // on the writing one: a poster stored in between is the row's new poster and stays.
+    void poster_made_after_the_reading_is_kept()
+    {
+        test::LibraryFixture library(QStringLiteral("read-then-clear"));
+        Database& db = library.db();
+        const qint64 replaced = library.add(
+            {{"path", make_file("films/a.mkv")}, {"poster_path", make_file("icons/default.jpg")}});
+        const qint64 still =
+            library.add({{"path", make_file("films/b.mkv")}, {"poster_path", "/gone/b.jpg"}});
+        const qint64 good =
+            library.add({{"path", make_file("films/c.mkv")}, {"poster_path", make_file("films/c.jpg")}});
+
+        Database reader;
+        reader.open(db.path(), true);
+        const QList<StoredPoster> found = find_generic_posters(reader);
+        QCOMPARE(found, (QList<StoredPoster>{{replaced, poster_of(db, replaced)}, {still, "/gone/b.jpg"}}));
+
+        const QString fresh = make_file("films/a.jpg");
+        db.execute(QStringLiteral("UPDATE videos SET poster_path=? WHERE id=?"), {fresh, replaced});
+        QCOMPARE(clear_generic_posters(db, found), 1);
+        QCOMPARE(poster_of(db, replaced), fresh);
+        QCOMPARE(poster_of(db, still), QString());
+        QCOMPARE(poster_of(db, good), make_file("films/c.jpg"));
+
+        // Told to stop before its first row, the reading finds nothing.
+        const std::atomic_bool stop{true};
+        db.execute(QStringLiteral("UPDATE videos SET poster_path='/gone/again.jpg' WHERE id=?"), {good});
+        QCOMPARE(find_generic_posters(reader, &stop), QList<StoredPoster>());
+        QCOMPARE(find_generic_posters(reader), (QList<StoredPoster>{{good, "/gone/again.jpg"}}));
+    }
+
     // A row that cannot be written keeps its poster; the others are still repaired.
     void failing_row_is_skipped()
     {

@@ -87,6 +87,8 @@ private slots:
     void overlong_search_finds_nothing();
     void search_ignores_accents_case_and_width_data();
     void search_ignores_accents_case_and_width();
+    void search_finds_every_word_data();
+    void search_finds_every_word();
     void recommendation_sections();
     void page_size_asks_for_one_more_data();
     void page_size_asks_for_one_more();
@@ -328,19 +330,19 @@ void TestSectionQuery::rows_data()
                                                          << ""
                                                          << "" << false << all_unprotected;
 
-    // "#": digits, non-ASCII capitals and lower case, empty and missing titles.
+    // "#": digits, empty and missing titles; accented letters go under their letter.
     QTest::newRow("letter #") << "all"
                               << "#"
-                              << "" << false << IdList{10, 8, 5, 6, 7};
+                              << "" << false << IdList{10, 8, 5};
     QTest::newRow("letter A, lower case included") << "all"
                                                    << "A"
                                                    << "" << false << IdList{1, 2};
     QTest::newRow("letter C after leading spaces") << "all"
                                                    << "C"
                                                    << "" << false << IdList{9};
-    QTest::newRow("letter E, accents not folded") << "all"
-                                                  << "E"
-                                                  << "" << false << IdList{13};
+    QTest::newRow("letter E, accents folded") << "all"
+                                              << "E"
+                                              << "" << false << IdList{13, 6, 7};
     QTest::newRow("letter Z") << "all"
                               << "Z"
                               << "" << false << IdList{};
@@ -352,7 +354,7 @@ void TestSectionQuery::rows_data()
                                      << "" << false << IdList{};
     QTest::newRow("recent and #") << "recent"
                                   << "#"
-                                  << "" << false << IdList{10, 8, 7, 6, 5};
+                                  << "" << false << IdList{10, 8, 5};
     QTest::newRow("protected unlocked and A") << "protected"
                                               << "A"
                                               << "" << true << IdList{12};
@@ -373,8 +375,8 @@ void TestSectionQuery::rows_data()
                                                      << ""
                                                      << "Foxtrot" << false << IdList{14};
     QTest::newRow("search keeps the letter") << "all"
-                                             << "#"
-                                             << "lib/e" << false << IdList{6, 7};
+                                             << "E"
+                                             << "lib/e" << false << IdList{13, 6, 7};
     QTest::newRow("search on the dashboard") << "smart"
                                              << ""
                                              << "golf" << false << IdList{15};
@@ -571,7 +573,7 @@ void TestSectionQuery::exact_statement_data()
         << "B"
         << " x " << false << 480
         << "SELECT * FROM videos WHERE " + search +
-               " AND COALESCE(protected, 0) = 0 AND UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, 1)) = ?"
+               " AND COALESCE(protected, 0) = 0 AND title_letter(title) = ?"
                " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
                "COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened "
                "DESC, "
@@ -581,8 +583,7 @@ void TestSectionQuery::exact_statement_data()
                                            << "#"
                                            << "" << true << 240
                                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 1 AND "
-                                              "UPPER(SUBSTR(TRIM(COALESCE(title, '')), 1, "
-                                              "1)) NOT BETWEEN 'A' AND 'Z'" +
+                                              "title_letter(title) = '#'" +
                                                   default_order + " LIMIT ?"
                                            << QVariantList{241};
     QTest::newRow("recent") << "recent"
@@ -730,6 +731,79 @@ void TestSectionQuery::search_ignores_accents_case_and_width()
     db.execute("UPDATE videos SET path = path || CAST(X'2F6162FF63642E6D6B76' AS TEXT) WHERE id = 4");
 
     QCOMPARE(ids_of(fetch_rows(db, make_state("all", "", search))), expected);
+}
+
+void TestSectionQuery::search_finds_every_word_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<IdList>("expected");
+
+    QTest::newRow("title and year") << "matrix 1999" << IdList{1};
+    QTest::newRow("year first") << "1999 matrix" << IdList{1};
+    QTest::newRow("the other year") << "Matrix 2003" << IdList{2};
+    QTest::newRow("one word, both films, page order") << "matrix" << IdList{1, 2};
+    QTest::newRow("a word said twice") << "matrix  MATRIX" << IdList{1, 2};
+    QTest::newRow("a year no film has") << "matrix 1998" << IdList{};
+    QTest::newRow("words apart in the title") << "Seigneur anneaux" << IdList{3};
+    QTest::newRow("any order, any case, blanks") << "  ANNEAUX \t seigneur " << IdList{3};
+    QTest::newRow("accents folded in every word") << "AMELIE poulain" << IdList{4};
+    QTest::newRow("one word in the title, one in the genres") << "breaking drame" << IdList{5, 6};
+    QTest::newRow("words of two videos find neither") << "seigneur matrix" << IdList{};
+    QTest::newRow("a piece of a word") << "break bad" << IdList{5, 6};
+    QTest::newRow("SxxEyy") << "breaking bad s01e02" << IdList{5};
+    QTest::newRow("SxEy") << "breaking bad S1E2" << IdList{5};
+    QTest::newRow("1x02") << "breaking bad 1x02" << IdList{5};
+    QTest::newRow("episode first") << "s01e03 breaking" << IdList{6};
+    QTest::newRow("episode word alone") << "S01E03" << IdList{6};
+    QTest::newRow("an episode the series lacks") << "breaking bad s02e02" << IdList{};
+    QTest::newRow("episode written in the path only") << "dune s03e07" << IdList{7};
+    QTest::newRow("a film has no episode") << "matrix s01e02" << IdList{};
+    QTest::newRow("wildcards keep their meaning") << "m_trix 19%9" << IdList{1};
+    QTest::newRow("protected video stays hidden") << "secret 2001" << IdList{};
+}
+
+// Every word of the text, in any order, in any of the columns; a year word matches the year,
+// an episode's word the season and episode.
+void TestSectionQuery::search_finds_every_word()
+{
+    QFETCH(QString, search);
+    QFETCH(IdList, expected);
+
+    const QString file = APP_DIR() + "/words.db";
+    QFile::remove(file);
+    Database db;
+    db.open(file);
+    setup_database(db);
+    const QStringList columns{"id",      "title",  "year", "media_type", "season",
+                              "episode", "folder", "path", "genres",     "protected"};
+    const QVariant none;
+    const QList<QVariantList> videos{
+        {1, "Matrix", "1999", "Film", none, none, "Films", "f/1.mkv", "Action", 0},
+        {2, "Matrix Reloaded", "2003", "Film", none, none, "Films", "f/2.mkv", "Action", 0},
+        {3, "Le Seigneur des Anneaux", "2001", "Film", none, none, "Films", "f/3.mkv", none, 0},
+        {4, "Le Fabuleux Destin d'Amélie Poulain", "2001", "Film", none, none, "Films", "f/4.mkv", "Comédie",
+         0},
+        {5, "Breaking Bad", none, "Série", 1, 2, "Séries", "s/bb/episode deux.mkv", "Drame", 0},
+        {6, "Breaking Bad", none, "Série", 1, 3, "Séries", "s/bb/episode trois.mkv", "Drame", 0},
+        {7, "Dune", none, "Série", none, none, "Séries", "s/Dune.S03E07.mkv", none, 0},
+        {8, "Secret", "2001", "Film", none, none, "Films", "f/8.mkv", none, 1},
+    };
+    for (const QVariantList& values : videos) {
+        QStringList marks(columns.size(), "?");
+        db.execute("INSERT INTO videos (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                   values);
+    }
+
+    QCOMPARE(ids_of(fetch_rows(db, make_state("all", "", search))), expected);
+    // The trigram index's both ways find the same rows.
+    const BrowseState state = make_state("all", "", search);
+    const QString candidates = search_candidates_match(state);
+    if (!candidates.isEmpty()) {
+        for (const bool few : {true, false}) {
+            const SectionQuery query = build_section_query(state, candidates, few);
+            QCOMPARE(ids_of(db.query_rows(query.sql, query.params)), expected);
+        }
+    }
 }
 
 void TestSectionQuery::recommendation_sections()

@@ -5,6 +5,9 @@
 
 #include "library/browse_state.h"
 #include "dashboard/dashboard_sections.h"
+#include "dashboard/hero_pick.h"
+#include "library/video_presentation.h"
+#include "library/video_rules.h"
 #include "support/library_fixture.h"
 #include "library/database.h"
 
@@ -38,6 +41,8 @@ private slots:
     void empty_libraries();
     void rows_are_cut_to_eighteen();
     void errors_reach_the_caller();
+    void banner_names_the_kind_as_the_hero_panel_data();
+    void banner_names_the_kind_as_the_hero_panel();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -179,6 +184,32 @@ void TestDashboardSections::errors_reach_the_caller()
     f.db().exec("ALTER TABLE videos RENAME TO archived_videos");
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              fetch_smart_dashboard_sections(f.db(), BrowseState(), std::nullopt));
+}
+
+void TestDashboardSections::banner_names_the_kind_as_the_hero_panel_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a 15 s film is a short")
+        << QVariantMap{{"media_type", "Film"}, {"duration", 15.0}} << "Short";
+    QTest::newRow("a 40 s episode is a short")
+        << QVariantMap{{"media_type", kSerie}, {"duration", 40.0}} << "Short";
+    QTest::newRow("a two-hour film") << QVariantMap{{"media_type", "Film"}, {"duration", 7200.0}} << "Film";
+    QTest::newRow("an episode") << QVariantMap{{"media_type", kSerie}, {"duration", 2400.0}} << kSerie;
+    QTest::newRow("nothing known") << QVariantMap{{"media_type", QVariant()}, {"duration", 0.0}} << "Vidéo";
+}
+
+void TestDashboardSections::banner_names_the_kind_as_the_hero_panel()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QString, kind);
+    values.insert(QStringLiteral("title"), QStringLiteral("Clip"));
+    const std::optional<VideoRow> row = fetch_video_by_id(m_library->db(), m_library->add(values));
+    QVERIFY(row);
+    const QString banner = hero_info_line(*row, QString(), QString());
+    const QString panel = hero_details_text(*row, QString());
+    QCOMPARE(banner.section(QStringLiteral(" • "), 0, 0), kind);
+    QCOMPARE(panel.section(QStringLiteral(" • "), 0, 0).section(QLatin1Char('\n'), 0, 0), kind);
 }
 
 QTEST_GUILESS_MAIN(TestDashboardSections)

@@ -403,6 +403,19 @@ void TestMetadataGuess::guesses_metadata_data()
                                       << "Toy Story 3"
                                       << "toy story 3"
                                       << "" << film << kNull << kNull;
+    QTest::newRow("accents from the series folder")
+        << "/séries/Le Bureau des Légendes/Saison 1/Le.Bureau.des.Legendes.S01E02.mkv"
+        << "Le Bureau des Légendes"
+        << "le bureau des légendes"
+        << "" << serie << QVariant(1) << QVariant(2);
+    QTest::newRow("accents from the film's folder") << "/films/Amélie (2001)/Amelie.2001.1080p.mkv"
+                                                    << "Amélie"
+                                                    << "amélie"
+                                                    << "2001" << film << kNull << kNull;
+    QTest::newRow("a folder of another title changes nothing") << "/films/Éte/Ete.indien.mkv"
+                                                               << "Ete indien"
+                                                               << "ete indien"
+                                                               << "" << film << kNull << kNull;
     QTest::newRow("number under a season folder") << "/séries/The Simpsons/Season 1/106.mkv"
                                                   << "The Simpsons"
                                                   << "the simpsons"

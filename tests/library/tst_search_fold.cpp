@@ -1,6 +1,9 @@
 #include "library/search_fold.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include "library/database.h"
 
 using namespace orvela;
 
@@ -10,6 +13,8 @@ class TestSearchFold : public QObject {
 private slots:
     void folds_data();
     void folds();
+    void title_letters_data();
+    void title_letters();
 };
 
 void TestSearchFold::folds_data()
@@ -49,6 +54,34 @@ void TestSearchFold::folds()
     QFETCH(QString, text);
     QFETCH(QString, folded);
     QCOMPARE(search_fold(text), folded);
+}
+
+void TestSearchFold::title_letters_data()
+{
+    QTest::addColumn<QVariant>("title");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("plain") << QVariant("Alien") << "A";
+    QTest::newRow("lower case") << QVariant("zodiac") << "Z";
+    QTest::newRow("cedilla") << QVariant("Ça") << "C";
+    QTest::newRow("accented capital") << QVariant("École de la vie") << "E";
+    QTest::newRow("accented lower case") << QVariant("été indien") << "E";
+    QTest::newRow("leading spaces") << QVariant("   Ôde") << "O";
+    QTest::newRow("full-width letter") << QVariant("Ｍatrix") << "M";
+    QTest::newRow("digit") << QVariant("1984") << "#";
+    QTest::newRow("Greek") << QVariant("Σοφία") << "#";
+    QTest::newRow("emoji, outside the BMP") << QVariant("😀 Joie") << "#";
+    QTest::newRow("empty") << QVariant("") << "#";
+    QTest::newRow("null") << QVariant() << "#";
+}
+
+void TestSearchFold::title_letters()
+{
+    QFETCH(QVariant, title);
+    QFETCH(QString, letter);
+    const QTemporaryDir dir;
+    Database db;
+    db.open(dir.filePath(QStringLiteral("letters.sqlite")));
+    QCOMPARE(db.query_value(QStringLiteral("SELECT title_letter(?)"), {title}).toString(), letter);
 }
 
 QTEST_GUILESS_MAIN(TestSearchFold)

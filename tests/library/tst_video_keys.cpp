@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace orvela;
@@ -299,13 +300,28 @@ void TestVideoKeys::search_finds_what_the_column_search_finds()
             state.search_text = search;
             state.protected_unlocked = state.active_filter == QLatin1String("protected");
             state.display_limit = 60 + random.bounded(3) * 120;
-            const QString pattern = QLatin1Char('%') + search_fold(search.trimmed()) + QLatin1Char('%');
+            // Every word in one of the columns, or, for a word naming an episode, the season
+            // and episode.
+            QStringList clauses;
+            QVariantList params;
+            const QStringList words =
+                search_fold(search.trimmed()).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            for (const QString& word : words) {
+                params << QVariantList(8, QLatin1Char('%') + word + QLatin1Char('%'));
+                const QRegularExpressionMatch episode =
+                    QRegularExpression("^s(\\d{1,3})e(\\d{1,4})$").match(word);
+                if (episode.hasMatch()) {
+                    clauses << "(" + column_search + " OR (season = ? AND episode = ?))";
+                    params << episode.captured(1).toInt() << episode.captured(2).toInt();
+                } else {
+                    clauses << column_search;
+                }
+            }
             const QString order = section_order_sql(find_section(state.active_filter)->order);
             const QString reference_sql =
-                "SELECT * FROM videos WHERE " + column_search +
+                "SELECT * FROM videos WHERE " + clauses.join(" AND ") +
                 " AND COALESCE(protected, 0) = " + (state.protected_unlocked ? "1" : "0") + order +
                 " LIMIT ?";
-            QVariantList params(8, pattern);
             params << effective_display_limit(state.display_limit) + 1;
             const IdList expected =
                 search.trimmed().isEmpty() ? IdList{} : ids_of(db.query_rows(reference_sql, params));

@@ -43,7 +43,7 @@ void TestVideoPresentation::grid_texts_data()
     QTest::addColumn<bool>("more");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("status");
-    QTest::newRow("empty") << 0 << false << "0 vidéos"
+    QTest::newRow("empty") << 0 << false << "0 vidéo"
                            << "0 vidéo(s) affichée(s).";
     QTest::newRow("one") << 1 << false << "1 vidéo"
                          << "1 vidéo(s) affichée(s).";

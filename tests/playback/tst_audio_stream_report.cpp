@@ -35,88 +35,63 @@ class TestAudioStreamReport : public QObject {
 private slots:
     void parses_report_data()
     {
-        QTest::addColumn<QByteArray>("report");
-        QTest::addColumn<QString>("input_name");
+        QTest::addColumn<QByteArray>("json");
         QTest::addColumn<Streams>("expected");
 
         QTest::newRow("two tagged tracks")
-            << QByteArray("Input #0, matroska,webm, from 'two.mkv':\n"
-                          "  Metadata:\n"
-                          "    ENCODER         : Lavf59.27.100\n"
-                          "  Duration: 00:00:06.02, start: 0.000000\n"
-                          "  Stream #0:0: Video: h264, yuv420p, 320x180\n"
-                          "    Metadata:\n"
-                          "      title           : Picture\n"
-                          "  Stream #0:1(fre): Audio: aac (LC), 44100 Hz\n"
-                          "    Metadata:\n"
-                          "      title           : Fran\xc3\xa7"
-                          "ais\n"
-                          "      ENCODER         : Lavc59.37.100 aac\n"
-                          "  Stream #0:2(eng): Audio: aac (LC), 44100 Hz\n"
-                          "    Metadata:\n"
-                          "      title           : English\n"
-                          "At least one output file must be specified\n")
-            << QString() << Streams{stream(1, "fre", "Français"), stream(2, "eng", "English")};
+            << QByteArray(R"({"streams": [
+                {"index": 0, "codec_type": "video", "codec_name": "h264", "tags": {"title": "Picture"}},
+                {"index": 1, "codec_type": "audio", "codec_name": "aac",
+                 "tags": {"language": "fre", "title": "Fran\u00e7ais", "ENCODER": "Lavc59.37.100 aac"}},
+                {"index": 2, "codec_type": "audio", "codec_name": "aac",
+                 "tags": {"language": "eng", "title": "English"}}]})")
+            << Streams{stream(1, "fre", "Français"), stream(2, "eng", "English")};
 
-        QTest::newRow("mp4 ids, undetermined language, no title")
-            << QByteArray("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':\r\n"
-                          "  Stream #0:0[0x1](und): Video: h264 (avc1 / 0x31637661)\r\n"
-                          "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz\r\n"
-                          "    Metadata:\r\n"
-                          "      handler_name    : SoundHandler\r\n")
-            << QString() << Streams{stream(1, "", "")};
+        QTest::newRow("undetermined language, no title") << QByteArray(R"({"streams": [
+                {"index": 0, "codec_type": "video", "tags": {"language": "und"}},
+                {"index": 1, "codec_type": "audio", "tags": {"language": "und", "handler_name": "SoundHandler"}}]})")
+                                                         << Streams{stream(1, "", "")};
 
-        QTest::newRow("no language at all") << QByteArray("Input #0, avi, from 'b.avi':\n"
-                                                          "  Stream #0:0: Video: mpeg4\n"
-                                                          "  Stream #0:1: Audio: mp3, 48000 Hz\n")
-                                            << QString() << Streams{stream(1, "", "")};
+        QTest::newRow("no tags at all") << QByteArray(R"({"streams": [{"index": 0, "codec_type": "video"},
+                                                                     {"index": 1, "codec_type": "audio"}]})")
+                                        << Streams{stream(1, "", "")};
 
-        QTest::newRow("title over two lines")
-            << QByteArray("Input #0, matroska,webm, from 'c.mkv':\n"
-                          "  Stream #0:1(jpn): Audio: opus\n"
-                          "    Metadata:\n"
-                          "      title           : Commentary\n"
-                          "                      : with the director\n"
-                          "      DURATION        : 00:00:06.023000000\n")
-            << QString() << Streams{stream(1, "jpn", "Commentary with the director")};
+        QTest::newRow("upper-case tag names, a title over two lines")
+            << QByteArray(R"({"streams": [{"index": 1, "codec_type": "audio",
+                "tags": {"LANGUAGE": "jpn", "TITLE": "Commentary\nwith the director"}}]})")
+            << Streams{stream(1, "jpn", "Commentary with the director")};
 
-        QTest::newRow("title of a later block is not taken")
-            << QByteArray("Input #0, matroska,webm, from 'd.mkv':\n"
-                          "  Stream #0:1(ger): Audio: ac3\n"
-                          "  Stream #0:2(eng): Subtitle: subrip\n"
-                          "    Metadata:\n"
-                          "      title           : Subtitles\n")
-            << QString() << Streams{stream(1, "ger", "")};
+        QTest::newRow("a subtitle's title is not the audio's") << QByteArray(R"({"streams": [
+                {"index": 1, "codec_type": "audio", "tags": {"language": "ger"}},
+                {"index": 2, "codec_type": "subtitle", "tags": {"language": "eng", "title": "Subtitles"}}]})")
+                                                               << Streams{stream(1, "ger", "")};
 
-        QTest::newRow("video only") << QByteArray("Input #0, mov,mp4, from 'v.mp4':\n"
-                                                  "  Stream #0:0[0x1](und): Video: h264\n")
-                                    << QString() << Streams{};
+        QTest::newRow("video only") << QByteArray(R"({"streams": [{"index": 0, "codec_type": "video"}]})")
+                                    << Streams{};
+
+        QTest::newRow("values of the wrong type")
+            << QByteArray(R"({"streams": [{"index": "x", "codec_type": "audio",
+                "tags": {"language": 7, "title": ["a"]}}]})")
+            << Streams{stream(-1, "", "")};
 
         QTest::newRow("not a media file")
-            << QByteArray("e.mp4: Invalid data found when processing input\n") << QString() << Streams{};
+            << QByteArray("e.mp4: Invalid data found when processing input\n") << Streams{};
 
-        QTest::newRow("empty report") << QByteArray() << QString() << Streams{};
+        QTest::newRow("empty answer") << QByteArray() << Streams{};
 
-        // A file name can hold a line break and a fake stream line of its own.
-        const QString trap = QStringLiteral("x\n  Stream #0:9(spa): Audio: fake.mkv");
-        QTest::newRow("stream line inside the file name")
-            << (QByteArray("Input #0, matroska,webm, from '") + trap.toUtf8() +
-                QByteArray("':\n  Stream #0:1(ita): Audio: aac\n"))
-            << trap << Streams{stream(1, "ita", "")};
-
-        QTest::newRow("only the first input counts") << QByteArray("Input #0, wav, from 'a.wav':\n"
-                                                                   "  Stream #0:0: Audio: pcm_s16le\n"
-                                                                   "Input #1, wav, from 'b.wav':\n"
-                                                                   "  Stream #1:0(eng): Audio: pcm_s16le\n")
-                                                     << QString() << Streams{stream(0, "", "")};
+        // A title holding what looks like JSON or a stream stays one title.
+        QTest::newRow("a title that looks like a stream")
+            << QByteArray("{\"streams\": [{\"index\": 1, \"codec_type\": \"audio\", \"tags\": "
+                          "{\"language\": \"ita\", \"title\": "
+                          "\"\\\"}, {\\\"index\\\": 9, \\\"codec_type\\\": \\\"audio\\\"\"}}]}")
+            << Streams{stream(1, "ita", "\"}, {\"index\": 9, \"codec_type\": \"audio\"")};
     }
 
     void parses_report()
     {
-        QFETCH(QByteArray, report);
-        QFETCH(QString, input_name);
+        QFETCH(QByteArray, json);
         QFETCH(Streams, expected);
-        QCOMPARE(parse_audio_stream_report(report, input_name), expected);
+        QCOMPARE(audio_streams_of(parse_media_probe_json(json)), expected);
     }
 
     void language_names_data()
@@ -159,7 +134,7 @@ private slots:
     {
         test::make_app_dir(QStringLiteral("audio-report"));
         reset_ffmpeg_cache_for_tests();
-        QVERIFY2(!get_ffmpeg_exe().isEmpty(), "the tests need ffmpeg on the search path");
+        QVERIFY2(!get_ffprobe_exe().isEmpty(), "the tests need ffprobe on the search path");
 
         const Streams two = read_audio_stream_report(test::clip_path(test::Clip::Mkv_TwoAudio));
         QCOMPARE(two, (Streams{stream(1, "fre", "Français"), stream(2, "eng", "English")}));

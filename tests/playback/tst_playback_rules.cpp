@@ -227,6 +227,107 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(audio_track_label(index, values), expected);
     }
+
+    void unreadable_files_are_named_by_their_formats_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("backend_has_video");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("undecoded");
+        const QByteArray av1 = R"({"format": {"format_name": "matroska,webm"}, "streams": [
+            {"index": 0, "codec_type": "video", "codec_name": "av1"},
+            {"index": 1, "codec_type": "audio", "codec_name": "opus"}]})";
+        QTest::newRow("AV1 the back-end shows")
+            << av1 << true << "vidéo AV1, audio Opus, conteneur Matroska" << false;
+        QTest::newRow("AV1 the back-end does not decode")
+            << av1 << false << "vidéo AV1, audio Opus, conteneur Matroska" << true;
+        QTest::newRow("a song with its cover is no black film")
+            << QByteArray(R"({"format": {"format_name": "mp3"}, "streams": [
+                {"index": 0, "codec_type": "audio", "codec_name": "mp3"},
+                {"index": 1, "codec_type": "video", "codec_name": "mjpeg", "disposition": {"attached_pic": 1}}]})")
+            << false << "audio MP3, conteneur MP3" << false;
+        QTest::newRow("a transport stream")
+            << QByteArray(R"({"format": {"format_name": "mpegts"}, "streams": [
+                {"index": 0, "codec_type": "video", "codec_name": "mpeg2video"},
+                {"index": 1, "codec_type": "audio", "codec_name": "mp2"}]})")
+            << true << "vidéo MPEG-2, audio MPEG audio (MP2), conteneur MPEG-TS" << false;
+        QTest::newRow("nothing read") << QByteArray() << false << "" << false;
+    }
+
+    void unreadable_files_are_named_by_their_formats()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, backend_has_video);
+        QFETCH(QString, summary);
+        QFETCH(bool, undecoded);
+        const MediaProbe probe = parse_media_probe_json(json);
+        QCOMPARE(media_format_summary(probe), summary);
+        QCOMPARE(picture_not_decoded(probe, backend_has_video), undecoded);
+        const QString error =
+            unplayable_file_message(QStringLiteral("/v/a.mkv"), QStringLiteral("boom"), probe);
+        QVERIFY(error.startsWith(QStringLiteral("Qt n'arrive pas à lire ce fichier")));
+        QCOMPARE(error.contains(QStringLiteral("Format : ") + summary + QLatin1Char('.')),
+                 !summary.isEmpty());
+        if (undecoded) {
+            const QString text = undecoded_picture_message(QStringLiteral("/v/a.mkv"), probe);
+            QVERIFY(text.contains(QStringLiteral("(vidéo AV1)")));
+            QVERIFY(text.contains(QStringLiteral("Fichier : /v/a.mkv")));
+            QVERIFY(text.contains(QStringLiteral("gstreamer1.0-plugins-bad")));
+        }
+    }
+
+    void playback_speeds_step_data()
+    {
+        QTest::addColumn<double>("current");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("faster from normal") << 1.0 << 1 << 1.25 << "×1,25";
+        QTest::newRow("slower from normal") << 1.0 << -1 << 0.75 << "×0,75";
+        QTest::newRow("slowest stays") << 0.5 << -1 << 0.5 << "×0,5";
+        QTest::newRow("fastest stays") << 2.0 << 1 << 2.0 << "×2";
+        QTest::newRow("between two steps, faster") << 1.1 << 1 << 1.25 << "×1,25";
+        QTest::newRow("between two steps, slower") << 1.1 << -1 << 1.0 << "×1";
+        QTest::newRow("beyond the range comes back") << 8.0 << 0 << 2.0 << "×2";
+        QTest::newRow("not a number") << qQNaN() << 1 << 1.0 << "×1";
+    }
+
+    void playback_speeds_step()
+    {
+        QFETCH(double, current);
+        QFETCH(int, step);
+        QFETCH(double, expected);
+        QFETCH(QString, label);
+        const double speed = step_playback_speed(current, step);
+        QCOMPARE(speed, expected);
+        QCOMPARE(playback_speed_label(speed), label);
+    }
+
+    void chapter_jumps_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<qint64>("expected"); // -1: nowhere to go
+        // Chapters at 0:00, 1:00 and 2:00.
+        QTest::newRow("next from inside the first") << qint64(30000) << 1 << qint64(60000);
+        QTest::newRow("next from a start") << qint64(60000) << 1 << qint64(120000);
+        QTest::newRow("no next after the last") << qint64(150000) << 1 << qint64(-1);
+        QTest::newRow("previous goes back to the start of the one playing")
+            << qint64(75000) << -1 << qint64(60000);
+        QTest::newRow("previous just after a start goes to the one before")
+            << qint64(61500) << -1 << qint64(0);
+        QTest::newRow("previous in the first chapter goes to its start") << qint64(1000) << -1 << qint64(0);
+    }
+
+    void chapter_jumps()
+    {
+        QFETCH(qint64, position);
+        QFETCH(int, step);
+        QFETCH(qint64, expected);
+        const QList<qint64> starts{0, 60000, 120000};
+        QCOMPARE(chapter_jump_target(starts, position, step).value_or(-1), expected);
+        QCOMPARE(chapter_jump_target({}, position, step), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)

@@ -48,16 +48,18 @@ class TestSubtitleLoading : public QObject {
 private slots:
     void streams_of_a_report_are_listed()
     {
-        const QByteArray report = "Input #0, matroska,webm, from 'Film.mkv':\n"
-                                  "  Stream #0:0: Video: h264 (High), yuv420p, 1920x1080\n"
-                                  "  Stream #0:1(fre): Audio: aac (LC), 48000 Hz, stereo, fltp (default)\n"
-                                  "  Stream #0:2(fre): Subtitle: subrip (default) (forced)\n"
-                                  "    Metadata:\n"
-                                  "      title           : Forcés\n"
-                                  "  Stream #0:3(eng): Subtitle: subrip (hearing impaired)\n"
-                                  "  Stream #0:4(eng): Subtitle: hdmv_pgs_subtitle, 1920x1080\n"
-                                  "  Stream #0:5(und): Subtitle: ass\n";
-        const QList<SubtitleTrack> tracks = parse_subtitle_stream_report(report, QStringLiteral("Film.mkv"));
+        const QByteArray report = R"({"streams": [
+            {"index": 0, "codec_type": "video", "codec_name": "h264", "width": 1920, "height": 1080},
+            {"index": 1, "codec_type": "audio", "codec_name": "aac", "tags": {"language": "fre"},
+             "disposition": {"default": 1}},
+            {"index": 2, "codec_type": "subtitle", "codec_name": "subrip", "tags": {"language": "fre",
+             "title": "Forcés"}, "disposition": {"default": 1, "forced": 1}},
+            {"index": 3, "codec_type": "subtitle", "codec_name": "subrip", "tags": {"language": "eng"},
+             "disposition": {"hearing_impaired": 1}},
+            {"index": 4, "codec_type": "subtitle", "codec_name": "hdmv_pgs_subtitle", "tags": {"language": "eng"}},
+            {"index": 5, "codec_type": "subtitle", "codec_name": "ass", "tags": {"language": "und"}}]})";
+        const MediaProbe probe = parse_media_probe_json(report);
+        const QList<SubtitleTrack> tracks = subtitle_tracks_of(probe, QStringLiteral("Film.mkv"));
         QStringList labels;
         for (const SubtitleTrack& t : tracks) {
             QCOMPARE(t.path, QStringLiteral("Film.mkv"));
@@ -68,7 +70,7 @@ private slots:
                               "4 hdmv_pgs_subtitle Anglais (image, non pris en charge)", "5 ass Piste 5"}));
         QCOMPARE(tracks.at(0).language, QStringLiteral("fr"));
         // The audio of the same report is read as before.
-        QCOMPARE(parse_audio_stream_report(report, QStringLiteral("Film.mkv")).size(), 1);
+        QCOMPARE(audio_streams_of(probe).size(), 1);
     }
 
     void streams_of_a_real_file_are_listed()

@@ -13,6 +13,7 @@
 #include "library/ui/video_card.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -29,7 +30,11 @@ using Box = test::RecordingDialogService::Box;
 namespace {
 
 const QString kCreateTitle = QStringLiteral("Créer le mot de passe");
-const QString kCreateLabel = QStringLiteral("Choisis un mot de passe pour la section protégée :");
+// Each prompt says first what the password is for.
+const QString kPurpose = QStringLiteral(
+    "Les vidéos de la section protégée n’apparaissent nulle part ailleurs, et cette section ne "
+    "s’ouvre qu’avec son mot de passe.\n\n");
+const QString kCreateLabel = kPurpose + QStringLiteral("Choisis un mot de passe pour la section protégée :");
 const QString kConfirmTitle = QStringLiteral("Confirmer le mot de passe");
 const QString kUnlockTitle = QStringLiteral("Section protégée");
 
@@ -46,7 +51,7 @@ QString password_box(const QString& title)
 {
     const QString label = title == kCreateTitle    ? kCreateLabel
                           : title == kConfirmTitle ? QStringLiteral("Confirme le mot de passe :")
-                                                   : QStringLiteral("Mot de passe :");
+                                                   : kPurpose + QStringLiteral("Mot de passe :");
     return QStringLiteral("password:") + title + QLatin1Char(':') + label;
 }
 
@@ -71,8 +76,9 @@ private slots:
         dialogs.passwords = {"pw", "pw", "pw"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
-        QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle), password_box(kConfirmTitle),
-                                                     password_box(kUnlockTitle)}));
+        // Given twice, the new password is not asked a third time.
+        QCOMPARE(titles(dialogs.boxes),
+                 QStringList({password_box(kCreateTitle), password_box(kConfirmTitle)}));
         QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
         QVERIFY(w().browse_state().protected_unlocked);
         QCOMPARE(w().current_display_ids(), QList<qint64>({secret_id}));
@@ -107,10 +113,6 @@ private slots:
         QTest::newRow("confirmation cancelled")
             << PasswordAnswers{"abcd", std::nullopt}
             << QStringList{password_box(kCreateTitle), password_box(kConfirmTitle), mismatch};
-        QTest::newRow("unlock cancelled")
-            << PasswordAnswers{"abcd", "abcd", std::nullopt}
-            << QStringList{password_box(kCreateTitle), password_box(kConfirmTitle),
-                           password_box(kUnlockTitle)};
     }
     void refused_first_use()
     {
@@ -188,9 +190,9 @@ private slots:
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(w().selected_video_id(), std::optional<qint64>(secret_id));
         dialogs.reset();
-        dialogs.passwords = {"pw"};
+        // The space is open: its password was given on the way in.
         click_card_button(secret_id, QStringLiteral("🔓"));
-        QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
+        QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "protected").toInt(), 0);
         QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
         QVERIFY(w().browse_state().protected_unlocked);
@@ -222,6 +224,26 @@ private slots:
         QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
         QVERIFY(!w().current_display_ids().contains(visible_id));
         QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
+    }
+
+    void empty_protected_space_says_how_to_fill_it()
+    {
+        set_setting(library->db(), PROTECTED_PASSWORD_SETTING, make_password_record("pw"));
+        library->db().execute(QStringLiteral("UPDATE videos SET protected = 0"));
+        open_browser();
+        dialogs.passwords = {"pw"};
+        w().set_filter("protected");
+        QVERIFY(test::wait_for_view(w()));
+        QVERIFY(w().current_display_ids().isEmpty());
+        QTRY_COMPARE(test::grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
+        QStringList texts;
+        for (const QLabel* label :
+             test::grid_widgets<EmptyDashboardPanel>(w()).first()->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        // How a video gets here, not a scan, which never fills this space.
+        QVERIFY2(texts.filter(QStringLiteral("🔒")).size() == 1, qPrintable(texts.join(" | ")));
+        QVERIFY(texts.filter(QStringLiteral("Scanne un dossier")).isEmpty());
     }
 
     void favorite_inside_the_open_space_needs_no_password()
@@ -307,8 +329,8 @@ private slots:
                          "Sans aperçu/poster : 2\nProtégées : 1\nShorts : 0\nContinuer à regarder : 1"}));
     }
 
-    // The repair runs once when the window is built: a placeholder poster stored before
-    // the start is gone by the first view.
+    // The repair runs once when the window is built, its reading on a worker: a placeholder
+    // poster stored before the start is cleared soon after the first view.
     void start_clears_placeholder_posters()
     {
         const QString placeholder = APP_DIR() + QStringLiteral("/art/placeholder.jpg");
@@ -319,7 +341,7 @@ private slots:
         file.close();
         library->db().execute("UPDATE videos SET poster_path=? WHERE id=?", {placeholder, secret_id});
         open_browser();
-        QCOMPARE(column(secret_id, "poster_path").toString(), QString());
+        QTRY_COMPARE(column(secret_id, "poster_path").toString(), QString());
     }
 
 private:
@@ -337,6 +359,11 @@ private:
         // As the event loop would: new cards are shown, replaced ones go.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // On the page, the one real card lies over the card under the pointer.
+        const int row = w().video_grid()->page_model()->row_of(id);
+        if (w().video_grid()->shows_page() && row >= 0) {
+            test::hover_page_card(w(), row);
+        }
         for (VideoCard* card : w().findChildren<VideoCard*>()) {
             if (card->video_id() != id || !card->isVisible()) {
                 continue;

@@ -8,6 +8,8 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
+#include "dashboard/dashboard_sections.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "dashboard/recommendation_memo.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
@@ -27,8 +29,8 @@ namespace {
 QList<qint64> card_ids(const OrvelaVideoRozir& w)
 {
     QList<qint64> ids;
-    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
-        ids << card->video_id();
+    for (const VideoRow& row : test::page_rows(w)) {
+        ids << row.id();
     }
     return ids;
 }
@@ -62,6 +64,9 @@ private slots:
     void recommendation_sections_are_the_dashboard_lists_data();
     void recommendation_sections_are_the_dashboard_lists();
     void featured_video_follows_the_library();
+    void home_first_rows_show_before_the_grouped_lists();
+    void same_view_asked_again_is_read_once_data();
+    void same_view_asked_again_is_read_once();
 
 private:
     QList<qint64> m_films;
@@ -279,6 +284,109 @@ void TestViewReads::featured_video_follows_the_library()
     QVERIFY(!pinned.hero_override_id);
     QVERIFY(pinned.hero);
     QCOMPARE(pinned.hero->id(), m_films.at(1));
+}
+
+// The home view's first rows (the lists an index answers) are on screen with the featured
+// video while the lists that group the whole library are still read; those follow under
+// them, and the view ends as one read of every list would have made it.
+void TestViewReads::home_first_rows_show_before_the_grouped_lists()
+{
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+    Database& db = library->db();
+    const std::optional<qint64> selected = w().selected_video_id();
+    const auto ids_in = [](const QList<DashboardSection>& sections) {
+        QList<qint64> ids;
+        for (const DashboardSection& section : sections) {
+            for (const VideoRow& row : section.rows) {
+                if (!ids.contains(row.id())) {
+                    ids << row.id();
+                }
+            }
+        }
+        return ids;
+    };
+    const auto cards_in = [](const QList<DashboardSection>& sections) {
+        int cards = 0;
+        for (const DashboardSection& section : sections) {
+            cards += int(section.rows.size());
+        }
+        return cards;
+    };
+    const QList<DashboardSection> first = fetch_first_dashboard_sections(db);
+    const QList<DashboardSection> whole =
+        fetch_smart_dashboard_sections(db, state_of(QStringLiteral("smart")), selected);
+    QVERIFY(whole.size() > first.size());
+
+    QList<QList<qint64>> shown;
+    QStringList counts;
+    QList<bool> still_reading;
+    connect(&w(), &OrvelaVideoRozir::view_ready, this, [&] {
+        shown << w().current_display_ids();
+        counts << w().count()->text();
+        still_reading << w().view_pending();
+    });
+    w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(still_reading, (QList<bool>{true, false}));
+    QCOMPARE(shown.first(), ids_in(first));
+    QCOMPARE(counts, (QStringList{DashboardView::count_text(cards_in(first)),
+                                  DashboardView::count_text(cards_in(whole))}));
+    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(w().dashboard_view()));
+    QCOMPARE(w().current_display_ids(), ids_in(whole));
+    // Every row in place, in the order of the lists.
+    QStringList titles;
+    for (QFrame* block : w().dashboard_view()->row_blocks()) {
+        if (auto* title = block->findChild<QLabel*>(QStringLiteral("DashboardRowTitle"))) {
+            titles << title->text();
+        }
+    }
+    QStringList expected_titles;
+    for (const DashboardSection& section : whole) {
+        expected_titles << section.title;
+    }
+    QCOMPARE(titles, expected_titles);
+}
+
+void TestViewReads::same_view_asked_again_is_read_once_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("written_between");
+    QTest::newRow("page") << "favorites" << false;
+    QTest::newRow("home") << "smart" << false;
+    QTest::newRow("page, the library written between") << "favorites" << true;
+    QTest::newRow("home, the library written between") << "smart" << true;
+}
+
+// A view asked again while it is read, nothing changed (a resize at start-up), waits for the
+// read running instead of starting over; once the library is written, it is read again.
+void TestViewReads::same_view_asked_again_is_read_once()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, written_between);
+    w().set_filter(QStringLiteral("all"));
+    QList<int> answered;
+    connect(&w(), &OrvelaVideoRozir::view_ready, this, [&answered](int request) { answered << request; });
+    QVERIFY(test::wait_for_view(w()));
+    const int before = answered.last();
+    answered.clear();
+
+    w().set_filter(key);
+    bool after_view = false;
+    if (written_between) {
+        library->db().execute(QStringLiteral("UPDATE videos SET favorite = 1 WHERE id = ?"),
+                              {m_films.first()});
+    }
+    w().load_videos_then([&after_view] { after_view = true; });
+    QVERIFY(test::wait_for_view(w()));
+    QVERIFY(after_view);
+    // The home view answers twice, its first rows and then the rest.
+    const int answers = key == QLatin1String("smart") ? 2 : 1;
+    QCOMPARE(answered.size(), answers);
+    QCOMPARE(answered.first(), before + (written_between ? 2 : 1));
+    if (key == QLatin1String("favorites")) {
+        QCOMPARE(w().current_display_ids().contains(m_films.first()), written_between);
+    }
 }
 
 QTEST_MAIN(TestViewReads)

@@ -68,6 +68,27 @@ ClipRecipe recipe(Clip clip)
                 QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=8", "-f", "lavfi",
                             "-i", "sine=frequency=440:duration=8"} +
                     h264 + QStringList{"-c:a", "aac", "-shortest"}};
+    case Clip::Mkv_Anamorphic:
+        return {"clip_anamorphic.mkv",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=3", "-f", "lavfi",
+                            "-i", "sine=frequency=440:duration=3", "-vf", "setsar=64/45"} +
+                    h264 + QStringList{"-c:a", "aac", "-shortest"}};
+    case Clip::Mkv_Chapters:
+        return {"clip_chapters.mkv",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=6", "-f", "lavfi",
+                            "-i", "sine=frequency=440:duration=6", "-i",
+                            ORVELA_TEST_DATA_DIR "/media/chapters.ffmeta", "-map", "0:v", "-map", "1:a",
+                            "-map_chapters", "2"} +
+                    h264 + QStringList{"-c:a", "aac", "-shortest"}};
+    case Clip::Mkv_Av1:
+        return {"clip_av1.mkv",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=2", "-f", "lavfi",
+                            "-i", "sine=frequency=440:duration=2", "-c:v", "libaom-av1", "-cpu-used", "8",
+                            "-crf", "50", "-pix_fmt", "yuv420p", "-c:a", "libopus", "-shortest"}};
+    case Clip::Ts_Mpeg2:
+        return {"clip_mpeg2.ts", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=2",
+                                             "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:v",
+                                             "mpeg2video", "-c:a", "mp2", "-shortest", "-f", "mpegts"}};
     case Clip::Mp4_NoAudio:
         return {"clip_no_audio.mp4",
                 QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4"} + h264};

@@ -18,6 +18,12 @@ enum class Clip {
     Mp4_MovText,
     Mp4_White, // 10 s, 640x360, a white picture and no sound
     Mp4_1080p, // 8 s, 1920x1080 at 25 fps, moving test pattern and a tone (benchmarks)
+    // 3 s, 720x576 stored, pixels 64:45 wide: a 16:9 picture, as a PAL DVD holds it.
+    Mkv_Anamorphic,
+    // 6 s, 320x180, three chapters from tests/data/media/chapters.ffmeta.
+    Mkv_Chapters,
+    Mkv_Av1,  // 2 s, 320x180, AV1 + Opus in Matroska
+    Ts_Mpeg2, // 2 s, 320x180, MPEG-2 video + MP2 audio in an MPEG transport stream
 };
 
 QString clip_path(Clip clip);

@@ -25,8 +25,25 @@ public:
 
 } // namespace
 
-bool ensure_protected_password(QWidget* parent, Database& db)
+namespace {
+
+// What the password is for, said above each of its prompts.
+const QString kPurpose = QStringLiteral(
+    "Les vidéos de la section protégée n’apparaissent nulle part ailleurs, et cette section ne "
+    "s’ouvre qu’avec son mot de passe.");
+
+QString with_purpose(const QString& label)
 {
+    return kPurpose + QStringLiteral("\n\n") + label;
+}
+
+} // namespace
+
+bool ensure_protected_password(QWidget* parent, Database& db, bool* created)
+{
+    if (created) {
+        *created = false;
+    }
     try {
         if (protected_password_set(db)) {
             return true;
@@ -38,9 +55,9 @@ bool ensure_protected_password(QWidget* parent, Database& db)
     }
     DialogService& dialogs = DialogService::instance();
     bool ok = false;
-    const QString password =
-        dialogs.password(parent, QStringLiteral("Créer le mot de passe"),
-                         QStringLiteral("Choisis un mot de passe pour la section protégée :"), &ok);
+    const QString password = dialogs.password(
+        parent, QStringLiteral("Créer le mot de passe"),
+        with_purpose(QStringLiteral("Choisis un mot de passe pour la section protégée :")), &ok);
     if (!ok || password.isEmpty()) {
         return false;
     }
@@ -61,18 +78,26 @@ bool ensure_protected_password(QWidget* parent, Database& db)
                         QStringLiteral("Le mot de passe n'a pas pu être enregistré."));
         return false;
     }
+    if (created) {
+        *created = true;
+    }
     return true;
 }
 
 bool ensure_protected_unlocked(QWidget* parent, Database& db)
 {
-    if (!ensure_protected_password(parent, db)) {
+    bool created = false;
+    if (!ensure_protected_password(parent, db, &created)) {
         return false;
+    }
+    // A password given twice a moment ago is not asked a third time.
+    if (created) {
+        return true;
     }
     DialogService& dialogs = DialogService::instance();
     bool ok = false;
-    const QString password =
-        dialogs.password(parent, QStringLiteral("Section protégée"), QStringLiteral("Mot de passe :"), &ok);
+    const QString password = dialogs.password(parent, QStringLiteral("Section protégée"),
+                                              with_purpose(QStringLiteral("Mot de passe :")), &ok);
     if (!ok) {
         return false;
     }
@@ -92,7 +117,8 @@ bool ensure_protected_unlocked(QWidget* parent, Database& db)
     return unlocked;
 }
 
-ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QString& active_filter, qint64 id)
+ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QString& active_filter, qint64 id,
+                                     bool space_unlocked)
 {
     std::optional<int> value;
     try {
@@ -102,7 +128,7 @@ ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QStrin
             << QStringLiteral("Vidéo %1 : protection illisible :").arg(id) << e.message();
         return {};
     }
-    if (!value || !ensure_protected_unlocked(parent, db)) {
+    if (!value || (!space_unlocked && !ensure_protected_unlocked(parent, db))) {
         return {};
     }
     try {

@@ -180,6 +180,9 @@ constexpr char kNamedRules[] = R"(
 QFrame#Card[selected="true"], QFrame#CardSelected[selected="true"] {
     border: 1px solid #7a3cff;
 }
+QFrame#Card[focused="true"], QFrame#CardSelected[focused="true"] {
+    border: 2px solid #c6b0ff;
+}
 QLabel#CardThumb {
     background: #0d0d0d;
     border-radius: 12px;
@@ -347,6 +350,11 @@ QPushButton#NavActive {
     padding: 8px 12px;
     font-size: 9.2pt;
     min-height: 30px;
+}
+QPushButton#Nav[compact="true"], QPushButton#NavActive[compact="true"] {
+    border-radius: 9px;
+    padding: 1px 12px;
+    min-height: 20px;
 }
 QPushButton#SideIcon {
     background: rgba(255, 255, 255, 0.045);

@@ -1,6 +1,7 @@
 #include "browser/ui/side_bar.h"
 
 #include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +51,7 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
         "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_nav_list = new QWidget;
     auto* nav_layout = new QVBoxLayout(m_nav_list);
+    m_nav_layout = nav_layout;
     nav_layout->setContentsMargins(0, 0, 0, 0);
     nav_layout->setSpacing(6);
     for (const SectionDefinition& section : section_definitions()) {
@@ -92,11 +94,13 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     m_voice_button = new QPushButton(QStringLiteral("🎙 Vocal"), this);
     m_voice_button->setObjectName(QStringLiteral("SideTiny"));
     m_voice_button->setToolTip(voice_tooltip());
-    layout->addWidget(m_voice_button);
-
     m_voice_install_button = new QPushButton(QStringLiteral("Installer vocal"), this);
     m_voice_install_button->setObjectName(QStringLiteral("SideTiny"));
-    layout->addWidget(m_voice_install_button);
+    m_voice_row = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_voice_row->setSpacing(6);
+    m_voice_row->addWidget(m_voice_button);
+    m_voice_row->addWidget(m_voice_install_button);
+    layout->addLayout(m_voice_row);
 
     m_voice_status = new QLabel(QStringLiteral("Vocal inactif · wake word : Orvela"), this);
     m_voice_status->setObjectName(QStringLiteral("VoiceStatus"));
@@ -106,6 +110,11 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     m_status = new QLabel(QStringLiteral("Prêt."), this);
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color:#aaaaaa; font-size:9pt;"));
+    // Three lines kept whatever the message: the bar above does not jump as a scan's file
+    // names come and go.
+    m_status->ensurePolished();
+    m_status->setFixedHeight(3 * m_status->fontMetrics().lineSpacing() + 2);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_status);
 
     m_progress = new QProgressBar(this);
@@ -135,6 +144,32 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     connect(m_show_all_button, &QPushButton::clicked, this, &SideBar::show_all_requested);
     connect(m_voice_button, &QPushButton::clicked, this, &SideBar::voice_requested);
     connect(m_voice_install_button, &QPushButton::clicked, this, &SideBar::install_requested);
+}
+
+void SideBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fit_sections();
+}
+
+void SideBar::fit_sections()
+{
+    // Measured at full height only, so that going compact never changes the answer.
+    if (!m_compact) {
+        m_full_height = height() - m_nav_scroll->viewport()->height() + m_nav_list->sizeHint().height();
+    }
+    const bool compact = height() < m_full_height;
+    if (compact == m_compact) {
+        return;
+    }
+    m_compact = compact;
+    // Compact rows keep every section in reach on a 768 px laptop screen; below that the
+    // list scrolls, its scroll bar showing.
+    for (QPushButton* button : std::as_const(m_nav_buttons)) {
+        set_style_property(button, "compact", compact);
+    }
+    m_nav_layout->setSpacing(compact ? 0 : 6);
+    m_voice_row->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void SideBar::show_status(const QString& text)

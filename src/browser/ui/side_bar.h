@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QMap>
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,10 @@ public:
     QLabel* status() const { return m_status; }
     QProgressBar* progress() const { return m_progress; } // hidden while no work runs
 
+    // True while the bar is too short for the sixteen sections at their full height: their rows
+    // are then compact, and the two voice buttons share one row.
+    bool compact() const { return m_compact; }
+
 signals:
     // A section button: the filter key of its section.
     void section_requested(const QString& key);
@@ -60,8 +65,18 @@ signals:
     // "Annuler" beside the bar was clicked.
     void cancel_requested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit_sections();
+
     QWidget* m_nav_list = nullptr;
+    QBoxLayout* m_nav_layout = nullptr;
+    QBoxLayout* m_voice_row = nullptr;
+    bool m_compact = false;
+    // The bar's height under which the sections do not fit at their full height.
+    int m_full_height = 0;
     QMap<QString, QPushButton*> m_nav_buttons;
     QPushButton* m_diagnose_button = nullptr;
     QPushButton* m_shorts_button = nullptr;

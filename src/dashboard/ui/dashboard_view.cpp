@@ -118,24 +118,8 @@ QFrame* DashboardView::create_horizontal_video_row(const QString& title, const Q
 int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
                                 std::optional<qint64>& first_id)
 {
-    int card_total = 0;
     m_waiting_sections.clear();
-    for (const DashboardSection& section : sections) {
-        const QList<VideoRow> shown = section.rows.mid(0, DASHBOARD_ROW_LIMIT);
-        if (shown.isEmpty()) {
-            continue;
-        }
-        for (const VideoRow& row : shown) {
-            if (!display_ids.contains(row.id())) {
-                display_ids.append(row.id());
-            }
-        }
-        card_total += int(shown.size());
-        if (!first_id) {
-            first_id = shown.first().id();
-        }
-        m_waiting_sections.append({section.title, shown, section.subtitle});
-    }
+    const int card_total = queue_sections(sections, display_ids, &first_id);
     // The rows that fill the view now, with the banner; their height is what they ask for, as
     // the layout will give it.
     int filled = 0;
@@ -160,6 +144,38 @@ int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<q
         emit built();
     } else {
         m_build_timer->start();
+    }
+    return card_total;
+}
+
+int DashboardView::append_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids)
+{
+    const int card_total = queue_sections(sections, display_ids, nullptr);
+    if (!m_waiting_sections.isEmpty()) {
+        m_build_timer->start();
+    }
+    return card_total;
+}
+
+int DashboardView::queue_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
+                                  std::optional<qint64>* first_id)
+{
+    int card_total = 0;
+    for (const DashboardSection& section : sections) {
+        const QList<VideoRow> shown = section.rows.mid(0, DASHBOARD_ROW_LIMIT);
+        if (shown.isEmpty()) {
+            continue;
+        }
+        for (const VideoRow& row : shown) {
+            if (!display_ids.contains(row.id())) {
+                display_ids.append(row.id());
+            }
+        }
+        card_total += int(shown.size());
+        if (first_id && !*first_id) {
+            *first_id = shown.first().id();
+        }
+        m_waiting_sections.append({section.title, shown, section.subtitle});
     }
     return card_total;
 }

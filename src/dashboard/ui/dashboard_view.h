@@ -57,6 +57,11 @@ public:
     int add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
                      std::optional<qint64>& first_id);
 
+    // More rows for the view on screen, read after it was shown: under the others, one per
+    // turn of the event loop like the later rows of add_sections. Returns how many cards they
+    // hold; their ids are added to display_ids.
+    int append_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids);
+
     // Rows of the view are still waiting to be placed.
     bool building() const { return !m_waiting_sections.isEmpty(); }
     // The row blocks placed so far, top to bottom.
@@ -82,6 +87,11 @@ private:
     void clear();
     // A block on a row of its own, under what is there.
     void append_row(QWidget* widget);
+    // Puts the non-empty sections after the waiting ones and their ids in display_ids; the
+    // first video of the first, when first_id is given and holds nothing yet. Returns how
+    // many cards they hold.
+    int queue_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
+                       std::optional<qint64>* first_id);
     // The block of the next waiting section, under the others; make_now: its cards in view are
     // made at once, before it is laid out.
     QFrame* place_next_section(bool make_now);

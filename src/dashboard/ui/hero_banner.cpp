@@ -23,7 +23,7 @@ HeroBanner::HeroBanner(qint64 video_id, const QString& title, const QString& inf
     layout->setSpacing(18);
 
     auto* column = new QVBoxLayout;
-    auto* kicker = new QLabel(QStringLiteral("🎬 CHOIX DE ORVELA"), this);
+    auto* kicker = new QLabel(QStringLiteral("🎬 CHOIX D'ORVELA"), this);
     kicker->setObjectName(QStringLiteral("HeroBannerKicker"));
     column->addWidget(kicker);
     title_label = new QLabel(title, this);

@@ -180,18 +180,24 @@ void FolderScanRunner::write_examined(Result result)
                 qCDebug(lc_library) << "scan: gone before its row was written:" << file.path;
                 continue;
             }
-            const bool added = store_scanned_file(*m_db, file);
-            qCDebug(lc_library).nospace()
-                << "scan: " << (added ? "added " : "updated ") << file.path << " (duration " << file.duration
-                << " s" << (file.probe_skipped ? ", unchanged, not probed" : "")
-                << (file.poster_path.isEmpty() ? ", no poster" : "") << ")";
-            if (added) {
+            const StoredAs stored = store_scanned_file(*m_db, file);
+            qCDebug(lc_library).nospace() << "scan: "
+                                          << (stored == StoredAs::Added   ? "added "
+                                              : stored == StoredAs::Moved ? "moved "
+                                                                          : "updated ")
+                                          << file.path << " (duration " << file.duration << " s"
+                                          << (file.probe_skipped ? ", unchanged, not probed" : "")
+                                          << (file.poster_path.isEmpty() ? ", no poster" : "") << ")";
+            if (stored == StoredAs::Added) {
                 ++m_outcome.added;
                 if (file.duration <= 0) {
                     m_outcome.unknown_duration << file.path;
                 }
             } else {
                 ++m_outcome.updated;
+                if (stored == StoredAs::Moved) {
+                    ++m_outcome.moved;
+                }
             }
             if (file.probe_skipped) {
                 ++m_outcome.unchanged;
@@ -242,6 +248,7 @@ void FolderScanRunner::finish(Result result)
         m_outcome.added = 0;
         m_outcome.updated = 0;
         m_outcome.unchanged = 0;
+        m_outcome.moved = 0;
     }
     m_known.clear();
     m_futures.clear();

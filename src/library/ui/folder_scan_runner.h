@@ -35,6 +35,9 @@ public:
         int updated = 0;
         // Files whose duration was taken from their unchanged row, without ffmpeg.
         int unchanged = 0;
+        // Of the updated files, those found under a new name or in a new folder: their rows
+        // moved with them.
+        int moved = 0;
         // After a cancel: the files not examined yet, left for the next scan.
         int left = 0;
         // Files gone (removed or renamed) between the walk and their row: they get none.

@@ -6,6 +6,7 @@
 #include <QVideoFrame>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QVideoSink;
@@ -13,6 +14,8 @@ class QVideoSink;
 namespace orvela {
 
 // Something drawn over the picture of a VideoCanvas (subtitles), in the canvas's coordinates.
+class FrameConverter;
+
 class VideoOverlay {
 public:
     virtual ~VideoOverlay() = default;
@@ -24,9 +27,9 @@ public:
 // program's own can sit over it, in a window and in fullscreen alike (a QVideoWidget is a
 // native window that covers everything laid over it). The media player hands its frames to
 // videoSink(); each is turned into a picture of the size it shows at on a thread of the
-// canvas's own, and the paint only copies that picture: a 1080p frame costs the interface
-// thread a copy, not its conversion and scaling. When frames come faster than they are
-// converted, the newest waits and the ones between are dropped.
+// canvas's own (libswscale converts and scales it in one pass), and the paint only copies that
+// picture: a 1080p frame costs the interface thread a copy, not its conversion and scaling. When frames come
+// faster than they are converted, the newest waits and the ones between are dropped.
 class VideoCanvas : public QWidget {
     Q_OBJECT
 
@@ -37,6 +40,12 @@ public:
     // The sink a media player draws into (QMediaPlayer::setVideoSink). Named as QVideoWidget's,
     // so that code waiting for frames reads the same for both.
     QVideoSink* videoSink() const { return m_sink; }
+
+    // How much wider than high the frame's pixels show (the file's sample aspect ratio, which
+    // the frames do not carry): 64/45 shows a 720x576 DVD frame at 16:9. 1 by default; a
+    // value out of reason reads as 1.
+    void set_pixel_aspect(double ratio);
+    double pixel_aspect() const { return m_pixel_aspect; }
 
     // Drawn over the picture at every paint; not owned, nullptr for none.
     void set_overlay(VideoOverlay* overlay);
@@ -64,6 +73,9 @@ private:
     // One thread, so that frames are converted in their order; it ends when idle.
     QThreadPool m_pool;
     QFutureWatcher<QImage>* m_conversion = nullptr;
+    // Used by the conversion thread only, one frame at a time.
+    std::unique_ptr<FrameConverter> m_converter;
+    double m_pixel_aspect = 1.0;
     std::optional<QVideoFrame> m_waiting;
     // The shape of the last frame as shown (turned by its rotation), for the picture while a
     // new one converts.

@@ -60,7 +60,7 @@ void AudioTrackChooser::refresh()
             addItem(QStringLiteral("Piste 1"), 0);
             setEnabled(false);
         } else {
-            // The backend may leave out what ffmpeg's report on the file names: fill the gaps
+            // The backend may leave out what ffprobe's answer on the file names: fill the gaps
             // from it when it lists the same number of audio streams (then in the same order).
             const MediaStreamReport* report = m_reports->report_for(m_path);
             const bool report_matches = report && report->audio.size() == tracks.size();

@@ -15,7 +15,7 @@ class StreamReportSource;
 // The chooser of the playing file's audio tracks: one item per track of the media player,
 // "Piste 2 • Anglais / English" (the language in French, then the title and description the
 // track carries), the item's data being the track's index. Where the player names neither
-// language nor title, ffmpeg's report on the file fills the gaps; it comes from the player's
+// language nor title, ffprobe's answer on the file fills the gaps; it comes from the player's
 // StreamReportSource, read once per file on a worker thread. Choosing an item switches the
 // player's track.
 class AudioTrackChooser : public QComboBox {
@@ -41,7 +41,7 @@ public:
     void choose(int index);
 
 signals:
-    // Rebuilt (at the first listing, on new tracks, when ffmpeg's report arrives).
+    // Rebuilt (at the first listing, on new tracks, when ffprobe's answer arrives).
     void refreshed();
 
 private:

@@ -1,8 +1,5 @@
 #include "playback/ui/orvela_shorts_player.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -16,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "app/ui/window_placement.h"
 #include "media/ui/playback_surface.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/player_frame.h"
@@ -43,13 +41,10 @@ OrvelaShortsPlayer::OrvelaShortsPlayer(const QList<VideoRow>& rows, std::optiona
       m_index(initial_playlist_index(ids_of(rows), start_id))
 {
     setWindowTitle(QStringLiteral("ORVELA Shorts"));
-    resize(520, 860);
     setMinimumSize(420, 680);
-    // Centred on the main window's screen rather than wherever the window manager puts it.
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Centred on the main window's screen, and whole on a laptop's: 860 px do not fit under a
+    // title bar on a 768 px screen.
+    place_on_screen(this, QSize(520, 860), parent);
 
     build_ui();
     m_surface->follow_with_play_button(m_play_btn);
@@ -204,12 +199,14 @@ void OrvelaShortsPlayer::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case Qt::Key_Escape:
+        // Out of full screen first, then the window closes.
         if (isFullScreen()) {
             showNormal();
-            event->accept();
-            return;
+        } else {
+            close();
         }
-        break;
+        event->accept();
+        return;
     default:
         break;
     }

@@ -19,6 +19,9 @@ class QTimer;
 
 namespace orvela {
 
+class SkipOffer;
+class ChapterChooser;
+class SpeedChooser;
 class StreamReportSource;
 class SubtitleChooser;
 
@@ -110,9 +113,17 @@ public:
     // "Sous-titres": keys S (next choice), G and H (text earlier, later).
     SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
     QSlider* volume_slider() const { return m_volume_slider; }
+    // "Passer l'intro" and "Épisode suivant" over the picture (key I), and the series' choice
+    // to skip them without asking.
+    SkipOffer* skip_offer() const { return m_skip; }
+    QCheckBox* skip_credits_check() const { return m_skip_credits_check; }
+    // "Chapitres" (hidden without chapters): keys PgUp/PgDn and [ ].
+    ChapterChooser* chapter_btn() const { return m_chapter_btn; }
+    // The playback speed: keys < and >.
+    SpeedChooser* speed_btn() const { return m_speed_btn; }
 
 signals:
-    // The chooser was rebuilt (at the first listing, on new tracks, when ffmpeg's report
+    // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
     // arrives).
     void audio_tracks_refreshed();
 
@@ -131,13 +142,24 @@ private:
     void on_position_changed(qint64 position);
     void on_media_status();
     void on_error(const QString& error_text);
+    // A file whose picture the back-end does not decode says so rather than stay black.
+    void check_picture();
+    // The picture at the file's pixel shape, once ffprobe's answer is in (square until then).
+    void show_in_shape();
+    // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
+    void show_failure();
     void on_switched();
+    // The found titles and credits of the video now playing, and its series' choice.
+    void load_skip_marks();
 
     std::unique_ptr<SurfaceMedia> m_media;
     PlaybackSession* m_session = nullptr;
     FullscreenControls* m_fullscreen = nullptr;
     StreamReportSource* m_reports = nullptr;
     bool m_error_shown = false;
+    bool m_failure_shown = false;
+    // The back-end's first error text; empty for a picture it does not decode.
+    QString m_error_detail;
     QTimer* m_progress_save_timer = nullptr;
     QTimer* m_hide_controls_timer = nullptr;
     QFrame* m_player_topbar = nullptr;
@@ -150,6 +172,11 @@ private:
     AudioTrackChooser* m_audio_combo = nullptr;
     SubtitleChooser* m_subtitle_combo = nullptr;
     QSlider* m_volume_slider = nullptr;
+    SkipOffer* m_skip = nullptr;
+    QCheckBox* m_skip_credits_check = nullptr;
+    QString m_series_key;
+    ChapterChooser* m_chapter_btn = nullptr;
+    SpeedChooser* m_speed_btn = nullptr;
 };
 
 } // namespace orvela

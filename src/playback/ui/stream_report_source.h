@@ -13,8 +13,9 @@ class QVideoSink;
 
 namespace orvela {
 
-// ffmpeg's report on the file a player shows, read once per file on the worker pool and
-// shared by the player's choosers (audio tracks, subtitles): one ffmpeg run per opened file.
+// ffprobe's answer on the file a player shows, read once per file on the worker pool and
+// shared by the player's parts (audio tracks, subtitles, the picture's shape): one ffprobe run per opened
+// file.
 class StreamReportSource : public QObject {
     Q_OBJECT
 

@@ -39,7 +39,7 @@ public:
     static constexpr int OFFSET_NOTICE_MS = 1500;
 
     // The text is drawn over canvas's picture (none without a canvas).
-    // reports (ffmpeg's report on the file, shared with the audio chooser) outlives the chooser.
+    // reports (ffprobe's answer on the file, shared with the audio chooser) outlives the chooser.
     SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, StreamReportSource* reports, PlayerHost* host,
                     QWidget* parent);
     ~SubtitleChooser() override;

@@ -129,8 +129,10 @@ private slots:
         OrvelaShortsPlayer* p = open(m_ids.at(1));
 
         QCOMPARE(p->windowTitle(), QStringLiteral("ORVELA Shorts"));
-        QCOMPARE(p->size(), QSize(520, 860));
-        QCOMPARE(p->minimumSize(), QSize(420, 680));
+        // 520 x 860 where the screen has room (its placement is checked below).
+        QCOMPARE(p->width(), 520);
+        QVERIFY(p->height() <= 860);
+        QCOMPARE(p->minimumSize(), QSize(420, 680).boundedTo(p->size()));
         // A window of its own, above the browser that opened it.
         QVERIFY(p->isWindow());
         QCOMPARE(p->parentWidget(), static_cast<QWidget*>(m_host.get()));
@@ -381,14 +383,18 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("still_playing");
         QTest::addColumn<bool>("fullscreen_after");
-        QTest::newRow("Up: previous, wrapping") << int(Qt::Key_Up) << false << true << 2 << true << false;
-        QTest::newRow("Down: next") << int(Qt::Key_Down) << false << true << 1 << true << false;
-        QTest::newRow("Space: pause") << int(Qt::Key_Space) << false << true << 0 << false << false;
-        QTest::newRow("Escape outside fullscreen")
-            << int(Qt::Key_Escape) << false << false << 0 << true << false;
-        QTest::newRow("Escape in fullscreen") << int(Qt::Key_Escape) << true << true << 0 << true << false;
-        QTest::newRow("Down in fullscreen") << int(Qt::Key_Down) << true << true << 1 << true << true;
-        QTest::newRow("another key") << int(Qt::Key_N) << false << false << 0 << true << false;
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Up: previous, wrapping")
+            << int(Qt::Key_Up) << false << true << 2 << true << false << false;
+        QTest::newRow("Down: next") << int(Qt::Key_Down) << false << true << 1 << true << false << false;
+        QTest::newRow("Space: pause") << int(Qt::Key_Space) << false << true << 0 << false << false << false;
+        QTest::newRow("Escape outside fullscreen: closes")
+            << int(Qt::Key_Escape) << false << true << 0 << false << false << true;
+        QTest::newRow("Escape in fullscreen: leaves it first")
+            << int(Qt::Key_Escape) << true << true << 0 << true << false << false;
+        QTest::newRow("Down in fullscreen")
+            << int(Qt::Key_Down) << true << true << 1 << true << true << false;
+        QTest::newRow("another key") << int(Qt::Key_N) << false << false << 0 << true << false << false;
     }
 
     void keys()
@@ -399,6 +405,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, still_playing);
         QFETCH(bool, fullscreen_after);
+        QFETCH(bool, closes);
         add_three();
         OrvelaShortsPlayer* p = open();
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
@@ -410,6 +417,13 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(p, &press);
         QCOMPARE(press.isAccepted(), accepted);
+        if (closes) {
+            // Closed, its media released: nothing plays on behind the user's back.
+            QTRY_VERIFY(!m_window || !m_window->isVisible());
+            QVERIFY(!m_window || m_window->player()->source().isEmpty() ||
+                    m_window->player()->playbackState() != QMediaPlayer::PlayingState);
+            return;
+        }
         QCOMPARE(p->index(), index);
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState() == QMediaPlayer::PlayingState, still_playing,
                                   kLoadTimeoutMs);
@@ -425,9 +439,19 @@ private slots:
         OrvelaShortsPlayer* p = open();
         QVERIFY(QTest::qWaitForWindowExposed(p));
         const QRect area = m_host->screen()->availableGeometry();
+        // Placed again once its real frame is known.
+        QTRY_VERIFY((p->frameGeometry().center() - area.center()).manhattanLength() <= 2);
         const QPoint offset = p->frameGeometry().center() - area.center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+        // Whole on the screen, title bar and button rows included, whatever the screen's size.
+        QVERIFY2(area.contains(p->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on a %5x%6 area")
+                                                                   .arg(p->frameGeometry().x())
+                                                                   .arg(p->frameGeometry().y())
+                                                                   .arg(p->frameGeometry().width())
+                                                                   .arg(p->frameGeometry().height())
+                                                                   .arg(area.width())
+                                                                   .arg(area.height())));
     }
 
     void buttons_take_their_named_looks()

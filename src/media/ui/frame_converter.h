@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+
+struct SwsContext;
+
+namespace orvela {
+
+// Turns decoded frames into pictures of the size they are shown at, with libswscale: every
+// layout the media back-end hands over (8- and 10-bit 4:2:0, 4:2:2, P010, packed YUV, RGB,
+// grey) is converted and scaled in one pass, by the frame's colour matrix and range, then
+// turned and mirrored as the frame asks. The frame's planes are read where they lie (mapped,
+// not copied). One converter per thread: it keeps libswscale's context from frame to frame.
+class FrameConverter {
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // The frame as shown, in size (the shown orientation: a quarter-turned frame is scaled to
+    // size transposed, then turned), opaque RGB32. A null image for an empty size, a frame
+    // that cannot be mapped or a layout libswscale does not read (then the caller falls back).
+    QImage convert(QVideoFrame frame, const QSize& size);
+
+    // Whether convert() reads this layout.
+    static bool reads(QVideoFrameFormat::PixelFormat format);
+
+private:
+    struct Shape {
+        int width = 0;
+        int height = 0;
+        int format = -1;
+        QSize target;
+        bool operator==(const Shape&) const = default;
+    };
+
+    SwsContext* m_context = nullptr;
+    Shape m_shape;
+    // The colour set-up last given to the context: it is redone only when it changes.
+    int m_colour_key = -1;
+};
+
+} // namespace orvela
