@@ -85,6 +85,12 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
         QMetaObject::invokeMethod(
             this, [this, fault] { report_write_fault(fault); }, Qt::QueuedConnection);
     });
+    // A library that stopped taking writes before the window (another program writes it) is
+    // told once the window is up.
+    if (m_conn->write_fault() != WriteFault::None) {
+        QMetaObject::invokeMethod(
+            this, [this, fault = m_conn->write_fault()] { report_write_fault(fault); }, Qt::QueuedConnection);
+    }
     m_scan_flow = new FolderScanFlow(this);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
@@ -395,6 +401,48 @@ void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void OrvelaVideoRozir::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_health_checked) {
+        m_health_checked = true;
+        // After the first paint: reading the whole file never delays the window.
+        QTimer::singleShot(0, this, &OrvelaVideoRozir::check_library_in_background);
+    }
+}
+
+void OrvelaVideoRozir::check_library_in_background()
+{
+    if (!library_open()) {
+        return;
+    }
+    try {
+        m_health_reader = std::make_unique<LibraryReader>(m_conn->path());
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "library not checked:" << e.message();
+        return;
+    }
+    m_health_reader->read([this](Database& db) -> LibraryReader::Answer {
+        const LibraryHealth health = check_library_health(db);
+        return [this, health] { library_checked(health); };
+    });
+}
+
+void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
+{
+    // Closed from the answer's own call: later, once it has returned.
+    QTimer::singleShot(0, this, [this] { m_health_reader.reset(); });
+    if (!health.damaged || !library_open()) {
+        return;
+    }
+    qCWarning(lc_shell).noquote() << "library damaged:" << m_conn->path()
+                                  << health.problems.join(QStringLiteral("; "));
+    m_conn->refuse_writes(WriteFault::Damaged);
+    show_status(QStringLiteral("Vidéothèque endommagée : lecture seule."));
+    DialogService::instance().warning(this, QStringLiteral("Vidéothèque"),
+                                      damaged_library_message(m_conn->path()));
+}
+
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     qCDebug(lc_shell) << "main window closing";
@@ -414,6 +462,7 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     if (m_reader) {
         m_reader->close();
     }
+    m_health_reader.reset();
     m_conn->close();
     QMainWindow::closeEvent(event);
 }
