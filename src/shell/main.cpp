@@ -7,6 +7,7 @@
 #include "app/ui/startup_error.h"
 #include "app/ui/window_icon.h"
 #include "playback/ui/orvela_video_cinema_splash.h"
+#include "media/ui/playback_surface.h"
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
@@ -136,6 +137,7 @@ int main(int argc, char* argv[])
                               << DB_FILE();
 
     QApplication app(argc, argv);
+    PlaybackSurface::start_media_framework();
     // The desktop matches the windows to the menu entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
     install_qt_french_translations(app);

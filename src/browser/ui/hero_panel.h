@@ -63,7 +63,7 @@ public:
     QFrame* hero_preview_box() const { return m_hero_preview_box; }
     QStackedLayout* hero_stack() const { return m_hero_stack; } // page 0: poster, page 1: hero_video
     QLabel* poster() const { return m_poster; }
-    QVideoWidget* hero_video() const { return m_hero_video; }
+    QWidget* hero_video() const { return m_hero_video; }
     QMediaPlayer* hero_preview_player() const { return m_hero_preview_player; }
     QAudioOutput* hero_preview_audio() const { return m_hero_preview_audio; }
 
@@ -146,7 +146,7 @@ private:
     QFrame* m_hero_preview_box = nullptr;
     QStackedLayout* m_hero_stack = nullptr;
     QLabel* m_poster = nullptr;
-    QVideoWidget* m_hero_video = nullptr;
+    QWidget* m_hero_video = nullptr;
     QMediaPlayer* m_hero_preview_player = nullptr;
     QAudioOutput* m_hero_preview_audio = nullptr;
 

@@ -1,6 +1,8 @@
 #include "media/ui/playback_surface.h"
 
 #include <QAudioOutput>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +16,33 @@
 #include "media/ui/video_canvas.h"
 
 namespace orvela {
+
+void PlaybackSurface::start_media_framework()
+{
+    // The two names the Vulkan loader reads for its list of drivers, the older one first.
+    static const char* const kDriverLists[] = {"VK_ICD_FILENAMES", "VK_DRIVER_FILES"};
+    bool named = false;
+    for (const char* name : kDriverLists) {
+        named = named || qEnvironmentVariableIsSet(name);
+    }
+    if (!named) {
+        for (const char* name : kDriverLists) {
+            qputenv(name, "/nonexistent/no-vulkan-driver.json");
+        }
+    }
+    // The first player makes the framework, devices listed.
+    {
+        const QMediaPlayer first;
+    }
+    const qsizetype outputs = QMediaDevices::audioOutputs().size();
+    if (!named) {
+        // Children (ffmpeg, the desktop's own player) get the machine's drivers back.
+        for (const char* name : kDriverLists) {
+            qunsetenv(name);
+        }
+    }
+    qCDebug(lc_media) << "media framework started," << outputs << "audio output(s)";
+}
 
 PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind)
     : QObject(parent)

@@ -41,6 +41,13 @@ public:
     // Without a video_parent the surface deletes its picture itself, unless a widget has
     // taken it by then.
     PlaybackSurface(float volume, QWidget* video_parent, QObject* parent, Picture kind = Picture::Native);
+
+    // Starts the media framework, which lists the machine's devices once, before the first
+    // player is made. Its Vulkan provider lists no device this program uses, yet would load
+    // every Vulkan driver and the compiler they bring (some 60 MB, kept for the program's
+    // whole life): the drivers are hidden from that one listing, unless the user names them.
+    // Call once the application object exists. Never throws.
+    static void start_media_framework();
     ~PlaybackSurface() override;
 
     QMediaPlayer* player() const { return m_player; }

@@ -24,6 +24,22 @@ class TestPlaybackSurface : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does at start, before its first player.
+    void initTestCase() { PlaybackSurface::start_media_framework(); }
+
+    // Making a player lists the machine's devices; none of the Vulkan drivers (and the
+    // compiler they bring) may come in with that list.
+    void the_first_player_loads_no_vulkan_driver()
+    {
+        PlaybackSurface surface(0.0F, nullptr, nullptr, PlaybackSurface::Picture::Painted);
+        QVERIFY(surface.player());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        QVERIFY2(!loaded.contains("libvulkan_"), "a Vulkan driver was loaded");
+        QVERIFY2(!loaded.contains("libLLVM"), "a compiler was loaded");
+    }
+
     void a_silent_volume_is_also_muted_data()
     {
         QTest::addColumn<float>("volume");
