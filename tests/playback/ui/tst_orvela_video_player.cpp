@@ -490,8 +490,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         p->player()->pause();
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
-        p->player()->setPosition(4000);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(4000), kLoadTimeoutMs);
+        // The set-up's own seek: one sent while the pause still settles can be dropped by the
+        // media back-end on a loaded machine, so it is sent again until it holds.
+        const auto at_4_s = [p] {
+            if (p->player()->position() == 4000) {
+                return true;
+            }
+            p->player()->setPosition(4000);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(at_4_s(), kLoadTimeoutMs);
         if (fullscreen) {
             p->toggle_fullscreen();
             QVERIFY(p->isFullScreen());
