@@ -25,9 +25,11 @@ using namespace recommendation;
 
 namespace {
 
-// Plain lists: SQLite filters, orders and limits.
-const QString kContinueSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
-                             in_progress_sql(u"COALESCE(progress,0)") +
+// Plain lists: SQLite filters, orders and limits. Those that a partial index of the library
+// serves (library_schema.cpp) name it: read in its order, they stop at the limit whatever the
+// library's size, where SQLite left to itself would sort every row in progress.
+const QString kContinueSql = "SELECT * FROM videos INDEXED BY idx_videos_continue WHERE " +
+                             unprotected_in_progress_sql() +
                              " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
 const QString kRecentSql = QStringLiteral(
@@ -37,19 +39,15 @@ const QString kTrendingSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE
                                             "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
                                             "DESC, last_opened DESC, created_at DESC LIMIT ?");
 
-const QString kRecommendedSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-    "ORDER BY ((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + (CASE WHEN " +
-    in_progress_sql(u"COALESCE(progress,0)") +
-    " THEN 18 ELSE 0 END) + "
-    "(CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END)) DESC, updated_at DESC, created_at DESC LIMIT ?";
+// Read in the order of its expression index.
+const QString kRecommendedSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY " +
+                                recommendation_score_sql() +
+                                " DESC, updated_at DESC, created_at DESC LIMIT ?";
 
 const QString kSeriesInProgressSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND media_type='Série' "
-                   "AND (") +
-    progress_started_sql(u"COALESCE(progress,0)") +
-    " OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL) "
-    "ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
+    "SELECT * FROM videos INDEXED BY idx_videos_series_in_progress WHERE " +
+    unprotected_series_in_progress_sql() +
+    " ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
 
 // Reference of the similar list.
 const QString kLastContextSql =
@@ -65,8 +63,8 @@ const QString kSimilarScanSql =
 // Featured video.
 const QString kHeroOverrideSql =
     QStringLiteral("SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0");
-const QString kHeroInProgressSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
-                                   in_progress_sql(u"COALESCE(progress,0)") +
+const QString kHeroInProgressSql = "SELECT * FROM videos INDEXED BY idx_videos_hero_in_progress WHERE " +
+                                   unprotected_in_progress_sql() +
                                    " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
 const QString kHeroOpenedSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND "
                                               "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");

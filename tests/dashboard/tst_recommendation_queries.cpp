@@ -11,6 +11,7 @@
 #include "support/library_fixture.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
+#include "library/library_schema.h"
 #include "library/video_row.h"
 
 using namespace orvela;
@@ -110,6 +111,7 @@ private slots:
     void null_columns_are_read();
     void errors_with_a_missing_column();
     void errors_with_a_missing_table();
+    void list_indexes_are_made_again_at_opening();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -833,6 +835,7 @@ void TestRecommendationQueries::errors_with_a_missing_column()
     QCOMPARE(fetch_series_in_progress_rows(f.db()).size(), 1);
     // A damaged library: its folder column went, and the indexes and triggers built on it with it.
     f.db().exec("DROP INDEX idx_videos_folder_title; DROP INDEX idx_videos_series_folder; "
+                "DROP INDEX idx_videos_series_in_progress; "
                 "DROP TRIGGER video_keys_insert; DROP TRIGGER video_keys_update;");
     f.db().exec("ALTER TABLE videos DROP COLUMN folder");
 
@@ -865,6 +868,50 @@ void TestRecommendationQueries::errors_with_a_missing_table()
     std::optional<qint64> pin = id;
     QVERIFY(!fetch_hero_candidate_row(f.db(), pin));
     QVERIFY(!pin);
+}
+
+// The lists in progress, series in progress and recommended are read in the order of indexes
+// of their own: a library written by an earlier version, which lacks them, gets them when it is
+// opened, and the lists answer as before.
+void TestRecommendationQueries::list_indexes_are_made_again_at_opening()
+{
+    LibraryFixture& f = *m_library;
+    const qint64 started = f.add({{"title", "Started"}, {"progress", 0.5}, {"last_opened", "2024-03-01"}});
+    const qint64 episode = f.add({{"title", "Show"},
+                                  {"media_type", kSerie},
+                                  {"season", 1},
+                                  {"episode", 1},
+                                  {"play_count", 2},
+                                  {"last_opened", "2024-02-01"}});
+    const QStringList names{"idx_videos_continue", "idx_videos_hero_in_progress",
+                            "idx_videos_series_in_progress", "idx_videos_recommended"};
+    const auto present = [&f, &names] {
+        QStringList found;
+        for (const QString& name : names) {
+            if (f.db()
+                    .query_value("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?", {name})
+                    .toInt() == 1) {
+                found << name;
+            }
+        }
+        return found;
+    };
+    QCOMPARE(present(), names);
+    const QList<qint64> recommended = ids_of(fetch_recommended_rows(f.db()));
+    for (const QString& name : names) {
+        f.db().exec("DROP INDEX " + name);
+    }
+    QVERIFY(present().isEmpty());
+
+    setup_database(f.db());
+    QCOMPARE(present(), names);
+    QCOMPARE(ids_of(fetch_continue_rows(f.db())), QList<qint64>{started});
+    QCOMPARE(ids_of(fetch_series_in_progress_rows(f.db())), QList<qint64>{episode});
+    QCOMPARE(ids_of(fetch_recommended_rows(f.db())), recommended);
+    std::optional<qint64> none;
+    const std::optional<VideoRow> hero = fetch_hero_candidate_row(f.db(), none);
+    QVERIFY(hero);
+    QCOMPARE(hero->id(), started);
 }
 
 QTEST_GUILESS_MAIN(TestRecommendationQueries)
