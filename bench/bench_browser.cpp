@@ -7,6 +7,8 @@
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
 #include "browser/section_query.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "browser/ui/top_bar.h"
@@ -116,7 +118,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<VideoCard*>(watched)) {
+        // A card widget of the home rows, or the page of cards painting its cells.
+        if (event->type() == QEvent::Paint &&
+            (qobject_cast<VideoCard*>(watched) || qobject_cast<CardListView*>(watched->parent()))) {
             painted = true;
         }
         return QObject::eventFilter(watched, event);
@@ -466,9 +470,10 @@ int main(int argc, char** argv)
     settle_view(window);
     {
         QMediaPlayer* preview = window.hero_panel()->hero_preview_player();
-        const QList<VideoCard*> cards = window.video_grid()->page_cards();
+        CardListView* page = window.video_grid()->page();
+        const int cards = std::min(8, page->model()->rowCount());
         std::vector<double> select_stalls;
-        for (int i = 0; i < runs && cards.size() > 1; ++i) {
+        for (int i = 0; i < runs && cards > 1; ++i) {
             // The preview of the selection plays (or has given up) before the press.
             QElapsedTimer wait;
             wait.start();
@@ -477,15 +482,17 @@ int main(int argc, char** argv)
             }
             run_events_for(300);
             // Each press on a card other than the selected one.
-            VideoCard* card = cards.at((i + 1) % cards.size());
+            const int index = (i + 1) % cards;
+            const QRect card = page->card_rect(index);
+            const QPoint at(card.center().x(), card.top() + card.height() / 3);
             StallWatch stalls;
-            QTimer::singleShot(0, card, [card] {
-                QTest::mousePress(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
-                QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 3));
+            QTimer::singleShot(0, page, [page, at] {
+                QTest::mousePress(page->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(page->viewport(), Qt::LeftButton, {}, at);
             });
             run_events_for(500);
             select_stalls.push_back(stalls.longest_ms());
-            if (window.selected_video_id() != card->video_id()) {
+            if (window.selected_video_id() != window.video_grid()->page_model()->row_at(index).id()) {
                 std::printf("  (the press did not select the card)\n");
             }
         }

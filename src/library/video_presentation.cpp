@@ -2,6 +2,7 @@
 
 #include "library/video_rules.h"
 #include "library/metadata_guess.h"
+#include "library/video_display_title.h"
 #include "media/video_duration.h"
 
 #include <QDate>
@@ -98,6 +99,48 @@ QStringList video_detail_parts(const VideoRow& row)
         parts << row.text(QStringLiteral("folder"));
     }
     return parts;
+}
+
+QString spoken_duration(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 1.0) {
+        return {};
+    }
+    const qint64 whole = qint64(seconds);
+    const qint64 hours = whole / 3600;
+    const qint64 minutes = (whole % 3600) / 60;
+    if (hours > 0) {
+        return minutes > 0 ? QStringLiteral("%1 h %2").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'))
+                           : QStringLiteral("%1 h").arg(hours);
+    }
+    if (minutes > 0) {
+        return QStringLiteral("%1 min").arg(minutes);
+    }
+    return QStringLiteral("%1 s").arg(whole);
+}
+
+QString card_accessible_text(const VideoRow& row)
+{
+    QStringList parts{video_display_title(row)};
+    const qint64 year = row.integer(QStringLiteral("year"));
+    if (year > 0) {
+        parts << QString::number(year);
+    }
+    parts << video_kind_label(row).toLower();
+    const QString duration = spoken_duration(row.real(QStringLiteral("duration")));
+    if (!duration.isEmpty()) {
+        parts << duration;
+    }
+    if (row.integer(QStringLiteral("favorite")) != 0) {
+        parts << QStringLiteral("favori");
+    }
+    if (row.integer(QStringLiteral("watched")) != 0) {
+        parts << QStringLiteral("vu");
+    }
+    if (row.integer(QStringLiteral("protected")) != 0) {
+        parts << QStringLiteral("protégé");
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString hero_details_text(const VideoRow& row, const QString& duration_label)

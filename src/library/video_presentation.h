@@ -36,6 +36,14 @@ QString hero_details_text(const VideoRow& row, const QString& duration_label);
 // above 45 s, kept between 18 and 90 s. No value for shorter videos.
 std::optional<qint64> hero_seek_ms(double duration_seconds);
 
+// A duration as it is said: "1 h 57", "42 min", "45 s"; empty for 0 or less.
+QString spoken_duration(double seconds);
+
+// What a screen reader says for a card: the title, the year, the kind ("film", "série",
+// "short", "vidéo"), the duration as it is said, then "favori", "vu" and "protégé" for the
+// flags that are set, joined by ", ": "Alien, 1979, film, 1 h 57, favori".
+QString card_accessible_text(const VideoRow& row);
+
 // Grid texts and layout.
 QString grid_count_text(int rows, bool more);
 QString grid_status_text(int rows, bool more);

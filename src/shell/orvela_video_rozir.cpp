@@ -266,6 +266,7 @@ void OrvelaVideoRozir::mark_selected_cards()
     for (VideoCard* card : m_views->findChildren<VideoCard*>()) {
         card->set_selected(m_selected_video_id == card->video_id());
     }
+    m_video_grid->set_selected_id(m_selected_video_id);
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()

@@ -19,7 +19,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/stat_card.h"
-#include "library/ui/card_page.h"
+#include "library/ui/card_delegate.h"
 #include "library/ui/card_shelf.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
@@ -103,7 +103,7 @@ int OrvelaVideoRozir::full_top_needed_height() const
     const int margins = 20 + 20;
     return margins + HeroPanel::FULL_HEIGHT + spacing + m_stats_row->full_height() + spacing +
            std::max(m_section_label->sizeHint().height(), m_count->sizeHint().height()) + spacing +
-           m_letter_bar->sizeHint().height() + spacing + CardPage::card_height(false);
+           m_letter_bar->sizeHint().height() + spacing + CardDelegate::card_height(false);
 }
 
 void OrvelaVideoRozir::update_compact_top()

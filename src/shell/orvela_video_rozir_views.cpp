@@ -10,7 +10,7 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/library_reader.h"
-#include "library/ui/card_page.h"
+#include "library/ui/card_list_view.h"
 #include "shell/view_reads.h"
 
 namespace orvela {

@@ -24,8 +24,8 @@
 #include <utility>
 
 #include "app/app_paths.h"
-#include "library/ui/card_page.h"
 #include "browser/ui/hero_panel.h"
+#include "library/ui/card_delegate.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/video_grid.h"
@@ -59,8 +59,8 @@ constexpr int kMediaTimeoutMs = 20000;
 QStringList card_titles(const OrvelaVideoRozir& w)
 {
     QStringList titles;
-    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
-        titles << VideoCard::display_title(card->row());
+    for (const VideoRow& row : test::page_rows(w)) {
+        titles << VideoCard::display_title(row);
     }
     return titles;
 }
@@ -68,8 +68,8 @@ QStringList card_titles(const OrvelaVideoRozir& w)
 QList<qint64> card_ids(const OrvelaVideoRozir& w)
 {
     QList<qint64> ids;
-    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
-        ids << card->video_id();
+    for (const VideoRow& row : test::page_rows(w)) {
+        ids << row.id();
     }
     return ids;
 }
@@ -428,37 +428,26 @@ void TestBrowserView::grid_pages()
     QTEST(w().side_bar()->status()->text(), "status");
     QCOMPARE(w().current_display_ids().size(), cards);
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
-    CardPage* page = w().video_grid()->page();
+    CardListView* page = w().video_grid()->page();
     const int columns = grid_column_count(w().video_grid()->viewport()->width());
     if (cards > 0) {
-        // The page holds every row, in order; cards exist for the rows in and near the view,
-        // each in its column and row.
-        QCOMPARE(page->rows().size(), cards);
+        // The page holds every row, in order, each card in its column and row.
+        const QList<VideoRow> rows = test::page_rows(w());
+        QCOMPARE(rows.size(), cards);
         for (int i = 0; i < cards; ++i) {
-            QCOMPARE(page->rows().at(i).id(), w().current_display_ids().at(i));
+            QCOMPARE(rows.at(i).id(), w().current_display_ids().at(i));
         }
         QCOMPARE(page->columns(), columns);
-        const QList<VideoCard*> shown = grid_widgets<VideoCard>(w());
-        QVERIFY(!shown.isEmpty());
-        QVERIFY(shown.size() <= cards);
-        QCOMPARE(shown.first(), page->card_at(0));
-        for (int i = 0; i < shown.size(); ++i) {
-            QCOMPARE(shown[i]->video_id(), w().current_display_ids().at(i));
-            QCOMPARE(shown[i]->geometry(), page->card_rect(i, page->width()));
-            const QRect rect = page->card_rect(i, page->width());
-            QCOMPARE(rect.top(), page->card_rect((i / columns) * columns, page->width()).top());
-            if (i % columns > 0) {
-                QVERIFY(rect.left() > page->card_rect(i - 1, page->width()).right());
-            }
-        }
-        // Everything in the view has its card.
         QCoreApplication::processEvents();
-        const QRect view(QPoint(0, w().video_grid()->verticalScrollBar()->value()),
-                         w().video_grid()->viewport()->size());
-        for (int i = 0; i < cards; ++i) {
-            if (page->card_rect(i, page->width()).intersects(view)) {
-                QVERIFY2(page->card_at(i) && page->card_at(i)->isVisible(), qPrintable(QString::number(i)));
+        for (int i = 0; i < std::min(cards, 3 * columns); ++i) {
+            const QRect rect = page->card_rect(i);
+            QCOMPARE(rect.top(), page->card_rect((i / columns) * columns).top());
+            if (i % columns > 0) {
+                QVERIFY(rect.left() > page->card_rect(i - 1).right());
+            } else {
+                QVERIFY(i == 0 || rect.top() > page->card_rect(i - 1).bottom());
             }
+            QCOMPARE(page->indexAt(rect.center()).row(), i);
         }
     }
 
@@ -480,7 +469,7 @@ void TestBrowserView::grid_pages()
     more->click();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().browse_state().display_limit, 480);
-    QCOMPARE(page->rows().size(), videos);
+    QCOMPARE(test::page_rows(w()).size(), videos);
     QCOMPARE(w().count()->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
 }
@@ -494,43 +483,34 @@ void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
-    CardPage* page = w().video_grid()->page();
+    CardListView* page = w().video_grid()->page();
     QScrollBar* bar = w().video_grid()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 10000);
 
-    // Down to the end and back up by steps of half a screen: every row in the view has its
-    // card showing that row, and the cards stay a few screenfuls' worth.
-    int most = 0;
+    // Down to the end and back up by steps of half a screen: every row in the view is painted
+    // where its card lies, and no card widget is made for it.
     QSet<qint64> seen;
     const int step = w().video_grid()->viewport()->height() / 2;
     for (int value = 0; value <= bar->maximum() + step; value += step) {
         bar->setValue(std::min(value, bar->maximum()));
         QCoreApplication::processEvents();
-        const QRect view(QPoint(0, bar->value()), w().video_grid()->viewport()->size());
-        for (int i = 0; i < page->rows().size(); ++i) {
-            if (!page->card_rect(i, page->width()).intersects(view)) {
-                continue;
+        const QRect view(page->mapFrom(w().video_grid()->widget(), QPoint(0, bar->value())),
+                         w().video_grid()->viewport()->size());
+        for (int i = 0; i < page->model()->rowCount(); ++i) {
+            if (page->card_rect(i).intersects(view)) {
+                QCOMPARE(page->indexAt(page->card_rect(i).center()).row(), i);
+                seen << test::page_rows(w()).at(i).id();
             }
-            VideoCard* card = page->card_at(i);
-            QVERIFY2(card && card->isVisible(), qPrintable(QString::number(i)));
-            QCOMPARE(card->video_id(), page->rows().at(i).id());
-            QCOMPARE(card->geometry(), page->card_rect(i, page->width()));
-            seen << card->video_id();
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        most = std::max<int>(most, int(w().video_grid()->cards_root()->findChildren<VideoCard*>().size()));
+        QVERIFY(w().video_grid()->cards_root()->findChildren<VideoCard*>().size() <= 1);
     }
     QCOMPARE(seen.size(), 240);
-    QVERIFY2(most <= 60, qPrintable(QString::number(most)));
 
-    // A card given to another row shows that row and acts on it.
+    // The last card, pressed as the user does, selects its video.
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    VideoCard* last = page->card_at(239);
-    QVERIFY(last);
-    QCOMPARE(VideoCard::display_title(last->row()), VideoCard::display_title(page->rows().at(239)));
-    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(last->width() / 2, 5));
-    QCOMPARE(w().selected_video_id().value_or(-1), page->rows().at(239).id());
+    test::click_page_card(w(), 239);
+    QCOMPARE(w().selected_video_id().value_or(-1), test::page_rows(w()).at(239).id());
 }
 
 void TestBrowserView::empty_section_resets_hero()
@@ -555,7 +535,7 @@ void TestBrowserView::empty_section_resets_hero()
     QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
              static_cast<QWidget*>(w().hero_panel()->poster()));
     QCOMPARE(w().hero_panel()->poster()->text(), QStringLiteral("NO POSTER"));
-    QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestBrowserView::selection_survives_reload()
@@ -567,7 +547,7 @@ void TestBrowserView::selection_survives_reload()
     QCOMPARE(w().selected_video_id().value_or(-1), ids.first());
 
     const qint64 aliens = ids.at(2);
-    QTest::mouseClick(grid_widgets<VideoCard>(w()).at(2), Qt::LeftButton);
+    test::click_page_card(w(), 2);
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
@@ -712,11 +692,18 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     QCOMPARE(w().hero_preview_current_id().value_or(-1), longer);
     QVERIFY(w().hero_panel()->pending_seek_ms());
 
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
+    const QUrl first_source = player->source();
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     w().select_video(shorter);
     QCOMPARE(w().hero_preview_current_id().value_or(-1), shorter);
     QVERIFY(!w().hero_panel()->pending_seek_ms());
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
-    QCOMPARE(player->source(), QUrl::fromLocalFile(short_path));
+    // The selection only pauses the running preview: a playing pipeline stopped within the
+    // click would hold the window while its streaming thread hands over its frame.
+    QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+    QCOMPARE(player->source(), first_source);
+    QTRY_COMPARE(player->source(), QUrl::fromLocalFile(short_path));
+    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     // Well past the 900 ms: a seek taken over from the first video would have landed by now.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
     QVERIFY2(player->position() < 18000, qPrintable(QString::number(player->position())));
@@ -781,7 +768,11 @@ void TestBrowserView::replaced_cards_outlive_their_click()
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
+    // The one real card, over the card under the pointer.
+    CardListView* page = w().video_grid()->page();
+    QCoreApplication::processEvents();
+    QPointer<VideoCard> card = test::hover_page_card(w(), 0);
+    QVERIFY(card);
     QPushButton* favorite = nullptr;
     for (QPushButton* button : card->findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("♥")) {
@@ -791,7 +782,7 @@ void TestBrowserView::replaced_cards_outlive_their_click()
     QVERIFY(favorite);
     bool alive_after_reload = false;
     // As the favourite toggle will: the reload is asked inside the card's own click handler,
-    // and the new view replaces the card once its rows are read.
+    // and the new page replaces the rows once they are read.
     connect(card, &VideoCard::favorite_requested, this, [&] {
         w().load_videos();
         alive_after_reload = !card.isNull();
@@ -799,11 +790,11 @@ void TestBrowserView::replaced_cards_outlive_their_click()
 
     favorite->click();
     QVERIFY(alive_after_reload);
-    QVERIFY(!card.isNull()); // until the event loop runs
     QVERIFY(test::wait_for_view(w()));
-    QVERIFY(card.isNull() || !grid_widgets<VideoCard>(w()).contains(card.data()));
-    QTRY_VERIFY(card.isNull());
-    QCOMPARE(grid_widgets<VideoCard>(w()).size(), 5);
+    // The real card outlives the page it was over: it is taken away, never deleted mid-click.
+    QVERIFY(!card.isNull());
+    QVERIFY(!page->live_card());
+    QCOMPARE(test::page_rows(w()).size(), 5);
 }
 
 void TestBrowserView::resizing_reloads_once()
@@ -812,7 +803,7 @@ void TestBrowserView::resizing_reloads_once()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QSignalSpy reloads(w().resize_reload_timer(), &QTimer::timeout);
-    QPointer<VideoCard> card = grid_widgets<VideoCard>(w()).first();
+    QSignalSpy rebuilt(w().video_grid()->page_model(), &QAbstractItemModel::modelReset);
 
     for (const QSize& size : {QSize(1300, 800), QSize(1250, 820), QSize(1250, 900)}) {
         w().resize(size);
@@ -820,7 +811,7 @@ void TestBrowserView::resizing_reloads_once()
     }
     QVERIFY(w().resize_reload_timer()->isActive());
     QTRY_COMPARE(reloads.count(), 1);
-    QTRY_VERIFY(card.isNull()); // the view was rebuilt
+    QTRY_VERIFY(rebuilt.count() >= 1); // the view was rebuilt
     // The cards below the first screenful come on the next turns.
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_titles(w()).size(), 5);
@@ -851,13 +842,10 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     const QList<qint64> ids = add_films_with_posters(6);
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    const QList<VideoCard*> first = grid_widgets<VideoCard>(w());
     const QList<qint64> order = card_ids(w());
     QCOMPARE(order.size(), ids.size());
-    QMap<qint64, QPointer<VideoCard>> before;
-    for (VideoCard* card : first) {
-        before.insert(card->video_id(), card);
-    }
+    const QImage before = settled_view(w());
+    QVERIFY(!before.isNull());
 
     // One video changes; the others come back as they were, in their places.
     const qint64 changed = ids.at(2);
@@ -865,35 +853,16 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_ids(w()), order);
-    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
-        if (card->video_id() == changed) {
-            QVERIFY(card != before.value(changed).data());
-            QCOMPARE(card->row().integer(QStringLiteral("favorite")), 1);
-        } else {
-            QCOMPARE(card, before.value(card->video_id()).data());
-        }
+    const QList<VideoRow> rows = test::page_rows(w());
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(w().video_grid()->page_model()->index(i).data(CardListModel::FavoriteRole).toBool(),
+                 rows.at(i).id() == changed);
     }
-    QVERIFY(settled_view(w()).width() > 0);
-    QVERIFY(before.value(changed).isNull());
-    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
-        QVERIFY(card->isVisible());
-    }
-    // Only the cards on show are left under the views.
-    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(), ids.size());
+    // Painted again with its heart.
+    QVERIFY(settled_view(w()) != before);
+    // No card widget is left under the views but the page's one real card.
+    QVERIFY(w().video_grid()->cards_root()->findChildren<VideoCard*>().size() <= 1);
     QCOMPARE(w().dashboard_view()->cards_root()->findChildren<VideoCard*>().size(), 0);
-
-    // Through the home view and back: the cards it shows come back too, and those it did
-    // not show were not kept.
-    w().set_filter(QStringLiteral("smart"));
-    QVERIFY(test::wait_for_view(w()));
-    const QList<VideoCard*> home = w().dashboard_view()->cards_root()->findChildren<VideoCard*>();
-    QVERIFY(!home.isEmpty());
-    settled_view(w());
-    for (const QPointer<VideoCard>& card : std::as_const(before)) {
-        if (card) {
-            QVERIFY(home.contains(card.data()));
-        }
-    }
 }
 
 void TestBrowserView::reused_cards_look_as_new_ones()
@@ -921,23 +890,10 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     const QImage new_home = fresh(QStringLiteral("smart"));
     const QImage new_grid = fresh(QStringLiteral("all"));
     QVERIFY(!new_home.isNull());
-    // Only the cards of the page are left under the grid.
-    QCOMPARE(w().video_grid()->cards_root()->findChildren<VideoCard*>().size(),
-             grid_widgets<VideoCard>(w()).size());
 
-    // Cards going from the grid to the home rows and back, and staying where they are; the
-    // grid's first video is on a home row too.
-    QPointer<VideoCard> kept = grid_widgets<VideoCard>(w()).first();
+    // The cards painted again from what is kept look as those painted the first time.
     QCOMPARE(show(QStringLiteral("smart")), new_home);
-    QVERIFY(kept);
-    const QList<VideoCard*> home_cards = w().dashboard_view()->cards_root()->findChildren<VideoCard*>();
-    QVERIFY(home_cards.contains(kept.data()));
     QCOMPARE(show(QStringLiteral("all")), new_grid);
-    int taken_back = 0;
-    for (VideoCard* card : grid_widgets<VideoCard>(w())) {
-        taken_back += home_cards.contains(card) ? 1 : 0;
-    }
-    QVERIFY(taken_back > 0);
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(settled_view(w()), new_grid);
@@ -1139,13 +1095,14 @@ void TestBrowserView::lone_card_keeps_its_height_top_left()
     QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
 
-    const QList<VideoCard*> cards = grid_widgets<VideoCard>(w());
-    QCOMPARE(cards.size(), 1);
-    VideoCard* card = cards.first();
+    QCOMPARE(test::page_rows(w()).size(), 1);
+    CardListView* page = w().video_grid()->page();
+    const QRect card = page->card_rect(0);
     // Its own height, not the viewport's, from the top-left corner of the grid.
-    QTRY_COMPARE(card->height(), card->sizeHint().height());
-    QCOMPARE(card->y(), 0);
-    QVERIFY2(card->x() < 40, qPrintable(QString::number(card->x())));
+    QCOMPARE(card.height(), CardDelegate::card_height(false));
+    QTRY_COMPARE(page->height(), card.height() + CardDelegate::SPACING);
+    QCOMPARE(page->mapTo(w().video_grid()->widget(), card.topLeft()).y(), 0);
+    QVERIFY2(card.x() < 40, qPrintable(QString::number(card.x())));
 }
 
 void TestBrowserView::new_view_starts_at_the_top()
@@ -1189,26 +1146,28 @@ void TestBrowserView::same_view_reload_keeps_its_place()
     QCoreApplication::processEvents();
 
     // The ♥ and ✓ of a card in sight, clicked as the user does, each reload the page.
+    CardListView* page = w().video_grid()->page();
     for (const QString& text : {QStringLiteral("♥"), QStringLiteral("✓")}) {
-        // A button of a card in sight.
+        // The real card over a card in sight.
+        const QPoint in_sight = page->mapFrom(w().video_grid()->viewport(), QPoint(100, 100));
+        const QModelIndex under = page->indexAt(in_sight);
+        QVERIFY(under.isValid());
+        QVERIFY(test::hover_page_card(w(), under.row()));
         QPushButton* button = nullptr;
-        QPointer<VideoCard> old_card;
-        for (VideoCard* card : grid_widgets<VideoCard>(w())) {
-            for (QPushButton* candidate : card->findChildren<QPushButton*>()) {
-                if (!button && candidate->text() == text &&
-                    candidate->visibleRegion().contains(candidate->rect().center())) {
-                    button = candidate;
-                    old_card = card;
-                }
+        for (QPushButton* candidate : page->live_card()->findChildren<QPushButton*>()) {
+            if (!button && candidate->text() == text) {
+                button = candidate;
             }
         }
         QVERIFY(button);
+        QVERIFY(button->visibleRegion().contains(button->rect().center()));
         // Not even for a moment at another place.
         QList<int> moves;
+        QSignalSpy rebuilt(w().video_grid()->page_model(), &QAbstractItemModel::modelReset);
         const auto watch = connect(bar, &QScrollBar::valueChanged, this, [&](int value) { moves << value; });
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(old_card.isNull()); // the page was rebuilt
-        QTest::qWait(300);              // and laid out
+        QTRY_VERIFY(rebuilt.count() >= 1); // the page was rebuilt
+        QTest::qWait(300);                 // and laid out
         disconnect(watch);
         QCOMPARE(bar->value(), 600);
         QCOMPARE(moves, QList<int>{});
@@ -1238,14 +1197,20 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
 
 namespace {
 
-VideoCard* card_of(const OrvelaVideoRozir& w, qint64 id)
+// What the page's card of the video shows: its duration label and its poster.
+struct PageCard {
+    QString duration_text;
+    QString visual_path;
+};
+
+std::optional<PageCard> card_of(const OrvelaVideoRozir& w, qint64 id)
 {
-    for (VideoCard* card : grid_widgets<VideoCard>(w)) {
-        if (card->video_id() == id) {
-            return card;
-        }
+    const QModelIndex index = w.video_grid()->page_model()->index_of(id);
+    if (!index.isValid() || !w.video_grid()->shows_page()) {
+        return std::nullopt;
     }
-    return nullptr;
+    return PageCard{index.data(CardListModel::DurationRole).toString(),
+                    index.data(CardListModel::PosterRole).toString()};
 }
 
 } // namespace
@@ -1263,42 +1228,39 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QVERIFY(test::wait_for_view(w()));
     // The view is up with what is stored, and nothing ran on this thread meanwhile.
     QCOMPARE(ffmpeg.finished_runs(), 0);
-    QPointer<VideoCard> first = card_of(w(), id);
+    const std::optional<PageCard> first = card_of(w(), id);
     QVERIFY(first);
-    QCOMPARE(first->duration_text(), QString());
-    QCOMPARE(first->visual_path(), QString());
+    QCOMPARE(first->duration_text, QString());
+    QCOMPARE(first->visual_path, QString());
     QCOMPARE(w().selected_video_id().value_or(-1), id);
     QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Vidéo"));
 
-    // A reload while the look-up runs: its result reaches the new card, not the old one.
+    // A reload while the look-up runs: its result reaches the new page.
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!first);
     QCOMPARE(ffmpeg.finished_runs(), 0);
     ffmpeg.open();
 
-    VideoCard* card = card_of(w(), id);
-    QVERIFY(card);
-    QTRY_COMPARE_WITH_TIMEOUT(card->duration_text(), QStringLiteral("0:05"), kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!card->visual_path().isEmpty(), kMediaTimeoutMs);
-    QVERIFY(QFileInfo(card->visual_path()).size() > 0);
+    QVERIFY(card_of(w(), id));
+    QTRY_COMPARE_WITH_TIMEOUT(card_of(w(), id)->duration_text, QStringLiteral("0:05"), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card_of(w(), id)->visual_path.isEmpty(), kMediaTimeoutMs);
+    QVERIFY(QFileInfo(card_of(w(), id)->visual_path).size() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
     QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Short • 0:05"));
     const VideoRow row =
         library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();
     QCOMPARE(row.real(QStringLiteral("duration")), 5.0);
-    QCOMPARE(row.text(QStringLiteral("poster_path")), card->visual_path());
+    QCOMPARE(row.text(QStringLiteral("poster_path")), card_of(w(), id)->visual_path);
     QVERIFY(!w().media_resolver()->failed(path));
 
     // The next reload shows the stored values at once and asks for nothing.
     const qint64 runs = ffmpeg.finished_runs();
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(card_of(w(), id)->duration_text(), QStringLiteral("0:05"));
-    QCOMPARE(card_of(w(), id)->visual_path(), row.text(QStringLiteral("poster_path")));
+    QCOMPARE(card_of(w(), id)->duration_text, QStringLiteral("0:05"));
+    QCOMPARE(card_of(w(), id)->visual_path, row.text(QStringLiteral("poster_path")));
     QVERIFY(w().media_resolver()->idle());
     QCOMPARE(ffmpeg.finished_runs(), runs);
 }
@@ -1331,8 +1293,8 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     w().select_video(id);
     QCOMPARE(ffmpeg.calls().size(), calls);
     QCOMPARE(ffprobe.calls().size(), probes);
-    QCOMPARE(card_of(w(), id)->duration_text(), QString());
-    QCOMPARE(card_of(w(), id)->visual_path(), QString());
+    QCOMPARE(card_of(w(), id)->duration_text, QString());
+    QCOMPARE(card_of(w(), id)->visual_path, QString());
 }
 
 QTEST_MAIN(TestBrowserView)

@@ -359,6 +359,11 @@ private:
         // As the event loop would: new cards are shown, replaced ones go.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // On the page, the one real card lies over the card under the pointer.
+        const int row = w().video_grid()->page_model()->row_of(id);
+        if (w().video_grid()->shows_page() && row >= 0) {
+            test::hover_page_card(w(), row);
+        }
         for (VideoCard* card : w().findChildren<VideoCard*>()) {
             if (card->video_id() != id || !card->isVisible()) {
                 continue;

@@ -19,14 +19,10 @@ using namespace orvela;
 
 namespace {
 
-bool shows_heart(const VideoCard* card)
+// The page's first card carries the favourite's heart.
+bool shows_heart(const OrvelaVideoRozir& w)
 {
-    for (const QLabel* label : card->findChildren<QLabel*>()) {
-        if (label->text() == QStringLiteral("♥")) {
-            return true;
-        }
-    }
-    return false;
+    return w.video_grid()->page_model()->index(0).data(CardListModel::FavoriteRole).toBool();
 }
 
 } // namespace
@@ -90,9 +86,9 @@ private slots:
         open_browser();
         w().set_filter(QStringLiteral("all"));
         QVERIFY(test::wait_for_view(w()));
-        QList<VideoCard*> cards = test::grid_widgets<VideoCard>(w());
+        QList<VideoRow> cards = test::page_rows(w());
         QCOMPARE(cards.size(), 1);
-        QVERIFY(!shows_heart(cards.first()));
+        QVERIFY(!shows_heart(w()));
 
         // Hearts clicked again and again, and the player's saves every few seconds.
         for (int i = 0; i < 5; ++i) {
@@ -114,11 +110,11 @@ private slots:
         // The screen shows what the file holds: no heart, no watched mark.
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
-        cards = test::grid_widgets<VideoCard>(w());
+        cards = test::page_rows(w());
         QCOMPARE(cards.size(), 1);
-        QVERIFY(!shows_heart(cards.first()));
-        QCOMPARE(cards.first()->row().integer(QStringLiteral("favorite")), 0);
-        QCOMPARE(cards.first()->row().integer(QStringLiteral("watched")), 0);
+        QVERIFY(!shows_heart(w()));
+        QCOMPARE(cards.first().integer(QStringLiteral("favorite")), 0);
+        QCOMPARE(cards.first().integer(QStringLiteral("watched")), 0);
         QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
         QCOMPARE(column(id, QStringLiteral("progress")).toDouble(), 0.25);
     }

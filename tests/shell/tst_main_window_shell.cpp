@@ -29,6 +29,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "support/test_environment.h"
+#include "support/main_window_fixture.h"
 #include "support/view_wait.h"
 
 using namespace orvela;
@@ -443,6 +444,10 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     QVERIFY(test::wait_for_view(w));
     QCoreApplication::processEvents();
 
+    // On the page, the one real card over the card under the pointer.
+    if (w.shown_view() == w.video_grid()) {
+        QVERIFY(test::hover_page_card(w, 0));
+    }
     const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
     // The home rows sit under the banner.

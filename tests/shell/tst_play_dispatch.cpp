@@ -673,9 +673,9 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     const auto shown_plays = [this, id]() -> qint64 {
-        for (VideoCard* card : w().video_grid()->cards_root()->findChildren<VideoCard*>()) {
-            if (card->video_id() == id) {
-                return card->row().integer(QStringLiteral("play_count"));
+        for (const VideoRow& row : test::page_rows(w())) {
+            if (row.id() == id) {
+                return row.integer(QStringLiteral("play_count"));
             }
         }
         return -1;

@@ -29,8 +29,8 @@ namespace {
 QList<qint64> card_ids(const OrvelaVideoRozir& w)
 {
     QList<qint64> ids;
-    for (const VideoCard* card : grid_widgets<VideoCard>(w)) {
-        ids << card->video_id();
+    for (const VideoRow& row : test::page_rows(w)) {
+        ids << row.id();
     }
     return ids;
 }

@@ -47,27 +47,65 @@ const QSize kLaptop(1366, 749);
 // The same on a 1920 x 1080 screen.
 const QSize kDesktop(1920, 1050);
 
+// A card on screen: its video, where it lies in the viewport of the view on screen, whether it
+// carries the selection's mark, and the widget that takes a press on it, with the point there.
+struct ShownCard {
+    qint64 id = 0;
+    QRect rect;
+    bool selected = false;
+    QWidget* widget = nullptr;
+    QPoint press;
+};
+
+// Every card of the view on screen: the home view's card widgets, or the page's cards.
+QList<ShownCard> shown_cards(OrvelaVideoRozir& w)
+{
+    QList<ShownCard> cards;
+    QWidget* viewport = w.shown_view()->viewport();
+    if (w.shown_view() == w.dashboard_view()) {
+        for (VideoCard* card : w.dashboard_view()->findChildren<VideoCard*>()) {
+            if (card->isVisible()) {
+                cards.append({card->video_id(), QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()),
+                              card->is_selected(), card, QPoint(card->width() / 2, 20)});
+            }
+        }
+        return cards;
+    }
+    if (!w.video_grid()->shows_page()) {
+        return cards;
+    }
+    CardListView* page = w.video_grid()->page();
+    CardListModel* model = w.video_grid()->page_model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QRect rect = page->card_rect(i);
+        cards.append({model->row_at(i).id(), QRect(page->mapTo(viewport, rect.topLeft()), rect.size()),
+                      model->index(i).data(CardListModel::SelectedRole).toBool(), page->viewport(),
+                      rect.topLeft() + QPoint(rect.width() / 2, 20)});
+    }
+    return cards;
+}
+
 // The first row of cards of the view on screen: for the home view, the cards of its first
 // block of cards; for the page, its first card.
-QList<VideoCard*> first_row_cards(OrvelaVideoRozir& w)
+QList<ShownCard> first_row_cards(OrvelaVideoRozir& w)
 {
     if (w.shown_view() == w.dashboard_view()) {
         for (int i = 0; i < w.dashboard_view()->grid()->count(); ++i) {
             if (auto* block =
                     qobject_cast<DashboardRowBlock*>(w.dashboard_view()->grid()->itemAt(i)->widget())) {
-                return block->findChildren<VideoCard*>();
+                QList<ShownCard> row;
+                for (const ShownCard& card : shown_cards(w)) {
+                    if (block->isAncestorOf(card.widget)) {
+                        row << card;
+                    }
+                }
+                return row;
             }
         }
         return {};
     }
-    const QList<VideoCard*> cards = w.video_grid()->page_cards();
-    return cards.isEmpty() ? QList<VideoCard*>{} : QList<VideoCard*>{cards.first()};
-}
-
-// Where the card's bottom edge lies in the viewport of the view on screen.
-int bottom_in_viewport(OrvelaVideoRozir& w, VideoCard* card)
-{
-    return card->mapTo(w.shown_view()->viewport(), QPoint(0, card->height())).y();
+    const QList<ShownCard> cards = shown_cards(w);
+    return cards.isEmpty() ? QList<ShownCard>{} : QList<ShownCard>{cards.first()};
 }
 
 QString poster_file(int i)
@@ -215,15 +253,15 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
     show_section(filter);
 
     QTRY_VERIFY(!first_row_cards(w()).isEmpty());
-    const QList<VideoCard*> row = first_row_cards(w());
+    QCoreApplication::processEvents();
+    const QList<ShownCard> row = first_row_cards(w());
     const int viewport_height = w().shown_view()->viewport()->height();
-    for (VideoCard* card : row) {
-        QTRY_VERIFY(card->isVisible());
-        QVERIFY2(card->mapTo(w().shown_view()->viewport(), QPoint(0, 0)).y() >= 0, qPrintable(filter));
-        QVERIFY2(bottom_in_viewport(w(), card) <= viewport_height,
+    for (const ShownCard& card : row) {
+        QVERIFY2(card.rect.top() >= 0, qPrintable(filter));
+        QVERIFY2(card.rect.bottom() + 1 <= viewport_height,
                  qPrintable(QStringLiteral("%1: card bottom %2, viewport %3")
                                 .arg(filter)
-                                .arg(bottom_in_viewport(w(), card))
+                                .arg(card.rect.bottom() + 1)
                                 .arg(viewport_height)));
     }
     // The whole top still there, only smaller.
@@ -406,56 +444,56 @@ void TestWindowFit::selected_card_is_marked()
         const std::optional<qint64> selected = w().selected_video_id();
         QVERIFY(selected);
         int marked = 0;
-        for (VideoCard* card : w().findChildren<VideoCard*>()) {
-            if (!card->isVisible()) {
-                continue;
-            }
-            QCOMPARE(card->is_selected(), card->video_id() == *selected);
-            marked += card->is_selected() ? 1 : 0;
+        for (const ShownCard& card : shown_cards(w())) {
+            QCOMPARE(card.selected, card.id == *selected);
+            marked += card.selected ? 1 : 0;
         }
         QVERIFY(marked >= 1);
     };
     check_marks();
 
-    // Another card pressed: the mark moves with the selection.
-    VideoCard* other = nullptr;
-    for (VideoCard* card : w().shown_view()->findChildren<VideoCard*>()) {
-        // One whose top part, where it is pressed and its edge read, is on screen.
-        const QPoint top = card->mapTo(w().shown_view()->viewport(), QPoint(0, 0));
+    // One whose top part, where it is pressed and its edge read, is on screen.
+    const auto on_screen_unmarked = [this](bool whole_width) -> std::optional<ShownCard> {
         const QRect viewport = w().shown_view()->viewport()->rect();
-        if (card->isVisible() && !card->is_selected() && viewport.contains(top) &&
-            viewport.contains(top + QPoint(0, 130)) &&
-            viewport.contains(top + QPoint(card->width() - 1, 0))) {
-            other = card;
-            break;
+        for (const ShownCard& card : shown_cards(w())) {
+            const QPoint top = card.rect.topLeft();
+            if (!card.selected && viewport.contains(top) && viewport.contains(top + QPoint(0, 130)) &&
+                (!whole_width || viewport.contains(top + QPoint(card.rect.width() - 1, 0)))) {
+                return card;
+            }
         }
-    }
+        return std::nullopt;
+    };
+    // Another card pressed: the mark moves with the selection.
+    const std::optional<ShownCard> other = on_screen_unmarked(true);
     QVERIFY(other);
-    const qint64 other_id = other->video_id();
-    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() / 2, 20));
+    const qint64 other_id = other->id;
+    QTest::mouseClick(other->widget, Qt::LeftButton, {}, other->press);
+    // The pointer goes away: the card under it would show the pointer's look.
+    QTest::mouseMove(w().section_label());
     QTRY_COMPARE(w().selected_video_id(), std::optional<qint64>(other_id));
     QVERIFY(test::wait_for_view(w()));
+    QCoreApplication::processEvents();
     check_marks();
-    QVERIFY(other->is_selected());
 
     // On screen: the marked card's edge is violet, an unmarked one's is not.
-    VideoCard* unmarked = nullptr;
-    for (VideoCard* card : w().shown_view()->findChildren<VideoCard*>()) {
-        const QPoint top = card->mapTo(w().shown_view()->viewport(), QPoint(0, 0));
-        const QRect viewport = w().shown_view()->viewport()->rect();
-        if (card->isVisible() && !card->is_selected() && viewport.contains(top) &&
-            viewport.contains(top + QPoint(0, 130))) {
-            unmarked = card;
-            break;
+    const std::optional<ShownCard> unmarked = on_screen_unmarked(false);
+    QVERIFY(unmarked);
+    std::optional<ShownCard> marked;
+    const QRect in_sight = w().shown_view()->viewport()->rect();
+    for (const ShownCard& card : shown_cards(w())) {
+        if (card.id == other_id && card.selected && in_sight.contains(card.rect.topLeft() + QPoint(0, 120))) {
+            marked = card;
         }
     }
-    QVERIFY(unmarked);
     const QImage image = w().grab().toImage();
-    const auto edge = [&](VideoCard* card) {
-        return image.pixelColor(card->mapTo(window.get(), QPoint(0, 120)));
+    QVERIFY(marked);
+    const auto edge = [&](const ShownCard& card) {
+        return image.pixelColor(
+            w().shown_view()->viewport()->mapTo(window.get(), card.rect.topLeft() + QPoint(0, 120)));
     };
-    const QColor marked_edge = edge(other);
-    const QColor plain_edge = edge(unmarked);
+    const QColor marked_edge = edge(*marked);
+    const QColor plain_edge = edge(*unmarked);
     QVERIFY2(marked_edge.blue() > 200 && marked_edge.blue() > marked_edge.green() + 60,
              qPrintable(marked_edge.name()));
     QVERIFY2(plain_edge.blue() < 120, qPrintable(plain_edge.name()));

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QList>
+#include <QMouseEvent>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <type_traits>
 
 #include "app/app_paths.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
@@ -38,14 +41,10 @@ inline void write_poster(const QString& path)
 }
 
 // The widgets of type T in the main window's views, the page of cards then the home view, in
-// layout order; for cards, those the page holds now (the rows in and near the view), in the
-// order of their rows.
+// layout order.
 template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 {
     QList<T*> found;
-    if constexpr (std::is_same_v<T, VideoCard>) {
-        return w.video_grid()->page_cards();
-    }
     for (QGridLayout* grid : {w.video_grid()->grid(), w.dashboard_view()->grid()}) {
         for (int i = 0; i < grid->count(); ++i) {
             if (auto* widget = qobject_cast<T*>(grid->itemAt(i)->widget())) {
@@ -54,6 +53,33 @@ template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
         }
     }
     return found;
+}
+
+// The videos of the page of cards, in order; none while the page is not shown.
+inline QList<VideoRow> page_rows(const OrvelaVideoRozir& w)
+{
+    return w.video_grid()->shows_page() ? w.video_grid()->page_model()->rows() : QList<VideoRow>{};
+}
+
+// Clicks the page's card of the row at index, as the pointer does.
+inline void click_page_card(const OrvelaVideoRozir& w, int index, Qt::KeyboardModifiers modifiers = {})
+{
+    CardListView* page = w.video_grid()->page();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(page->viewport(), Qt::LeftButton, modifiers, page->card_rect(index).center());
+}
+
+// Moves the pointer over the page's card of the row at index; the one real card, with its
+// buttons, lies there then.
+inline VideoCard* hover_page_card(const OrvelaVideoRozir& w, int index)
+{
+    CardListView* page = w.video_grid()->page();
+    QCoreApplication::processEvents();
+    const QPointF at = page->card_rect(index).center();
+    QMouseEvent move(QEvent::MouseMove, at, page->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(page->viewport(), &move);
+    return page->live_card();
 }
 
 // What the main window's tests start from: a fresh library file for each test function, the

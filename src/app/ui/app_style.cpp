@@ -180,6 +180,9 @@ constexpr char kNamedRules[] = R"(
 QFrame#Card[selected="true"], QFrame#CardSelected[selected="true"] {
     border: 1px solid #7a3cff;
 }
+QFrame#Card[focused="true"], QFrame#CardSelected[focused="true"] {
+    border: 2px solid #c6b0ff;
+}
 QLabel#CardThumb {
     background: #0d0d0d;
     border-radius: 12px;

@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "library/ui/card_page.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/card_shelf.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
@@ -16,39 +17,35 @@ VideoGrid::VideoGrid(CardShelf& shelf, QWidget* parent) : QScrollArea(parent), m
     m_grid = set_up_cards_view(*this);
     m_cards_root = m_grid->parentWidget();
 
-    m_page = new CardPage(
-        [this](const VideoRow& row, QWidget* parent) { return make_card(row, parent); },
-        [this](VideoCard* card, const VideoRow& row) { card->rebind(row, m_shelf.context()); }, m_cards_root);
+    m_page_model = new CardListModel(m_shelf.context(), this);
+    m_page = new CardListView(m_page_model, m_cards_root);
     m_page->hide();
-    connect(m_page, &CardPage::region_needed, this, &VideoGrid::show_page_region);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &VideoGrid::show_page_region);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &VideoGrid::show_page_region);
+    // The page's cards ask through the shelf, like the home view's.
+    connect(m_page, &CardListView::select_requested, &m_shelf, &CardShelf::select_requested);
+    connect(m_page, &CardListView::play_requested, &m_shelf, &CardShelf::play_requested);
+    connect(m_page, &CardListView::external_requested, &m_shelf, &CardShelf::external_requested);
+    connect(m_page, &CardListView::shorts_requested, &m_shelf, &CardShelf::shorts_requested);
+    connect(m_page, &CardListView::favorite_requested, &m_shelf, &CardShelf::favorite_requested);
+    connect(m_page, &CardListView::watched_requested, &m_shelf, &CardShelf::watched_requested);
+    connect(m_page, &CardListView::protect_requested, &m_shelf, &CardShelf::protect_requested);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_page, &CardListView::view_moved);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_page, &CardListView::view_moved);
 }
 
-QList<VideoCard*> VideoGrid::page_cards() const
+bool VideoGrid::shows_page() const
 {
-    return m_grid->indexOf(m_page) >= 0 ? m_page->cards() : QList<VideoCard*>{};
+    return m_grid->indexOf(m_page) >= 0;
 }
 
-void VideoGrid::show_page_region()
+void VideoGrid::set_selected_id(std::optional<qint64> id)
 {
-    if (m_grid->indexOf(m_page) < 0) {
-        return;
-    }
-    // Until the layout has placed the page, it stands where it will be: at the top, as wide
-    // as the view (or as its columns need).
-    const bool laid_out = m_page->testAttribute(Qt::WA_Resized);
-    const QPoint origin = laid_out ? m_page->pos() : QPoint(0, 0);
-    const int width = laid_out ? m_page->width() : std::max(viewport()->width(), m_page->sizeHint().width());
-    const QRect visible(horizontalScrollBar()->value() - origin.x(),
-                        verticalScrollBar()->value() - origin.y(), viewport()->width(), viewport()->height());
-    m_page->show_region(visible, width);
+    m_page_model->set_selected_id(id);
 }
 
 void VideoGrid::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    show_page_region();
+    m_page->view_moved();
 }
 
 void VideoGrid::show_now(QWidget* widget)
@@ -63,30 +60,15 @@ void VideoGrid::show_now(QWidget* widget)
 
 void VideoGrid::clear()
 {
-    // A new width rebuilds every card at its new size.
-    const bool keep_cards = width() == m_cards_width;
-    m_cards_width = width();
     if (m_grid->indexOf(m_page) >= 0) {
-        for (VideoCard* card : m_page->take_all()) {
-            if (!(keep_cards && m_shelf.keep_spare(card))) {
-                card->deleteLater();
-            }
-        }
         m_grid->removeWidget(m_page);
         m_page->hide();
     }
+    m_page_model->clear();
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            auto* card = qobject_cast<VideoCard*>(widget);
-            if (!card) {
-                widget->deleteLater();
-            }
-            // A card is kept where it is; one that is not shown again goes at the end of this
-            // turn of the event loop. One that can never be shown again goes at once.
-            if (card && !(keep_cards && m_shelf.keep_spare(card))) {
-                card->deleteLater();
-            }
+            widget->deleteLater();
         }
         delete item;
     }
@@ -113,7 +95,8 @@ VideoCard* VideoGrid::make_card(const VideoRow& row, QWidget* parent)
 void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size)
 {
     const int columns = grid_column_count(viewport()->width());
-    m_page->set_rows(rows, columns);
+    m_page->set_columns(columns);
+    m_page_model->set_rows(rows);
     m_grid->addWidget(m_page, 0, 0, 1, columns);
     m_next_row = 1;
     show_now(m_page);
@@ -131,8 +114,6 @@ void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size
     }
     // A short page keeps its cards at their own height from the top-left corner.
     m_grid->setRowStretch(m_next_row, 1);
-    // The first screenful now, so that it is painted with this turn of the event loop.
-    show_page_region();
 }
 
 void VideoGrid::append_row(QWidget* widget, int span)
@@ -156,17 +137,7 @@ void VideoGrid::clear_for_view(const QString& view_key)
 void VideoGrid::show_card_media(qint64 id, const QString& poster, const QString& duration_text,
                                 double duration_seconds)
 {
-    if (!poster.isEmpty()) {
-        m_page->update_row(id, QStringLiteral("poster_path"), poster);
-    }
-    if (duration_seconds > 0) {
-        m_page->update_row(id, QStringLiteral("duration"), duration_seconds);
-    }
-    for (VideoCard* card : m_cards_root->findChildren<VideoCard*>()) {
-        if (card->video_id() == id) {
-            card->update_media(poster, duration_text);
-        }
-    }
+    m_page_model->update_media(id, poster, duration_text, duration_seconds);
 }
 
 } // namespace orvela

@@ -4,11 +4,14 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <optional>
+
 class QGridLayout;
 
 namespace orvela {
 
-class CardPage;
+class CardListModel;
+class CardListView;
 class CardShelf;
 class VideoCard;
 class VideoRow;
@@ -42,13 +45,13 @@ public:
     // first screenful is there when this returns.
     void show_cards(const QList<VideoRow>& rows, bool more, int step_size);
 
-    // The page of the grid view (out of the layout while an empty view shows), and the cards
-    // it holds now, in the order of their rows.
-    CardPage* page() const { return m_page; }
-    QList<VideoCard*> page_cards() const;
-
-    // How many rows of widgets the grid holds now (the page and its button count one each).
-    int block_count() const { return m_next_row; }
+    // The page of cards (out of the layout while an empty view shows) and its videos.
+    CardListView* page() const { return m_page; }
+    CardListModel* page_model() const { return m_page_model; }
+    // Whether the page of cards is what the grid shows.
+    bool shows_page() const;
+    // Marks the selected video's card.
+    void set_selected_id(std::optional<qint64> id);
 
     // A widget on a row of its own, under what is there, spanning span columns.
     void append_row(QWidget* widget, int span = 1);
@@ -70,17 +73,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Makes the cards of the page's part in view.
-    void show_page_region();
     void show_now(QWidget* widget);
 
     CardShelf& m_shelf;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
-    CardPage* m_page = nullptr;
+    CardListModel* m_page_model = nullptr;
+    CardListView* m_page = nullptr;
     int m_next_row = 0;
-    // The grid's width when the cards on show were made.
-    int m_cards_width = -1;
     QString m_shown_view;
 };
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "library/ui/card_page.h"
+#include "library/ui/card_delegate.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
 
@@ -86,8 +86,8 @@ DashboardRowBlock::DashboardRowBlock(const QString& title, const QString& subtit
 
     // Every card of the row has the height of the tallest kind among its videos.
     const bool any_short = std::any_of(m_rows.cbegin(), m_rows.cend(), is_short_video);
-    m_card_height = CardPage::card_height(any_short);
-    m_card_width = std::clamp(CardPage::card_width_hint(), CARD_MIN_WIDTH, CARD_MAX_WIDTH);
+    m_card_height = CardDelegate::card_height(any_short);
+    m_card_width = std::clamp(CardDelegate::card_width_hint(), CARD_MIN_WIDTH, CARD_MAX_WIDTH);
 
     auto* strip = new CardStrip(m_card_height, this);
     m_strip = strip;

@@ -101,6 +101,11 @@ QRect opaque_part(const QPixmap& source, const QRect& inner)
 
 } // namespace
 
+QImage blur_card_shadow(const QPixmap& padded, qreal radius, const QPointF& offset, const QColor& color)
+{
+    return blur_shadow(padded, radius, offset, color);
+}
+
 CardShadow::CardShadow(QObject* parent) : QGraphicsDropShadowEffect(parent)
 {
 }

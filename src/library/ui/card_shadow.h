@@ -20,4 +20,8 @@ protected:
     void draw(QPainter* painter) override;
 };
 
+// The shadow the toolkit's drop-shadow effect draws under a picture padded to the effect's
+// bounding rectangle: the picture's alpha moved by offset, blurred by radius, in color.
+QImage blur_card_shadow(const QPixmap& padded, qreal radius, const QPointF& offset, const QColor& color);
+
 } // namespace orvela

@@ -123,6 +123,11 @@ bool VideoCard::is_selected() const
     return property("selected").toBool();
 }
 
+void VideoCard::set_focused(bool focused)
+{
+    set_style_property(this, "focused", focused);
+}
+
 void VideoCard::rebind(const VideoRow& row, CardContext& context)
 {
     // The mark was for the old row's video.
@@ -220,14 +225,14 @@ void VideoCard::fill_row_widgets()
 {
     const bool short_video = is_short(m_row);
 
-    const QString badge_text = video_kind_label(m_row);
+    const QString kind = video_kind_label(m_row);
     QString badge_kind = QStringLiteral("other");
     if (short_video) {
         badge_kind = QStringLiteral("short");
-    } else if (badge_text == QLatin1String("Film")) {
+    } else if (kind == QLatin1String("Film")) {
         badge_kind = QStringLiteral("film");
     }
-    m_type_badge->setText(badge_text);
+    m_type_badge->setText(kind);
     // Styled again only when the kind changes.
     set_style_property(m_type_badge, "kind", badge_kind);
 
@@ -259,6 +264,9 @@ void VideoCard::fill_row_widgets()
                 QLabel* label = make_label(mark.text, mark.object_name, this);
                 // After the type badge and the marks before it, before the closing stretch.
                 m_badges->insertWidget(int(1 + m_marks.size()), label);
+                // At once: a layout shows what it is given on a shown card only from the event
+                // loop, and a card that is drawn now must have its marks.
+                label->show();
                 m_marks << label;
             }
         }
@@ -282,6 +290,7 @@ void VideoCard::fill_row_widgets()
         shorts_button->setProperty("card", true);
         connect(shorts_button, &QPushButton::clicked, this, [this] { emit shorts_requested(video_id()); });
         m_shorts_row->addWidget(shorts_button);
+        shorts_button->show();
         m_shorts_row->addStretch();
         // Under the play count, before the stretch and the action row.
         m_layout->insertLayout(m_layout->indexOf(m_plays) + 1, m_shorts_row);
@@ -319,6 +328,11 @@ bool VideoCard::is_short(const VideoRow& row)
 QString VideoCard::display_title(const VideoRow& row)
 {
     return video_display_title(row);
+}
+
+QString VideoCard::badge_text(const VideoRow& row)
+{
+    return video_kind_label(row);
 }
 
 QString VideoCard::details_text(const VideoRow& row)

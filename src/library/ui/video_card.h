@@ -48,6 +48,13 @@ public:
     // application's sheet), or not. A card given to another row loses its mark.
     void set_selected(bool selected);
     bool is_selected() const;
+    // Marks the card as the one the keyboard is on (the [focused="true"] ring of the sheet).
+    void set_focused(bool focused);
+    // The look of a card under the pointer (the "CardSelected" name and the violet glow), or
+    // the look at rest; the pointer's own enter and leave set it too.
+    void show_hover_look(bool hovered);
+    // The thumbnail waits for its picture, decoded on a worker.
+    bool picture_pending() const { return !m_waiting_key.isEmpty(); }
 
     // The card's width range in the grid; a home row narrows it.
     static constexpr int MIN_WIDTH = 270;
@@ -87,6 +94,8 @@ public:
     // Year, "S01E05" (only with both season and episode) and folder, joined by " • ";
     // "Vidéo locale" when none of them is there.
     static QString details_text(const VideoRow& row);
+    // The type badge: "Short" for a short, else the media type, else "Vidéo".
+    static QString badge_text(const VideoRow& row);
 
 public slots:
     // Paints the thumbnail from an image file (empty or unreadable: the placeholder);

@@ -241,8 +241,7 @@ void VideoCard::mouseDoubleClickEvent(QMouseEvent* event)
 void VideoCard::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    set_style_name(this, QStringLiteral("CardSelected"));
-    set_hover_shadow();
+    show_hover_look(true);
     m_hover_delay_timer->start();
     QFrame::enterEvent(event);
 }
@@ -254,9 +253,18 @@ void VideoCard::leaveEvent(QEvent* event)
     m_preview_timer->stop();
     m_preview_loading = false;
     set_thumbnail(m_visual_path);
-    set_style_name(this, QStringLiteral("Card"));
-    set_rest_shadow();
+    show_hover_look(false);
     QFrame::leaveEvent(event);
+}
+
+void VideoCard::show_hover_look(bool hovered)
+{
+    set_style_name(this, hovered ? QStringLiteral("CardSelected") : QStringLiteral("Card"));
+    if (hovered) {
+        set_hover_shadow();
+    } else {
+        set_rest_shadow();
+    }
 }
 
 bool VideoCard::eventFilter(QObject* watched, QEvent* event)

@@ -658,7 +658,7 @@ void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
         // Nothing of the home view left half-built comes afterwards.
         QVERIFY(w().dashboard_view()->row_blocks().isEmpty());
         QCOMPARE(w().dashboard_view()->grid()->count(), 0);
-        QCOMPARE(grid_widgets<VideoCard>(w()).isEmpty(), false);
+        QCOMPARE(test::page_rows(w()).isEmpty(), false);
         QCOMPARE(w().count()->text().contains(QStringLiteral("suggestion")), false);
     } else {
         QCOMPARE(w().shown_view(), w().dashboard_view());
