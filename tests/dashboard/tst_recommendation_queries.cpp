@@ -83,6 +83,8 @@ private slots:
     void similar_counts_a_generic_shared_folder();
     void similar_search_filter();
     void similar_keeps_eighty();
+    void similar_finds_what_it_shares_data();
+    void similar_finds_what_it_shares();
 
     void continue_rows();
     void recent_rows();
@@ -300,6 +302,77 @@ void TestRecommendationQueries::similar_keeps_eighty()
         transaction.commit();
     }
     QCOMPARE(fetch_similar_rows(f.db(), browsing(), reference).size(), SIMILAR_ROWS_LIMIT);
+    // Eighty and more rows share the folder: a favourite played ten times stays out.
+    const qint64 liked =
+        f.add({{"title", "Liked"}, {"folder", "Other"}, {"favorite", 1}, {"play_count", 10}});
+    QVERIFY(!ids_of(fetch_similar_rows(f.db(), browsing(), reference)).contains(liked));
+}
+
+void TestRecommendationQueries::similar_finds_what_it_shares_data()
+{
+    // The reference's title and folder, and one candidate's title (null: its file's name),
+    // path and folder; the candidate is never played nor a favourite.
+    QTest::addColumn<QVariant>("reference_title");
+    QTest::addColumn<QString>("reference_folder");
+    QTest::addColumn<QVariant>("title");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("listed");
+    const QVariant none;
+
+    QTest::newRow("folder in other case, accents and spaces")
+        << QVariant("Heat") << "Été Pixar" << QVariant("Ronin") << "/v/1.mkv"
+        << "  ÉTÉ PIXAR " << true;
+    QTest::newRow("folder folded alike but not the same")
+        << QVariant("Heat") << "Straße" << QVariant("Ronin") << "/v/1.mkv"
+        << "STRASSE" << false;
+    QTest::newRow("a longer folder") << QVariant("Heat") << "Pixar" << QVariant("Ronin") << "/v/1.mkv"
+                                     << "Pixar Films" << false;
+    QTest::newRow("folder of two letters") << QVariant("Heat") << "TV" << QVariant("Ronin") << "/v/1.mkv"
+                                           << "tv" << true;
+    QTest::newRow("folder of two letters, another")
+        << QVariant("Heat") << "TV" << QVariant("Ronin") << "/v/1.mkv"
+        << "tv2" << false;
+    QTest::newRow("quotes in the folder")
+        << QVariant("Heat") << "Le \"Cri\"" << QVariant("Ronin") << "/v/1.mkv"
+        << "le \"cri\"" << true;
+    QTest::newRow("a word of the file's name")
+        << QVariant("Alien Résurrection") << "A" << none << "/v/RÉSURRECTION.mkv"
+        << "B" << true;
+    QTest::newRow("a word of the folder is not a title word")
+        << QVariant("Alien Résurrection") << "A" << QVariant("Ronin") << "/v/1.mkv"
+        << "Résurrection" << false;
+    QTest::newRow("the saga key, accents and case")
+        << QVariant("Amélie 2") << "A" << QVariant("AMÉLIE") << "/v/1.mkv"
+        << "B" << true;
+    QTest::newRow("no folder, no word: nothing shared")
+        << QVariant("Heat") << "" << QVariant("Heat") << "/v/1.mkv"
+        << "" << true;
+    QTest::newRow("untitled reference") << none << "" << QVariant("Résurrection") << "/v/1.mkv"
+                                        << "B" << true;
+}
+
+// Whatever the reference shares with a row (its folder, saga key or title words), spelt in
+// other letters, the list finds it as if every row were read.
+void TestRecommendationQueries::similar_finds_what_it_shares()
+{
+    QFETCH(QVariant, reference_title);
+    QFETCH(QString, reference_folder);
+    QFETCH(QVariant, title);
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, listed);
+
+    LibraryFixture& f = *m_library;
+    const qint64 reference = f.add(
+        {{"title", reference_title}, {"path", "/ref/Résurrection Heat.mkv"}, {"folder", reference_folder}});
+    const qint64 candidate = f.add({{"title", title}, {"path", path}, {"folder", folder}});
+    // Rows that score only by being favourites or played come after every row that shares
+    // something, and are read only when those are fewer than the list holds.
+    const qint64 liked = f.add({{"title", "Zorro"}, {"folder", "Z"}, {"favorite", 1}});
+    const QList<qint64> ids = ids_of(fetch_similar_rows(f.db(), browsing(), reference));
+    QCOMPARE(ids.contains(candidate), listed);
+    QCOMPARE(ids.last(), liked);
 }
 
 void TestRecommendationQueries::continue_rows()
