@@ -15,6 +15,7 @@
 #include "dashboard/recommendation_scan.h"
 #include "dashboard/title_key_memo.h"
 #include "library/search_fold.h"
+#include "library/extras_and_parts.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/video_rules.h"
@@ -31,28 +32,32 @@ namespace {
 // library's size, where SQLite left to itself would sort every row in progress.
 const QString kContinueSql = "SELECT * FROM videos INDEXED BY idx_videos_continue WHERE " +
                              unprotected_in_progress_sql() +
+                             " AND " ORVELA_LISTED_VIDEO_SQL
                              " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
-const QString kRecentSql = QStringLiteral(
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY created_at DESC, id DESC LIMIT ?");
+const QString kRecentSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " ORDER BY created_at DESC, id DESC LIMIT ?");
 
-const QString kTrendingSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-                                            "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
-                                            "DESC, last_opened DESC, created_at DESC LIMIT ?");
+const QString kTrendingSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
+                   "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
+                   "DESC, last_opened DESC, created_at DESC LIMIT ?");
 
 // Read in the order of its expression index.
-const QString kRecommendedSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY " +
-                                recommendation_score_sql() +
-                                " DESC, updated_at DESC, created_at DESC LIMIT ?";
+const QString kRecommendedSql =
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " ORDER BY " +
+    recommendation_score_sql() + " DESC, updated_at DESC, created_at DESC LIMIT ?";
 
 const QString kSeriesInProgressSql =
     "SELECT * FROM videos INDEXED BY idx_videos_series_in_progress WHERE " +
     unprotected_series_in_progress_sql() +
+    " AND " ORVELA_LISTED_VIDEO_SQL
     " ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
 
 // Reference of the similar list.
 const QString kLastContextSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
                    "ORDER BY last_opened IS NULL ASC, last_opened DESC, play_count DESC, id DESC LIMIT 1");
 
 // The similar list reads only the columns its scoring needs; the few rows kept are then read
@@ -60,32 +65,36 @@ const QString kLastContextSql =
 const QString kSimilarColumns =
     QStringLiteral("SELECT id, title, path, folder, favorite, play_count, watched FROM videos ");
 const QString kSimilarScanSql =
-    kSimilarColumns + QStringLiteral("WHERE COALESCE(protected,0)=0 AND id<>? ORDER BY id ASC");
+    kSimilarColumns +
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id<>? ORDER BY id ASC");
 // The rows that may share the reference's saga key (stored with each row), folder or title
 // words (their folded texts hold the folder's and the words' folded letters): only those can
 // score from what they share with it.
 const QString kSimilarSharingSql =
     kSimilarColumns +
-    QStringLiteral("WHERE COALESCE(protected,0)=0 AND id<>? AND (id IN (SELECT id FROM video_keys WHERE "
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " AND id<>? AND (id IN (SELECT id FROM video_keys WHERE "
                    "title_key = ?) OR id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?))");
 const QString kSimilarSameKeySql =
-    kSimilarColumns + QStringLiteral("WHERE COALESCE(protected,0)=0 AND id<>? AND id IN (SELECT id FROM "
-                                     "video_keys WHERE title_key = ?)");
+    kSimilarColumns + QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                                     " AND id<>? AND id IN (SELECT id FROM video_keys WHERE title_key = ?)");
 // The rows that may score from being a favourite or played, whatever they share.
 const QString kSimilarLikedSql =
-    kSimilarColumns + QStringLiteral("WHERE COALESCE(protected,0)=0 AND id<>? AND (COALESCE(favorite,0) != 0 "
-                                     "OR COALESCE(play_count,0) != 0)");
+    kSimilarColumns +
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " AND id<>? AND (COALESCE(favorite,0) != 0 OR COALESCE(play_count,0) != 0)");
 
 // Featured video.
-const QString kHeroOverrideSql =
-    QStringLiteral("SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0");
-const QString kHeroInProgressSql = "SELECT * FROM videos INDEXED BY idx_videos_hero_in_progress WHERE " +
-                                   unprotected_in_progress_sql() +
-                                   " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
-const QString kHeroOpenedSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND "
-                                              "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
+const QString kHeroOverrideSql = QStringLiteral(
+    "SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL "");
+const QString kHeroInProgressSql =
+    "SELECT * FROM videos INDEXED BY idx_videos_hero_in_progress WHERE " + unprotected_in_progress_sql() +
+    " AND " ORVELA_LISTED_VIDEO_SQL " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
+const QString kHeroOpenedSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND "
+                   "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
 const QString kHeroAnySql = QStringLiteral(
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
     "ORDER BY COALESCE(favorite,0) DESC, COALESCE(play_count,0) DESC, created_at DESC LIMIT 1");
 
 constexpr int kSimilarFolderPoints = 120;

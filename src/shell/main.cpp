@@ -10,6 +10,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "library/library_writer_lock.h"
 #include "media/frame_grab.h"
 #include "voice/model_archive.h"
 #include "voice/voice_components.h"
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
     set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
-    qCDebug(lc_app) << "data folder" << APP_DIR() << "program folder" << executable_dir();
+    qCDebug(lc_app).noquote() << "data folder" << APP_DIR() << "program folder" << executable_dir();
 
     // Before anything is written: a start that finds the library taken hands its files over
     // and ends, without touching the data folder.
@@ -101,11 +102,19 @@ int main(int argc, char* argv[])
     // upgraded ends start-up with a message naming it, and nothing is written to it.
     // A file or folder that cannot be written is found here too, by a write that is rolled
     // back: otherwise every favourite, position and play count of the session would be lost.
+    // A library that another running program writes is read here, and nothing is written to
+    // it: the window says so once it shows.
+    const LibraryWriterLock writer(DB_FILE());
     auto conn = std::make_unique<Database>();
     try {
         conn->open(DB_FILE());
+        if (writer.held_elsewhere()) {
+            conn->refuse_writes(WriteFault::OtherProgram);
+        }
         setup_database(*conn);
-        conn->check_writable();
+        if (!writer.held_elsewhere()) {
+            conn->check_writable();
+        }
     } catch (const DatabaseError& e) {
         // The user reads French; SQLite's own words go to the console for whoever looks.
         std::fprintf(stderr, "%s: %s\n", QFile::encodeName(DB_FILE()).constData(),
@@ -121,7 +130,10 @@ int main(int argc, char* argv[])
         return report_startup_error(argc, argv, text);
     }
 
-    qCDebug(lc_app) << "library opened for writing:" << DB_FILE();
+    qCDebug(lc_app).noquote() << (writer.held_elsewhere()
+                                      ? "library opened read-only, another program writes it:"
+                                      : "library opened for writing:")
+                              << DB_FILE();
 
     QApplication app(argc, argv);
     // The desktop matches the windows to the menu entry (and its icon) by this name.
@@ -154,5 +166,7 @@ int main(int argc, char* argv[])
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }
-    return app.exec();
+    const int status = app.exec();
+    qCDebug(lc_app) << "event loop ended";
+    return status;
 }

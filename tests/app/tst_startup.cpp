@@ -1,12 +1,15 @@
 #include "app/process_launcher.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "library/library_writer_lock.h"
+#include "support/test_clips.h"
 #include "support/test_environment.h"
 #include "support/unwritable_place.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QCryptographicHash>
 #include <QTest>
@@ -76,6 +79,7 @@ class TestStartup : public QObject {
 
 private slots:
     void first_run_creates_its_files();
+    void log_recipe_shows_each_step();
     void answers_without_a_window_or_a_library_data();
     void answers_without_a_window_or_a_library();
     void data_goes_to_the_users_folder_data();
@@ -84,6 +88,7 @@ private slots:
     void refused_starts();
     void unwritable_library_stops_start_up_data();
     void unwritable_library_stops_start_up();
+    void a_second_program_reads_and_writes_nothing();
 };
 
 void TestStartup::first_run_creates_its_files()
@@ -99,6 +104,41 @@ void TestStartup::first_run_creates_its_files()
     QVERIFY(QFileInfo(dir + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(dir + "/orvela_video_qt.sqlite3").size() > 0);
     QVERIFY(!QFileInfo(dir + "/models").exists());
+}
+
+void TestStartup::log_recipe_shows_each_step()
+{
+    const QString exe = install_program(QStringLiteral("log-recipe"));
+    QVERIFY(!exe.isEmpty());
+    const QString media = test::sandbox_root() + QStringLiteral("/log-recipe-media");
+    QVERIFY(QDir().mkpath(media + "/Dossier"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, media + "/Film.mp4"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_NoAudio, media + "/Dossier/Episode.mp4"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The README's recipe, as it stands there.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.*.debug=true"));
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(exe, {media + "/Film.mp4", media + "/Dossier"});
+    QByteArray said;
+    const auto has_said = [&program, &said](const char* words) {
+        said += program.readAllStandardError();
+        return said.contains(words);
+    };
+    const QByteArray data_folder =
+        "orvela.app: data folder " + QFile::encodeName(QFileInfo(exe).absolutePath());
+    for (const char* step : {data_folder.constData(), "orvela.app: library opened for writing",
+                             "orvela.shell: view read:", "orvela.library: library read",
+                             "orvela.library: scan started:", "orvela.library: scan: added",
+                             "orvela.library: scan ended:", "orvela.media: player source:"}) {
+        QTRY_VERIFY2_WITH_TIMEOUT(has_said(step),
+                                  qPrintable(QStringLiteral("no line %1 in:\n%2")
+                                                 .arg(QString::fromUtf8(step), QString::fromLocal8Bit(said))),
+                                  60000);
+    }
+    program.kill();
+    program.waitForFinished(10000);
 }
 
 void TestStartup::answers_without_a_window_or_a_library_data()
@@ -282,6 +322,39 @@ void TestStartup::unwritable_library_stops_start_up()
             QStringLiteral("La vidéothèque « %1 » ne peut pas être enregistrée : %2.").arg(library, reason)),
         qPrintable(said));
     QCOMPARE(digest(), before);
+}
+
+void TestStartup::a_second_program_reads_and_writes_nothing()
+{
+    const QString exe = install_program(QStringLiteral("second-program"));
+    QVERIFY(!exe.isEmpty());
+    const QString dir = QFileInfo(exe).absolutePath();
+    const QString library = dir + "/orvela_video_qt.sqlite3";
+    {
+        Database db;
+        db.open(library);
+        setup_database(db);
+        db.execute(
+            "INSERT INTO videos (path, title, poster_path) VALUES ('/videos/a.mkv', 'A', '/gone.jpg')");
+    }
+    auto digest = [&library] {
+        QFile file(library);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                   : QByteArray();
+    };
+    const QByteArray before = digest();
+    // This test stands for the program that writes the library.
+    const LibraryWriterLock first(library);
+    QVERIFY(first.held());
+
+    // The second one starts and runs (its start-up repair of posters would write) until it
+    // is stopped, and leaves the file as it found it.
+    const ProcessResult result = run_program(exe, 6);
+    QVERIFY2(result.timed_out, result.stderr_data.constData());
+    QVERIFY2(result.stderr_data.contains("library held by another program"), result.stderr_data.constData());
+    QCOMPARE(digest(), before);
+    QVERIFY(!QFileInfo::exists(library + "-wal") || QFileInfo(library + "-wal").size() == 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
