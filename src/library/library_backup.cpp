@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "app/logging.h"
 #include "library/database.h"
 #include "library/video_row.h"
@@ -84,6 +86,21 @@ QList<VideoRow> readable_rows(Database& damaged)
         }
     }
     return rows;
+}
+
+// A damaged page may still read, with some of its bytes changed: a row is taken from it only
+// when what decides is believable (a whole absolute path, a time that parses and has passed).
+bool believable_path(const QString& path)
+{
+    return !path.isEmpty() && !path.contains(QChar::ReplacementCharacter) &&
+           std::none_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20; }) &&
+           (path.startsWith(QLatin1Char('/')) || QFileInfo(path).isAbsolute());
+}
+
+bool believable_time(const QVariant& value)
+{
+    const QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time.isValid() && time <= QDateTime::currentDateTimeUtc().addDays(1).toLocalTime();
 }
 
 void move_aside(const QString& from, const QString& to)
@@ -206,7 +223,7 @@ LibraryRestore restore_library_from_backup(const QString& library_path)
             }
             for (const VideoRow& row : readable_rows(damaged)) {
                 const QString path = row.path();
-                if (path.isEmpty()) {
+                if (!believable_path(path) || !believable_time(row.value(QStringLiteral("updated_at")))) {
                     continue;
                 }
                 const QVariant stored = target.query_value(

@@ -42,7 +42,8 @@ struct LibraryRestore {
 // Rebuilds the library file at library_path from the newest good copy in its backup folder
 // plus what can still be read from the damaged file: for a video in both, the damaged file's
 // values win when it changed them later (its updated_at is newer); a video only the damaged
-// file holds comes back as it reads; its settings (the protected space's record) win when
+// file holds comes back as it reads; a row whose path or time is not believable (bytes of a
+// damaged page) is left out; its settings (the protected space's record) win when
 // readable. The damaged file is kept aside under "<library>.damaged-<time>" and the rebuilt
 // one takes its place. Run it with the library closed, or at least no longer written.
 // Never throws.
