@@ -120,10 +120,12 @@ AVBufferRef* borrowed(uchar* data, qsizetype size)
 }
 
 // The slice threads the converter splits a frame over: a 4K frame shown at 1440p is more than
-// one core can do at 60 frames a second, a quarter of one is little.
-int conversion_threads()
+// one core does at 60 frames a second; a small picture is not worth waking threads for.
+int conversion_threads(const QSize& source, const QSize& target)
 {
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    const qint64 work =
+        std::max(qint64(source.width()) * source.height(), qint64(target.width()) * target.height());
+    return work > 1280 * 720 ? std::clamp(QThread::idealThreadCount() / 2, 1, 4) : 1;
 }
 
 struct FrameDeleter {
@@ -384,7 +386,8 @@ bool FrameConverter::prepare_context(const AVFrame& source, const QVideoFrameFor
         av_opt_set_int(m_context, "dsth", target.height(), 0);
         av_opt_set_int(m_context, "dst_format", target_format, 0);
         av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(m_context, "threads", conversion_threads(), 0);
+        av_opt_set_int(m_context, "threads", conversion_threads(QSize(source.width, source.height), target),
+                       0);
         if (sws_init_context(m_context, nullptr, nullptr) < 0) {
             sws_freeContext(m_context);
             m_context = nullptr;
