@@ -29,6 +29,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/episode_mark_scanner.h"
+#include "library/extras_and_parts.h"
 #include "library/library_reader.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
@@ -284,7 +285,26 @@ void OrvelaVideoRozir::select_video(qint64 id)
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
     m_hero_panel->show_texts(video_display_title(*row),
                              hero_details_text(*row, duration_label_for_row(*row)));
+    m_hero_panel->show_bonus(read_bonus(*row));
     start_hero_preview(*row);
+}
+
+QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
+{
+    QList<HeroPanel::Bonus> bonus;
+    if (!library_open()) {
+        return bonus;
+    }
+    try {
+        for (const VideoRow& extra : fetch_video_extras(*m_conn, row, protected_space_open(m_state))) {
+            bonus.append({extra.id(), extra_kind_label(extra.text(QStringLiteral("extra_kind"))) +
+                                          QStringLiteral(" · ") +
+                                          QFileInfo(extra.path()).completeBaseName()});
+        }
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "extras of" << row.id() << "not read:" << e.message();
+    }
+    return bonus;
 }
 
 void OrvelaVideoRozir::mark_selected_cards()

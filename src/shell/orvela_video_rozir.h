@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "browser/ui/hero_panel.h"
 #include "browser/section_query.h"
 #include "library/video_presentation.h"
 #include "dashboard/orvela_score.h"
@@ -56,7 +57,6 @@ struct ViewAnswer;
 class MissingMediaResolver;
 class EpisodeMarkScanner;
 class PlayerWindows;
-class HeroPanel;
 class LibraryStatsRow;
 class LetterBar;
 class SideBar;
@@ -309,6 +309,8 @@ private:
     void library_checked(const LibraryHealth& health);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
+    // The film's extras as the hero panel's Bonus menu lists them; none when unreadable.
+    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row);
     // Asks the reader for the home view or the page of the browse state; then as for
     // load_videos_then.
     void request_view(bool home, std::function<void()> then = {});
