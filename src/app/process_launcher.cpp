@@ -11,6 +11,7 @@
 #endif
 #ifdef Q_OS_UNIX
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -45,9 +46,13 @@ void prepare_process(QProcess& process, const QStringList& command, const Proces
     }
 #ifdef Q_OS_WIN
     // No console window flashes up for the tools we run.
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
+    const bool low_priority = options.low_priority;
+    process.setCreateProcessArgumentsModifier([low_priority](QProcess::CreateProcessArguments* args) {
         if (args->flags == 0) {
             args->flags |= CREATE_NO_WINDOW;
+        }
+        if (low_priority) {
+            args->flags |= IDLE_PRIORITY_CLASS;
         }
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = SW_HIDE;
@@ -57,12 +62,15 @@ void prepare_process(QProcess& process, const QStringList& command, const Proces
 
 #ifdef Q_OS_UNIX
 // Runs in the child between fork and exec, so only async-signal-safe calls.
-void isolate_child(QProcess& process)
+void isolate_child(QProcess& process, bool low_priority)
 {
     const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
+    process.setChildProcessModifier([parent, low_priority] {
         // Its own group: a time limit kills the child and everything it started.
         ::setpgid(0, 0);
+        if (low_priority) {
+            ::setpriority(PRIO_PROCESS, 0, 19);
+        }
 #ifdef Q_OS_LINUX
         // Dies with the program, even when the program is killed outright.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -129,7 +137,7 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
     QProcess process;
     prepare_process(process, command, options);
 #ifdef Q_OS_UNIX
-    isolate_child(process);
+    isolate_child(process, options.low_priority);
 #endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(timeout_ms(options.timeout_seconds))) {

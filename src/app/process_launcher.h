@@ -17,6 +17,9 @@ struct ProcessOptions {
     // When true a non-zero exit status counts as a failure of the call.
     bool check = false;
     QString working_directory;
+    // Background work (the analysis of a season's audio): the child runs at the lowest
+    // scheduling priority, so that a player or the browser never waits for it.
+    bool low_priority = false;
     // Captured output is read while the child runs and kept up to this many bytes per
     // stream; what comes after is read and dropped. A child whose stream passes
     // OUTPUT_FLOOD_FACTOR times the limit is stopped: a duration or a report never needs

@@ -2,7 +2,9 @@
 
 #include "app/app_paths.h"
 #include "library/content_key.h"
+#include "app/logging.h"
 #include "library/database.h"
+#include "library/nfo_reader.h"
 #include "library/video_row.h"
 #include "media/video_duration.h"
 #include "media/video_poster.h"
@@ -27,12 +29,15 @@ namespace orvela {
 namespace {
 
 const char* const kFindByPath = "SELECT id FROM videos WHERE path = ?";
+// A plot and genres come from an .nfo only: without one, the row keeps what it holds.
 const char* const kUpdateScanned =
     "UPDATE videos SET title = ?, clean_title = ?, year = ?, media_type = ?, season = ?, episode = ?, "
-    "folder = ?, poster_path = ?, duration = ?, updated_at = CURRENT_TIMESTAMP WHERE path = ?";
+    "folder = ?, poster_path = ?, duration = ?, summary = COALESCE(?, summary), genres = COALESCE(?, "
+    "genres), "
+    "updated_at = CURRENT_TIMESTAMP WHERE path = ?";
 const char* const kInsertScanned =
     "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, poster_path, "
-    "duration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "duration, summary, genres) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // The scan's own record of each file's size and time; the videos table stays as it is.
 const char* const kCreateStamps =
     "CREATE TABLE IF NOT EXISTS scan_file_stamps ("
@@ -48,8 +53,10 @@ const char* const kFindByContent = "SELECT v.id AS id, v.path AS path FROM video
                                    "v.id = f.id WHERE f.content_key = ? ORDER BY v.id";
 const char* const kMovePath = "UPDATE videos SET path = ? WHERE id = ?";
 const char* const kForgetStamp = "DELETE FROM scan_file_stamps WHERE path = ?";
-const char* const kStoreContentKey = "INSERT INTO video_files (id, content_key) VALUES (?, ?) "
-                                     "ON CONFLICT(id) DO UPDATE SET content_key = excluded.content_key";
+const char* const kStoreFileFacts =
+    "INSERT INTO video_files (id, content_key, original_title) VALUES (?, ?, ?) "
+    "ON CONFLICT(id) DO UPDATE SET content_key = excluded.content_key, original_title = "
+    "excluded.original_title";
 
 #ifdef Q_OS_UNIX
 #ifdef PATH_MAX
@@ -251,6 +258,52 @@ FileStamp read_file_stamp(const QString& path)
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
+void apply_nfo(ScannedFile& file, const QString& nfo_path)
+{
+    QFile nfo(nfo_path);
+    if (!nfo.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    // One byte more than the reader takes, so that a larger file is seen as one.
+    const NfoDetails details = read_nfo(nfo.read(NFO_LARGEST_BYTES + 1));
+    if (!details.ok()) {
+        qCWarning(lc_library).noquote()
+            << QStringLiteral("Scan : .nfo ignoré (%1) :").arg(details.error) << nfo_path;
+        return;
+    }
+    GuessedMetadata& m = file.meta;
+    const bool episode_file = details.kind == NfoDetails::Kind::Episode;
+    const bool show_file = details.kind == NfoDetails::Kind::Show;
+    // An episode is filed under its show: its own title is no title for the row.
+    const QString title = episode_file ? details.show_title : details.title;
+    if (!title.isEmpty()) {
+        m.title = title;
+        m.clean_title = title.toLower();
+    }
+    if (!details.year.isEmpty() && !show_file) {
+        m.year = details.year;
+    }
+    if (details.kind == NfoDetails::Kind::Movie) {
+        m.media_type = QStringLiteral("Film");
+        m.season = QVariant();
+        m.episode = QVariant();
+    } else if (episode_file) {
+        m.media_type = QStringLiteral("Série");
+        if (details.season) {
+            m.season = *details.season;
+        }
+        if (details.episode) {
+            m.episode = *details.episode;
+        }
+    }
+    // The show's plot tells of the show, not of the episode.
+    if (!show_file) {
+        file.summary = details.plot;
+        file.original_title = details.original_title;
+    }
+    file.genres = details.genres.join(QStringLiteral(", "));
+}
+
 ScannedFile examine_video_file(const QString& path, const KnownFile* known)
 {
     ScannedFile file;
@@ -261,6 +314,10 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
         return file; // gone (or renamed) since the walk: nothing to run ffmpeg on
     }
     file.content_key = file_content_key(path);
+    const QString nfo = find_nfo_file(path, file.meta.media_type == QStringLiteral("Série"));
+    if (!nfo.isEmpty()) {
+        apply_nfo(file, nfo);
+    }
     if (known && known->stamp == file.stamp && known->duration > 0.0 && known->probed_duration > 0.0 &&
         !is_generic_or_bad_poster(known->poster_path, path)) {
         // What ffmpeg said last time, not the row's value: a player may have written its own.
@@ -270,7 +327,9 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
         file.duration = get_video_duration_seconds(path);
     }
     // The length is known first, so one frame grab at a point inside the video does.
-    file.poster_path = resolve_scanned_video_visual(path, file.duration);
+    const bool episode = file.meta.media_type == QStringLiteral("Série") && !file.meta.season.isNull();
+    file.poster_path =
+        resolve_scanned_video_visual(path, file.duration, episode ? file.meta.season.toInt() : -1);
     return file;
 }
 
@@ -328,14 +387,15 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
             stored = StoredAs::Moved;
         }
     }
+    const auto or_null = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     if (stored != StoredAs::Added) {
         db.execute(QString::fromLatin1(kUpdateScanned),
                    {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration, file.path});
+                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres), file.path});
     } else {
         db.execute(QString::fromLatin1(kInsertScanned),
                    {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration});
+                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres)});
         id = db.last_insert_id();
     }
     if (file.stamp.size >= 0) {
@@ -343,8 +403,8 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
         db.execute(QString::fromLatin1(kStoreStamp),
                    {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
     }
-    db.execute(QString::fromLatin1(kStoreContentKey),
-               {id, file.content_key.isEmpty() ? QVariant() : QVariant(file.content_key)});
+    db.execute(QString::fromLatin1(kStoreFileFacts),
+               {id, or_null(file.content_key), or_null(file.original_title)});
     return stored;
 }
 

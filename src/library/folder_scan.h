@@ -26,6 +26,11 @@ struct ScannedFile {
     FileStamp stamp;
     // file_content_key(): finds the row of a file renamed or moved since the last scan.
     QString content_key;
+    // From the video's .nfo, when it has one (its title, year, season and episode are in meta
+    // already); empty otherwise, and then the row keeps what it holds.
+    QString summary;
+    QString genres; // "Action, Crime"
+    QString original_title;
     bool probe_skipped = false; // the duration was taken from the unchanged file's row
 };
 
@@ -72,11 +77,16 @@ QString unknown_duration_summary_text(const QStringList& paths, int shown = 12);
 // The file's current size and modification time; -1 fields when it cannot be read.
 FileStamp read_file_stamp(const QString& path);
 
-// Guesses the metadata, measures the duration, then resolves the poster with at most one
-// frame grab (ffmpeg work; safe to run on a worker thread: it touches no database and no
-// widget). A file gone since the walk gets its metadata only, and no stamp. When known is
-// given and the file has its size and time, a duration above 0 and a poster that still
-// passes the poster test, the duration measured at that scan is used without running
+// What the video's .nfo says, over what its name tells: title (for an episode, the show's),
+// year, kind, season and episode, plot and genres. An .nfo that cannot be read changes
+// nothing and leaves a line in the log. Pure but for the file it reads.
+void apply_nfo(ScannedFile& file, const QString& nfo_path);
+
+// Guesses the metadata, reads the video's .nfo (apply_nfo), measures the duration, then
+// resolves the poster (the user's own first: find_local_poster) with at most one frame grab (ffmpeg work;
+// safe to run on a worker thread: it touches no database and no widget). A file gone since the walk gets its
+// metadata only, and no stamp. When known is given and the file has its size and time, a duration above 0 and
+// a poster that still passes the poster test, the duration measured at that scan is used without running
 // ffmpeg; every other value is worked out as for a new file.
 ScannedFile examine_video_file(const QString& path, const KnownFile* known = nullptr);
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QSet>
 
 #include "app/app_paths.h"
 #include "media/ffmpeg_locator.h"
@@ -29,6 +31,14 @@ constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
 #else
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 #endif
+
+// The suffixes of a poster of the user's, in the order they are tried.
+const QStringList kPictureSuffixes{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                   QStringLiteral(".webp")};
+// What ends the name of a picture that belongs to one video ("Heat (1995)-poster.jpg").
+const QStringList kOwnPictureEnds{QStringLiteral("-poster"),    QStringLiteral("-thumb"),
+                                  QStringLiteral("-fanart"),    QStringLiteral("-cover"),
+                                  QStringLiteral("-landscape"), QStringLiteral("-banner")};
 
 bool is_non_empty_file(const QString& path)
 {
@@ -80,11 +90,19 @@ QString resolved_folder(const QString& path)
 
 const QStringList& LOCAL_POSTER_NAMES()
 {
-    static const QStringList names{
-        QStringLiteral("poster.jpg"), QStringLiteral("poster.jpeg"), QStringLiteral("cover.jpg"),
-        QStringLiteral("cover.jpeg"), QStringLiteral("folder.jpg"),  QStringLiteral("folder.jpeg"),
-        QStringLiteral("front.jpg"),  QStringLiteral("front.jpeg"),  QStringLiteral("Poster.jpg"),
-        QStringLiteral("Cover.jpg"),  QStringLiteral("Folder.jpg"),  QStringLiteral("Front.jpg")};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* base : {"poster", "folder", "cover", "front"}) {
+            const QString lower = QLatin1String(base);
+            const QString capitalised = lower.left(1).toUpper() + lower.mid(1);
+            for (const QString& stem : {lower, capitalised}) {
+                for (const QString& suffix : kPictureSuffixes) {
+                    list << stem + suffix;
+                }
+            }
+        }
+        return list;
+    }();
     return names;
 }
 
@@ -98,19 +116,86 @@ const QStringList& GENERIC_POSTER_TOKENS()
     return tokens;
 }
 
-QString find_local_poster(const QString& video_path)
+namespace {
+
+// The first non-empty picture of the folder named stem with one of the poster suffixes.
+QString first_picture(const QDir& folder, const QString& stem)
+{
+    for (const QString& suffix : kPictureSuffixes) {
+        const QString candidate = folder.filePath(stem + suffix);
+        if (is_non_empty_file(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// The pictures of the folder that are not another video's own: "Heat-poster.jpg" and
+// "Heat.jpg" belong to "Heat.mkv", and are no poster for the film beside it.
+QStringList unowned_pictures(const QDir& folder, const QString& video_stem)
+{
+    QSet<QString> other_stems;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString other = QFileInfo(name).completeBaseName();
+        if (is_video_file_name(name) && other != video_stem) {
+            other_stems.insert(other);
+        }
+    }
+    QStringList pictures;
+    for (const QString& name : picture_entries(folder.path())) {
+        QString stem = QFileInfo(name).completeBaseName();
+        for (const QString& end : kOwnPictureEnds) {
+            if (stem.endsWith(end, Qt::CaseInsensitive)) {
+                stem.chop(end.size());
+                break;
+            }
+        }
+        if (!other_stems.contains(stem)) {
+            pictures << name;
+        }
+    }
+    return pictures;
+}
+
+} // namespace
+
+QString find_local_poster(const QString& video_path, int season)
 {
     if (video_path.isEmpty()) {
         return {};
     }
-    const QDir folder(QFileInfo(video_path).path());
+    const QFileInfo video(video_path);
+    const QDir folder(video.path());
+    const QString stem = video.completeBaseName();
+    for (const QString& own : {stem + QStringLiteral("-poster"), stem}) {
+        const QString found = first_picture(folder, own);
+        if (!found.isEmpty()) {
+            return native_path(found);
+        }
+    }
+    if (season >= 0) {
+        const QString season_stem =
+            season == 0 ? QStringLiteral("season-specials-poster")
+                        : QStringLiteral("season%1-poster").arg(season, 2, 10, QLatin1Char('0'));
+        QList<QDir> places{folder};
+        QDir up = folder;
+        if (up.cdUp()) {
+            places << up;
+        }
+        for (const QDir& place : places) {
+            const QString found = first_picture(place, season_stem);
+            if (!found.isEmpty()) {
+                return native_path(found);
+            }
+        }
+    }
     for (const QString& name : LOCAL_POSTER_NAMES()) {
         const QString candidate = folder.filePath(name);
         if (is_non_empty_file(candidate)) {
             return native_path(candidate);
         }
     }
-    const QStringList pictures = picture_entries(folder.path());
+    const QStringList pictures = unowned_pictures(folder, stem);
     if (pictures.size() == 1) {
         return native_path(folder.filePath(pictures.first()));
     }
@@ -233,9 +318,9 @@ QString resolve_video_visual(const QString& video_path, const QString& current_p
     return {};
 }
 
-QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds)
+QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds, int season)
 {
-    const QString local = find_local_poster(video_path);
+    const QString local = find_local_poster(video_path, season);
     if (!local.isEmpty() && !is_generic_or_bad_poster(local, video_path)) {
         return local;
     }

@@ -5,16 +5,19 @@
 
 namespace orvela {
 
-// Names of a poster kept beside a video, in the order they are tried.
+// Names of a poster kept for a whole folder, in the order they are tried: poster, folder,
+// cover, then front, each as .jpg, .jpeg, .png and .webp, in lower case then capitalised.
 const QStringList& LOCAL_POSTER_NAMES();
 
 // Texts that mark a picture as an icon, a splash or a placeholder rather than a poster.
 const QStringList& GENERIC_POSTER_TOKENS();
 
-// A poster the user keeps in the video's folder: the first non-empty one of
-// LOCAL_POSTER_NAMES, else the folder's only picture (.jpg, .jpeg, .png, .webp);
-// the empty text when there is none.
-QString find_local_poster(const QString& video_path);
+// A poster the user keeps in the video's folder, the first non-empty one of: the video's own
+// ("<name>-poster.jpg", then "<name>.jpg"; also .jpeg, .png, .webp), for an episode (season
+// 0 or more) its season's ("season01-poster.jpg", "season-specials-poster.jpg" for season 0,
+// beside it or one folder up), LOCAL_POSTER_NAMES, else the folder's only picture (.jpg,
+// .jpeg, .png, .webp) that is not another video's own; the empty text when there is none.
+QString find_local_poster(const QString& video_path, int season = -1);
 
 // Where the video's thumbnail lives in THUMBS_DIR(), whether or not it exists:
 // "<safe stem>_<12 hex digits of the path's SHA-1>.jpg".
@@ -45,6 +48,7 @@ QString resolve_video_visual(const QString& video_path, const QString& current_p
 // The poster the scan stores for a video of that length: a local poster, else the thumbnail
 // made by generate_video_preview_at_length (at most one ffmpeg run); the empty text when none
 // is acceptable.
-QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds);
+// season: as find_local_poster takes it (-1 for a film).
+QString resolve_scanned_video_visual(const QString& video_path, double duration_seconds, int season = -1);
 
 } // namespace orvela

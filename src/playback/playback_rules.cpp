@@ -139,4 +139,75 @@ QString undecoded_picture_message(const QString& path, const MediaProbe& probe)
         .arg(codec, path, media_format_summary(probe));
 }
 
+double step_playback_speed(double current, int step)
+{
+    constexpr double kNear = 1e-6;
+    const double* first = std::begin(PLAYBACK_SPEEDS);
+    const double* last = std::end(PLAYBACK_SPEEDS) - 1;
+    if (!std::isfinite(current)) {
+        return 1.0;
+    }
+    if (step > 0) {
+        for (const double* speed = first; speed <= last; ++speed) {
+            if (*speed > current + kNear) {
+                return *speed;
+            }
+        }
+        return *last;
+    }
+    if (step < 0) {
+        for (const double* speed = last; speed >= first; --speed) {
+            if (*speed < current - kNear) {
+                return *speed;
+            }
+        }
+        return *first;
+    }
+    return std::clamp(current, *first, *last);
+}
+
+QString playback_speed_label(double speed)
+{
+    QString figure = QString::number(speed, 'f', 2);
+    while (figure.endsWith(QLatin1Char('0'))) {
+        figure.chop(1);
+    }
+    if (figure.endsWith(QLatin1Char('.'))) {
+        figure.chop(1);
+    }
+    return QStringLiteral("×") + figure.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+int chapter_at(const QList<qint64>& starts_ms, qint64 position_ms)
+{
+    int index = -1;
+    for (int i = 0; i < starts_ms.size(); ++i) {
+        if (starts_ms.at(i) <= position_ms) {
+            index = i;
+        }
+    }
+    return index;
+}
+
+std::optional<qint64> chapter_jump_target(const QList<qint64>& starts_ms, qint64 position_ms, int step)
+{
+    if (starts_ms.isEmpty() || step == 0) {
+        return std::nullopt;
+    }
+    const int playing = chapter_at(starts_ms, position_ms);
+    if (step > 0) {
+        if (playing + 1 >= starts_ms.size()) {
+            return std::nullopt;
+        }
+        return starts_ms.at(playing + 1);
+    }
+    if (playing < 0) {
+        return qint64(0);
+    }
+    if (position_ms - starts_ms.at(playing) > CHAPTER_RESTART_MARGIN_MS || playing == 0) {
+        return starts_ms.at(playing);
+    }
+    return starts_ms.at(playing - 1);
+}
+
 } // namespace orvela

@@ -79,4 +79,26 @@ bool picture_not_decoded(const MediaProbe& probe, bool backend_has_video);
 // The box's text for that case, naming the picture's codec.
 QString undecoded_picture_message(const QString& path, const MediaProbe& probe);
 
+// The playback speeds offered, slowest first; 1 among them.
+inline constexpr double PLAYBACK_SPEEDS[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+
+// The speed one step (+1 faster, -1 slower) from current, kept within the offered speeds; a
+// speed between two steps moves to the nearer one in that direction.
+double step_playback_speed(double current, int step);
+
+// "×1,5", "×0,75", "×2": a speed as the player shows it, in French.
+QString playback_speed_label(double speed);
+
+// Within this much of a chapter's start, "previous chapter" goes to the one before it rather
+// than back to the start of the one playing, as players do.
+inline constexpr qint64 CHAPTER_RESTART_MARGIN_MS = 3000;
+
+// Where a chapter jump from position_ms lands, given the chapters' starts in milliseconds (in
+// order): the next chapter's start for step +1, none after the last; for step -1 the start of
+// the chapter playing, or of the one before when within CHAPTER_RESTART_MARGIN_MS of it.
+std::optional<qint64> chapter_jump_target(const QList<qint64>& starts_ms, qint64 position_ms, int step);
+
+// The chapter playing at position_ms (an index into starts_ms), -1 before the first.
+int chapter_at(const QList<qint64>& starts_ms, qint64 position_ms);
+
 } // namespace orvela

@@ -61,6 +61,8 @@ private slots:
     void children_die_with_the_program();
     void output_is_capped_while_read_data();
     void output_is_capped_while_read();
+    void background_children_run_at_the_lowest_priority_data();
+    void background_children_run_at_the_lowest_priority();
 };
 
 void TestProcessLauncher::captures_output()
@@ -301,3 +303,31 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_process_launcher.moc"
+
+void TestProcessLauncher::background_children_run_at_the_lowest_priority_data()
+{
+    QTest::addColumn<bool>("low_priority");
+    QTest::newRow("background work") << true;
+    QTest::newRow("ordinary work") << false;
+}
+
+void TestProcessLauncher::background_children_run_at_the_lowest_priority()
+{
+    QFETCH(bool, low_priority);
+    ProcessOptions options;
+    options.capture_stdout = true;
+    options.low_priority = low_priority;
+    // nice without arguments prints the niceness it runs at.
+    const auto child = orvela_subprocess_run({"/usr/bin/nice"}, options);
+    QVERIFY(child.ok);
+    options.low_priority = false;
+    const auto ours = orvela_subprocess_run({"/usr/bin/nice"}, options);
+    QVERIFY(ours.ok);
+    const int niceness = child.stdout_data.trimmed().toInt();
+    if (low_priority) {
+        QCOMPARE(niceness, 19);
+    } else {
+        QCOMPARE(niceness, ours.stdout_data.trimmed().toInt());
+        QVERIFY(niceness < 19);
+    }
+}

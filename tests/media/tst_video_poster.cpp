@@ -96,8 +96,10 @@ private slots:
             << QStringList{"cover.jpg", "poster.jpg"} << QStringList{} << QStringLiteral("poster.jpg");
         QTest::newRow("jpg before jpeg")
             << QStringList{"poster.jpeg", "poster.jpg"} << QStringList{} << QStringLiteral("poster.jpg");
-        QTest::newRow("cover before folder")
-            << QStringList{"folder.jpg", "cover.jpeg"} << QStringList{} << QStringLiteral("cover.jpeg");
+        QTest::newRow("folder before cover")
+            << QStringList{"folder.jpeg", "cover.jpg"} << QStringList{} << QStringLiteral("folder.jpeg");
+        QTest::newRow("png poster before folder")
+            << QStringList{"folder.jpg", "poster.png"} << QStringList{} << QStringLiteral("poster.png");
         QTest::newRow("folder before front")
             << QStringList{"front.jpg", "folder.jpeg"} << QStringList{} << QStringLiteral("folder.jpeg");
         QTest::newRow("capitalised front")
@@ -153,6 +155,60 @@ private slots:
         // Pictures further down do not belong to this folder.
         write_file(QDir(dir).filePath(QStringLiteral("extras/behind.jpg")), 2048);
         QCOMPARE(find_local_poster(video), expected.isEmpty() ? QString() : QDir(dir).filePath(expected));
+    }
+
+    // A folder of several films, each with pictures of its own, and pictures for the whole
+    // folder: a film takes its own first, then the folder's; another film's never.
+    void own_posters_before_the_folders_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<int>("season");
+        QTest::addColumn<QString>("expected");
+        const QStringList films{"Heat (1995)-poster.jpg", "Heat (1995).png", "Alien (1979).jpg",
+                                "poster.jpg"};
+        QTest::newRow("the film's -poster first")
+            << films << "Heat (1995).mkv" << -1 << "Heat (1995)-poster.jpg";
+        QTest::newRow("the film's named picture") << films << "Alien (1979).mkv" << -1 << "Alien (1979).jpg";
+        QTest::newRow("the folder's for a film without its own")
+            << films << "Ronin (1998).mkv" << -1 << "poster.jpg";
+        QTest::newRow("-poster as png before the named jpg")
+            << QStringList{"Heat.jpg", "Heat-poster.png"} << "Heat.mkv" << -1 << "Heat-poster.png";
+        QTest::newRow("another film's only picture is not this one's")
+            << QStringList{"Alien (1979)-poster.jpg"} << "Heat (1995).mkv" << -1 << "";
+        QTest::newRow("an unowned picture is still the folder's only one")
+            << QStringList{"Alien (1979)-poster.jpg", "affiche.jpg"} << "Heat (1995).mkv" << -1
+            << "affiche.jpg";
+        QTest::newRow("season poster beside the episode")
+            << QStringList{"season01-poster.jpg", "season02-poster.jpg", "poster.jpg"} << "Dark S02E01.mkv"
+            << 2 << "season02-poster.jpg";
+        QTest::newRow("season poster one folder up") << QStringList{"../season01-poster.png", "../poster.jpg"}
+                                                     << "Dark S01E01.mkv" << 1 << "../season01-poster.png";
+        QTest::newRow("specials") << QStringList{"season-specials-poster.jpg", "season01-poster.jpg"}
+                                  << "Dark S00E01.mkv" << 0 << "season-specials-poster.jpg";
+        QTest::newRow("the episode's own before its season's")
+            << QStringList{"season01-poster.jpg", "Dark S01E01-poster.jpg"} << "Dark S01E01.mkv" << 1
+            << "Dark S01E01-poster.jpg";
+        QTest::newRow("a film takes no season poster")
+            << QStringList{"season01-poster.jpg", "folder.jpg"} << "Heat.mkv" << -1 << "folder.jpg";
+    }
+
+    void own_posters_before_the_folders()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, video);
+        QFETCH(int, season);
+        QFETCH(QString, expected);
+        const QString dir = folder(QStringLiteral("show/Season"));
+        for (const char* other : {"Heat (1995).mkv", "Alien (1979).mkv", "Ronin (1998).mkv"}) {
+            write_file(QDir(dir).filePath(QString::fromLatin1(other)), 10);
+        }
+        const QString path = write_file(QDir(dir).filePath(video), 10);
+        for (const QString& name : pictures) {
+            write_file(QDir(dir).filePath(name), 4096);
+        }
+        QCOMPARE(find_local_poster(path, season),
+                 expected.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).filePath(expected)));
     }
 
     void two_pictures_fall_back_to_a_thumbnail()

@@ -275,6 +275,59 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("gstreamer1.0-plugins-bad")));
         }
     }
+
+    void playback_speeds_step_data()
+    {
+        QTest::addColumn<double>("current");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("faster from normal") << 1.0 << 1 << 1.25 << "×1,25";
+        QTest::newRow("slower from normal") << 1.0 << -1 << 0.75 << "×0,75";
+        QTest::newRow("slowest stays") << 0.5 << -1 << 0.5 << "×0,5";
+        QTest::newRow("fastest stays") << 2.0 << 1 << 2.0 << "×2";
+        QTest::newRow("between two steps, faster") << 1.1 << 1 << 1.25 << "×1,25";
+        QTest::newRow("between two steps, slower") << 1.1 << -1 << 1.0 << "×1";
+        QTest::newRow("beyond the range comes back") << 8.0 << 0 << 2.0 << "×2";
+        QTest::newRow("not a number") << qQNaN() << 1 << 1.0 << "×1";
+    }
+
+    void playback_speeds_step()
+    {
+        QFETCH(double, current);
+        QFETCH(int, step);
+        QFETCH(double, expected);
+        QFETCH(QString, label);
+        const double speed = step_playback_speed(current, step);
+        QCOMPARE(speed, expected);
+        QCOMPARE(playback_speed_label(speed), label);
+    }
+
+    void chapter_jumps_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<qint64>("expected"); // -1: nowhere to go
+        // Chapters at 0:00, 1:00 and 2:00.
+        QTest::newRow("next from inside the first") << qint64(30000) << 1 << qint64(60000);
+        QTest::newRow("next from a start") << qint64(60000) << 1 << qint64(120000);
+        QTest::newRow("no next after the last") << qint64(150000) << 1 << qint64(-1);
+        QTest::newRow("previous goes back to the start of the one playing")
+            << qint64(75000) << -1 << qint64(60000);
+        QTest::newRow("previous just after a start goes to the one before")
+            << qint64(61500) << -1 << qint64(0);
+        QTest::newRow("previous in the first chapter goes to its start") << qint64(1000) << -1 << qint64(0);
+    }
+
+    void chapter_jumps()
+    {
+        QFETCH(qint64, position);
+        QFETCH(int, step);
+        QFETCH(qint64, expected);
+        const QList<qint64> starts{0, 60000, 120000};
+        QCOMPARE(chapter_jump_target(starts, position, step).value_or(-1), expected);
+        QCOMPARE(chapter_jump_target({}, position, step), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)

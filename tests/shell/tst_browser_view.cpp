@@ -535,7 +535,7 @@ void TestBrowserView::empty_section_resets_hero()
     QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
              static_cast<QWidget*>(w().hero_panel()->poster()));
     QCOMPARE(w().hero_panel()->poster()->text(), QStringLiteral("NO POSTER"));
-    QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestBrowserView::selection_survives_reload()
@@ -692,11 +692,18 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     QCOMPARE(w().hero_preview_current_id().value_or(-1), longer);
     QVERIFY(w().hero_panel()->pending_seek_ms());
 
+    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
+    const QUrl first_source = player->source();
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     w().select_video(shorter);
     QCOMPARE(w().hero_preview_current_id().value_or(-1), shorter);
     QVERIFY(!w().hero_panel()->pending_seek_ms());
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
-    QCOMPARE(player->source(), QUrl::fromLocalFile(short_path));
+    // The selection only pauses the running preview: a playing pipeline stopped within the
+    // click would hold the window while its streaming thread hands over its frame.
+    QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
+    QCOMPARE(player->source(), first_source);
+    QTRY_COMPARE(player->source(), QUrl::fromLocalFile(short_path));
+    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     // Well past the 900 ms: a seek taken over from the first video would have landed by now.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2500, kMediaTimeoutMs);
     QVERIFY2(player->position() < 18000, qPrintable(QString::number(player->position())));

@@ -110,6 +110,7 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     connect(m_hero_preview_player, &QMediaPlayer::mediaStatusChanged, this,
             &HeroPanel::on_hero_preview_status);
     connect(m_hero_preview_player, &QMediaPlayer::errorOccurred, this, &HeroPanel::on_hero_preview_error);
+    connect(m_surface, &PlaybackSurface::media_changed, this, &HeroPanel::preview_changed);
     // The jump waits for both the 900 ms and, through the seeker, a media that can seek.
     m_seek_timer = new QTimer(this);
     m_seek_timer->setSingleShot(true);
@@ -188,7 +189,7 @@ void HeroPanel::set_poster(const QString& path, bool stop_preview)
 {
     if (stop_preview) {
         drop_pending_seek();
-        m_hero_preview_player->stop();
+        m_surface->stop_soon();
     }
     m_hero_stack->setCurrentWidget(m_poster);
     m_poster_path = path;
@@ -237,21 +238,35 @@ void HeroPanel::start_preview(const QString& video_path, std::optional<qint64> s
     m_hero_preview_audio->setVolume(0.0F);
     m_hero_preview_audio->setMuted(true);
     const QUrl source = QUrl::fromLocalFile(video_path);
-    if (source == m_hero_preview_player->source() &&
-        m_hero_preview_player->error() == QMediaPlayer::NoError) {
-        // The same video again (a home rebuild selects its hero twice): rewinding is enough.
-        // Setting the source again stops the pipeline first, and with GStreamer that stop
-        // blocks the window for up to a second while the previous start is still pending.
-        m_hero_preview_player->setPosition(0);
-    } else {
-        m_hero_preview_player->setSource(source);
-    }
     m_hero_stack->setCurrentWidget(m_hero_video);
-    if (m_paused) {
-        m_hero_preview_player->pause();
-    } else {
-        m_hero_preview_player->play();
+    const PlaybackSurface::After after =
+        m_paused ? PlaybackSurface::After::Pause : PlaybackSurface::After::Play;
+    if (m_surface->coming_source() == source) {
+        // Already on its way in (a home rebuild selects its hero twice).
+        m_surface->set_after(after);
+        return;
     }
+    if (!m_surface->changing() && source == m_hero_preview_player->source() &&
+        m_hero_preview_player->error() == QMediaPlayer::NoError) {
+        // The same video again: rewinding is enough, the pipeline is not torn down.
+        m_hero_preview_player->setPosition(0);
+        if (m_paused) {
+            m_hero_preview_player->pause();
+        } else {
+            m_hero_preview_player->play();
+        }
+        if (m_pending_seek) {
+            m_seek_timer->start();
+        }
+        return;
+    }
+    // Another video: the player lets the old one go over a few turns of the event loop, so
+    // that a selection never waits on the media back-end; its jump is timed from its start.
+    m_surface->change_media(source, after);
+}
+
+void HeroPanel::preview_changed()
+{
     if (m_pending_seek) {
         m_seek_timer->start();
     }
@@ -286,8 +301,8 @@ void HeroPanel::set_favorite_tint(bool favorite)
 
 void HeroPanel::on_hero_preview_status(QMediaPlayer::MediaStatus status)
 {
-    // Loops for as long as the selection stays.
-    if (status == QMediaPlayer::EndOfMedia) {
+    // Loops for as long as the selection stays (and not a video on its way out).
+    if (status == QMediaPlayer::EndOfMedia && !m_surface->changing()) {
         m_hero_preview_player->setPosition(0);
         if (!m_paused) {
             m_hero_preview_player->play();
@@ -301,6 +316,10 @@ void HeroPanel::set_paused(bool paused)
         return;
     }
     m_paused = paused;
+    if (m_surface->changing()) {
+        m_surface->set_after(paused ? PlaybackSurface::After::Pause : PlaybackSurface::After::Play);
+        return;
+    }
     if (paused) {
         if (m_hero_preview_player->playbackState() == QMediaPlayer::PlayingState) {
             m_hero_preview_player->pause();

@@ -105,6 +105,7 @@ protected:
 
 private:
     void drop_pending_seek();
+    void preview_changed();
     void poster_arrived(const QString& key, const QImage& cover);
     void show_poster_cover(const QImage& cover, const QSize& box);
 

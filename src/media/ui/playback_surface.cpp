@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -39,6 +40,9 @@ PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* p
         m_player->setVideoOutput(m_video);
     }
     m_seeker = new MediaSeeker(m_player, this);
+    m_step = new QTimer(this);
+    m_step->setSingleShot(true);
+    connect(m_step, &QTimer::timeout, this, &PlaybackSurface::step_change);
     if (!video_parent) {
         m_unparented_picture = m_picture;
     }
@@ -60,6 +64,73 @@ void PlaybackSurface::play_file(const QString& path)
 {
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
+}
+
+namespace {
+
+// From the pause to the stop: time for the streaming thread to hand over the frame it holds
+// (or the one it prerolls on pausing) while the main thread runs its event loop.
+constexpr int kPauseSettleMs = 40;
+
+} // namespace
+
+void PlaybackSurface::change_media(const QUrl& source, After after)
+{
+    m_coming = source;
+    m_after = after;
+    start_change();
+}
+
+void PlaybackSurface::stop_soon()
+{
+    m_coming.reset();
+    start_change();
+}
+
+void PlaybackSurface::start_change()
+{
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+        m_step->start(kPauseSettleMs);
+    } else if (!m_step->isActive()) {
+        m_step->start(0);
+    }
+}
+
+bool PlaybackSurface::changing() const
+{
+    return m_step->isActive();
+}
+
+void PlaybackSurface::step_change()
+{
+    if (m_player->playbackState() != QMediaPlayer::StoppedState) {
+        // Paused on an earlier turn: the pipeline's last frame is taken, the stop is short.
+        m_player->stop();
+        if (m_coming) {
+            m_step->start(0);
+        }
+        return;
+    }
+    if (!m_coming) {
+        return;
+    }
+    if (!m_player->source().isEmpty()) {
+        // The old pipeline is torn down on a turn of its own, the new one opened on the next.
+        m_player->setSource(QUrl());
+        m_step->start(0);
+        return;
+    }
+    const QUrl source = *m_coming;
+    m_coming.reset();
+    m_player->setSource(source);
+    if (m_after == After::Play) {
+        m_player->play();
+    } else {
+        m_player->pause();
+    }
+
+    emit media_changed();
 }
 
 bool PlaybackSurface::is_playing() const

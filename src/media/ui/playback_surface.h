@@ -3,10 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 class QAudioOutput;
 class QMediaPlayer;
 class QPushButton;
+class QTimer;
 class QVideoSink;
 class QVideoWidget;
 class QWidget;
@@ -53,6 +57,25 @@ public:
 
     // Opens the file and starts it.
     void play_file(const QString& path);
+
+    // What the player does once its new media is set.
+    enum class After { Play, Pause };
+    // Puts source in the player without holding the main thread for long. A playing
+    // pipeline's streaming thread waits on the main thread for the frame it hands over:
+    // stopping it in one call holds the window for about 300 ms. So a playing player is
+    // paused at once (an asynchronous call), stopped on a later turn of the event loop, once
+    // its last frame is taken, its old media let go on the next turn and the new source set
+    // on the turn after, then played or left paused. A newer call, or stop_soon(), replaces
+    // a change not done yet. media_changed() follows.
+    void change_media(const QUrl& source, After after);
+    // Stops the player the same way (paused now, stopped on a later turn); the source stays.
+    void stop_soon();
+    // Whether a change_media() or stop_soon() is under way.
+    bool changing() const;
+    // The source a change_media() under way brings in, if any.
+    std::optional<QUrl> coming_source() const { return changing() ? m_coming : std::nullopt; }
+    // What the player will do once its new media is set (for a pause asked meanwhile).
+    void set_after(After after) { m_after = after; }
     bool is_playing() const;
     // Pauses while playing, plays otherwise.
     void toggle_play();
@@ -69,8 +92,19 @@ public:
     // Keeps the button's label in step with the player's state.
     void follow_with_play_button(QPushButton* button);
 
+signals:
+    // change_media() has set the new source.
+    void media_changed();
+
 private:
+    void start_change();
+    void step_change();
+
     QMediaPlayer* m_player = nullptr;
+    QTimer* m_step = nullptr;
+    // The source a change is bringing in; none for a stop.
+    std::optional<QUrl> m_coming;
+    After m_after = After::Play;
     QAudioOutput* m_audio = nullptr;
     QWidget* m_picture = nullptr;
     QVideoWidget* m_video = nullptr;

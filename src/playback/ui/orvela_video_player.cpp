@@ -23,7 +23,10 @@
 #include "media/ui/playback_surface.h"
 #include "media/ui/video_canvas.h"
 #include "playback/playback_rules.h"
+#include "playback/ui/chapter_chooser.h"
 #include "playback/ui/player_frame.h"
+#include "playback/ui/seek_bar.h"
+#include "playback/ui/speed_chooser.h"
 #include "playback/ui/stream_report_source.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/surface_media.h"
@@ -60,6 +63,9 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
             return;
         }
         show_in_shape();
+        if (const MediaStreamReport* report = m_reports->report_for(path)) {
+            m_chapter_btn->set_chapters(report->probe.chapters);
+        }
         if (m_error_shown && !m_error_detail.isEmpty()) {
             show_failure();
         } else {
@@ -147,7 +153,8 @@ void OrvelaVideoPlayer::build_ui()
     // room for the volume slider beside long track names.
     auto* seek_row = new QHBoxLayout();
     seek_row->setSpacing(10);
-    m_position_slider = new QSlider(Qt::Horizontal, m_controls_frame);
+    auto* seek_bar = new SeekBar(m_controls_frame);
+    m_position_slider = seek_bar;
     m_position_slider->setRange(0, 0);
     m_position_slider->setAccessibleName(QStringLiteral("Position dans la vidéo"));
     connect(m_position_slider, &QSlider::sliderMoved, this, [this](int value) { m_session->move_to(value); });
@@ -178,6 +185,14 @@ void OrvelaVideoPlayer::build_ui()
     m_forward_btn->setAccessibleName(QStringLiteral("Avancer de 10 secondes"));
     connect(m_forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
     row->addWidget(m_forward_btn);
+    m_chapter_btn = new ChapterChooser(
+        seek_bar, [this](qint64 ms) { m_session->move_to(ms); }, [this] { return m_player->position(); },
+        m_controls_frame);
+    m_chapter_btn->setObjectName(QStringLiteral("Chapters"));
+    row->addWidget(m_chapter_btn);
+    m_speed_btn = new SpeedChooser(m_player, m_video, m_controls_frame);
+    m_speed_btn->setObjectName(QStringLiteral("Speed"));
+    row->addWidget(m_speed_btn);
 
     row->addStretch(1);
 
@@ -229,6 +244,9 @@ void OrvelaVideoPlayer::on_switched()
     m_failure_shown = false;
     m_error_detail.clear();
     show_in_shape();
+    // Each video starts at its normal speed, its own chapters once its probe is in.
+    m_speed_btn->reset();
+    m_chapter_btn->set_chapters({});
     const QString title = m_session->title();
     setWindowTitle(kWindowTitlePrefix + title);
     m_title_label->setText(title);
@@ -395,6 +413,20 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_S:
         m_subtitle_combo->cycle();
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_BracketLeft:
+        m_chapter_btn->jump(-1);
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_BracketRight:
+        m_chapter_btn->jump(1);
+        break;
+    case Qt::Key_Less:
+        m_speed_btn->step(-1);
+        break;
+    case Qt::Key_Greater:
+        m_speed_btn->step(1);
         break;
     case Qt::Key_G:
         m_subtitle_combo->move_offset(-SubtitleChooser::OFFSET_STEP_MS);

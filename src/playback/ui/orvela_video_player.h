@@ -19,6 +19,8 @@ class QTimer;
 
 namespace orvela {
 
+class ChapterChooser;
+class SpeedChooser;
 class StreamReportSource;
 class SubtitleChooser;
 
@@ -110,6 +112,10 @@ public:
     // "Sous-titres": keys S (next choice), G and H (text earlier, later).
     SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
     QSlider* volume_slider() const { return m_volume_slider; }
+    // "Chapitres" (hidden without chapters): keys PgUp/PgDn and [ ].
+    ChapterChooser* chapter_btn() const { return m_chapter_btn; }
+    // The playback speed: keys < and >.
+    SpeedChooser* speed_btn() const { return m_speed_btn; }
 
 signals:
     // The chooser was rebuilt (at the first listing, on new tracks, when ffprobe's answer
@@ -159,6 +165,8 @@ private:
     AudioTrackChooser* m_audio_combo = nullptr;
     SubtitleChooser* m_subtitle_combo = nullptr;
     QSlider* m_volume_slider = nullptr;
+    ChapterChooser* m_chapter_btn = nullptr;
+    SpeedChooser* m_speed_btn = nullptr;
 };
 
 } // namespace orvela

@@ -29,7 +29,10 @@
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "playback/ui/chapter_chooser.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/seek_bar.h"
+#include "playback/ui/speed_chooser.h"
 #include "playback/player_host.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
@@ -818,6 +821,87 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() && p->player()->position() > 200, kPlayTimeoutMs);
         QVERIFY(p->player()->hasVideo());
         QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.value(0).text));
+        QVERIFY(p->close());
+    }
+
+    void chapters_are_listed_marked_and_jumped_through()
+    {
+        const QString path = copy(Clip::Mkv_Chapters, QStringLiteral("chapters.mkv"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        auto* chapters = p->findChild<ChapterChooser*>(QStringLiteral("Chapters"));
+        QVERIFY(chapters);
+        QTRY_COMPARE_WITH_TIMEOUT(chapters->chapters().size(), 3, kLoadTimeoutMs);
+        QVERIFY(chapters->isVisible());
+        QCOMPARE(chapters->chapters().at(1).title, QStringLiteral("La poursuite"));
+        auto* bar = qobject_cast<SeekBar*>(p->position_slider());
+        QVERIFY(bar);
+        QCOMPARE(bar->marks(), (QList<qint64>{0, 2000, 4000}));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kPlayTimeoutMs);
+
+        // ] and PgDn go to the next chapter's start, [ and PgUp back.
+        QTest::keyClick(p, Qt::Key_BracketRight);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() >= 2000 && p->player()->position() < 4000,
+                                 kPlayTimeoutMs);
+        QTest::keyClick(p, Qt::Key_PageDown);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() >= 4000, kPlayTimeoutMs);
+        p->player()->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kPlayTimeoutMs);
+        // Just after a start, back goes to the chapter before.
+        QTest::keyClick(p, Qt::Key_PageUp);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() >= 2000 && p->player()->position() < 2500,
+                                 kPlayTimeoutMs);
+        QTest::keyClick(p, Qt::Key_BracketLeft);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() < 500, kPlayTimeoutMs);
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QVERIFY(p->close());
+    }
+
+    void a_file_without_chapters_hides_the_list()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("plain.mp4"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kPlayTimeoutMs);
+        auto* chapters = p->findChild<ChapterChooser*>(QStringLiteral("Chapters"));
+        QVERIFY(chapters);
+        QVERIFY(!chapters->isVisible());
+        QVERIFY(!chapters->jump(1));
+        QVERIFY(qobject_cast<SeekBar*>(p->position_slider())->marks().isEmpty());
+        QVERIFY(p->close());
+    }
+
+    void speed_steps_show_and_reset_for_the_next_video()
+    {
+        const QString first = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
+        const QString second = copy(Clip::Mp4_5s, QStringLiteral("next.mp4"));
+        const qint64 a = m_host->add(first);
+        const qint64 b = m_host->add(second);
+        OrvelaVideoPlayer* p = open(first, a, {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(settled(p), kPlayTimeoutMs);
+        auto* speed = p->findChild<SpeedChooser*>(QStringLiteral("Speed"));
+        QVERIFY(speed);
+        QCOMPARE(speed->text(), QStringLiteral("×1"));
+
+        QTest::keyClick(p, Qt::Key_Greater);
+        QTest::keyClick(p, Qt::Key_Greater);
+        QCOMPARE(p->player()->playbackRate(), 1.5);
+        QCOMPARE(speed->text(), QStringLiteral("×1,5"));
+        QVERIFY(speed->notice()->isVisible());
+        QCOMPARE(speed->notice()->text(), QStringLiteral("Vitesse ×1,5"));
+        // The notice goes by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!speed->notice()->isVisible(), kLoadTimeoutMs);
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(p, Qt::Key_Less);
+        }
+        QCOMPARE(p->player()->playbackRate(), 0.5);
+        speed->set_speed(2.0);
+        QCOMPARE(p->player()->playbackRate(), 2.0);
+
+        p->next_video();
+        QTRY_COMPARE_WITH_TIMEOUT(p->video_id(), std::optional<qint64>(b), kLoadTimeoutMs);
+        QCOMPARE(p->player()->playbackRate(), 1.0);
+        QCOMPARE(speed->text(), QStringLiteral("×1"));
         QVERIFY(p->close());
     }
 
