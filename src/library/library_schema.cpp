@@ -118,6 +118,19 @@ const char* const kCreateFiles[] = {
     "DELETE FROM video_files WHERE id = OLD.id; END",
 };
 
+// What the sound of a season's episodes told: per file (by its content key, so that a rescan
+// or a rename of an unchanged file costs nothing) where its opening titles and end credits
+// run, nulls when it has none, and which season it was compared within (a digest of the
+// season's files: a new episode has the season compared again). Beside it, the viewer's
+// choice per series to skip them without asking.
+const char* const kCreateMarks[] = {
+    "CREATE TABLE IF NOT EXISTS episode_marks (content_key TEXT PRIMARY KEY, season_signature TEXT NOT NULL, "
+    "intro_start REAL, intro_end REAL, intro_confidence REAL, credits_start REAL, credits_end REAL, "
+    "credits_confidence REAL, analysed_at TEXT DEFAULT CURRENT_TIMESTAMP)",
+    "CREATE TABLE IF NOT EXISTS series_preferences (series_key TEXT PRIMARY KEY, "
+    "skip_credits INTEGER NOT NULL DEFAULT 0)",
+};
+
 const char* const kCreateSettings =
     "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT)";
 
@@ -253,6 +266,9 @@ void setup_database(Database& db)
             db.exec(QString::fromLatin1(statement));
         }
         for (const char* statement : kCreateFiles) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        for (const char* statement : kCreateMarks) {
             db.exec(QString::fromLatin1(statement));
         }
         if (rebuilt) {

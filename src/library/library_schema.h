@@ -12,8 +12,9 @@ class Database;
 // kept, 1 once the indexes of the browser's orderings exist, 2 once every row has its keys
 // in video_keys (kept by triggers), 3 once video_files holds what a scan learns of each file
 // beyond the name (its content key, what its .nfo says, whether it is an extra), 4 once the
-// letter index folds accents.
-inline constexpr int LIBRARY_SCHEMA_VERSION = 4;
+// letter index folds accents, 5 once episode_marks and series_preferences keep the opening
+// titles and end credits found in each episode and the choice to skip them.
+inline constexpr int LIBRARY_SCHEMA_VERSION = 5;
 
 // Column names of videos, in table order.
 const QStringList& video_columns();

@@ -109,9 +109,6 @@ std::vector<std::optional<MarkedPart>> shared_parts(const std::vector<const Audi
             if (!stretch) {
                 continue;
             }
-            fprintf(stderr, "pair %d %d: a %.2f-%.2f b %.2f-%.2f err %.3f\n", i, j,
-                    a.time_of(stretch->start_a), a.time_of(stretch->end_a), b.time_of(stretch->start_b),
-                    b.time_of(stretch->end_b), stretch->bit_error);
             candidates[size_t(i)].push_back(
                 {a.time_of(stretch->start_a), a.time_of(stretch->end_a), stretch->bit_error});
             candidates[size_t(j)].push_back(

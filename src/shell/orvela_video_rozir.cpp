@@ -28,11 +28,13 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
+#include "library/episode_mark_scanner.h"
 #include "library/library_reader.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
+#include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_windows.h"
 #include "shell/startup_paint_log.h"
 #include "shell/view_reads.h"
@@ -88,6 +90,22 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
             &OrvelaVideoRozir::show_resolved_media);
     m_players = new PlayerWindows(m_player_windows, *this, this);
     connect(m_players, &PlayerWindows::coverage_changed, this, &OrvelaVideoRozir::update_hero_pause);
+    m_mark_scanner = new EpisodeMarkScanner(this);
+    m_mark_scanner->set_library(m_conn.get());
+    m_mark_scanner->set_busy_folders([this] {
+        QStringList folders;
+        for (const QPointer<QWidget>& window : m_player_windows) {
+            const auto* player = qobject_cast<const OrvelaVideoPlayer*>(window.data());
+            if (player && player->isVisible() && player->is_opened()) {
+                folders << QFileInfo(player->path()).absolutePath();
+            }
+        }
+        return folders;
+    });
+    connect(m_players, &PlayerWindows::coverage_changed, m_mark_scanner,
+            &EpisodeMarkScanner::players_changed);
+    connect(m_scan_flow, &FolderScanFlow::finished, m_mark_scanner,
+            [this] { m_mark_scanner->run_soon(EpisodeMarkScanner::BETWEEN_SEASONS_MS); });
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
 
@@ -106,6 +124,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     // Once per start, beside the first view: stored posters that are placeholders or gone.
     // Every poster file is looked at, which takes seconds in a large library.
     start_poster_repair();
+    // Once the start-up has long settled: the seasons a closed program had not finished.
+    m_mark_scanner->run_soon(EpisodeMarkScanner::IDLE_START_MS);
 }
 
 OrvelaVideoRozir::~OrvelaVideoRozir()
@@ -379,6 +399,8 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     // Listening stops and the listener is waited for; queued phrases no longer run.
     m_voice->shut_down();
     m_scan_flow->cancel();
+    m_mark_scanner->stop();
+    m_mark_scanner->set_library(nullptr);
     // Open players stay open, but their position so far goes in while the connection is
     // still there; later saves have nowhere to go and are skipped.
     m_players->save_open_progress();

@@ -53,6 +53,7 @@ class FolderScanFlow;
 class LibraryReader;
 struct ViewAnswer;
 class MissingMediaResolver;
+class EpisodeMarkScanner;
 class PlayerWindows;
 class HeroPanel;
 class LibraryStatsRow;
@@ -387,6 +388,8 @@ private:
     QVBoxLayout* m_content_layout = nullptr;
     bool m_compact_top = false;
     MissingMediaResolver* m_media_resolver = nullptr;
+    // The opening titles and end credits of the seasons, found in the background.
+    EpisodeMarkScanner* m_mark_scanner = nullptr;
     PlayerWindows* m_players = nullptr;
     // The page of cards and the home view, one above the other, their cards from one shelf.
     CardShelf* m_card_shelf = nullptr;

@@ -69,7 +69,8 @@ void TestLibraryDatabase::new_file_gets_both_tables()
     db.open(DB_FILE());
     setup_database(db);
     // The trigram index of the search keeps its own tables under its name.
-    QCOMPARE(table_names(db), (QStringList{"app_settings", "sqlite_sequence", "video_files", "video_keys",
+    QCOMPARE(table_names(db), (QStringList{"app_settings", "episode_marks", "series_preferences",
+                                           "sqlite_sequence", "video_files", "video_keys",
                                            "video_search", "video_search_config", "video_search_data",
                                            "video_search_docsize", "video_search_idx", "videos"}));
     QStringList columns;

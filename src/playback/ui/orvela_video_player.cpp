@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/logging.h"
 #include "app/ui/dialog_service.h"
+#include "library/database.h"
+#include "library/episode_marks_store.h"
 #include "app/ui/window_placement.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
@@ -25,6 +28,7 @@
 #include "playback/playback_rules.h"
 #include "playback/ui/chapter_chooser.h"
 #include "playback/ui/player_frame.h"
+#include "playback/ui/skip_offer.h"
 #include "playback/ui/seek_bar.h"
 #include "playback/ui/speed_chooser.h"
 #include "playback/ui/stream_report_source.h"
@@ -75,6 +79,29 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
     build_ui();
     m_fullscreen = new FullscreenControls(this, m_video, {m_player_topbar, m_controls_frame});
     m_hide_controls_timer = m_fullscreen->hide_timer();
+    m_skip = new SkipOffer(m_video);
+    connect(m_skip, &SkipOffer::seek_requested, this, [this](qint64 ms) {
+        if (m_session) {
+            m_session->move_to(ms);
+        }
+    });
+    // As at the end of the media: the episode counts as seen, the next one follows.
+    connect(m_skip, &SkipOffer::next_requested, this, [this] {
+        if (m_session) {
+            m_session->media_ended(true);
+        }
+    });
+    connect(m_continuous_check, &QCheckBox::toggled, m_skip, &SkipOffer::set_count_down);
+    connect(m_skip_credits_check, &QCheckBox::toggled, this, [this](bool skip) {
+        m_skip->set_skip_automatically(skip);
+        if (Database* db = m_host_link.library()) {
+            try {
+                set_series_skips_credits(*db, m_series_key, skip);
+            } catch (const DatabaseError& error) {
+                qCWarning(lc_playback) << "series choice not kept:" << error.message();
+            }
+        }
+    });
     connect_player();
 }
 
@@ -115,7 +142,32 @@ void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::opt
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_path(m_session->path());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
+    load_skip_marks();
     m_session->start();
+}
+
+void OrvelaVideoPlayer::load_skip_marks()
+{
+    EpisodeMarks marks;
+    QString series;
+    bool skip = false;
+    Database* db = m_host_link.library();
+    if (db && m_session->video_id()) {
+        try {
+            marks = fetch_episode_marks(*db, *m_session->video_id());
+            series = series_key_of(*db, *m_session->video_id());
+            skip = series_skips_credits(*db, series);
+        } catch (const DatabaseError& error) {
+            // Without them the video plays as any other.
+            qCWarning(lc_playback) << "titles and credits not read:" << error.message();
+        }
+    }
+    m_series_key = series;
+    m_skip->set_marks(marks, m_session->playlist_ids().size() > 1, m_continuous_check->isChecked());
+    m_skip->set_skip_automatically(skip);
+    const QSignalBlocker blocker(m_skip_credits_check);
+    m_skip_credits_check->setChecked(skip);
+    m_skip_credits_check->setVisible(!series.isEmpty());
 }
 
 OrvelaVideoPlayer::~OrvelaVideoPlayer()
@@ -136,6 +188,12 @@ void OrvelaVideoPlayer::build_ui()
     m_title_label->setStyleSheet(QStringLiteral("font-size:13pt; font-weight:800; color:#f1f1f1;"));
     m_title_label->setWordWrap(false);
     frame.top_row->addWidget(m_title_label, 1);
+    m_skip_credits_check =
+        new QCheckBox(QStringLiteral("Passer les génériques automatiquement"), m_player_topbar);
+    m_skip_credits_check->setObjectName(QStringLiteral("SkipCredits"));
+    m_skip_credits_check->setStyleSheet(QStringLiteral("color:#f1f1f1; font-weight:700;"));
+    m_skip_credits_check->hide();
+    frame.top_row->addWidget(m_skip_credits_check);
     auto* subtitle_label = new QLabel(QStringLiteral("Sous-titres"), m_player_topbar);
     subtitle_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     frame.top_row->addWidget(subtitle_label);
@@ -253,6 +311,7 @@ void OrvelaVideoPlayer::on_switched()
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_path(m_session->path());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
+    load_skip_marks();
 }
 
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
@@ -271,6 +330,7 @@ void OrvelaVideoPlayer::on_position_changed(qint64 position)
         m_position_slider->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
     }
     update_time_label();
+    m_skip->position_changed(position);
 }
 
 void OrvelaVideoPlayer::update_time_label()
@@ -389,8 +449,15 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
         toggle_play();
         break;
+    case Qt::Key_I:
+        m_skip->skip_intro();
+        break;
     case Qt::Key_Escape:
-        // Out of full screen first, then the window closes.
+        // The offer over the picture goes first; then out of full screen; then the window
+        // closes.
+        if (m_skip->dismiss()) {
+            break;
+        }
         if (isFullScreen()) {
             m_fullscreen->leave();
         } else {

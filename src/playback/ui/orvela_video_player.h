@@ -19,6 +19,7 @@ class QTimer;
 
 namespace orvela {
 
+class SkipOffer;
 class ChapterChooser;
 class SpeedChooser;
 class StreamReportSource;
@@ -112,6 +113,10 @@ public:
     // "Sous-titres": keys S (next choice), G and H (text earlier, later).
     SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
     QSlider* volume_slider() const { return m_volume_slider; }
+    // "Passer l'intro" and "Épisode suivant" over the picture (key I), and the series' choice
+    // to skip them without asking.
+    SkipOffer* skip_offer() const { return m_skip; }
+    QCheckBox* skip_credits_check() const { return m_skip_credits_check; }
     // "Chapitres" (hidden without chapters): keys PgUp/PgDn and [ ].
     ChapterChooser* chapter_btn() const { return m_chapter_btn; }
     // The playback speed: keys < and >.
@@ -144,6 +149,8 @@ private:
     // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
     void show_failure();
     void on_switched();
+    // The found titles and credits of the video now playing, and its series' choice.
+    void load_skip_marks();
 
     std::unique_ptr<SurfaceMedia> m_media;
     PlaybackSession* m_session = nullptr;
@@ -165,6 +172,9 @@ private:
     AudioTrackChooser* m_audio_combo = nullptr;
     SubtitleChooser* m_subtitle_combo = nullptr;
     QSlider* m_volume_slider = nullptr;
+    SkipOffer* m_skip = nullptr;
+    QCheckBox* m_skip_credits_check = nullptr;
+    QString m_series_key;
     ChapterChooser* m_chapter_btn = nullptr;
     SpeedChooser* m_speed_btn = nullptr;
 };
