@@ -50,6 +50,12 @@ QList<QWidget*> controls_of(QWidget* window)
             if (qobject_cast<QComboBox*>(widget->parentWidget()) || widget->inherits("QScrollBar")) {
                 continue;
             }
+            // A button that shows nothing yet (an offer over the picture waiting for its text)
+            // is said once it shows.
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (button && button->text().isEmpty() && !button->isVisibleTo(window)) {
+                continue;
+            }
             found << widget;
         }
     }
