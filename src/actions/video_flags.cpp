@@ -43,22 +43,28 @@ bool card_flag(const VideoRow& row, const QString& column)
 
 std::optional<int> toggle_favorite_flag(Database& db, qint64 id)
 {
+    // Read and written under one write lock: two toggles at once, from this program and
+    // another one on the same library, end as one after the other, never as one lost.
+    Transaction transaction(db, Transaction::Kind::Immediate);
     const std::optional<int> value =
         flipped_flag(db, id, [](const VideoRow& row) { return card_flag(row, QStringLiteral("favorite")); });
     if (value) {
         db.execute(kUpdateFavorite, {*value, id});
     }
+    transaction.commit();
     return value;
 }
 
 std::optional<int> toggle_watched_flag(Database& db, qint64 id)
 {
+    Transaction transaction(db, Transaction::Kind::Immediate);
     const std::optional<int> value =
         flipped_flag(db, id, [](const VideoRow& row) { return card_flag(row, QStringLiteral("watched")); });
     if (value) {
         const double progress = *value == 1 ? 1.0 : 0.0;
         db.execute(kUpdateWatched, {*value, progress, *value, id});
     }
+    transaction.commit();
     return value;
 }
 

@@ -10,8 +10,9 @@ namespace orvela {
 class Database;
 
 // The per-video flags the browser switches. Each reads the current flag, writes the other
-// value and answers it; no value when the id has no row. A database failure throws
-// DatabaseError and leaves the row as it was.
+// value and answers it, in one immediate transaction (toggles from two connections never
+// lose one); no value when the id has no row. A database failure throws DatabaseError and
+// leaves the row as it was.
 std::optional<int> toggle_favorite_flag(Database& db, qint64 id);
 // Watched also moves the resume point: to the end (the duration, 0 when unknown) with
 // progress 1.0, or back to the start with progress 0.0.

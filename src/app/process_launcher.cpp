@@ -147,6 +147,7 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
     }
     result.started = true;
     ++g_started;
+    const qint64 child_pid = process.processId();
     const qint64 limit = std::max<qint64>(0, options.output_limit_bytes);
     const qint64 flood = limit * ProcessOptions::OUTPUT_FLOOD_FACTOR;
     OutputSink out;
@@ -210,6 +211,10 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
                 scope->note_timeout();
             }
             kill_child(process);
+            // What it said until then tells why it hung.
+            drain();
+            result.stdout_data = std::move(out.kept);
+            result.stderr_data = std::move(err.kept);
             return result;
         }
     }
@@ -218,6 +223,14 @@ ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOpt
         kill_child(process);
         return result;
     }
+#ifdef Q_OS_UNIX
+    // What it left running in the background (a wrapper's own children) ends with it.
+    if (child_pid > 0) {
+        ::kill(-static_cast<pid_t>(child_pid), SIGKILL);
+    }
+#else
+    (void)child_pid;
+#endif
     // What the child wrote just before it ended.
     drain();
     result.output_truncated = out.seen > out.kept.size() || err.seen > err.kept.size();

@@ -75,8 +75,9 @@ private:
 
 // Runs the program named by command[0] with the remaining elements as its arguments
 // (never through a shell), waits until it ends or its time limit passes. On Unix the
-// child leads a process group of its own, and the time limit kills the whole group (a
-// wrapper script and what it started); on Linux the child also dies with this process.
+// child leads a process group of its own, and the time limit or a cancel kills the whole
+// group (a wrapper script and what it started), as does the child's own end: nothing it left
+// running in the background outlives the run. On Linux the child also dies with this process.
 ProcessResult orvela_subprocess_run(const QStringList& command, const ProcessOptions& options = {});
 
 // The same, but a non-zero exit status fails the call.

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "library/database.h"
+#include "library/extras_and_parts.h"
 #include "library/search_fold.h"
 #include "library/video_rules.h"
 
@@ -316,6 +317,9 @@ SectionQuery build_section_query(const BrowseState& state, const QString& candid
         clauses.append(latin1(kLetterClause));
         params.append(state.active_letter);
     }
+
+    // Extras and the later parts of a film are shown under their film, never in a list.
+    clauses.append(latin1(LISTED_VIDEO_SQL));
 
     SectionOrder order = section ? section->order : SectionOrder::Default;
     if (order == SectionOrder::Recommendations) {

@@ -1,5 +1,6 @@
 #include "dashboard/hero_pick.h"
 
+#include "library/extras_and_parts.h"
 #include "library/video_presentation.h"
 
 #include "library/database.h"
@@ -13,11 +14,14 @@ namespace orvela {
 namespace {
 
 const char* const kPreferredPick =
-    "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (? IS NULL OR id<>?) AND "
+    "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND " ORVELA_LISTED_VIDEO_SQL
+    " AND (? IS NULL OR id<>?) AND "
     "(COALESCE(favorite,0)=1 OR COALESCE(play_count,0)>0 OR last_opened IS NOT NULL) ORDER BY RANDOM() LIMIT "
     "1";
-const char* const kAnyPick = "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (? IS NULL OR id<>?) "
-                             "ORDER BY RANDOM() LIMIT 1";
+const char* const kAnyPick =
+    "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND " ORVELA_LISTED_VIDEO_SQL
+    " AND (? IS NULL OR id<>?) "
+    "ORDER BY RANDOM() LIMIT 1";
 
 std::optional<VideoRow> pick_with(Database& db, const char* sql, const QVariant& current)
 {

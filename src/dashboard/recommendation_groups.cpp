@@ -10,6 +10,7 @@
 
 #include "dashboard/recommendation_scan.h"
 #include "dashboard/title_key_memo.h"
+#include "library/extras_and_parts.h"
 #include "library/database.h"
 #include "library/video_display_title.h"
 
@@ -24,12 +25,13 @@ namespace {
 // kept are then read whole by id.
 const QString kNextEpisodeScanSql = QStringLiteral(
     "SELECT id, title, path, folder, season, episode, watched, play_count, progress FROM videos "
-    "WHERE COALESCE(protected,0)=0 AND media_type='Série' AND season IS NOT NULL AND episode IS NOT NULL "
+    "WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+    " AND media_type='Série' AND season IS NOT NULL AND episode IS NOT NULL "
     "ORDER BY folder COLLATE NOCASE ASC, title COLLATE NOCASE ASC, season ASC, episode ASC");
 
-const QString kSagaScanSql =
-    QStringLiteral("SELECT id, title, path, folder, media_type, season, episode FROM videos "
-                   "WHERE COALESCE(protected,0)=0 ORDER BY title COLLATE NOCASE ASC");
+const QString kSagaScanSql = QStringLiteral(
+    "SELECT id, title, path, folder, media_type, season, episode FROM videos "
+    "WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " ORDER BY title COLLATE NOCASE ASC");
 
 constexpr double kSeenProgress = 0.1;
 constexpr int kSagaMinimumSize = 2;

@@ -14,6 +14,7 @@
 
 #include "dashboard/recommendation_scan.h"
 #include "dashboard/title_key_memo.h"
+#include "library/extras_and_parts.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
 #include "library/video_rules.h"
@@ -26,26 +27,30 @@ using namespace recommendation;
 namespace {
 
 // Plain lists: SQLite filters, orders and limits.
-const QString kContinueSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
+const QString kContinueSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                             " AND " +
                              in_progress_sql(u"COALESCE(progress,0)") +
                              " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
-const QString kRecentSql = QStringLiteral(
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 ORDER BY created_at DESC, id DESC LIMIT ?");
+const QString kRecentSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " ORDER BY created_at DESC, id DESC LIMIT ?");
 
-const QString kTrendingSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
-                                            "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
-                                            "DESC, last_opened DESC, created_at DESC LIMIT ?");
+const QString kTrendingSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
+                   "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
+                   "DESC, last_opened DESC, created_at DESC LIMIT ?");
 
 const QString kRecommendedSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
     "ORDER BY ((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + (CASE WHEN " +
     in_progress_sql(u"COALESCE(progress,0)") +
     " THEN 18 ELSE 0 END) + "
     "(CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END)) DESC, updated_at DESC, created_at DESC LIMIT ?";
 
 const QString kSeriesInProgressSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND media_type='Série' "
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " AND media_type='Série' "
                    "AND (") +
     progress_started_sql(u"COALESCE(progress,0)") +
     " OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL) "
@@ -53,25 +58,26 @@ const QString kSeriesInProgressSql =
 
 // Reference of the similar list.
 const QString kLastContextSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
                    "ORDER BY last_opened IS NULL ASC, last_opened DESC, play_count DESC, id DESC LIMIT 1");
 
 // The similar list reads every candidate row, but only the columns its scoring needs; the
 // few rows kept are then read whole by id. Filters and orders are those of the list itself.
 const QString kSimilarScanSql =
     QStringLiteral("SELECT id, title, path, folder, favorite, play_count, watched FROM videos "
-                   "WHERE COALESCE(protected,0)=0 AND id<>? ORDER BY id ASC");
+                   "WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id<>? ORDER BY id ASC");
 
 // Featured video.
-const QString kHeroOverrideSql =
-    QStringLiteral("SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0");
-const QString kHeroInProgressSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " +
-                                   in_progress_sql(u"COALESCE(progress,0)") +
-                                   " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
-const QString kHeroOpenedSql = QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND "
-                                              "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
+const QString kHeroOverrideSql = QStringLiteral(
+    "SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL "");
+const QString kHeroInProgressSql =
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND " +
+    in_progress_sql(u"COALESCE(progress,0)") + " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
+const QString kHeroOpenedSql =
+    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND "
+                   "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
 const QString kHeroAnySql = QStringLiteral(
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 "
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
     "ORDER BY COALESCE(favorite,0) DESC, COALESCE(play_count,0) DESC, created_at DESC LIMIT 1");
 
 constexpr int kSimilarFolderPoints = 120;

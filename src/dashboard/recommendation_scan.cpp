@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "library/extras_and_parts.h"
 #include "library/database.h"
 
 namespace orvela::recommendation {
@@ -13,8 +14,8 @@ namespace {
 
 // Whole rows of the kept ids; the protection test is repeated so that no path can hand out a
 // protected row.
-const QString kRowsByIdPrefix =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND id IN (");
+const QString kRowsByIdPrefix = QStringLiteral(
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id IN (");
 constexpr int kIdsPerStatement = 500;
 
 // QString compares UTF-16 units, which puts characters beyond U+FFFF (stored as surrogates)

@@ -1,6 +1,8 @@
 #include "library/database.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "library/search_fold.h"
 #include "library/video_row.h"
@@ -49,6 +51,21 @@ WriteFault classify_write_failure(int rc, bool writing, const QString& path)
     return primary == SQLITE_READONLY ? WriteFault::ReadOnlyFile : WriteFault::WriteError;
 }
 
+// SQLite's own wait sleeps longer and longer, up to 100 ms a turn: a connection that writes
+// again and again would find the file free at nearly every turn and keep the other waiting
+// until it gives up with "database is locked". Looking every millisecond, a writer gets its
+// turn between the other's transactions.
+constexpr int kBusyTurnsLimit = 5000; // about 5 s
+
+int wait_while_busy(void*, int turns)
+{
+    if (turns >= kBusyTurnsLimit) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(const QString& message, int code, WriteFault fault)
@@ -95,6 +112,10 @@ QString write_fault_text(WriteFault fault)
         return QStringLiteral("dossier en lecture seule");
     case WriteFault::WriteError:
         return QStringLiteral("le disque refuse l'écriture");
+    case WriteFault::OtherProgram:
+        return QStringLiteral("elle est ouverte par un autre programme");
+    case WriteFault::Damaged:
+        return QStringLiteral("le fichier est endommagé");
     case WriteFault::None:
         break;
     }
@@ -103,6 +124,12 @@ QString write_fault_text(WriteFault fault)
 
 QString write_fault_message(WriteFault fault)
 {
+    if (fault == WriteFault::OtherProgram) {
+        return QStringLiteral(
+            "La vidéothèque est déjà ouverte par un autre programme : elle s'ouvre ici en lecture "
+            "seule, et vos changements de cette session ne seront pas conservés. Fermez l'autre "
+            "programme, puis relancez celui-ci pour les enregistrer.");
+    }
     return QStringLiteral("La vidéothèque ne peut pas être enregistrée : %1. Vos changements ne sont pas "
                           "conservés.")
         .arg(write_fault_text(fault));
@@ -131,8 +158,9 @@ void Database::open(const QString& path, bool read_only)
     m_read_only = read_only;
     m_wal_enabled = false;
     m_write_fault = WriteFault::None;
-    // A locked file is waited for briefly rather than failing at once.
-    sqlite3_busy_timeout(m_db, 2000);
+    m_damaged = false;
+    // A locked file is waited for rather than failing at once.
+    sqlite3_busy_handler(m_db, wait_while_busy, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     // A row that INSERT OR REPLACE pushes out takes its keys with it (the delete trigger).
     sqlite3_exec(m_db, "PRAGMA recursive_triggers = ON", nullptr, nullptr, nullptr);
@@ -183,13 +211,37 @@ void Database::close()
     if (m_db) {
         // Back to a plain journal, so that the file on disk reads as before with its folder
         // alone; refused (and left in WAL) while another connection has it open.
-        if (m_wal_enabled) {
+        if (m_damaged) {
+            // Nothing goes into a damaged file, not even what its journal holds: with writes
+            // made before the damage was found, the journal stays beside it as it is. With
+            // none, the file only gets back its plain journal's mark, as it was on opening.
+            const bool journal_empty = QFileInfo(m_path + QStringLiteral("-wal")).size() == 0;
+            if (m_wal_enabled && journal_empty) {
+                sqlite3_busy_timeout(m_db, 0);
+                sqlite3_exec(m_db, "PRAGMA query_only = OFF; PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                             nullptr);
+            } else {
+                sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            }
+        } else if (m_wal_enabled) {
             sqlite3_busy_timeout(m_db, 0);
             sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         }
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+void Database::refuse_writes(WriteFault why)
+{
+    if (!m_db || why == WriteFault::None) {
+        return;
+    }
+    if (m_write_fault == WriteFault::None) {
+        m_write_fault = why;
+    }
+    m_damaged = m_damaged || why == WriteFault::Damaged;
+    sqlite3_exec(m_db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
 }
 
 void Database::exec(const QString& sql)
@@ -449,9 +501,9 @@ VideoRow Statement::row() const
     return VideoRow(m_names, std::move(values));
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
+Transaction::Transaction(Database& db, Kind kind) : m_db(db)
 {
-    m_db.exec(QStringLiteral("BEGIN"));
+    m_db.exec(kind == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction()

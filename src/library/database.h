@@ -18,7 +18,9 @@ class VideoRow;
 
 // Why the library file cannot take a write: no room left, or no right to write the file or
 // its folder (the journal is made beside it), or the disk refused it.
-enum class WriteFault { None, DiskFull, ReadOnlyFile, ReadOnlyFolder, WriteError };
+// Or, refused by this program itself: another program has the library open for writing, or
+// the file was found damaged (a write could spread the damage).
+enum class WriteFault { None, DiskFull, ReadOnlyFile, ReadOnlyFolder, WriteError, OtherProgram, Damaged };
 
 class DatabaseError : public std::runtime_error {
 public:
@@ -118,6 +120,11 @@ public:
     WriteFault write_fault() const { return m_write_fault; }
     // Called once, with that first fault, on the thread of the failed write.
     void set_write_fault_listener(std::function<void(WriteFault)> listener);
+    // From now on nothing is written to the file through this connection: every statement
+    // that writes fails at once with this fault (the listener is not called: the caller
+    // tells the user), SQLite itself refuses any write, and a damaged file is not even
+    // checkpointed on close. An earlier fault stays. Never throws.
+    void refuse_writes(WriteFault why);
 
     sqlite3* handle() const { return m_db; }
 
@@ -132,6 +139,7 @@ private:
     bool m_wal_enabled = false;
     std::atomic<quint64> m_interrupts{0};
     WriteFault m_write_fault = WriteFault::None;
+    bool m_damaged = false;
     std::function<void(WriteFault)> m_write_fault_listener;
 };
 
@@ -160,10 +168,13 @@ private:
     mutable std::shared_ptr<const QStringList> m_names;
 };
 
-// Rolls back in its destructor unless commit() was called.
+// Rolls back in its destructor unless commit() was called. A deferred transaction takes the
+// write lock at its first write; an immediate one at once, so that what it reads stays true
+// until it commits (a read, then a write that depends on it).
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Kind { Deferred, Immediate };
+    explicit Transaction(Database& db, Kind kind = Kind::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -4,6 +4,7 @@
 #include "library/content_key.h"
 #include "app/logging.h"
 #include "library/database.h"
+#include "library/extras_and_parts.h"
 #include "library/nfo_reader.h"
 #include "library/video_row.h"
 #include "media/video_duration.h"
@@ -54,9 +55,19 @@ const char* const kFindByContent = "SELECT v.id AS id, v.path AS path FROM video
 const char* const kMovePath = "UPDATE videos SET path = ? WHERE id = ?";
 const char* const kForgetStamp = "DELETE FROM scan_file_stamps WHERE path = ?";
 const char* const kStoreFileFacts =
-    "INSERT INTO video_files (id, content_key, original_title) VALUES (?, ?, ?) "
-    "ON CONFLICT(id) DO UPDATE SET content_key = excluded.content_key, original_title = "
-    "excluded.original_title";
+    "INSERT INTO video_files (id, content_key, original_title, extra_kind, extra_owner, part_group, "
+    "part_number, "
+    "hidden) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET content_key = "
+    "excluded.content_key, "
+    "original_title = excluded.original_title, extra_kind = excluded.extra_kind, extra_owner = "
+    "excluded.extra_owner, part_group = excluded.part_group, part_number = excluded.part_number, hidden = "
+    "excluded.hidden";
+// An extra is left out; of a film's parts, all but the lowest number (the oldest row first).
+const char* const kRefreshListed =
+    "UPDATE video_files SET hidden = CASE WHEN extra_kind IS NOT NULL THEN 1 WHEN part_group IS NOT NULL AND "
+    "EXISTS (SELECT 1 FROM video_files g WHERE g.part_group = video_files.part_group AND (g.part_number < "
+    "video_files.part_number OR (g.part_number = video_files.part_number AND g.id < video_files.id))) THEN 1 "
+    "ELSE 0 END WHERE extra_kind IS NOT NULL OR part_group IS NOT NULL OR hidden = 1";
 
 #ifdef Q_OS_UNIX
 #ifdef PATH_MAX
@@ -309,7 +320,21 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
     ScannedFile file;
     file.path = path;
     file.stamp = read_file_stamp(path);
-    file.meta = guess_metadata(path);
+    const std::optional<ExtraFile> extra = extra_file_of(path);
+    const std::optional<FilePart> part = extra ? std::nullopt : file_part_of(path);
+    if (part) {
+        // "Heat (1995) - part1.mkv" is named "Heat (1995)": the marker is no part of the title.
+        const QFileInfo info(path);
+        file.meta = guess_metadata(info.dir().filePath(part->plain_stem + QLatin1Char('.') + info.suffix()));
+        file.part_group = part->group;
+        file.part_number = part->number;
+    } else {
+        file.meta = guess_metadata(path);
+    }
+    if (extra && extra_has_its_film(*extra)) {
+        file.extra_kind = extra->kind;
+        file.extra_owner = extra->owner;
+    }
     if (file.stamp.size < 0) {
         return file; // gone (or renamed) since the walk: nothing to run ffmpeg on
     }
@@ -404,8 +429,16 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
                    {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
     }
     db.execute(QString::fromLatin1(kStoreFileFacts),
-               {id, or_null(file.content_key), or_null(file.original_title)});
+               {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
+                or_null(file.extra_owner), or_null(file.part_group),
+                file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
+                file.extra_kind.isEmpty() ? 0 : 1});
     return stored;
+}
+
+void refresh_listed_videos(Database& db)
+{
+    db.exec(QString::fromLatin1(kRefreshListed));
 }
 
 QString scan_summary_text(int added, int updated)

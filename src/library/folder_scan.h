@@ -31,6 +31,11 @@ struct ScannedFile {
     QString summary;
     QString genres; // "Action, Crime"
     QString original_title;
+    // An extra of a film (extra_file_of, its film there), or a part of one (file_part_of).
+    QString extra_kind;
+    QString extra_owner;
+    QString part_group;
+    int part_number = 0;
     bool probe_skipped = false; // the duration was taken from the unchanged file's row
 };
 
@@ -111,6 +116,10 @@ enum class StoredAs {
 // (favourite, watched, protected, position, progress, plays, the choices kept by id) and is
 // never duplicated. Database errors are thrown to the caller.
 StoredAs store_scanned_file(Database& db, const ScannedFile& file);
+
+// Marks which videos the lists leave out after rows were stored: the extras, and every part of
+// a film but its first. Database errors are thrown to the caller.
+void refresh_listed_videos(Database& db);
 
 // The final message of a finished scan.
 QString scan_summary_text(int added, int updated);

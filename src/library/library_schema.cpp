@@ -109,13 +109,32 @@ const char* const kFillKeys[] = {
 
 // What a scan learns of a file beyond its name, one row per video, dropped with it: the
 // content key that finds a renamed or moved file's row again, the original title an .nfo
-// gives, and the kind of an extra (trailer, sample...), which the lists leave out.
+// gives, the kind of an extra (trailer, sample...) and whose it is, the film a part belongs
+// to and its number, and whether the lists leave the video out (an extra, a later part).
 const char* const kCreateFiles[] = {
     "CREATE TABLE IF NOT EXISTS video_files (id INTEGER PRIMARY KEY, content_key TEXT, original_title TEXT, "
-    "extra_kind TEXT)",
-    "CREATE INDEX IF NOT EXISTS idx_video_files_content_key ON video_files (content_key)",
+    "extra_kind TEXT, extra_owner TEXT, part_group TEXT, part_number INTEGER, hidden INTEGER NOT NULL "
+    "DEFAULT 0)",
     "CREATE TRIGGER IF NOT EXISTS video_files_delete AFTER DELETE ON videos BEGIN "
     "DELETE FROM video_files WHERE id = OLD.id; END",
+};
+
+// Columns that a video_files of version 3 lacks.
+const char* const kFileColumns[][2] = {
+    {"extra_owner", "ALTER TABLE video_files ADD COLUMN extra_owner TEXT"},
+    {"part_group", "ALTER TABLE video_files ADD COLUMN part_group TEXT"},
+    {"part_number", "ALTER TABLE video_files ADD COLUMN part_number INTEGER"},
+    {"hidden", "ALTER TABLE video_files ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0"},
+};
+
+// The lists' "not hidden" test reads only the few hidden rows.
+const char* const kFileIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_video_files_content_key ON video_files (content_key)",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_hidden ON video_files (id) WHERE hidden = 1",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_extra_owner ON video_files (extra_owner) "
+    "WHERE extra_owner IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS idx_video_files_part_group ON video_files (part_group, part_number) WHERE "
+    "part_group IS NOT NULL",
 };
 
 // What the sound of a season's episodes told: per file (by its content key, so that a rescan
@@ -266,6 +285,19 @@ void setup_database(Database& db)
             db.exec(QString::fromLatin1(statement));
         }
         for (const char* statement : kCreateFiles) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        QStringList file_columns;
+        for (const VideoRow& row :
+             db.query_rows(QStringLiteral("SELECT name FROM pragma_table_info('video_files')"))) {
+            file_columns << row.text(QStringLiteral("name"));
+        }
+        for (const auto& column : kFileColumns) {
+            if (!file_columns.contains(QLatin1String(column[0]))) {
+                db.exec(QString::fromLatin1(column[1]));
+            }
+        }
+        for (const char* statement : kFileIndexes) {
             db.exec(QString::fromLatin1(statement));
         }
         for (const char* statement : kCreateMarks) {

@@ -13,8 +13,10 @@ class Database;
 // in video_keys (kept by triggers), 3 once video_files holds what a scan learns of each file
 // beyond the name (its content key, what its .nfo says, whether it is an extra), 4 once the
 // letter index folds accents, 5 once episode_marks and series_preferences keep the opening
-// titles and end credits found in each episode and the choice to skip them.
-inline constexpr int LIBRARY_SCHEMA_VERSION = 5;
+// titles and end credits found in each episode and the choice to skip them, 6 once
+// video_files knows whose extra a file is and which part of a film, and which videos the
+// lists leave out.
+inline constexpr int LIBRARY_SCHEMA_VERSION = 6;
 
 // Column names of videos, in table order.
 const QStringList& video_columns();

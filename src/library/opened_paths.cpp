@@ -48,6 +48,7 @@ QList<qint64> catalogue_opened_videos(Database& db, const QStringList& videos)
             const ScannedFile file = examine_video_file(path);
             Transaction transaction(db);
             store_scanned_file(db, file);
+            refresh_listed_videos(db);
             transaction.commit();
             id = db.query_value(QString::fromLatin1(kFindByPath), {path});
         }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "library/extras_and_parts.h"
 #include "library/video_row.h"
 
 namespace orvela {
@@ -12,7 +13,7 @@ class Database;
 // The statement of the Shorts window, in its parts: the conditions are joined by " AND ".
 namespace short_sql {
 inline constexpr char SELECT[] = "SELECT * FROM videos WHERE ";
-inline constexpr char NOT_PROTECTED[] = "COALESCE(protected, 0) = 0";
+inline constexpr char NOT_PROTECTED[] = "COALESCE(protected, 0) = 0 AND " ORVELA_LISTED_VIDEO_SQL "";
 inline constexpr char LONGER_THAN_ZERO[] = "COALESCE(duration, 0) > 0";
 inline constexpr char SHORTER_THAN_A_MINUTE[] = "COALESCE(duration, 0) < 60";
 // Four columns only, each matched against "%" + text + "%".

@@ -211,6 +211,78 @@ std::optional<std::pair<qint64, qint64>> read_time_line(QStringView line)
     return std::make_pair(start, end);
 }
 
+// Where the next c is at or after a position, looked for once per stretch of the text: a
+// '<' that is never closed costs one look to the end of the cue, not one per '<'.
+class NextOf {
+public:
+    explicit NextOf(QChar c) : m_c(c) {}
+    qsizetype at_or_after(QStringView text, qsizetype from)
+    {
+        if (m_at == kNone) {
+            return -1; // none after an earlier point, so none after this one
+        }
+        if (m_at < from) {
+            m_at = text.indexOf(m_c, from);
+            if (m_at < 0) {
+                m_at = kNone;
+                return -1;
+            }
+        }
+        return m_at;
+    }
+
+private:
+    static constexpr qsizetype kNone = -1;
+    QChar m_c;
+    qsizetype m_at = -2; // not looked for yet
+};
+
+// A surrogate without its pair is no character: U+FFFD stands for it, as for any byte a
+// decoder could not read.
+QString paired_surrogates(QString text)
+{
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    qsizetype first_bad = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i].isHighSurrogate() && i + 1 < n && chars[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (chars[i].isSurrogate()) {
+            first_bad = i;
+            break;
+        }
+    }
+    if (first_bad < 0) {
+        return text;
+    }
+    QChar* data = text.data();
+    for (qsizetype i = first_bad; i < n; ++i) {
+        if (data[i].isHighSurrogate() && i + 1 < n && data[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (data[i].isSurrogate()) {
+            data[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+// What was read of a file cut at the read limit, back to its last whole line: a character
+// split in two would make the whole of a UTF-8 file read as Windows-1252.
+QByteArray whole_lines(QByteArray bytes)
+{
+    const bool utf16 =
+        bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || utf16_by_zeros(bytes).has_value();
+    if (utf16) {
+        bytes.truncate(bytes.size() & ~qsizetype(1)); // a cut pair of surrogates is mended later
+        return bytes;
+    }
+    const qsizetype last = bytes.lastIndexOf('\n');
+    if (last >= 0) {
+        bytes.truncate(last + 1);
+    }
+    return bytes;
+}
+
 bool is_counter(QStringView line)
 {
     const QStringView t = line.trimmed();
@@ -219,7 +291,9 @@ bool is_counter(QStringView line)
 
 } // namespace
 
-QString decode_subtitle_text(const QByteArray& bytes)
+namespace {
+
+QString decoded_text(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         return decode_with(bytes, QStringConverter::Utf8, 3);
@@ -251,12 +325,28 @@ QString decode_subtitle_text(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+} // namespace
+
+QString decode_subtitle_text(const QByteArray& bytes)
+{
+    return paired_surrogates(decoded_text(bytes));
+}
+
 QString subtitle_markup(const QString& raw, bool* top)
 {
     QString out;
-    out.reserve(raw.size() + 16);
     bool at_top = false;
-    const qsizetype n = raw.size();
+    // Only the first part of a huge cue is looked at; a pair of surrogates is not split.
+    qsizetype n = std::min(raw.size(), SUBTITLE_CUE_RAW_LIMIT);
+    if (n < raw.size() && n > 0 && raw.at(n - 1).isHighSurrogate()) {
+        --n;
+    }
+    bool cut = n < raw.size();
+    out.reserve(std::min(n, SUBTITLE_CUE_TEXT_LIMIT) + 16);
+    qsizetype shown = 0; // characters of text written, an entity or a line break as one
+    int tags = 0;
+    NextOf next_close_angle(QLatin1Char('>'));
+    NextOf next_close_brace(QLatin1Char('}'));
     const auto plain = [](QChar c) {
         switch (c.unicode()) {
         case '{':
@@ -271,35 +361,49 @@ QString subtitle_markup(const QString& raw, bool* top)
             return true;
         }
     };
+    const QStringView text = QStringView(raw).first(n);
     for (qsizetype i = 0; i < n; ++i) {
-        // Plain text is copied a run at a time.
+        if (shown >= SUBTITLE_CUE_TEXT_LIMIT || tags > SUBTITLE_CUE_TAG_LIMIT) {
+            cut = true;
+            break;
+        }
+        // Plain text is copied a run at a time, up to what a cue shows.
         qsizetype run = i;
-        while (run < n && plain(raw[run])) {
+        while (run < n && run - i < SUBTITLE_CUE_TEXT_LIMIT - shown && plain(text[run])) {
             ++run;
         }
+        if (run > i && run < n && text[run].isLowSurrogate() && text[run - 1].isHighSurrogate()) {
+            --run;
+        }
         if (run > i) {
-            out += QStringView(raw).mid(i, run - i);
-            i = run;
-            if (i == n) {
+            out += text.sliced(i, run - i);
+            shown += run - i;
+            if (run == n) {
                 break;
             }
+            if (plain(text[run])) {
+                i = run - 1; // the limit stopped the run: the next turn cuts there
+                continue;
+            }
+            i = run;
         }
-        const QChar c = raw[i];
-        if (c == QLatin1Char('{') && i + 1 < n && raw[i + 1] == QLatin1Char('\\')) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('{') && i + 1 < n && text[i + 1] == QLatin1Char('\\')) {
             // An ASS override block ("{\an8}", "{\i1}"): only the placement is kept.
-            const qsizetype close = raw.indexOf(QLatin1Char('}'), i);
+            const qsizetype close = next_close_brace.at_or_after(text, i);
             if (close > 0) {
-                const QStringView block = QStringView(raw).mid(i, close - i);
+                const QStringView block = text.sliced(i, close - i);
                 at_top = at_top || block.contains(QLatin1String("\\an7")) ||
                          block.contains(QLatin1String("\\an8")) || block.contains(QLatin1String("\\an9"));
+                ++tags;
                 i = close;
                 continue;
             }
         }
         if (c == QLatin1Char('<')) {
-            const qsizetype close = raw.indexOf(QLatin1Char('>'), i);
+            const qsizetype close = next_close_angle.at_or_after(text, i);
             const QStringView inside =
-                close > 0 ? QStringView(raw).mid(i + 1, close - i - 1).trimmed() : QStringView();
+                close > 0 ? text.sliced(i + 1, close - i - 1).trimmed() : QStringView();
             const bool closing = inside.startsWith(QLatin1Char('/'));
             const QStringView name = (closing ? inside.mid(1) : inside).trimmed();
             // A tag starts with a letter or "/": <i>, </b> are kept, the rest (<font>, <u>,
@@ -312,12 +416,14 @@ QString subtitle_markup(const QString& raw, bool* top)
                     out += name.toString().toLower();
                     out += QLatin1Char('>');
                 }
+                ++tags;
                 i = close;
                 continue;
             }
         }
+        ++shown;
         if (c == QLatin1Char('\\') && i + 1 < n &&
-            (raw[i + 1] == QLatin1Char('N') || raw[i + 1] == QLatin1Char('n'))) {
+            (text[i + 1] == QLatin1Char('N') || text[i + 1] == QLatin1Char('n'))) {
             out += QLatin1String("<br>"); // ASS's own line break
             ++i;
         } else if (c == QLatin1Char('\n')) {
@@ -330,9 +436,15 @@ QString subtitle_markup(const QString& raw, bool* top)
             out += QLatin1String("&amp;");
         } else if (c == QLatin1Char('"')) {
             out += QLatin1String("&quot;");
+        } else if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
         } else {
             out += c;
         }
+    }
+    if (cut) {
+        out += SUBTITLE_CUT_MARK;
     }
     if (top) {
         *top = at_top;
@@ -354,7 +466,7 @@ QString subtitle_plain_text(const QString& fragment)
     return text;
 }
 
-QList<SubtitleCue> parse_subtitle_text(const QString& text)
+QList<SubtitleCue> parse_subtitle_text(const QString& text, const std::atomic<bool>* stop)
 {
     QList<SubtitleCue> cues;
     // Views into the text: a film's subtitles are tens of thousands of lines.
@@ -375,12 +487,18 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text)
             cue.start_ms = start;
             cue.end_ms = end;
             cue.text = subtitle_markup(body, &cue.top);
-            cues.append(std::move(cue));
+            // A cue of markup alone ("<v </i>") has nothing to show.
+            if (!cue.text.isEmpty()) {
+                cues.append(std::move(cue));
+            }
         }
         in_cue = false;
         body.clear();
     };
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed)) {
+            return cues;
+        }
         const QStringView line = lines.at(i);
         if (const auto times = read_time_line(line)) {
             finish();
@@ -402,23 +520,43 @@ QList<SubtitleCue> parse_subtitle_text(const QString& text)
             finish();
             continue;
         }
+        // Past what a cue shows, the rest of it is not kept: subtitle_markup() cuts and marks
+        // a body longer than its limit.
+        if (body.size() > SUBTITLE_CUE_RAW_LIMIT) {
+            continue;
+        }
         if (!body.isEmpty()) {
             body += QLatin1Char('\n');
         }
-        body += line;
+        body += line.first(std::min(line.size(), SUBTITLE_CUE_RAW_LIMIT + 1 - body.size()));
     }
     finish();
     return cues;
 }
 
-QList<SubtitleCue> read_subtitle_file(const QString& path)
+QList<SubtitleCue> read_subtitle_file(const QString& path, bool* cut, const std::atomic<bool>* stop)
 {
+    if (cut) {
+        *cut = false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lc_playback) << "subtitle file not readable:" << path << file.errorString();
         return {};
     }
-    return parse_subtitle_text(decode_subtitle_text(file.read(SUBTITLE_READ_LIMIT)));
+    QByteArray bytes = file.read(SUBTITLE_READ_LIMIT);
+    const bool longer = !file.atEnd();
+    if (longer) {
+        qCInfo(lc_playback) << "subtitle file read up to" << SUBTITLE_READ_LIMIT << "bytes only:" << path;
+        bytes = whole_lines(std::move(bytes));
+    }
+    if (cut) {
+        *cut = longer;
+    }
+    if (stop && stop->load()) {
+        return {};
+    }
+    return parse_subtitle_text(decode_subtitle_text(bytes), stop);
 }
 
 SubtitleCueList::SubtitleCueList(QList<SubtitleCue> cues) : m_cues(std::move(cues))

@@ -54,7 +54,8 @@ QString subtitle_cache_file(const SubtitleTrack& track, const QString& cache_dir
     return QDir(cache_dir).filePath(path_digest_hex(key, 40) + QStringLiteral(".vtt"));
 }
 
-LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& cache_dir)
+LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& cache_dir,
+                                    const std::atomic<bool>* stop)
 {
     LoadedSubtitles loaded;
     if (track.image) {
@@ -62,7 +63,7 @@ LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& c
     }
     if (read_as_it_is(track)) {
         loaded.readable = QFileInfo(track.path).isReadable();
-        loaded.cues = read_subtitle_file(track.path);
+        loaded.cues = read_subtitle_file(track.path, &loaded.cut, stop);
         loaded.readable = loaded.readable && !loaded.cues.isEmpty();
         return loaded;
     }
@@ -85,6 +86,7 @@ LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& c
         const QString stream = track.source == SubtitleTrack::Source::Embedded
                                    ? QStringLiteral("0:%1").arg(track.stream_index)
                                    : QStringLiteral("0:s:0");
+        const ChildRunScope scope(stop);
         ProcessOptions options;
         options.capture_stderr = true;
         options.timeout_seconds = kConvertTimeoutSeconds;
@@ -105,7 +107,7 @@ LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& c
             return loaded;
         }
     }
-    loaded.cues = read_subtitle_file(cached);
+    loaded.cues = read_subtitle_file(cached, &loaded.cut, stop);
     loaded.readable = true;
     return loaded;
 }

@@ -23,12 +23,16 @@ struct LoadedSubtitles {
     // False when the track could not be read at all (gone, not text, ffmpeg failed): the
     // chooser marks it unreadable.
     bool readable = false;
+    // The file is longer than what is read of it (SUBTITLE_READ_LIMIT): its end is missing.
+    bool cut = false;
 };
 
 // The cues of a track. SRT and WebVTT files are parsed here; ASS/SSA files and text streams
 // inside the video are turned into WebVTT by ffmpeg once (bounded in time), kept in
 // cache_dir, and read from there afterwards. Blocks on the disk and on ffmpeg: call it off the
-// UI thread. Never throws.
-LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& cache_dir);
+// UI thread. Once *stop is set (the player closed or chose again), parsing ends soon and
+// ffmpeg is stopped; what comes back is then of no use. Never throws.
+LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& cache_dir,
+                                    const std::atomic<bool>* stop = nullptr);
 
 } // namespace orvela

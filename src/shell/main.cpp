@@ -10,6 +10,7 @@
 #include "shell/orvela_video_rozir.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "library/library_writer_lock.h"
 #include "media/frame_grab.h"
 #include "voice/model_archive.h"
 #include "voice/voice_components.h"
@@ -101,11 +102,19 @@ int main(int argc, char* argv[])
     // upgraded ends start-up with a message naming it, and nothing is written to it.
     // A file or folder that cannot be written is found here too, by a write that is rolled
     // back: otherwise every favourite, position and play count of the session would be lost.
+    // A library that another running program writes is read here, and nothing is written to
+    // it: the window says so once it shows.
+    const LibraryWriterLock writer(DB_FILE());
     auto conn = std::make_unique<Database>();
     try {
         conn->open(DB_FILE());
+        if (writer.held_elsewhere()) {
+            conn->refuse_writes(WriteFault::OtherProgram);
+        }
         setup_database(*conn);
-        conn->check_writable();
+        if (!writer.held_elsewhere()) {
+            conn->check_writable();
+        }
     } catch (const DatabaseError& e) {
         // The user reads French; SQLite's own words go to the console for whoever looks.
         std::fprintf(stderr, "%s: %s\n", QFile::encodeName(DB_FILE()).constData(),

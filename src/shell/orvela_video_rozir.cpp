@@ -29,6 +29,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/episode_mark_scanner.h"
+#include "library/extras_and_parts.h"
 #include "library/library_reader.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
@@ -84,6 +85,12 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
         QMetaObject::invokeMethod(
             this, [this, fault] { report_write_fault(fault); }, Qt::QueuedConnection);
     });
+    // A library that stopped taking writes before the window (another program writes it) is
+    // told once the window is up.
+    if (m_conn->write_fault() != WriteFault::None) {
+        QMetaObject::invokeMethod(
+            this, [this, fault = m_conn->write_fault()] { report_write_fault(fault); }, Qt::QueuedConnection);
+    }
     m_scan_flow = new FolderScanFlow(this);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
@@ -278,7 +285,26 @@ void OrvelaVideoRozir::select_video(qint64 id)
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
     m_hero_panel->show_texts(video_display_title(*row),
                              hero_details_text(*row, duration_label_for_row(*row)));
+    m_hero_panel->show_bonus(read_bonus(*row));
     start_hero_preview(*row);
+}
+
+QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
+{
+    QList<HeroPanel::Bonus> bonus;
+    if (!library_open()) {
+        return bonus;
+    }
+    try {
+        for (const VideoRow& extra : fetch_video_extras(*m_conn, row, protected_space_open(m_state))) {
+            bonus.append({extra.id(), extra_kind_label(extra.text(QStringLiteral("extra_kind"))) +
+                                          QStringLiteral(" · ") +
+                                          QFileInfo(extra.path()).completeBaseName()});
+        }
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "extras of" << row.id() << "not read:" << e.message();
+    }
+    return bonus;
 }
 
 void OrvelaVideoRozir::mark_selected_cards()
@@ -394,6 +420,48 @@ void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void OrvelaVideoRozir::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_health_checked) {
+        m_health_checked = true;
+        // After the first paint: reading the whole file never delays the window.
+        QTimer::singleShot(0, this, &OrvelaVideoRozir::check_library_in_background);
+    }
+}
+
+void OrvelaVideoRozir::check_library_in_background()
+{
+    if (!library_open()) {
+        return;
+    }
+    try {
+        m_health_reader = std::make_unique<LibraryReader>(m_conn->path());
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_shell) << "library not checked:" << e.message();
+        return;
+    }
+    m_health_reader->read([this](Database& db) -> LibraryReader::Answer {
+        const LibraryHealth health = check_library_health(db);
+        return [this, health] { library_checked(health); };
+    });
+}
+
+void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
+{
+    // Closed from the answer's own call: later, once it has returned.
+    QTimer::singleShot(0, this, [this] { m_health_reader.reset(); });
+    if (!health.damaged || !library_open()) {
+        return;
+    }
+    qCWarning(lc_shell).noquote() << "library damaged:" << m_conn->path()
+                                  << health.problems.join(QStringLiteral("; "));
+    m_conn->refuse_writes(WriteFault::Damaged);
+    show_status(QStringLiteral("Vidéothèque endommagée : lecture seule."));
+    DialogService::instance().warning(this, QStringLiteral("Vidéothèque"),
+                                      damaged_library_message(m_conn->path()));
+}
+
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     // Listening stops and the listener is waited for; queued phrases no longer run.
@@ -407,6 +475,7 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     if (m_reader) {
         m_reader->close();
     }
+    m_health_reader.reset();
     m_conn->close();
     QMainWindow::closeEvent(event);
 }

@@ -12,12 +12,14 @@
 #include <memory>
 #include <optional>
 
+#include "browser/ui/hero_panel.h"
 #include "browser/section_query.h"
 #include "library/video_presentation.h"
 #include "dashboard/orvela_score.h"
 #include "dashboard/recommendation_memo.h"
 #include "library/browse_state.h"
 #include "library/database.h"
+#include "library/library_health.h"
 #include "library/library_schema.h"
 #include "library/ui/card_context.h"
 #include "dashboard/dashboard_sections.h"
@@ -55,7 +57,6 @@ struct ViewAnswer;
 class MissingMediaResolver;
 class EpisodeMarkScanner;
 class PlayerWindows;
-class HeroPanel;
 class LibraryStatsRow;
 class LetterBar;
 class SideBar;
@@ -273,6 +274,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -305,8 +307,14 @@ private:
     void show_library_error(const DatabaseError& error);
     // The library stopped taking writes: said once, in a box and on the status line.
     void report_write_fault(WriteFault fault);
+    // Once the window shows: the library file is checked on a reader of its own; a damaged
+    // one is said once and written no more.
+    void check_library_in_background();
+    void library_checked(const LibraryHealth& health);
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
+    // The film's extras as the hero panel's Bonus menu lists them; none when unreadable.
+    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row);
     // Asks the reader for the home view or the page of the browse state; then as for
     // load_videos_then.
     void request_view(bool home, std::function<void()> then = {});
@@ -348,6 +356,9 @@ private:
     // connection could not be opened (m_reader_error says why).
     std::unique_ptr<LibraryReader> m_reader;
     std::optional<DatabaseError> m_reader_error;
+    // Checks the file once, then closes.
+    std::unique_ptr<LibraryReader> m_health_reader;
+    bool m_health_checked = false;
     QList<std::function<void()>> m_after_view;
     // What the read asked last was for: the same view asked again while it runs, with the
     // library unchanged (a resize at start-up), waits for its answer instead of starting over.

@@ -254,6 +254,8 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_hero_panel, &HeroPanel::protect_requested, this, trigger(Operation::Protect));
     connect(m_hero_panel, &HeroPanel::shorts_requested, this, trigger(Operation::Shorts));
     connect(m_hero_panel, &HeroPanel::surprise_requested, this, trigger(Operation::Surprise));
+    connect(m_hero_panel, &HeroPanel::bonus_requested, this,
+            [this](qint64 id) { play_video_by_id(id, false, {id}); });
     connect(m_hero_panel, &HeroPanel::preview_pressed, this, &OrvelaVideoRozir::open_hero_preview_from_start);
     connect(m_side_bar, &SideBar::diagnose_requested, this, trigger(Operation::Diagnosis));
     connect(m_side_bar, &SideBar::shorts_requested, this, trigger(Operation::Shorts));

@@ -173,6 +173,7 @@ void OrvelaVideoRozir::show_page(const ViewAnswer& answer)
         mark_selected_cards();
         m_hero_panel->show_texts(QStringLiteral("Sélectionne une vidéo"),
                                  QStringLiteral("Aucune vidéo dans cette section."));
+        m_hero_panel->show_bonus({});
         set_poster(QString());
         return;
     }

@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <array>
+#include <atomic>
+#include <thread>
+
 #include "actions/video_flags.h"
 #include "browser/section_query.h"
 #include "support/library_fixture.h"
@@ -129,6 +133,69 @@ private slots:
         QCOMPARE(row.integer("watched"), 0);
         QCOMPARE(row.real("progress"), 0.5);
         QCOMPARE(row.integer("protected"), 0);
+    }
+
+    void concurrent_toggles_end_in_a_value_some_order_gives_data()
+    {
+        QTest::addColumn<bool>("write_ahead_log");
+        QTest::newRow("wal") << true;
+        QTest::newRow("plain journal") << false;
+    }
+    void concurrent_toggles_end_in_a_value_some_order_gives()
+    {
+        // Two connections, as two programs on one library, toggle the same five videos at
+        // once. Whatever the order, each flag ends flipped as many times as toggles were
+        // acknowledged: a toggle that read before the other's write and wrote after it would
+        // undo that one.
+        QFETCH(bool, write_ahead_log);
+        test::LibraryFixture library(QStringLiteral("concurrent-toggles"));
+        std::array<qint64, 5> ids{};
+        for (qint64& id : ids) {
+            id = library.add({{"title", "Zeta"}, {"favorite", 0}, {"watched", 1}});
+        }
+        const QString path = library.db().path();
+        if (write_ahead_log) {
+            QVERIFY(library.db().enable_write_ahead_log());
+        }
+        constexpr int kToggles = 1500;
+        std::atomic<int> failures{0};
+        std::array<std::atomic<int>, 5> favorite_done{};
+        std::array<std::atomic<int>, 5> watched_done{};
+        std::atomic<int> ready{0};
+        auto toggler = [&](int seed) {
+            Database db;
+            db.open(path);
+            // Thrown away after: no need to wait for the disk at each commit.
+            db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+            ++ready;
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < kToggles; ++i) {
+                const int k = (i * 7 + seed) % int(ids.size());
+                try {
+                    if ((i + seed) % 3 == 0) {
+                        if (toggle_watched_flag(db, ids[k])) {
+                            ++watched_done[k];
+                        }
+                    } else if (toggle_favorite_flag(db, ids[k])) {
+                        ++favorite_done[k];
+                    }
+                } catch (const DatabaseError& e) {
+                    qWarning() << "toggle failed:" << e.message();
+                    ++failures;
+                }
+            }
+        };
+        std::thread other(toggler, 1);
+        toggler(0);
+        other.join();
+
+        QCOMPARE(failures.load(), 0);
+        for (size_t k = 0; k < ids.size(); ++k) {
+            QCOMPARE(library.column(ids[k], "favorite").toInt(), favorite_done[k].load() % 2);
+            QCOMPARE(library.column(ids[k], "watched").toInt(), 1 - watched_done[k].load() % 2);
+        }
     }
 
     void protected_flag_round_trip()

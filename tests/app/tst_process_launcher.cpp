@@ -56,6 +56,7 @@ private slots:
     void child_outliving_its_limit_is_killed();
     void popen_returns_at_once();
     void time_limit_kills_the_whole_group();
+    void children_left_behind_die_with_the_run();
     void cancel_kills_the_running_child();
     void after_a_timeout_the_scope_starts_nothing();
     void children_die_with_the_program();
@@ -146,6 +147,23 @@ void TestProcessLauncher::time_limit_kills_the_whole_group()
     const qint64 grandchild = wait_for_pid(pid_file);
     QVERIFY(grandchild > 0);
     QVERIFY2(test::wait_until_dead(grandchild), "the wrapper's own child outlived the time limit");
+}
+
+void TestProcessLauncher::children_left_behind_die_with_the_run()
+{
+    // A wrapper that ends at once and leaves its own child running in the background.
+    QTemporaryDir dir;
+    const QString pid_file = dir.filePath(QStringLiteral("grandchild.pid"));
+    ProcessOptions options;
+    options.timeout_seconds = 30;
+    const auto result = orvela_subprocess_run(
+        {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+         QStringLiteral("sleep 60 > /dev/null 2>&1 & echo $! > '%1'; exit 0").arg(pid_file)},
+        options);
+    QVERIFY(result.ok);
+    const qint64 grandchild = wait_for_pid(pid_file);
+    QVERIFY(grandchild > 0);
+    QVERIFY2(test::wait_until_dead(grandchild), "the wrapper's background child outlived the run");
 }
 
 void TestProcessLauncher::cancel_kills_the_running_child()

@@ -1,6 +1,7 @@
 #include "app/process_launcher.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "library/library_writer_lock.h"
 #include "support/test_environment.h"
 #include "support/unwritable_place.h"
 
@@ -84,6 +85,7 @@ private slots:
     void refused_starts();
     void unwritable_library_stops_start_up_data();
     void unwritable_library_stops_start_up();
+    void a_second_program_reads_and_writes_nothing();
 };
 
 void TestStartup::first_run_creates_its_files()
@@ -282,6 +284,39 @@ void TestStartup::unwritable_library_stops_start_up()
             QStringLiteral("La vidéothèque « %1 » ne peut pas être enregistrée : %2.").arg(library, reason)),
         qPrintable(said));
     QCOMPARE(digest(), before);
+}
+
+void TestStartup::a_second_program_reads_and_writes_nothing()
+{
+    const QString exe = install_program(QStringLiteral("second-program"));
+    QVERIFY(!exe.isEmpty());
+    const QString dir = QFileInfo(exe).absolutePath();
+    const QString library = dir + "/orvela_video_qt.sqlite3";
+    {
+        Database db;
+        db.open(library);
+        setup_database(db);
+        db.execute(
+            "INSERT INTO videos (path, title, poster_path) VALUES ('/videos/a.mkv', 'A', '/gone.jpg')");
+    }
+    auto digest = [&library] {
+        QFile file(library);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                   : QByteArray();
+    };
+    const QByteArray before = digest();
+    // This test stands for the program that writes the library.
+    const LibraryWriterLock first(library);
+    QVERIFY(first.held());
+
+    // The second one starts and runs (its start-up repair of posters would write) until it
+    // is stopped, and leaves the file as it found it.
+    const ProcessResult result = run_program(exe, 6);
+    QVERIFY2(result.timed_out, result.stderr_data.constData());
+    QVERIFY2(result.stderr_data.contains("library held by another program"), result.stderr_data.constData());
+    QCOMPARE(digest(), before);
+    QVERIFY(!QFileInfo::exists(library + "-wal") || QFileInfo(library + "-wal").size() == 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -561,19 +561,21 @@ void TestSectionQuery::exact_statement_data()
         "folded_like(?, year) OR folded_like(?, media_type) OR folded_like(?, path) OR "
         "folded_like(?, COALESCE(genres, '')) OR folded_like(?, COALESCE(summary, '')))";
     const QVariantList patterns(9, QVariant(QString("%x%")));
+    // Extras and the later parts of a film are left out of every list, last of the conditions.
+    const QString listed = " AND id NOT IN (SELECT id FROM video_files WHERE hidden = 1)";
 
     QTest::newRow("favorites") << "favorites"
                                << ""
                                << "" << false << 240
                                << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND favorite = 1" +
-                                      default_order + " LIMIT ?"
+                                      listed + default_order + " LIMIT ?"
                                << QVariantList{241};
     QTest::newRow("featured, search and letter")
         << "featured"
         << "B"
         << " x " << false << 480
         << "SELECT * FROM videos WHERE " + search +
-               " AND COALESCE(protected, 0) = 0 AND title_letter(title) = ?"
+               " AND COALESCE(protected, 0) = 0 AND title_letter(title) = ?" + listed +
                " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
                "COALESCE(progress,0) < 0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened "
                "DESC, "
@@ -584,34 +586,36 @@ void TestSectionQuery::exact_statement_data()
                                            << "" << true << 240
                                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 1 AND "
                                               "title_letter(title) = '#'" +
-                                                  default_order + " LIMIT ?"
+                                                  listed + default_order + " LIMIT ?"
                                            << QVariantList{241};
     QTest::newRow("recent") << "recent"
                             << ""
                             << "" << false << 10
-                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND 1=1 ORDER BY "
-                               "created_at DESC, id DESC LIMIT ?"
+                            << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND 1=1" + listed +
+                                   " ORDER BY created_at DESC, id DESC LIMIT ?"
                             << QVariantList{61};
-    QTest::newRow("folders with search") << "folders"
-                                         << ""
-                                         << "x" << false << 240
-                                         << "SELECT * FROM videos WHERE " + search +
-                                                " AND COALESCE(protected, 0) = 0 ORDER BY folder COLLATE "
-                                                "NOCASE ASC, title COLLATE NOCASE ASC, "
-                                                "season ASC, episode ASC LIMIT ?"
-                                         << QVariantList(patterns) + QVariantList{241};
+    QTest::newRow("folders with search")
+        << "folders"
+        << ""
+        << "x" << false << 240
+        << "SELECT * FROM videos WHERE " + search + " AND COALESCE(protected, 0) = 0" + listed +
+               " ORDER BY folder COLLATE "
+               "NOCASE ASC, title COLLATE NOCASE ASC, "
+               "season ASC, episode ASC LIMIT ?"
+        << QVariantList(patterns) + QVariantList{241};
     QTest::newRow("featured condition")
         << "featured"
         << ""
         << "" << false << 240
         << "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND (COALESCE(play_count,0) > 0 OR "
            "COALESCE(favorite,0)=1 OR COALESCE(progress,0) > 0.02 OR created_at >= datetime('now','-45 "
-           "days')) "
-           "ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
-           "COALESCE(progress,0) < "
-           "0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, "
-           "title "
-           "COLLATE NOCASE ASC LIMIT ?"
+           "days'))" +
+               listed +
+               " ORDER BY COALESCE(favorite,0) DESC, CASE WHEN COALESCE(progress,0) > 0.02 AND "
+               "COALESCE(progress,0) < "
+               "0.90 THEN 1 ELSE 0 END DESC, COALESCE(play_count,0) DESC, last_opened DESC, created_at DESC, "
+               "title "
+               "COLLATE NOCASE ASC LIMIT ?"
         << QVariantList{241};
 }
 

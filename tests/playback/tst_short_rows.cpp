@@ -176,11 +176,13 @@ private slots:
 
         QCOMPARE(statements,
                  (QStringList{QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
+                                             "id NOT IN (SELECT id FROM video_files WHERE hidden = 1) AND "
                                              "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 AND "
                                              "(folded_like(?, title) OR folded_like(?, folder) OR "
                                              "folded_like(?, year) OR folded_like(?, media_type)) ORDER BY "
                                              "title COLLATE NOCASE ASC, id ASC"),
                               QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND "
+                                             "id NOT IN (SELECT id FROM video_files WHERE hidden = 1) AND "
                                              "COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60 "
                                              "ORDER BY title COLLATE NOCASE ASC, id ASC")}));
         QCOMPARE(m_db->query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);

@@ -189,6 +189,9 @@ private slots:
                                 << Cues{cue(1000, 2000, "Salut toi"), cue(3000, 4000, "<i>fin</i>")};
         QTest::newRow("empty") << "" << Cues{};
         QTest::newRow("no cue at all") << "hello\nworld\n-->\n" << Cues{};
+        QTest::newRow("a cue of markup alone") << "00:00:01,000 --> 00:00:02,000\n<v </i>\n\n"
+                                                  "00:00:03,000 --> 00:00:04,000\n{\\an8}B\n"
+                                               << Cues{cue(3000, 4000, "B", true)};
     }
     void cues_are_read_leniently()
     {
@@ -259,6 +262,164 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Film.srt"));
         test::write_file(path, bytes);
         QCOMPARE(read_subtitle_file(path).size(), cues);
+    }
+
+    void hostile_markup_is_read_in_one_pass_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<qsizetype>("file_bytes");
+        // Cues of 32 KiB, each with thousands of openings never closed: read by looking for
+        // the end once per opening, 4 MiB of them would take hours.
+        QTest::newRow("unclosed <, 400 KiB") << QByteArray("a <b ") << qsizetype(400 * 1024);
+        QTest::newRow("unclosed <, 4 MiB") << QByteArray("a <b ") << qsizetype(4 * 1024 * 1024);
+        QTest::newRow("unclosed {\\, 400 KiB") << QByteArray("a {\\i1 ") << qsizetype(400 * 1024);
+        QTest::newRow("unclosed {\\, 4 MiB") << QByteArray("a {\\i1 ") << qsizetype(4 * 1024 * 1024);
+    }
+    void hostile_markup_is_read_in_one_pass()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(qsizetype, file_bytes);
+        constexpr qsizetype kCueBytes = 32 * 1024;
+        QByteArray body;
+        while (body.size() < kCueBytes) {
+            body += piece;
+        }
+        QByteArray file;
+        int written = 0;
+        while (file.size() < file_bytes) {
+            file += QByteArray::number(++written) + "\n00:00:01,000 --> 00:00:02,000\n" + body + "\n\n";
+        }
+        const Cues cues = parse_subtitle_text(decode_subtitle_text(file));
+        QCOMPARE(cues.size(), written);
+        for (const SubtitleCue& c : cues) {
+            // The openings are text, every one shown as written up to the cut.
+            QVERIFY(c.text.startsWith(QString::fromLatin1(piece.replace("<", "&lt;").repeated(3))));
+            QVERIFY(c.text.endsWith(SUBTITLE_CUT_MARK));
+            QVERIFY(subtitle_plain_text(c.text).size() <= SUBTITLE_CUE_TEXT_LIMIT + 1);
+        }
+    }
+
+    void huge_cues_are_cut_and_marked_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<qsizetype>("plain_at_most");
+        QTest::addColumn<int>("tags_at_most");
+        QTest::newRow("15 MiB of text") << QString(15 * 1024 * 1024, QLatin1Char('x'))
+                                        << QStringLiteral("xxx") << SUBTITLE_CUE_TEXT_LIMIT << 0;
+        QString nested;
+        for (int i = 0; i < 20000; ++i) {
+            nested += QStringLiteral("<i><b><font color=\"red\">x");
+        }
+        QTest::newRow("20,000 nested tags")
+            << nested << QStringLiteral("<i><b>x<i><b>x") << qsizetype(200) << SUBTITLE_CUE_TAG_LIMIT;
+        QString blocks;
+        for (int i = 0; i < 20000; ++i) {
+            blocks += QStringLiteral("{\\i1}y");
+        }
+        QTest::newRow("20,000 override blocks") << blocks << QStringLiteral("yyy") << qsizetype(400) << 0;
+        // A character outside the first plane counts once and is never cut between its two
+        // halves.
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("a pair of surrogates at the cut")
+            << QString(SUBTITLE_CUE_TEXT_LIMIT - 1, QLatin1Char('a')) + emoji.repeated(10)
+            << QStringLiteral("aaa") << SUBTITLE_CUE_TEXT_LIMIT + 1 << 0;
+    }
+    void huge_cues_are_cut_and_marked()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, starts);
+        QFETCH(qsizetype, plain_at_most);
+        QFETCH(int, tags_at_most);
+        bool top = true;
+        const QString text = subtitle_markup(raw, &top);
+        QVERIFY(!top);
+        QVERIFY2(text.startsWith(starts), qPrintable(text.left(40)));
+        QVERIFY(text.endsWith(SUBTITLE_CUT_MARK));
+        const QString plain = subtitle_plain_text(text);
+        QVERIFY2(plain.size() <= plain_at_most + 1, qPrintable(QString::number(plain.size())));
+        QVERIFY(text.count(QLatin1Char('<')) <= tags_at_most);
+        QCOMPARE(decode_subtitle_text(text.toUtf8()), text); // valid UTF-16 all through
+        // The same cue inside a file comes out the same.
+        const QString file = QStringLiteral("00:00:01,000 --> 00:00:02,000\n") + raw + QStringLiteral("\n");
+        const Cues cues = parse_subtitle_text(file);
+        QCOMPARE(cues.size(), 1);
+        QCOMPARE(cues.first().text, text);
+    }
+
+    void short_cues_are_not_marked()
+    {
+        const QString whole = QString(SUBTITLE_CUE_TEXT_LIMIT, QLatin1Char('z'));
+        QCOMPARE(subtitle_markup(whole, nullptr), whole);
+        QCOMPARE(subtitle_markup(QStringLiteral("<i>a</i>").repeated(SUBTITLE_CUE_TAG_LIMIT / 2), nullptr),
+                 QStringLiteral("<i>a</i>").repeated(SUBTITLE_CUE_TAG_LIMIT / 2));
+    }
+
+    void decoded_text_is_valid_utf16_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString replaced = QString(QChar::ReplacementCharacter);
+        QTest::newRow("lone high surrogate, utf-16 le")
+            << QByteArray("\xFF\xFE"
+                          "a\0\x00\xD8"
+                          "b\0",
+                          8)
+            << QStringLiteral("a") + replaced + QStringLiteral("b");
+        QTest::newRow("lone low surrogate, utf-16 be")
+            << QByteArray("\xFE\xFF\0a\xDC\x00\0b", 8)
+            << QStringLiteral("a") + replaced + QStringLiteral("b");
+        QTest::newRow("reversed pair, utf-16 le")
+            << QByteArray("\xFF\xFE\x00\xDC\x00\xD8", 6) << replaced + replaced;
+        QTest::newRow("high surrogate last, utf-16 le") << QByteArray("\xFF\xFE"
+                                                                      "a\0\x3D\xD8",
+                                                                      6)
+                                                        << QStringLiteral("a") + replaced;
+        QTest::newRow("a real pair stays")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QString::fromUcs4(U"\U0001F600");
+    }
+    void decoded_text_is_valid_utf16()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decode_subtitle_text(bytes), text);
+    }
+
+    void a_file_cut_at_the_read_limit_keeps_its_charset()
+    {
+        // UTF-8 with an accent across the cut: read as Windows-1252, every "é" would be "Ã©".
+        QByteArray bytes;
+        const QByteArray one = "1\n00:00:01,000 --> 00:00:02,000\nL'été déjà\n\n";
+        while (bytes.size() < SUBTITLE_READ_LIMIT - 3) {
+            bytes += one;
+        }
+        bytes.truncate(SUBTITLE_READ_LIMIT - 1);
+        bytes += "\xC3\xA9 and more past the limit\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Film.srt"));
+        test::write_file(path, bytes);
+        bool cut = false;
+        const Cues cues = read_subtitle_file(path, &cut);
+        QVERIFY(cut);
+        QVERIFY(cues.size() > 1000);
+        QCOMPARE(cues.last().text, QStringLiteral("L'été déjà"));
+
+        test::write_file(path, one);
+        cut = true;
+        QCOMPARE(read_subtitle_file(path, &cut).size(), 1);
+        QVERIFY(!cut);
+    }
+
+    void parsing_ends_when_asked()
+    {
+        QString text;
+        for (int i = 0; i < 5000; ++i) {
+            text += QStringLiteral("00:00:01,000 --> 00:00:02,000\nA\n\n");
+        }
+        std::atomic<bool> stop{false};
+        QCOMPARE(parse_subtitle_text(text, &stop).size(), 5000);
+        stop = true;
+        QCOMPARE(parse_subtitle_text(text, &stop).size(), 0);
     }
 
     void a_missing_file_reads_as_none()

@@ -10,6 +10,7 @@
 #include "library/database.h"
 #include "playback/playback_store.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/damaged_library.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_environment.h"
@@ -117,6 +118,89 @@ private slots:
         QCOMPARE(cards.first().integer(QStringLiteral("watched")), 0);
         QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
         QCOMPARE(column(id, QStringLiteral("progress")).toDouble(), 0.25);
+    }
+
+    void a_library_another_program_writes_is_read_and_said_once()
+    {
+        start_library();
+        const qint64 id = add({{"title", "Coeur"}, {"duration", 100.0}, {"progress", 0.25}});
+        // As start-up opens it when another program holds the library's writer lock.
+        auto conn = std::make_unique<Database>();
+        conn->open(DB_FILE());
+        conn->refuse_writes(WriteFault::OtherProgram);
+        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+        window->show();
+        QVERIFY(test::wait_for_view(w()));
+        QTRY_COMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+        const QString message = write_fault_message(WriteFault::OtherProgram);
+        QVERIFY(message.startsWith(QStringLiteral("La vidéothèque est déjà ouverte par un autre programme")));
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).first().text, message);
+
+        // What it holds shows; a heart clicked is neither written nor shown, nor told again.
+        w().set_filter(QStringLiteral("all"));
+        QVERIFY(test::wait_for_view(w()));
+        QCOMPARE(test::page_rows(w()).size(), 1);
+        w().toggle_favorite_by_id(id);
+        w().load_videos();
+        QVERIFY(test::wait_for_view(w()));
+        QVERIFY(!shows_heart(w()));
+        QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+    }
+
+    void a_damaged_library_is_said_once_and_never_written()
+    {
+        start_library();
+        for (int i = 0; i < 400; ++i) {
+            add({{"title", QStringLiteral("Film %1").arg(i)}, {"favorite", i % 5 == 0 ? 1 : 0}});
+        }
+        const qint64 id = 1;
+        library->db().close();
+        // A copy whose damage the full check finds, and that still opens and shows its rows.
+        const QString whole = DB_FILE() + QStringLiteral(".whole");
+        QVERIFY(QFile::rename(DB_FILE(), whole));
+        bool made = false;
+        for (quint32 seed = 1; seed < 200 && !made; ++seed) {
+            QVERIFY(test::write_damaged_copy(whole, DB_FILE(), 10, seed));
+            try {
+                Database probe;
+                probe.open(DB_FILE(), true);
+                made = probe.query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt() > 0 &&
+                       test::integrity_check_fails(DB_FILE());
+            } catch (const DatabaseError&) {
+            }
+        }
+        QVERIFY(made);
+        const QByteArray before = test::file_bytes(DB_FILE());
+
+        auto conn = std::make_unique<Database>();
+        conn->open(DB_FILE());
+        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+        window->show();
+        QTRY_COMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+        const auto box = dialogs.of_kind(QStringLiteral("warning")).first();
+        QCOMPARE(box.title, QStringLiteral("Vidéothèque"));
+        QCOMPARE(box.text, damaged_library_message(DB_FILE()));
+        QVERIFY(box.text.contains(QStringLiteral("lecture seule")));
+
+        // Hearts clicked and progress saved: nothing goes into the file, nothing more is said.
+        for (int i = 0; i < 3; ++i) {
+            w().toggle_favorite_by_id(id);
+            try {
+                store_progress(w().conn(), id, ProgressSample{0.5, 50.0, 100.0, 0});
+            } catch (const DatabaseError&) {
+            }
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
+        window.reset();
+        // Every page as it was; of the file's header, only SQLite's count of changes moved when
+        // the window put the file in WAL mode and back, before the damage was known.
+        const QByteArray after = test::file_bytes(DB_FILE());
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after.mid(100) == before.mid(100));
+        QCOMPARE(after.mid(18, 2), before.mid(18, 2)); // the plain journal's mark again
+        QVERIFY(!QFileInfo::exists(DB_FILE() + QStringLiteral("-wal")));
     }
 
 private:

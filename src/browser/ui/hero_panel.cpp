@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMenu>
 #include <QPushButton>
 #include <QPixmap>
 #include <QStackedLayout>
@@ -72,6 +73,11 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     m_surprise_button = add_button(QStringLiteral("🎲 Surprise"));
     m_surprise_button->setToolTip(QStringLiteral(
         "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents."));
+    m_bonus_button = add_button(QString(), QStringLiteral("HeroBonus"));
+    m_bonus_button->setMenu(new QMenu(m_bonus_button));
+    m_bonus_button->setToolTip(
+        QStringLiteral("Bandes-annonces, scènes coupées, coulisses… rangées avec ce film."));
+    m_bonus_button->hide();
     connect(m_play_button, &QPushButton::clicked, this, &HeroPanel::play_requested);
     connect(m_external_button, &QPushButton::clicked, this, &HeroPanel::external_requested);
     connect(m_favorite_button, &QPushButton::clicked, this, &HeroPanel::favorite_requested);
@@ -332,6 +338,18 @@ void HeroPanel::set_paused(bool paused)
 void HeroPanel::on_hero_preview_error()
 {
     m_hero_stack->setCurrentWidget(m_poster);
+}
+
+void HeroPanel::show_bonus(const QList<Bonus>& bonus)
+{
+    QMenu* menu = m_bonus_button->menu();
+    menu->clear();
+    for (const Bonus& extra : bonus) {
+        const qint64 id = extra.id;
+        menu->addAction(extra.label, this, [this, id] { emit bonus_requested(id); });
+    }
+    m_bonus_button->setText(QStringLiteral("🎁 Bonus (%1)").arg(bonus.size()));
+    m_bonus_button->setVisible(!bonus.isEmpty());
 }
 
 } // namespace orvela

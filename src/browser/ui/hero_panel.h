@@ -11,6 +11,7 @@ class QAudioOutput;
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedLayout;
 class QTimer;
@@ -56,6 +57,9 @@ public:
     QPushButton* protect_button() const { return m_protect_button; }   // "🔒 Protéger"
     QPushButton* shorts_button() const { return m_shorts_button; }     // "⚡ Shorts"
     QPushButton* surprise_button() const { return m_surprise_button; } // "🎲 Surprise"
+    // "🎁 Bonus (2)": the selected film's extras, one entry each in its menu; hidden when it
+    // has none.
+    QPushButton* bonus_button() const { return m_bonus_button; }
     QFrame* hero_preview_box() const { return m_hero_preview_box; }
     QStackedLayout* hero_stack() const { return m_hero_stack; } // page 0: poster, page 1: hero_video
     QLabel* poster() const { return m_poster; }
@@ -78,6 +82,14 @@ public:
     void set_paused(bool paused);
     bool paused() const { return m_paused; }
 
+    // One extra of the selected film, as its menu entry names it.
+    struct Bonus {
+        qint64 id = 0;
+        QString label; // "Bande-annonce · Heat (1995)-trailer"
+    };
+    // The selected film's extras, in order; none hides the button.
+    void show_bonus(const QList<Bonus>& bonus);
+
     // Tints the panel's left side by the favourite flag.
     void set_favorite_tint(bool favorite);
 
@@ -99,6 +111,8 @@ signals:
     void protect_requested();
     void shorts_requested();
     void surprise_requested();
+    // An entry of the Bonus menu: play that extra.
+    void bonus_requested(qint64 id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +142,7 @@ private:
     QPushButton* m_protect_button = nullptr;
     QPushButton* m_shorts_button = nullptr;
     QPushButton* m_surprise_button = nullptr;
+    QPushButton* m_bonus_button = nullptr;
     QFrame* m_hero_preview_box = nullptr;
     QStackedLayout* m_hero_stack = nullptr;
     QLabel* m_poster = nullptr;

@@ -193,6 +193,7 @@ void FolderScanRunner::write_examined(Result result)
                 ++m_outcome.unchanged;
             }
         }
+        refresh_listed_videos(*m_db);
         transaction.commit();
     } catch (const DatabaseError& e) {
         // The transaction rolled back: the library is exactly as it was before the scan.

@@ -51,6 +51,7 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, Stre
 
 SubtitleChooser::~SubtitleChooser()
 {
+    stop_reading();
     if (m_canvas) {
         m_canvas->set_overlay(nullptr);
     }
@@ -68,6 +69,7 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     m_video_id = video_id;
     m_tracks.clear();
     m_cues = SubtitleCueList();
+    stop_reading();
     m_offset_ms = 0;
     ++m_request;
     m_listed = false;
@@ -158,6 +160,7 @@ void SubtitleChooser::choose(int index, bool remember_it)
         return;
     }
     m_cues = SubtitleCueList();
+    stop_reading();
     show({});
     if (!m_file_watch->files().isEmpty()) {
         m_file_watch->removePaths(m_file_watch->files());
@@ -187,6 +190,8 @@ void SubtitleChooser::load_cues()
         }
         if (!loaded.readable) {
             setItemText(index, subtitle_track_label(m_tracks.at(index - 1)) + QStringLiteral(" (illisible)"));
+        } else if (loaded.cut) {
+            setItemText(index, subtitle_track_label(m_tracks.at(index - 1)) + QStringLiteral(" (tronqué)"));
         }
         const SubtitleTrack& track = m_tracks.at(index - 1);
         if (track.source == SubtitleTrack::Source::File && loaded.readable) {
@@ -196,8 +201,19 @@ void SubtitleChooser::load_cues()
         show_cues_at(m_player->position());
         emit cues_loaded();
     });
-    watcher->setFuture(QtConcurrent::run(
-        worker_pool(), [track] { return load_subtitle_track(track, SUBTITLE_CACHE_DIR()); }));
+    stop_reading();
+    m_stop_reading = std::make_shared<std::atomic<bool>>(false);
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [track, stop = m_stop_reading] {
+        return load_subtitle_track(track, SUBTITLE_CACHE_DIR(), stop.get());
+    }));
+}
+
+void SubtitleChooser::stop_reading()
+{
+    if (m_stop_reading) {
+        m_stop_reading->store(true);
+        m_stop_reading.reset();
+    }
 }
 
 void SubtitleChooser::show_cues_at(qint64 position_ms)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "playback/player_host.h"
@@ -73,6 +75,7 @@ private:
     void finish_listing();
     void choose(int index, bool remember);
     void load_cues();
+    void stop_reading();
     void show_cues_at(qint64 position_ms);
     void show(const QList<SubtitleCue>& cues);
     void remember();
@@ -92,6 +95,8 @@ private:
     // The chosen subtitle file: once it is gone, its text stops showing.
     QFileSystemWatcher* m_file_watch = nullptr;
     quint64 m_request = 0;
+    // Set to stop the track being read on a worker: the player closed or chose again.
+    std::shared_ptr<std::atomic<bool>> m_stop_reading;
     // The subtitle files found beside the video, once looked for.
     std::optional<QList<SubtitleTrack>> m_files;
     bool m_listed = false;

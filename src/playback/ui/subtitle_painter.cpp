@@ -112,7 +112,13 @@ SubtitlePainter::Traced SubtitlePainter::render_at(const QSize& picture) const
         l.beginLayout();
         qreal height = 0;
         QRectF inked;
-        for (QTextLine line = l.createLine(); line.isValid(); line = l.createLine()) {
+        // Lines past the picture's height could not show: a cut cue of a broken file is laid
+        // out as far as the picture goes, not to its end.
+        while (height <= picture.height()) {
+            QTextLine line = l.createLine();
+            if (!line.isValid()) {
+                break;
+            }
             line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();

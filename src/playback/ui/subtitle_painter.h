@@ -17,7 +17,7 @@ namespace orvela {
 // Draws the cues showing over a picture the way films are subtitled: white letters with a
 // dark outline, readable over a white sky as over a night scene, centred near the bottom
 // (near the top for {\an8} cues), sized from the picture's height. <i> and <b> show as
-// italics and bold; long lines wrap, and every line shows.
+// italics and bold; long lines wrap, and every line that fits in the picture shows.
 //
 // Laying the text out and tracing its outline costs a few milliseconds, so the result is
 // kept as an image: a frame only draws that image, and the work is redone when the cues or

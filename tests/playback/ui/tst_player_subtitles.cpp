@@ -334,6 +334,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > 500, kLoadTimeoutMs);
         QCOMPARE(shown_text(p), QString());
     }
+
+    void a_file_past_the_read_limit_is_marked_cut_and_shows_its_start()
+    {
+        const QString path = copy(Clip::Mp4_5s, QStringLiteral("Film.mp4"));
+        QByteArray huge = "1\n00:00:00,000 --> 00:00:30,000\nPremière ligne\n\n";
+        const QByteArray filler = "2\n01:00:00,000 --> 01:00:01,000\nPlus tard\n\n";
+        while (huge.size() <= SUBTITLE_READ_LIMIT) {
+            huge += filler;
+        }
+        test::write_file(QDir(m_videos).filePath(QStringLiteral("Film.fr.srt")), huge);
+        OrvelaVideoPlayer* p = open(path, m_host->add(path));
+        QTRY_VERIFY_WITH_TIMEOUT(chooser()->count() == 2, kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(chooser()->currentText(), QStringLiteral("Français · fichier (tronqué)"),
+                                  kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_text(p), QStringLiteral("Première ligne"), kLoadTimeoutMs);
+    }
 };
 
 QTEST_MAIN(TestPlayerSubtitles)

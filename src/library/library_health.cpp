@@ -1,0 +1,60 @@
+#include "library/library_health.h"
+
+#include <QVariant>
+
+#include "app/logging.h"
+#include "library/database.h"
+
+#include <sqlite3.h>
+
+namespace orvela {
+
+namespace {
+
+// Enough to show what is wrong in the log; a badly damaged file has thousands.
+constexpr int kProblemsKept = 20;
+
+} // namespace
+
+LibraryHealth check_library_health(Database& db)
+{
+    LibraryHealth health;
+    try {
+        // The full check, not the quick one: a flipped byte inside an index leaves every page
+        // well formed, and only comparing the indexes with their table shows it (a favourites
+        // list that silently lacks rows). On a worker, its few seconds on a huge library
+        // hold nothing.
+        Statement check(db, QStringLiteral("PRAGMA integrity_check(%1)").arg(kProblemsKept));
+        while (check.step()) {
+            const QString line = check.value(0).toString();
+            if (line != QLatin1String("ok")) {
+                health.problems << line;
+            }
+        }
+    } catch (const DatabaseError& error) {
+        if (error.interrupted()) {
+            return health;
+        }
+        const int primary = error.code() & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+            health.problems << error.message();
+        } else {
+            // A disk that cannot be read now says nothing about the file.
+            qCWarning(lc_library) << "library not checked:" << error.message();
+        }
+    }
+    health.damaged = !health.problems.isEmpty();
+    return health;
+}
+
+QString damaged_library_message(const QString& path)
+{
+    return QStringLiteral(
+               "La vidéothèque « %1 » est endommagée : une partie de ce qu'elle contient ne peut plus être "
+               "lue correctement.\n\nElle reste ouverte en lecture seule : ce qui peut être lu s'affiche, et "
+               "rien n'y est plus écrit, pour ne pas étendre le dommage. Vos changements de cette session ne "
+               "seront pas conservés.")
+        .arg(path);
+}
+
+} // namespace orvela
