@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
-    qCDebug(lc_app) << "data folder" << APP_DIR() << "program folder" << executable_dir();
+    qCDebug(lc_app).noquote() << "data folder" << APP_DIR() << "program folder" << executable_dir();
 
     // Before anything is written: a start that finds the library taken hands its files over
     // and ends, without touching the data folder.
@@ -130,7 +130,10 @@ int main(int argc, char* argv[])
         return report_startup_error(argc, argv, text);
     }
 
-    qCDebug(lc_app) << "library opened for writing:" << DB_FILE();
+    qCDebug(lc_app).noquote() << (writer.held_elsewhere()
+                                      ? "library opened read-only, another program writes it:"
+                                      : "library opened for writing:")
+                              << DB_FILE();
 
     QApplication app(argc, argv);
     // The desktop matches the windows to the menu entry (and its icon) by this name.
@@ -163,5 +166,7 @@ int main(int argc, char* argv[])
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }
-    return app.exec();
+    const int status = app.exec();
+    qCDebug(lc_app) << "event loop ended";
+    return status;
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "app/logging.h"
@@ -464,6 +465,12 @@ void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
 
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
+    qCDebug(lc_shell) << "main window closing";
+    // Held still first, and the frame it has in flight handed over: a preview torn down while
+    // it plays keeps the media framework's streaming thread waiting on this thread for that
+    // frame, and quitting then waits 300 ms for it.
+    m_hero_panel->set_paused(true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Listening stops and the listener is waited for; queued phrases no longer run.
     m_voice->shut_down();
     m_scan_flow->cancel();

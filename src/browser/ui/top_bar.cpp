@@ -1,5 +1,7 @@
 #include "browser/ui/top_bar.h"
 
+#include "library/ui/folder_scan_flow.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +84,11 @@ QString TopBar::search_text() const
 void TopBar::clear_search()
 {
     m_search->clear();
+}
+
+void TopBar::set_scan_running(bool running)
+{
+    show_scan_running(m_scan_button, running, QStringLiteral("Scanner vidéos"));
 }
 
 } // namespace orvela

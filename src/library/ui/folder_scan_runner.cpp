@@ -62,6 +62,7 @@ void FolderScanRunner::start(Database& db, const QString& folder)
     m_next_to_start = 0;
     m_next_done = 0;
     m_announced = -1;
+    qCDebug(lc_library) << "scan started:" << folder;
 
     // The walk of a large tree takes seconds on a slow disk: a worker does it.
     m_walk = new QFutureWatcher<Walk>(this);
@@ -71,6 +72,7 @@ void FolderScanRunner::start(Database& db, const QString& folder)
         walk.files = collect_video_files(folder, &walk.problems);
         return walk;
     }));
+    emit started();
 }
 
 void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
@@ -82,6 +84,7 @@ void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
     m_walk = nullptr;
     const Walk walk = watcher->result();
     m_files = walk.files;
+    qCDebug(lc_library) << "scan walk found" << m_files.size() << "video file(s)";
     m_outcome.left_out = walk.problems;
     m_outcome.unreadable = walk.problems.unnameable;
     // The user sees the counts and the first names; every name, as far as it can be shown,
@@ -175,9 +178,17 @@ void FolderScanRunner::write_examined(Result result)
         for (const ScannedFile& file : m_examined) {
             if (!scanned_file_still_there(file)) {
                 ++m_outcome.vanished;
+                qCDebug(lc_library) << "scan: gone before its row was written:" << file.path;
                 continue;
             }
             const StoredAs stored = store_scanned_file(*m_db, file);
+            qCDebug(lc_library).nospace() << "scan: "
+                                          << (stored == StoredAs::Added   ? "added "
+                                              : stored == StoredAs::Moved ? "moved "
+                                                                          : "updated ")
+                                          << file.path << " (duration " << file.duration << " s"
+                                          << (file.probe_skipped ? ", unchanged, not probed" : "")
+                                          << (file.poster_path.isEmpty() ? ", no poster" : "") << ")";
             if (stored == StoredAs::Added) {
                 ++m_outcome.added;
                 if (file.duration <= 0) {
@@ -245,6 +256,9 @@ void FolderScanRunner::finish(Result result)
     m_futures.clear();
     m_examined.clear();
     const Outcome outcome = m_outcome;
+    qCDebug(lc_library) << "scan ended:" << int(result) << "added" << outcome.added << "updated"
+                        << outcome.updated << "unchanged" << outcome.unchanged << "left" << outcome.left
+                        << "vanished" << outcome.vanished;
     emit finished(outcome);
 }
 
