@@ -112,7 +112,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     });
     connect(m_players, &PlayerWindows::coverage_changed, m_mark_scanner,
             &EpisodeMarkScanner::players_changed);
-    connect(m_scan_flow, &FolderScanFlow::finished, m_mark_scanner,
+    // As soon as the scan's rows are written, while its closing message may still be up.
+    connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_mark_scanner,
             [this] { m_mark_scanner->run_soon(EpisodeMarkScanner::BETWEEN_SEASONS_MS); });
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
