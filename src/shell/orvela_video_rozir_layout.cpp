@@ -19,6 +19,7 @@
 #include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
+#include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/ui/card_delegate.h"
 #include "library/ui/card_shelf.h"
@@ -220,6 +221,16 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
     connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::offer_cancel);
+    // The buttons that start a scan say that one runs, from its walk to its end.
+    const auto scan_running = [this](bool running) {
+        m_top_bar->set_scan_running(running);
+        for (EmptyDashboardPanel* panel : m_video_grid->cards_root()->findChildren<EmptyDashboardPanel*>()) {
+            panel->set_scan_running(running);
+        }
+    };
+    connect(m_scan_flow->runner(), &FolderScanRunner::started, this, [scan_running] { scan_running(true); });
+    connect(m_scan_flow->runner(), &FolderScanRunner::finished, this,
+            [scan_running] { scan_running(false); });
     connect(m_side_bar, &SideBar::cancel_requested, m_scan_flow, &FolderScanFlow::cancel);
     connect(m_voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
     connect(m_voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);

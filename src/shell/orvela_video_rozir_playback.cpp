@@ -174,7 +174,7 @@ void OrvelaVideoRozir::open_current_folder()
     if (!row) {
         return;
     }
-    open_with_desktop(QFileInfo(row->path()).absolutePath());
+    open_folder_with_desktop(this, QFileInfo(row->path()).absolutePath());
 }
 
 void OrvelaVideoRozir::open_hero_preview_from_start()

@@ -472,8 +472,9 @@ void TestPlayDispatch::desktop_opener_data()
     QTest::newRow("folder") << "folder" << true << true << 0 << none << kStatusMark;
     QTest::newRow("file, no opener") << "file" << false << false << 0
                                      << "Impossible d'ouvrir la vidéo : " << kStatusMark;
-    // A folder that cannot be handed over is not reported.
-    QTest::newRow("folder, no opener") << "folder" << false << true << 0 << none << kStatusMark;
+    // A folder that cannot be handed over is told, as a file is.
+    QTest::newRow("folder, no opener") << "folder" << false << true << 0
+                                       << "Impossible d'ouvrir le dossier : " << kStatusMark;
     // clang-format on
 }
 
@@ -509,7 +510,9 @@ void TestPlayDispatch::desktop_opener()
     } else {
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
-        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Lecteur externe"));
+        QCOMPARE(dialogs.boxes.first().title, op == QLatin1String("folder")
+                                                  ? QStringLiteral("Ouvrir dossier")
+                                                  : QStringLiteral("Lecteur externe"));
         QVERIFY2(dialogs.boxes.first().text.startsWith(box_text_start),
                  qPrintable(dialogs.boxes.first().text));
     }

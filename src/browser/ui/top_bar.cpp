@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ui/top_bar.h"
 
+#include "library/ui/folder_scan_flow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,11 @@ QString TopBar::search_text() const
 void TopBar::clear_search()
 {
     m_search->clear();
+}
+
+void TopBar::set_scan_running(bool running)
+{
+    show_scan_running(m_scan_button, running, QStringLiteral("Scanner vidéos"));
 }
 
 } // namespace orvela

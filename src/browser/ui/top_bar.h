@@ -19,6 +19,8 @@ public:
     // Empties the search field (which says so through search_changed).
     void clear_search();
     QString search_text() const;
+    // "Scanner vidéos" says "Scan en cours…" and takes no click while a scan runs.
+    void set_scan_running(bool running);
 
     // The bar's parts, for the tools and tests that look at it.
     QLineEdit* search() const { return m_search; }

@@ -73,6 +73,7 @@ void FolderScanRunner::start(Database& db, const QString& folder)
         walk.files = collect_video_files(folder, &walk.problems);
         return walk;
     }));
+    emit started();
 }
 
 void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
