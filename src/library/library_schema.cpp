@@ -1,5 +1,7 @@
 #include "library/library_schema.h"
 
+#include "library/library_backup.h"
+
 #include "library/database.h"
 #include "library/video_row.h"
 #include "library/video_rules.h"
@@ -269,6 +271,19 @@ const QStringList& video_columns()
 
 void setup_database(Database& db)
 {
+    // A library of an earlier version is copied before its upgrade: if the upgrade goes
+    // wrong, or the new version is left for the old one, nothing the user set is lost.
+    if (!db.in_transaction() && db.write_fault() == WriteFault::None) {
+        const QStringList before = table_columns(db);
+        bool older = !before.isEmpty() &&
+                     db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION;
+        for (const UpgradeColumn& column : kUpgradeColumns) {
+            older = older || (!before.isEmpty() && !before.contains(QLatin1String(column.name)));
+        }
+        if (older) {
+            back_up_library(db, library_backup_dir(db.path()));
+        }
+    }
     Transaction transaction(db);
     db.exec(QString::fromLatin1(kCreateVideos));
 
