@@ -59,8 +59,13 @@ void remember_scanned_folder(Database& db, const QString& folder)
 
 QList<ScannedFolder> fetch_scanned_folders(Database& db)
 {
-    db.exec(QString::fromLatin1(kCreateFolders));
     QList<ScannedFolder> folders;
+    // Only read: a library that takes no writes (read-only, damaged) is left as it is.
+    if (!db.query_value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
+                                       "'scanned_folders'"))
+             .isValid()) {
+        return folders;
+    }
     for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectFolders))) {
         folders.append(
             {row.text(QStringLiteral("path")), row.value(QStringLiteral("modified_ms")).toLongLong()});

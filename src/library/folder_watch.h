@@ -25,7 +25,7 @@ struct ScannedFolder {
 // Remembers the folder at the end of its scan, with its modification time (creates the table on
 // first use). Throws DatabaseError.
 void remember_scanned_folder(Database& db, const QString& folder);
-// The folders remembered, oldest scan first. Throws DatabaseError.
+// The folders remembered, oldest scan first; writes nothing. Throws DatabaseError.
 QList<ScannedFolder> fetch_scanned_folders(Database& db);
 // The folder's modification time, -1 when it cannot be read.
 qint64 folder_modified_ms(const QString& folder);
