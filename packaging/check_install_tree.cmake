@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a scratch prefix and checks what landed there: every file in
 # its place, the menu entry's own promises (the program it runs exists, files go to it as %F),
 # then desktop-file-validate and appstreamcli validate on the installed files.
@@ -96,6 +97,16 @@ entry_value(Icon icon_value)
 if(NOT icon_value STREQUAL DESKTOP_ID)
     message(FATAL_ERROR "the menu entry's icon is not the installed one: ${icon_value}")
 endif()
+# The desktop ties the program's windows to the entry by their WM_CLASS, which is the installed
+# program's name.
+entry_value(StartupWMClass wm_class)
+if(NOT EXISTS ${usr}/bin/${wm_class})
+    message(FATAL_ERROR "the menu entry's StartupWMClass is not the program's name: ${wm_class}")
+endif()
+# Untranslated texts for every desktop, with the French ones beside them.
+foreach(key Name Comment GenericName Keywords)
+    entry_value("${key}\\[fr\\]" french)
+endforeach()
 entry_value(MimeType mime_types)
 foreach(type video/mp4 video/x-matroska video/webm video/x-msvideo video/quicktime video/mpeg)
     string(FIND ";${mime_types}" ";${type};" at)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and launches the program.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sets everything up, builds the program (only it: not the tests) and launches it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
+scripts/setup.sh build orvela_video_rozir
 exec build/src/orvela_video_rozir "$@"

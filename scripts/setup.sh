@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on a Debian 12 machine and builds the program.
-# Usage: scripts/setup.sh [build-dir]   (default: build)
+# Usage: scripts/setup.sh [build-dir [target...]]   (default: build, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
+targets=("${@:2}")
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -14,6 +16,7 @@ packages=(
   qt6-translations-l10n qt6-gtk-platformtheme
   libarchive-dev libportaudio2 openssl
   desktop-file-utils appstream
+  lintian dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR=ON
-cmake --build "$build_dir" -j"$(nproc)"
+# The program alone when it is all the caller runs (scripts/run.sh), else everything (tests,
+# benchmarks, fuzz seeds, tools).
+cmake --build "$build_dir" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
 
 # Voice control's speech library goes beside the executable (fetched once, checksums checked).
 # Without it the program still runs, with voice control offered for installation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/protected_password.h"
 
 #include <sodium.h>
@@ -132,6 +133,16 @@ PasswordCheck check_password(const QString& record, const QString& password)
     }
     // Damaged or unknown: nothing opens it.
     return PasswordCheck::Wrong;
+}
+
+QString new_password_refusal(const QString& password)
+{
+    // Counted in characters as the user typed them, not in UTF-16 halves.
+    if (password.toUcs4().size() < PROTECTED_PASSWORD_MIN_LENGTH) {
+        return QStringLiteral("Le mot de passe doit compter au moins %1 caractères.")
+            .arg(PROTECTED_PASSWORD_MIN_LENGTH);
+    }
+    return QString();
 }
 
 bool protected_password_set(Database& db)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/hero_pick.h"
 
 #include "library/extras_and_parts.h"
@@ -17,18 +18,22 @@ const char* const kPreferredPick =
     "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND " ORVELA_LISTED_VIDEO_SQL
     " AND (? IS NULL OR id<>?) AND "
     "(COALESCE(favorite,0)=1 OR COALESCE(play_count,0)>0 OR last_opened IS NOT NULL) ORDER BY RANDOM() LIMIT "
-    "1";
+    "20";
 const char* const kAnyPick =
     "SELECT * FROM videos WHERE COALESCE(protected, 0) = 0 AND " ORVELA_LISTED_VIDEO_SQL
     " AND (? IS NULL OR id<>?) "
-    "ORDER BY RANDOM() LIMIT 1";
+    "ORDER BY RANDOM() LIMIT 20";
 
 std::optional<VideoRow> pick_with(Database& db, const char* sql, const QVariant& current)
 {
     try {
+        // A few drawn at once: one whose file is gone does not make the pick fail while
+        // others are there.
         const auto rows = db.query_rows(QString::fromLatin1(sql), {current, current});
-        if (!rows.isEmpty() && QFileInfo::exists(rows.first().path())) {
-            return rows.first();
+        for (const VideoRow& row : rows) {
+            if (QFileInfo::exists(row.path())) {
+                return row;
+            }
         }
     } catch (const DatabaseError& e) {
         qCWarning(lc_dashboard).noquote()

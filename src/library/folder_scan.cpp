@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/folder_scan.h"
 
 #include "app/app_paths.h"
@@ -441,12 +442,16 @@ void refresh_listed_videos(Database& db)
     db.exec(QString::fromLatin1(kRefreshListed));
 }
 
-QString scan_summary_text(int added, int updated)
+QString scan_summary_text(int added, int updated, int unchanged)
 {
-    return QStringLiteral("%1 vidéo(s) ajoutée(s)\n%2 vidéo(s) mise(s) à jour\n\n"
+    // Files found as they were are not updates: a line of their own, when there are some.
+    const QString kept =
+        unchanged > 0 ? QStringLiteral("\n%1 vidéo(s) inchangée(s)").arg(unchanged) : QString();
+    return QStringLiteral("%1 vidéo(s) ajoutée(s)\n%2 vidéo(s) mise(s) à jour%3\n\n"
                           "Les vidéos de moins d\u2019une minute apparaîtront dans \u26A1 Shorts.")
         .arg(added)
-        .arg(updated);
+        .arg(updated)
+        .arg(kept);
 }
 
 } // namespace orvela

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "library/metadata_guess.h"
@@ -121,7 +122,8 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file);
 // a film but its first. Database errors are thrown to the caller.
 void refresh_listed_videos(Database& db);
 
-// The final message of a finished scan.
-QString scan_summary_text(int added, int updated);
+// The final message of a finished scan: the files added, those whose row changed, and
+// (when there are some) those found as they were.
+QString scan_summary_text(int added, int updated, int unchanged = 0);
 
 } // namespace orvela

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,7 @@ LibraryHealth check_library_health(Database& db);
 
 // What the user is told, once, about a damaged library at path.
 QString damaged_library_message(const QString& path);
+// The question that follows it when a good copy made at `made` exists.
+QString restore_offer_message(const QDateTime& made);
 
 } // namespace orvela

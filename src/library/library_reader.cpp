@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/library_reader.h"
 
 #include <QElapsedTimer>
@@ -108,10 +109,14 @@ void LibraryReader::run(int request_id, const Read& read, const Failure& on_fail
         }
         m_running = 0;
         if (stale) {
+            qCDebug(lc_library) << "library read" << request_id << "dropped for a newer one after"
+                                << clock.elapsed() << "ms";
             return;
         }
         break;
     }
+    qCDebug(lc_library) << "library read" << request_id << (error ? "failed" : "done") << "in"
+                        << clock.elapsed() << "ms";
     QMetaObject::invokeMethod(
         this,
         [this, request_id, answer, error, on_failure] { deliver(request_id, answer, error, on_failure); },

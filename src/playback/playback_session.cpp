@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/playback_session.h"
 
 #include <QFileInfo>
@@ -17,16 +18,18 @@ namespace orvela {
 
 namespace {
 
-// Seeks are scheduled a moment after opening or switching (and still wait for a seekable
-// media, see SessionMedia::seek).
-constexpr int kOpeningSeekToZeroMs = 650;
-constexpr int kSwitchSeekMs = 700;
-constexpr int kResumeSeekMs = 700;
-// End-of-media reports of the media being left can still arrive just after a switch.
-constexpr int kChangingMediaGuardMs = 900;
-constexpr int kNextVideoDelayMs = 450;
+PlaybackSession::Delays& default_delays()
+{
+    static PlaybackSession::Delays delays;
+    return delays;
+}
 
 } // namespace
+
+void PlaybackSession::set_default_delays(const Delays& delays)
+{
+    default_delays() = delays;
+}
 
 void MediaSteps::schedule(int ms, std::function<void()> step)
 {
@@ -50,6 +53,7 @@ PlaybackSession::PlaybackSession(SessionMedia& media, PlayerHost* host, const QS
       m_title(title.isEmpty() ? QFileInfo(path).fileName() : title), m_playlist_ids(playlist_ids),
       m_playlist_index(initial_playlist_index(playlist_ids, video_id)), m_start_from_zero(start_from_zero)
 {
+    m_delays = default_delays();
     m_save_timer = new QTimer(this);
     m_save_timer->setInterval(PROGRESS_SAVE_INTERVAL_MS);
     connect(m_save_timer, &QTimer::timeout, this, &PlaybackSession::save_progress);
@@ -66,7 +70,7 @@ void PlaybackSession::start()
     m_media.open(m_path);
     m_save_timer->start();
     if (m_start_from_zero) {
-        schedule_start_seek(kOpeningSeekToZeroMs, 0);
+        schedule_start_seek(m_delays.opening_seek_to_zero_ms, 0);
     } else {
         restore_saved_position();
     }
@@ -122,7 +126,7 @@ void PlaybackSession::restore_saved_position()
         forget_start_seek();
         return;
     }
-    schedule_start_seek(kResumeSeekMs, *target);
+    schedule_start_seek(m_delays.resume_seek_ms, *target);
 }
 
 void PlaybackSession::save_progress()
@@ -191,15 +195,15 @@ void PlaybackSession::load_video_by_id(qint64 video_id, bool start_from_zero)
     m_host_link.record_play(video_id);
 
     if (start_from_zero) {
-        schedule_start_seek(kSwitchSeekMs, 0);
+        schedule_start_seek(m_delays.switch_seek_ms, 0);
     } else {
-        m_steps.schedule(kSwitchSeekMs, [this] {
+        m_steps.schedule(m_delays.switch_seek_ms, [this] {
             if (m_start_seek_pending) {
                 restore_saved_position();
             }
         });
     }
-    m_steps.schedule(kChangingMediaGuardMs, [this] { m_changing_media = false; });
+    m_steps.schedule(m_delays.changing_media_guard_ms, [this] { m_changing_media = false; });
 }
 
 void PlaybackSession::next_video()
@@ -263,7 +267,7 @@ void PlaybackSession::media_ended(bool continue_playlist)
         }
     }
     if (continue_playlist && m_playlist_ids.size() > 1) {
-        m_steps.schedule(kNextVideoDelayMs, [this] { next_video(); });
+        m_steps.schedule(m_delays.next_video_ms, [this] { next_video(); });
     }
 }
 

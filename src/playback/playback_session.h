@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -65,6 +66,19 @@ public:
     // Progress is saved this often, whatever the playback state.
     static constexpr int PROGRESS_SAVE_INTERVAL_MS = 3000;
 
+    // How long the session lets the media settle before each of its steps. The defaults are
+    // what a real player needs; a media that needs no time (a test's) may be given less.
+    struct Delays {
+        // Seeks are scheduled a moment after opening or switching (and still wait for a
+        // seekable media, see SessionMedia::seek).
+        int opening_seek_to_zero_ms = 650;
+        int switch_seek_ms = 700;
+        int resume_seek_ms = 700;
+        // End-of-media reports of the media being left can still arrive just after a switch.
+        int changing_media_guard_ms = 900;
+        int next_video_ms = 450;
+    };
+
     PlaybackSession(SessionMedia& media, PlayerHost* host, const QString& path, const QString& title,
                     std::optional<qint64> video_id, const QList<qint64>& playlist_ids, bool start_from_zero,
                     QObject* parent = nullptr);
@@ -75,7 +89,14 @@ public:
     QList<qint64> playlist_ids() const { return m_playlist_ids; }
     int playlist_index() const { return m_playlist_index; }
     bool start_from_zero() const { return m_start_from_zero; }
-    // True from a switch until 900 ms after it: an end of media then belongs to the media left.
+    // Takes effect for the steps scheduled from then on.
+    void set_delays(const Delays& delays) { m_delays = delays; }
+    // What sessions made from then on start with (the defaults unless set): for a test that
+    // drives the sessions of real player windows.
+    static void set_default_delays(const Delays& delays);
+    const Delays& delays() const { return m_delays; }
+    // True from a switch until the guard's 900 ms after it: an end of media then belongs to
+    // the media left.
     bool changing_media() const { return m_changing_media; }
     // True from opening or a switch until the start position (resume point or 0:00) is
     // reached; progress saves wait for it.
@@ -119,6 +140,7 @@ private:
     SessionMedia& m_media;
     PlayerHostLink m_host_link;
     MediaSteps m_steps;
+    Delays m_delays;
     QTimer* m_save_timer = nullptr;
 
     std::optional<qint64> m_video_id;

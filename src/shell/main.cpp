@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_paths.h"
 #include "app/app_translations.h"
 #include "app/command_line.h"
@@ -11,6 +12,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/library_writer_lock.h"
+#include "library/media_file_names.h"
 #include "media/frame_grab.h"
 #include "voice/model_archive.h"
 #include "voice/voice_components.h"
@@ -71,7 +73,7 @@ int main(int argc, char* argv[])
     set_app_dir(choose_app_dir(executable_dir(), user_data_dir()));
     VoiceComponents::probe(APP_DIR());
 
-    qCDebug(lc_app) << "data folder" << APP_DIR() << "program folder" << executable_dir();
+    qCDebug(lc_app).noquote() << "data folder" << APP_DIR() << "program folder" << executable_dir();
 
     // Before anything is written: a start that finds the library taken hands its files over
     // and ends, without touching the data folder.
@@ -115,6 +117,13 @@ int main(int argc, char* argv[])
         if (!writer.held_elsewhere()) {
             conn->check_writable();
         }
+        // Thumbnails and frames named after their videos by an earlier version get names
+        // that tell nothing; a failure leaves them for the next start.
+        try {
+            rename_media_files_by_digest(*conn);
+        } catch (const DatabaseError& e) {
+            std::fprintf(stderr, "media files not renamed: %s\n", e.message().toLocal8Bit().constData());
+        }
     } catch (const DatabaseError& e) {
         // The user reads French; SQLite's own words go to the console for whoever looks.
         std::fprintf(stderr, "%s: %s\n", QFile::encodeName(DB_FILE()).constData(),
@@ -130,7 +139,10 @@ int main(int argc, char* argv[])
         return report_startup_error(argc, argv, text);
     }
 
-    qCDebug(lc_app) << "library opened for writing:" << DB_FILE();
+    qCDebug(lc_app).noquote() << (writer.held_elsewhere()
+                                      ? "library opened read-only, another program writes it:"
+                                      : "library opened for writing:")
+                              << DB_FILE();
 
     QApplication app(argc, argv);
     // The desktop matches the windows to the menu entry (and its icon) by this name.
@@ -163,5 +175,7 @@ int main(int argc, char* argv[])
     if (!opened.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, opened] { window.open_paths(opened); });
     }
-    return app.exec();
+    const int status = app.exec();
+    qCDebug(lc_app) << "event loop ended";
+    return status;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's home view, its counters and the message of an empty view.
 #include "shell/orvela_video_rozir.h"
 
@@ -16,6 +17,7 @@
 #include "dashboard/recommendation_queries.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
+#include "library/ui/folder_scan_flow.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/library_reader.h"
 #include "library/video_display_title.h"
@@ -130,6 +132,8 @@ void OrvelaVideoRozir::show_other_hero_pick(std::optional<qint64> id)
     m_selected_video_id = id;
     request_view(true, [this, id] {
         select_video(*id);
+        // The home view keeps its place on a reload: the new banner is brought whole into view.
+        m_dashboard_view->bring_banner_into_view();
         show_status(QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     });
 }
@@ -152,6 +156,7 @@ void OrvelaVideoRozir::add_empty_dashboard(const QString& message, const BrowseS
                        (!suggestions || shown.active_filter == QLatin1String("similar"));
     narrowing.letter = !shown.active_letter.isEmpty() && !suggestions;
     auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root(), narrowing);
+    panel->set_scan_running(m_scan_flow->is_running());
     connect(panel, &EmptyDashboardPanel::scan_requested, this, &OrvelaVideoRozir::scan_folder);
     connect(panel, &EmptyDashboardPanel::show_all_requested, this,
             [this] { set_filter(QStringLiteral("all"), true); });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's playback operations: the built-in player on a playlist taken from the
 // view, the Shorts window, the desktop's own player and file manager.
 #include "shell/orvela_video_rozir.h"
@@ -173,7 +174,7 @@ void OrvelaVideoRozir::open_current_folder()
     if (!row) {
         return;
     }
-    open_with_desktop(QFileInfo(row->path()).absolutePath());
+    open_folder_with_desktop(this, QFileInfo(row->path()).absolutePath());
 }
 
 void OrvelaVideoRozir::open_hero_preview_from_start()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The central view: a click asks the library reader for the rows, counters and lists it
 // shows; the answer replaces the view in one turn, and the previous view stays until then.
 #include "shell/orvela_video_rozir.h"
@@ -11,6 +12,7 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "library/library_reader.h"
 #include "library/ui/card_list_view.h"
+#include "app/logging.h"
 #include "shell/view_reads.h"
 
 namespace orvela {
@@ -123,6 +125,9 @@ void OrvelaVideoRozir::run_after_view()
 
 void OrvelaVideoRozir::show_view(const ViewAnswer& answer)
 {
+    qCDebug(lc_shell) << "view read:" << (answer.home ? "home" : "page") << answer.state.active_filter
+                      << "letter" << answer.state.active_letter << "search" << answer.state.search_text
+                      << answer.rows.size() << "row(s)," << answer.sections.size() << "home row(s)";
     if (answer.stats) {
         m_stats = *answer.stats;
         update_dashboard_stats();

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/process_launcher.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/library_writer_lock.h"
+#include "support/test_clips.h"
 #include "support/test_environment.h"
 #include "support/unwritable_place.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QCryptographicHash>
 #include <QTest>
@@ -77,6 +80,7 @@ class TestStartup : public QObject {
 
 private slots:
     void first_run_creates_its_files();
+    void log_recipe_shows_each_step();
     void answers_without_a_window_or_a_library_data();
     void answers_without_a_window_or_a_library();
     void data_goes_to_the_users_folder_data();
@@ -101,6 +105,41 @@ void TestStartup::first_run_creates_its_files()
     QVERIFY(QFileInfo(dir + "/video_hover_previews").isDir());
     QVERIFY(QFileInfo(dir + "/orvela_video_qt.sqlite3").size() > 0);
     QVERIFY(!QFileInfo(dir + "/models").exists());
+}
+
+void TestStartup::log_recipe_shows_each_step()
+{
+    const QString exe = install_program(QStringLiteral("log-recipe"));
+    QVERIFY(!exe.isEmpty());
+    const QString media = test::sandbox_root() + QStringLiteral("/log-recipe-media");
+    QVERIFY(QDir().mkpath(media + "/Dossier"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_5s, media + "/Film.mp4"));
+    QVERIFY(test::copy_clip(test::Clip::Mp4_NoAudio, media + "/Dossier/Episode.mp4"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The README's recipe, as it stands there.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.*.debug=true"));
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(exe, {media + "/Film.mp4", media + "/Dossier"});
+    QByteArray said;
+    const auto has_said = [&program, &said](const char* words) {
+        said += program.readAllStandardError();
+        return said.contains(words);
+    };
+    const QByteArray data_folder =
+        "orvela.app: data folder " + QFile::encodeName(QFileInfo(exe).absolutePath());
+    for (const char* step : {data_folder.constData(), "orvela.app: library opened for writing",
+                             "orvela.shell: view read:", "orvela.library: library read",
+                             "orvela.library: scan started:", "orvela.library: scan: added",
+                             "orvela.library: scan ended:", "orvela.media: player source:"}) {
+        QTRY_VERIFY2_WITH_TIMEOUT(has_said(step),
+                                  qPrintable(QStringLiteral("no line %1 in:\n%2")
+                                                 .arg(QString::fromUtf8(step), QString::fromLocal8Bit(said))),
+                                  60000);
+    }
+    program.kill();
+    program.waitForFinished(10000);
 }
 
 void TestStartup::answers_without_a_window_or_a_library_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <QDir>
@@ -91,12 +92,24 @@ private:
         return m_host->db->last_insert_id();
     }
 
+    // Long enough for a step scheduled step_ms ahead to have run, were it to run.
+    static int past(int step_ms) { return 2 * step_ms + 150; }
+
     QString path_of(qint64 id) { return m_host->column(id, QStringLiteral("path")).toString(); }
 
     std::unique_ptr<PlaybackSession> session(qint64 id, const QList<qint64>& playlist, bool from_zero = false)
     {
-        return std::make_unique<PlaybackSession>(m_media, m_host.get(), path_of(id), QString(), id, playlist,
-                                                 from_zero);
+        auto made = std::make_unique<PlaybackSession>(m_media, m_host.get(), path_of(id), QString(), id,
+                                                      playlist, from_zero);
+        // The fake media needs no time to settle: the steps keep their order (with room for
+        // a library write between two of them), not their wait. The guard stays long enough
+        // that a check right after a switch still sees it.
+        made->set_delays({.opening_seek_to_zero_ms = 120,
+                          .switch_seek_ms = 130,
+                          .resume_seek_ms = 130,
+                          .changing_media_guard_ms = 300,
+                          .next_video_ms = 20});
+        return made;
     }
 
 private slots:
@@ -281,7 +294,7 @@ private slots:
         s->media_ended(continuation);
         QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
         QSignalSpy switched(s.get(), &PlaybackSession::switched);
-        QVERIFY(!switched.wait(1000));
+        QVERIFY(!switched.wait(past(s->delays().next_video_ms)));
         QCOMPARE(m_media.opened.size(), 1);
     }
 
@@ -338,7 +351,7 @@ private slots:
         QCOMPARE(s->start_position_pending(), !dropped);
         QCOMPARE(m_media.pending_seek().has_value(), seek_waiting && !dropped);
         QSignalSpy never(s.get(), &PlaybackSession::switched);
-        QVERIFY(!never.wait(800)); // past the scheduled seek
+        QVERIFY(!never.wait(past(s->delays().resume_seek_ms))); // past the scheduled seek
         // No seek is asked for after the drop.
         QCOMPARE(m_media.seeks.size(), seek_waiting || !dropped ? 1 : 0);
     }
@@ -355,7 +368,8 @@ private slots:
         m_media.land(*s);
         QVERIFY(!s->start_position_pending());
         QSignalSpy never(s.get(), &PlaybackSession::switched);
-        QVERIFY(!never.wait(800)); // the resume scheduled at opening does nothing now
+        QVERIFY(!never.wait(
+            past(s->delays().resume_seek_ms))); // the resume scheduled at opening does nothing now
         QCOMPARE(m_media.seeks, QList<qint64>{40000});
 
         s->seek_relative(-60000);
@@ -383,7 +397,7 @@ private slots:
         QVERIFY(!s->progress_save_timer()->isActive());
         QCOMPARE(m_host->column(a, QStringLiteral("progress_position")).toDouble(), 20.0);
         QSignalSpy switched(s.get(), &PlaybackSession::switched);
-        QVERIFY(!switched.wait(1000));
+        QVERIFY(!switched.wait(past(s->delays().next_video_ms)));
         QCOMPARE(s->video_id(), std::optional<qint64>(a));
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDir>
@@ -966,11 +967,14 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     QString refusal;
     bool asked_again = false;
     bool bar_shown_meanwhile = false;
+    QString scan_button_meanwhile;
     const auto ask_again = [&] {
         if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
         bar_shown_meanwhile = !w().side_bar()->progress()->isHidden();
+        scan_button_meanwhile = w().top_bar()->scan_button()->text() +
+                                (w().top_bar()->scan_button()->isEnabled() ? " (enabled)" : " (disabled)");
         w().scan_folder();
         refusal = w().side_bar()->status()->text();
     };
@@ -1028,6 +1032,11 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     QCOMPARE(at_box.total, QStringLiteral("2"));
     // A bar under the status line during the walk only: 0, 1 and 2 files of 2.
     QCOMPARE(bar_shown_meanwhile, !ask_while_choosing);
+    // Once the walk is under way the top bar's button says so, and takes no click.
+    QCOMPARE(scan_button_meanwhile, ask_while_choosing ? QStringLiteral("Scanner vidéos (enabled)")
+                                                       : QStringLiteral("Scan en cours… (disabled)"));
+    QCOMPARE(w().top_bar()->scan_button()->text(), QStringLiteral("Scanner vidéos"));
+    QVERIFY(w().top_bar()->scan_button()->isEnabled());
     QCOMPARE(bar_values, (QList<int>{0, 500, 1000}));
     QVERIFY(!at_box.bar_shown);
     QCOMPARE(row_count(), 2);

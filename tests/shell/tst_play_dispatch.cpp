@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -114,6 +115,9 @@ private slots:
 
 private:
     void use_opener(bool present);
+    // The spare is built SPARE_DELAY_MS after the browser's first paint or a close: a test
+    // that waits for it gives it a shorter wait.
+    void hurry_spare() { w().players()->spare_timer()->setInterval(200); }
 
     QByteArray original_path;
     QString opener_dir;
@@ -377,6 +381,8 @@ void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
     QVERIFY(player);
     QVERIFY(player->isFullScreen());
     QVERIFY(player->hide_controls_timer()->isActive());
+    // Hidden once the count ends, shortened from its 2.2 s.
+    player->hide_controls_timer()->setInterval(150);
     QTRY_VERIFY_WITH_TIMEOUT(!player->controls_frame()->isVisible(), kMediaTimeoutMs);
     QVERIFY(!player->player_topbar()->isVisible());
     QCOMPARE(player->cursor().shape(), Qt::BlankCursor);
@@ -471,8 +477,9 @@ void TestPlayDispatch::desktop_opener_data()
     QTest::newRow("folder") << "folder" << true << true << 0 << none << kStatusMark;
     QTest::newRow("file, no opener") << "file" << false << false << 0
                                      << "Impossible d'ouvrir la vidéo : " << kStatusMark;
-    // A folder that cannot be handed over is not reported.
-    QTest::newRow("folder, no opener") << "folder" << false << true << 0 << none << kStatusMark;
+    // A folder that cannot be handed over is told, as a file is.
+    QTest::newRow("folder, no opener") << "folder" << false << true << 0
+                                       << "Impossible d'ouvrir le dossier : " << kStatusMark;
     // clang-format on
 }
 
@@ -508,7 +515,9 @@ void TestPlayDispatch::desktop_opener()
     } else {
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
-        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Lecteur externe"));
+        QCOMPARE(dialogs.boxes.first().title, op == QLatin1String("folder")
+                                                  ? QStringLiteral("Ouvrir dossier")
+                                                  : QStringLiteral("Lecteur externe"));
         QVERIFY2(dialogs.boxes.first().text.startsWith(box_text_start),
                  qPrintable(dialogs.boxes.first().text));
     }
@@ -778,6 +787,7 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
     const qint64 second_id = add({{"path", second}, {"title", "Second"}, {"duration", 6}});
     open_browser();
     PlayerWindows* players = w().players();
+    hurry_spare();
 
     QTRY_VERIFY_WITH_TIMEOUT(players->spare(), kMediaTimeoutMs);
     QPointer<OrvelaVideoPlayer> spare = players->spare();
@@ -846,6 +856,7 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
     const qint64 second_id = add({{"path", second}, {"title", "Deux"}, {"duration", 4}});
     open_browser();
     if (spare_first) {
+        hurry_spare();
         QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
     }
     QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
@@ -881,6 +892,7 @@ void TestPlayDispatch::closing_the_browser_drops_its_spare()
          {"title", "Fin"},
          {"duration", 5}});
     open_browser();
+    hurry_spare();
     QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
     QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
 
@@ -909,6 +921,7 @@ void TestPlayDispatch::spare_waits_for_the_first_paint()
     QVERIFY(!w().players()->spare_pending());
     QVERIFY(!w().players()->spare());
 
+    hurry_spare();
     w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&w()));
     QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare_pending() || w().players()->spare(), kMediaTimeoutMs);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -207,6 +208,22 @@ private slots:
         QVERIFY(w().side_bar()->progress()->isHidden());
         // No box: the user asked for the stop.
         QCOMPARE(dialogs.boxes.size(), 1);
+
+        // The next scan does the rest; what the cancelled one examined is found as it was,
+        // and not called an update.
+        disconnect(runner, &FolderScanRunner::status_changed, this, nullptr);
+        dialogs.folders << root;
+        w().scan_folder();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().scan_running(), 60000);
+        QVERIFY(test::wait_for_view(w()));
+        const auto infos = dialogs.of_kind(QStringLiteral("information"));
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().text.startsWith(
+                     QStringLiteral(
+                         "%1 vidéo(s) ajoutée(s)\n0 vidéo(s) mise(s) à jour\n%2 vidéo(s) inchangée(s)\n\n")
+                         .arg(left)
+                         .arg(kept)),
+                 qPrintable(infos.first().text));
     }
 
     // A folder past the walk's depth limit is named in the closing message and counted on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user meets in the main window at laptop and desktop sizes: a row of cards under the
 // top in every section, letter labels never cut, keys that never fire while typing, a way
 // out of a page a search or a letter emptied, and where the folder chooser opens.
@@ -136,6 +137,7 @@ private slots:
     void a_row_of_cards_fits_under_the_top_data();
     void a_row_of_cards_fits_under_the_top();
     void full_top_where_the_window_is_tall();
+    void another_suggestion_shows_its_banner_whole();
     void every_section_is_in_reach_data();
     void every_section_is_in_reach();
     void letter_labels_are_never_cut_data();
@@ -302,6 +304,44 @@ void TestWindowFit::full_top_where_the_window_is_tall()
     QTRY_COMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
     QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
     QVERIFY(w().stats_row()->total->isVisible());
+}
+
+void TestWindowFit::another_suggestion_shows_its_banner_whole()
+{
+    add_full_library();
+    // Suggestions are drawn among the videos whose file is there.
+    for (const QString& name : {QStringLiteral("Orage"), QStringLiteral("Brume"), QStringLiteral("Givre")}) {
+        add({{"title", name},
+             {"media_type", "Film"},
+             {"duration", 5400},
+             {"favorite", 1},
+             {"path", clip_copy(Clip::Mp4_5s, name + QStringLiteral(".mp4"))}});
+    }
+    show_at(kDesktop);
+    QVERIFY(test::wait_for_view(w()));
+    QTRY_VERIFY(!w().dashboard_view()->building());
+    QTRY_COMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
+    const qint64 before = grid_widgets<HeroBanner>(w()).first()->video_id();
+    // Half-way down the home view, the banner partly above the viewport.
+    QScrollBar* bar = w().dashboard_view()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(qMin(bar->maximum(), grid_widgets<HeroBanner>(w()).first()->height() / 2));
+    QVERIFY(bar->value() > 0);
+
+    QPushButton* other = nullptr;
+    for (QPushButton* button : grid_widgets<HeroBanner>(w()).first()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("🎲 Autre suggestion")) {
+            other = button;
+        }
+    }
+    QVERIFY(other);
+    other->click();
+    QTRY_VERIFY(!grid_widgets<HeroBanner>(w()).isEmpty() &&
+                grid_widgets<HeroBanner>(w()).first()->video_id() != before);
+    QVERIFY(test::wait_for_view(w()));
+    HeroBanner* banner = grid_widgets<HeroBanner>(w()).first();
+    QWidget* viewport = w().dashboard_view()->viewport();
+    QTRY_VERIFY(viewport->rect().contains(QRect(banner->mapTo(viewport, QPoint(0, 0)), banner->size())));
 }
 
 void TestWindowFit::every_section_is_in_reach_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/ui/protected_space.h"
 
 #include <QApplication>
@@ -59,6 +60,10 @@ bool ensure_protected_password(QWidget* parent, Database& db, bool* created)
         parent, QStringLiteral("Créer le mot de passe"),
         with_purpose(QStringLiteral("Choisis un mot de passe pour la section protégée :")), &ok);
     if (!ok || password.isEmpty()) {
+        return false;
+    }
+    if (const QString refusal = new_password_refusal(password); !refusal.isEmpty()) {
+        dialogs.warning(parent, QStringLiteral("Mot de passe"), refusal);
         return false;
     }
     const QString confirmation = dialogs.password(parent, QStringLiteral("Confirmer le mot de passe"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ui/side_bar.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ QPushButton* make_tool_button(const QString& text, const QString& objectName, co
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
+    // A symbol alone says nothing to a screen reader.
+    button->setAccessibleName(toolTip);
     return button;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QFrame>
@@ -18,6 +19,8 @@ public:
     // Empties the search field (which says so through search_changed).
     void clear_search();
     QString search_text() const;
+    // "Scanner vidéos" says "Scan en cours…" and takes no click while a scan runs.
+    void set_scan_running(bool running);
 
     // The bar's parts, for the tools and tests that look at it.
     QLineEdit* search() const { return m_search; }
@@ -27,9 +30,16 @@ public:
 
 signals:
     void search_changed(const QString& text);
+    // Enter in the search field: the user wants the results.
+    void search_submitted();
+    // Escape in the search field.
+    void search_escaped();
     void scan_requested();
     void play_requested();
     void voice_requested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_search = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/ui/dashboard_view.h"
 
 #include <QGridLayout>
@@ -228,6 +229,15 @@ QList<QFrame*> DashboardView::row_blocks() const
 QString DashboardView::count_text(int cards)
 {
     return QStringLiteral("%1 suggestion%2").arg(cards).arg(cards == 1 ? QString() : QStringLiteral("s"));
+}
+
+void DashboardView::bring_banner_into_view()
+{
+    if (HeroBanner* banner = m_cards_root->findChild<HeroBanner*>()) {
+        // Placed first: a banner made this turn has no geometry until its layout runs.
+        m_grid->activate();
+        ensureWidgetVisible(banner, 0, 0);
+    }
 }
 
 void DashboardView::show_banner_media(qint64 id, const QString& info_line, const QString& poster)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -39,6 +40,9 @@ public:
     // built.
     void set_banner_after_first_row(bool after) { m_banner_after_first_row = after; }
     bool banner_after_first_row() const { return m_banner_after_first_row; }
+
+    // Scrolls the least that shows the whole banner (after "Autre suggestion" replaced it).
+    void bring_banner_into_view();
 
     // The banner of the featured video; info_line is already joined.
     void add_hero(const VideoRow& hero, const QString& title, const QString& info_line,

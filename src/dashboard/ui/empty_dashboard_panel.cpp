@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/ui/empty_dashboard_panel.h"
+
+#include "library/ui/folder_scan_flow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +94,11 @@ EmptyDashboardPanel::EmptyDashboardPanel(const QString& message, QWidget* parent
     buttons->addWidget(m_show_all_button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+}
+
+void EmptyDashboardPanel::set_scan_running(bool running)
+{
+    show_scan_running(m_scan_button, running, QStringLiteral("Scanner ma vidéothèque"));
 }
 
 } // namespace orvela

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QFrame>
@@ -24,7 +25,9 @@ public:
     explicit EmptyDashboardPanel(const QString& message, QWidget* parent = nullptr,
                                  EmptyViewNarrowing narrowing = {});
 
-    QPushButton* scan_button() const { return m_scan_button; }         // "Scanner ma vidéothèque"
+    QPushButton* scan_button() const { return m_scan_button; } // "Scanner ma vidéothèque"
+    // The scan button says "Scan en cours…" and takes no click while a scan runs.
+    void set_scan_running(bool running);
     QPushButton* show_all_button() const { return m_show_all_button; } // "Tout afficher"
     // "Effacer la recherche" and "Toutes les lettres"; null when that does not narrow the view.
     QPushButton* clear_search_button() const { return m_clear_search_button; }

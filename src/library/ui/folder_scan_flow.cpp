@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ui/folder_scan_flow.h"
+
+#include <QPushButton>
 
 #include <QDir>
 #include <QFileInfo>
@@ -207,13 +210,21 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         break;
     }
     on_catalogued([window = QPointer<QWidget>(m_window), status, ignored,
-                   text = with_left_out(scan_summary_text(outcome.added, outcome.updated)), done] {
+                   text = with_left_out(scan_summary_text(outcome.added, outcome.updated - outcome.unchanged,
+                                                          outcome.unchanged)),
+                   done] {
         if (!ignored.isEmpty()) {
             status(ignored);
         }
         DialogService::instance().information(window, QStringLiteral("Scan terminé"), text);
         done();
     });
+}
+
+void show_scan_running(QPushButton* button, bool running, const QString& idle_text)
+{
+    button->setText(running ? QStringLiteral("Scan en cours…") : idle_text);
+    button->setEnabled(!running);
 }
 
 } // namespace orvela

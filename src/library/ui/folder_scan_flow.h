@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include "library/ui/folder_scan_runner.h"
 
+class QPushButton;
 class QWidget;
 
 namespace orvela {
@@ -80,5 +82,9 @@ private:
     Catalogued m_on_catalogued;
     QList<Waiting> m_waiting;
 };
+
+// A button that starts a scan says while one runs that it does ("Scan en cours…") and takes
+// no click; idle, it shows its own text again.
+void show_scan_running(QPushButton* button, bool running, const QString& idle_text);
 
 } // namespace orvela

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ui/folder_scan_runner.h"
 
 #include "app/logging.h"
@@ -82,11 +83,13 @@ void FolderScanRunner::start_with(Database& db, const QString& folder, const std
     m_next_to_start = 0;
     m_next_done = 0;
     m_announced = -1;
+    qCDebug(lc_library) << "scan started:" << folder;
 
     // The walk of a large tree takes seconds on a slow disk: a worker does it.
     m_walk = new QFutureWatcher<Walk>(this);
     connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
     m_walk->setFuture(QtConcurrent::run(&m_pool, walk));
+    emit started();
 }
 
 void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
@@ -98,6 +101,7 @@ void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
     m_walk = nullptr;
     const Walk walk = watcher->result();
     m_files = walk.files;
+    qCDebug(lc_library) << "scan walk found" << m_files.size() << "video file(s)";
     m_outcome.left_out = walk.problems;
     m_outcome.unreadable = walk.problems.unnameable;
     // The user sees the counts and the first names; every name, as far as it can be shown,
@@ -191,9 +195,17 @@ void FolderScanRunner::write_examined(Result result)
         for (const ScannedFile& file : m_examined) {
             if (!scanned_file_still_there(file)) {
                 ++m_outcome.vanished;
+                qCDebug(lc_library) << "scan: gone before its row was written:" << file.path;
                 continue;
             }
             const StoredAs stored = store_scanned_file(*m_db, file);
+            qCDebug(lc_library).nospace() << "scan: "
+                                          << (stored == StoredAs::Added   ? "added "
+                                              : stored == StoredAs::Moved ? "moved "
+                                                                          : "updated ")
+                                          << file.path << " (duration " << file.duration << " s"
+                                          << (file.probe_skipped ? ", unchanged, not probed" : "")
+                                          << (file.poster_path.isEmpty() ? ", no poster" : "") << ")";
             if (stored == StoredAs::Added) {
                 ++m_outcome.added;
                 if (file.duration <= 0) {
@@ -265,6 +277,9 @@ void FolderScanRunner::finish(Result result)
     m_futures.clear();
     m_examined.clear();
     const Outcome outcome = m_outcome;
+    qCDebug(lc_library) << "scan ended:" << int(result) << "added" << outcome.added << "updated"
+                        << outcome.updated << "unchanged" << outcome.unchanged << "left" << outcome.left
+                        << "vanished" << outcome.vanished;
     emit finished(outcome);
 }
 

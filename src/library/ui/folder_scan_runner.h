@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QFutureWatcher>
@@ -82,6 +83,8 @@ public:
     static QString ignored_text(int count);
 
 signals:
+    // A scan has begun: its walk of the folder starts.
+    void started();
     // The file now awaited, as status_text() words it.
     void status_changed(const QString& text);
     // How many of the scan's files have been examined so far, out of total.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/ui/playback_surface.h"
 
 #include <QAudioOutput>
@@ -9,6 +10,7 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#include "app/logging.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/video_canvas.h"
 
@@ -40,6 +42,12 @@ PlaybackSurface::PlaybackSurface(float volume, QWidget* video_parent, QObject* p
         m_player->setVideoOutput(m_video);
     }
     m_seeker = new MediaSeeker(m_player, this);
+    // The media framework's own words, for whoever debugs a file that does not play; the user
+    // gets the player's message.
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                qCDebug(lc_media) << "player error" << int(error) << text << "on" << m_player->source();
+            });
     m_step = new QTimer(this);
     m_step->setSingleShot(true);
     connect(m_step, &QTimer::timeout, this, &PlaybackSurface::step_change);
@@ -62,6 +70,7 @@ QVideoSink* PlaybackSurface::sink() const
 
 void PlaybackSurface::play_file(const QString& path)
 {
+    qCDebug(lc_media) << (m_audio->isMuted() ? "silent surface" : "player") << "source:" << path;
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
 }

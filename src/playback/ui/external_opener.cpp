@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/ui/external_opener.h"
+
+#include <QFileInfo>
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -16,6 +19,24 @@ bool open_with_desktop(const QString& path)
 #else
     return orvela_subprocess_popen({QStringLiteral("xdg-open"), path}).has_value();
 #endif
+}
+
+bool open_folder_with_desktop(QWidget* parent, const QString& folder)
+{
+    DialogService& dialogs = DialogService::instance();
+    if (!QFileInfo(folder).isDir()) {
+        dialogs.warning(parent, QStringLiteral("Ouvrir dossier"),
+                        QStringLiteral("Le dossier de cette vidéo est introuvable :\n%1").arg(folder));
+        return false;
+    }
+    if (!open_with_desktop(folder)) {
+        dialogs.warning(
+            parent, QStringLiteral("Ouvrir dossier"),
+            QStringLiteral("Impossible d'ouvrir le dossier : %1")
+                .arg(QStringLiteral("l'application du bureau n'a pas pu être lancée (xdg-open)")));
+        return false;
+    }
+    return true;
 }
 
 bool open_in_external_player(QWidget* parent, Database* db, qint64 id, const BrowseState& state)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -13,6 +14,10 @@ class Database;
 
 // Hands a file or folder to the desktop's own application, without waiting for it.
 bool open_with_desktop(const QString& path);
+
+// Shows the folder in the desktop's file manager; a missing folder or a failed launch is told
+// to the user ("Ouvrir dossier"). True when the folder was handed over.
+bool open_folder_with_desktop(QWidget* parent, const QString& folder);
 
 // Opens the video with the desktop's own player after the same checks as the built-in one;
 // a refusal or a failed launch is told to the user. db may be null (the library closed).

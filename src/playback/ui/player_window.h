@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QMainWindow>
@@ -82,6 +83,9 @@ protected:
     QPushButton* m_next_btn = nullptr;
     QPushButton* m_fullscreen_btn = nullptr;
     QCheckBox* m_continuous_check = nullptr;
+
+private:
+    void add_close_keys();
 };
 
 } // namespace orvela

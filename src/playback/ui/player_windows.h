@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -60,6 +61,8 @@ public:
     OrvelaVideoPlayer* spare() const;
     // True from the browser's first paint until the spare is built (and again after a close).
     bool spare_pending() const;
+    // The wait before the spare is built (SPARE_DELAY_MS), for a test that waits for it.
+    QTimer* spare_timer() const { return m_spare_timer; }
 
     // Calls done on a later turn of the event loop once the player shows its first picture,
     // fails, or is closed; a file with no picture at all gets it after a few seconds.

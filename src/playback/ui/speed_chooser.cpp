@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/ui/speed_chooser.h"
 
 #include <QActionGroup>
@@ -17,6 +18,8 @@ SpeedChooser::SpeedChooser(QMediaPlayer* player, QWidget* picture, QWidget* pare
     : QPushButton(playback_speed_label(1.0), parent), m_player(player)
 {
     setToolTip(QStringLiteral("Vitesse de lecture (touches < et >)"));
+    // "×1" alone says nothing to a screen reader.
+    setAccessibleName(QStringLiteral("Vitesse de lecture"));
     m_menu = new QMenu(this);
     auto* group = new QActionGroup(m_menu);
     for (const double speed : PLAYBACK_SPEEDS) {

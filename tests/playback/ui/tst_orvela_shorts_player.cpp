@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <memory>
@@ -43,6 +44,9 @@ namespace {
 constexpr int kLoadTimeoutMs = 15000;
 // A 5 s clip played to its end, then the step to the next one.
 constexpr int kToTheEndTimeoutMs = 40000;
+// Long enough for a step to the next short, due CONTINUATION_DELAY_MS after an end, to have
+// come were it to come.
+constexpr int kPastContinuationMs = 2 * OrvelaShortsPlayer::CONTINUATION_DELAY_MS + 150;
 
 // Stands for the browser window: a window of its own, and the Shorts window's parent.
 class TestHost : public QMainWindow, public test::FakePlayerHost {
@@ -312,7 +316,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kToTheEndTimeoutMs);
 
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastContinuationMs));
         QCOMPARE(p->index(), 0);
         QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
@@ -329,7 +333,7 @@ private slots:
         p->previous_short();
         QCOMPARE(p->index(), 2);
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastContinuationMs));
         QCOMPARE(p->index(), 2);
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
     }
@@ -369,7 +373,7 @@ private slots:
         QCOMPARE(p->title_label()->text(), QStringLiteral("B"));
 
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastContinuationMs));
         QCOMPARE(p->index(), 1);
         QCOMPARE(m_host->play_count(here), 1);
         QCOMPARE(m_host->play_count(gone), 0);
@@ -508,7 +512,7 @@ private slots:
         QCOMPARE(p->play_btn()->text(), QStringLiteral("Lecture"));
         // A stop is no end of the short: nothing follows.
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1000));
+        QVERIFY(!sources.wait(kPastContinuationMs));
         QCOMPARE(p->index(), 0);
     }
 
@@ -533,7 +537,7 @@ private slots:
         QCOMPARE(m_calls->loads, 1);
 
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastContinuationMs));
         QCOMPARE(p->index(), 0);
         QCOMPARE(m_host->play_count(m_ids.at(1)), 0);
     }

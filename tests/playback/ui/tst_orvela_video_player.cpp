@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <QScreen>
@@ -49,6 +50,13 @@ namespace {
 // not what is measured.
 constexpr int kLoadTimeoutMs = 15000;
 constexpr int kPlayTimeoutMs = 20000;
+// The bars' hiding and the repeating save, shortened where a test waits for them to come.
+constexpr int kQuickHideMs = 150;
+constexpr int kQuickSaveMs = 250;
+// The step to the next entry after an end, shortened, and a wait long enough for it to have
+// come were it to come.
+constexpr int kNextVideoMs = 50;
+constexpr int kPastNextVideoMs = 2 * kNextVideoMs + 150;
 
 // The browser window for a player, with the rows the tests need.
 class TestHost : public test::FakePlayerHost {
@@ -125,6 +133,13 @@ private slots:
     {
         DialogService::set_instance(&m_dialogs);
         check_headless_playback(kPlayTimeoutMs);
+        // The seeks still wait for a seekable media and keep their order: only the moment
+        // given to the media before each step is shorter. An end just after a switch keeps
+        // its full guard, the real media's late report needing it.
+        PlaybackSession::set_default_delays({.opening_seek_to_zero_ms = 120,
+                                             .switch_seek_ms = 130,
+                                             .resume_seek_ms = 130,
+                                             .next_video_ms = kNextVideoMs});
     }
 
     void init()
@@ -275,6 +290,8 @@ private slots:
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path, QStringLiteral("Long"));
         OrvelaVideoPlayer* p = open(path, id, {id});
+        // The save's own period, shortened: the test waits for the next save, not for 3 s.
+        p->progress_save_timer()->setInterval(kQuickSaveMs);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p) && p->player()->position() > 1500, kPlayTimeoutMs);
         p->save_progress();
         QVERIFY(m_host->column(id, QStringLiteral("progress_position")).toDouble() > 1.0);
@@ -367,7 +384,7 @@ private slots:
         p->player()->setPosition(p->player()->duration() - 200);
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastNextVideoMs));
         QCOMPARE(m_host->column(id, QStringLiteral("play_count")).toInt(), 1);
     }
 
@@ -384,7 +401,7 @@ private slots:
         p->player()->setPosition(p->player()->duration() - 200);
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(m_host->column(a, QStringLiteral("watched")).toInt(), 1);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastNextVideoMs));
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
     }
 
@@ -457,7 +474,7 @@ private slots:
         QTest::newRow("Up") << int(Qt::Key_Up) << false << "previous";
         QTest::newRow("P") << int(Qt::Key_P) << false << "previous";
         QTest::newRow("Escape in fullscreen") << int(Qt::Key_Escape) << true << "leave";
-        QTest::newRow("Escape outside fullscreen") << int(Qt::Key_Escape) << false << "nothing";
+        QTest::newRow("Escape outside fullscreen") << int(Qt::Key_Escape) << false << "close";
         QTest::newRow("another key") << int(Qt::Key_F) << false << "nothing";
     }
 
@@ -474,8 +491,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         p->player()->pause();
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->playbackState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
-        p->player()->setPosition(4000);
-        QTRY_COMPARE_WITH_TIMEOUT(p->player()->position(), qint64(4000), kLoadTimeoutMs);
+        // The set-up's own seek: one sent while the pause still settles can be dropped by the
+        // media back-end on a loaded machine, so it is sent again until it holds.
+        const auto at_4_s = [p] {
+            if (p->player()->position() == 4000) {
+                return true;
+            }
+            p->player()->setPosition(4000);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(at_4_s(), kLoadTimeoutMs);
         if (fullscreen) {
             p->toggle_fullscreen();
             QVERIFY(p->isFullScreen());
@@ -497,6 +522,9 @@ private slots:
             QCOMPARE(p->video_id(), std::optional<qint64>(b));
         } else if (effect == QLatin1String("previous")) {
             QCOMPARE(p->video_id(), std::optional<qint64>(c));
+        } else if (effect == QLatin1String("close")) {
+            QTRY_VERIFY(!p->isVisible());
+            QVERIFY(p->media_released());
         } else if (effect == QLatin1String("leave")) {
             QVERIFY(!p->isFullScreen());
             QVERIFY(!p->hide_controls_timer()->isActive());
@@ -531,6 +559,7 @@ private slots:
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path);
         OrvelaVideoPlayer* p = open(path, id, {id});
+        p->hide_controls_timer()->setInterval(kQuickHideMs);
         QVERIFY(p->hasMouseTracking());
         QVERIFY(p->video()->hasMouseTracking());
 
@@ -584,6 +613,9 @@ private slots:
         const QString path = copy(Clip::Mp4_70s, QStringLiteral("long.mp4"));
         const qint64 id = m_host->add(path);
         OrvelaVideoPlayer* p = open(path, id, {id});
+        // Long enough to tell a count started again from one under way, as the 2.2 s are.
+        const int hide_ms = 600;
+        p->hide_controls_timer()->setInterval(hide_ms);
         QVERIFY(QTest::qWaitForWindowExposed(p));
         p->toggle_fullscreen();
         QVERIFY(p->isFullScreen());
@@ -616,9 +648,9 @@ private slots:
             QVERIFY2(p->controls_frame()->isVisible(), surface->metaObject()->className());
             QVERIFY(p->player_topbar()->isVisible());
             QCOMPARE(p->cursor().shape(), Qt::ArrowCursor);
-            // The 2.2 s count starts again from the move.
+            // The count starts again from the move (1.5 s of the 2.2 s left, in proportion).
             QVERIFY(p->hide_controls_timer()->isActive());
-            QVERIFY(p->hide_controls_timer()->remainingTime() > 1500);
+            QVERIFY(p->hide_controls_timer()->remainingTime() > hide_ms * 1500 / 2200);
         }
 
         // Back in a window, moves are no longer watched from the whole program.
@@ -694,6 +726,38 @@ private slots:
         QVERIFY(m_dialogs.boxes.isEmpty());
     }
 
+    void audio_choice_is_remembered_for_the_video_and_its_series()
+    {
+        const QString first = copy(Clip::Mkv_TwoAudio, QStringLiteral("Serie S01E01.mkv"));
+        const QString second = copy(Clip::Mkv_TwoAudio, QStringLiteral("Serie S01E02.mkv"));
+        const QString film = copy(Clip::Mkv_TwoAudio, QStringLiteral("Film.mkv"));
+        const qint64 a = m_host->add(first);
+        const qint64 b = m_host->add(second);
+        const qint64 c = m_host->add(film);
+        m_host->db->execute(QStringLiteral("UPDATE videos SET media_type = 'Série', clean_title = 'Serie' "
+                                           "WHERE id IN (?, ?)"),
+                            {a, b});
+        OrvelaVideoPlayer* p = open(first, a, {a});
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->itemText(1),
+                                  QStringLiteral("Piste 2 • Anglais / English"), kLoadTimeoutMs);
+        QCOMPARE(p->player()->activeAudioTrack(), 0);
+        p->audio_combo()->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->activeAudioTrack(), 1, kLoadTimeoutMs);
+        QVERIFY(p->close());
+
+        // The same video again, and the next episode: in English. A film of its own is not.
+        for (const auto& [id, path, track] :
+             {std::tuple{a, first, 1}, std::tuple{b, second, 1}, std::tuple{c, film, 0}}) {
+            OrvelaVideoPlayer* again = open(path, id, {id});
+            QTRY_COMPARE_WITH_TIMEOUT(again->audio_combo()->count(), 2, kLoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(again), kPlayTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(again->player()->activeAudioTrack(), track, kLoadTimeoutMs);
+            QCOMPARE(again->audio_combo()->currentIndex(), track);
+            QVERIFY(again->close());
+        }
+        QVERIFY(m_dialogs.boxes.isEmpty());
+    }
+
     void audio_chooser_single_and_no_track_data()
     {
         QTest::addColumn<int>("clip");
@@ -748,7 +812,7 @@ private slots:
         QCOMPARE(m_calls->loads, 1);
 
         QSignalSpy sources(p->player(), &QMediaPlayer::sourceChanged);
-        QVERIFY(!sources.wait(1500));
+        QVERIFY(!sources.wait(kPastNextVideoMs));
         QCOMPARE(p->video_id(), std::optional<qint64>(a));
         QCOMPARE(m_host->column(b, QStringLiteral("play_count")).toInt(), 0);
     }
