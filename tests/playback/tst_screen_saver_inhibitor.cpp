@@ -78,10 +78,13 @@ void TestScreenSaverInhibitor::held_off_while_something_plays()
     QVERIFY(fake.ok());
     {
         ScreenSaverInhibitor inhibitor(m_bus->connect_as(QStringLiteral("program ") + tag));
+        QSignalSpy answered(&inhibitor, &ScreenSaverInhibitor::changed);
         apply(inhibitor, moves, &fake);
         QCOMPARE(inhibitor.inhibiting(), held);
         QTRY_COMPARE(fake.inhibits, inhibits);
         QTRY_COMPARE(fake.active.size(), held ? 1 : 0);
+        // And the program has the screen saver's answer (its cookie), as it has long before it ends.
+        QTRY_VERIFY(answered.size() >= (inhibits > 0 ? 1 : 0));
         QCOMPARE(fake.last_application, inhibits > 0 ? QStringLiteral("ORVELA • Video Rozir") : QString());
     }
     // A program that ends gives its cookie back.
