@@ -182,10 +182,11 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
     CardPaintWatch watch;
     qApp->installEventFilter(&watch);
     // The cards of the view on screen may paint again before the answer: only a paint after
-    // the newest answer counts.
+    // the first answer for the new view counts (the home view's first rows, whose later rows
+    // follow in a read of their own).
     bool answered = false;
     const QMetaObject::Connection ready = QObject::connect(&window, &OrvelaVideoRozir::view_ready, [&] {
-        if (!window.view_pending()) {
+        if (!answered) {
             answered = true;
             watch.painted = false;
         }
@@ -410,6 +411,7 @@ int main(int argc, char** argv)
             window.load_videos();
         };
     };
+    int picked = 0;
     struct Click {
         const char* name;
         std::function<void()> before;
@@ -419,6 +421,18 @@ int main(int argc, char** argv)
         {"home -> all", section(QStringLiteral("smart")), section(QStringLiteral("all"))},
         {"all -> home", section(QStringLiteral("all")), section(QStringLiteral("smart"))},
         {"all -> films", section(QStringLiteral("all")), section(QStringLiteral("films"))},
+        // The similar list is around the selection: a video never selected before has none
+        // remembered.
+        {"all -> home after selecting another video",
+         [&] {
+             section(QStringLiteral("all"))();
+             settle_view(window);
+             const QList<qint64> ids = window.current_display_ids();
+             if (!ids.isEmpty()) {
+                 window.select_video(ids.at(++picked % ids.size()));
+             }
+         },
+         section(QStringLiteral("smart"))},
         {"search keystroke 'sho' -> 'show'",
          [&] {
              section(QStringLiteral("all"))();

@@ -87,6 +87,21 @@ int main(int argc, char** argv)
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
 
+    // The two halves of the cost: ffmpeg's fingerprints, then their comparison.
+    QElapsedTimer split;
+    split.start();
+    std::vector<EpisodeAudio> audio(episodes.size());
+    for (size_t i = 0; i < episodes.size(); ++i) {
+        const double duration = episodes[i].duration_seconds;
+        audio[i].head = fingerprint_audio(episodes[i].path, 0.0, head_seconds(duration));
+        audio[i].tail =
+            fingerprint_audio(episodes[i].path, duration - tail_seconds(duration), tail_seconds(duration));
+    }
+    const double fingerprinting = double(split.nsecsElapsed()) / 1e9;
+    split.restart();
+    find_season_marks(audio);
+    const double comparing = double(split.nsecsElapsed()) / 1e9;
+
     int found = 0;
     int titles = 0;
     int false_buttons = 0;
@@ -120,6 +135,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("credits: found %d of %d within %.1f s\n", credits_found, credits, kWithin);
+    std::printf("per episode: fingerprints %.3f s, comparison %.3f s\n", fingerprinting / double(made.size()),
+                comparing / double(made.size()));
     std::printf("intro: found %d of %d within %.1f s, false buttons %d, seconds per 45-minute episode %.2f\n",
                 found, titles, kWithin, false_buttons, bench::median(seconds) / double(made.size()));
     return 0;

@@ -134,6 +134,16 @@ PasswordCheck check_password(const QString& record, const QString& password)
     return PasswordCheck::Wrong;
 }
 
+QString new_password_refusal(const QString& password)
+{
+    // Counted in characters as the user typed them, not in UTF-16 halves.
+    if (password.toUcs4().size() < PROTECTED_PASSWORD_MIN_LENGTH) {
+        return QStringLiteral("Le mot de passe doit compter au moins %1 caractères.")
+            .arg(PROTECTED_PASSWORD_MIN_LENGTH);
+    }
+    return QString();
+}
+
 bool protected_password_set(Database& db)
 {
     return !get_setting(db, QLatin1String(PROTECTED_PASSWORD_SETTING)).isEmpty();

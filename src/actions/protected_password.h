@@ -32,6 +32,13 @@ PasswordCheck check_password(const QString& record, const QString& password);
 bool is_legacy_password_digest(const QString& record);
 
 // The library's side of the protected space. Both throw DatabaseError.
+// A new password has at least this many characters: Argon2id makes each guess cost tens of
+// milliseconds, and a 4-digit code still takes minutes to guess where one character takes
+// a second. A record made earlier from a shorter one still opens the space.
+inline constexpr int PROTECTED_PASSWORD_MIN_LENGTH = 4;
+// Why a new password is refused, in French for the user; empty when it is accepted.
+QString new_password_refusal(const QString& password);
+
 bool protected_password_set(Database& db);
 void store_protected_password(Database& db, const QString& password);
 // True when the password opens the space; an old digest is replaced by a new record on

@@ -14,6 +14,7 @@
 
 #include "dashboard/recommendation_scan.h"
 #include "dashboard/title_key_memo.h"
+#include "library/search_fold.h"
 #include "library/extras_and_parts.h"
 #include "library/video_display_title.h"
 #include "library/database.h"
@@ -26,10 +27,12 @@ using namespace recommendation;
 
 namespace {
 
-// Plain lists: SQLite filters, orders and limits.
-const QString kContinueSql = "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
-                             " AND " +
-                             in_progress_sql(u"COALESCE(progress,0)") +
+// Plain lists: SQLite filters, orders and limits. Those that a partial index of the library
+// serves (library_schema.cpp) name it: read in its order, they stop at the limit whatever the
+// library's size, where SQLite left to itself would sort every row in progress.
+const QString kContinueSql = "SELECT * FROM videos INDEXED BY idx_videos_continue WHERE " +
+                             unprotected_in_progress_sql() +
+                             " AND " ORVELA_LISTED_VIDEO_SQL
                              " ORDER BY updated_at DESC, last_opened DESC, title COLLATE NOCASE ASC LIMIT ?";
 
 const QString kRecentSql =
@@ -41,38 +44,52 @@ const QString kTrendingSql =
                    "ORDER BY COALESCE(play_count,0) DESC, COALESCE(favorite,0) "
                    "DESC, last_opened DESC, created_at DESC LIMIT ?");
 
+// Read in the order of its expression index.
 const QString kRecommendedSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
-    "ORDER BY ((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + (CASE WHEN " +
-    in_progress_sql(u"COALESCE(progress,0)") +
-    " THEN 18 ELSE 0 END) + "
-    "(CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END)) DESC, updated_at DESC, created_at DESC LIMIT ?";
+    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " ORDER BY " +
+    recommendation_score_sql() + " DESC, updated_at DESC, created_at DESC LIMIT ?";
 
 const QString kSeriesInProgressSql =
-    QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
-                   " AND media_type='Série' "
-                   "AND (") +
-    progress_started_sql(u"COALESCE(progress,0)") +
-    " OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL) "
-    "ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
+    "SELECT * FROM videos INDEXED BY idx_videos_series_in_progress WHERE " +
+    unprotected_series_in_progress_sql() +
+    " AND " ORVELA_LISTED_VIDEO_SQL
+    " ORDER BY last_opened DESC, folder COLLATE NOCASE ASC, season ASC, episode ASC LIMIT ?";
 
 // Reference of the similar list.
 const QString kLastContextSql =
     QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
                    "ORDER BY last_opened IS NULL ASC, last_opened DESC, play_count DESC, id DESC LIMIT 1");
 
-// The similar list reads every candidate row, but only the columns its scoring needs; the
-// few rows kept are then read whole by id. Filters and orders are those of the list itself.
+// The similar list reads only the columns its scoring needs; the few rows kept are then read
+// whole by id. Filters and orders are those of the list itself.
+const QString kSimilarColumns =
+    QStringLiteral("SELECT id, title, path, folder, favorite, play_count, watched FROM videos ");
 const QString kSimilarScanSql =
-    QStringLiteral("SELECT id, title, path, folder, favorite, play_count, watched FROM videos "
-                   "WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id<>? ORDER BY id ASC");
+    kSimilarColumns +
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id<>? ORDER BY id ASC");
+// The rows that may share the reference's saga key (stored with each row), folder or title
+// words (their folded texts hold the folder's and the words' folded letters): only those can
+// score from what they share with it.
+const QString kSimilarSharingSql =
+    kSimilarColumns +
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " AND id<>? AND (id IN (SELECT id FROM video_keys WHERE "
+                   "title_key = ?) OR id IN (SELECT rowid FROM video_search WHERE video_search MATCH ?))");
+const QString kSimilarSameKeySql =
+    kSimilarColumns + QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                                     " AND id<>? AND id IN (SELECT id FROM video_keys WHERE title_key = ?)");
+// The rows that may score from being a favourite or played, whatever they share.
+const QString kSimilarLikedSql =
+    kSimilarColumns +
+    QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL
+                   " AND id<>? AND (COALESCE(favorite,0) != 0 OR COALESCE(play_count,0) != 0)");
 
 // Featured video.
 const QString kHeroOverrideSql = QStringLiteral(
     "SELECT * FROM videos WHERE id=? AND COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL "");
 const QString kHeroInProgressSql =
-    "SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND " +
-    in_progress_sql(u"COALESCE(progress,0)") + " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
+    "SELECT * FROM videos INDEXED BY idx_videos_hero_in_progress WHERE " + unprotected_in_progress_sql() +
+    " AND " ORVELA_LISTED_VIDEO_SQL " ORDER BY last_opened DESC, updated_at DESC LIMIT 1";
 const QString kHeroOpenedSql =
     QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND "
                    "last_opened IS NOT NULL ORDER BY last_opened DESC LIMIT 1");
@@ -86,6 +103,37 @@ constexpr int kSimilarWordPoints = 25;
 constexpr int kSimilarFavoritePoints = 8;
 constexpr qint64 kSimilarPlayCountCap = 10;
 constexpr int kSimilarWatchedPenalty = 5;
+
+// The trigram index's query for the rows whose folded texts hold the folder or one of the
+// words, each as one piece (its three-letter pieces all required, at most twelve of them):
+// an empty text when there is neither, no value when the folder has fewer than three letters
+// (or a NUL, where the folded texts stop), and then the index cannot say which rows hold it.
+std::optional<QString> similar_sharing_match(const QString& folder, const QSet<QString>& words)
+{
+    constexpr qsizetype kMaxPieces = 12;
+    QStringList groups;
+    for (const QString& text : QStringList(words.cbegin(), words.cend()) + QStringList{folder}) {
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QList<uint> code_points = search_fold(text).toUcs4();
+        if (code_points.size() < 3 || text.contains(QChar(0))) {
+            return std::nullopt;
+        }
+        QStringList pieces;
+        for (qsizetype i = 0; i + 3 <= code_points.size() && pieces.size() < kMaxPieces; ++i) {
+            QString piece =
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData() + i), 3);
+            piece =
+                QLatin1Char('"') + piece.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            if (!pieces.contains(piece)) {
+                pieces << piece;
+            }
+        }
+        groups << QLatin1Char('(') + pieces.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    return groups.join(QStringLiteral(" OR "));
+}
 
 QList<VideoRow> query_limited(Database& db, const QString& sql, int limit)
 {
@@ -157,7 +205,7 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         int score;
         QString lower_title;
     };
-    // Rows are read by ascending id, so among equal scores and titles the first met wins.
+    // Ids break the ties last, so the order does not depend on the order rows are read in.
     const auto before = [](const Scored& a, const Scored& b) {
         if (a.score != b.score) {
             return a.score > b.score;
@@ -169,58 +217,96 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
     };
     // The best rows so far, in order: only the first SIMILAR_ROWS_LIMIT are ever kept.
     std::vector<Scored> kept;
+    QSet<qint64> scored_ids;
+    // Rows that scored from what they share with the reference: 20 points at the least, more
+    // than being a favourite and played can ever give (18).
+    int sharing = 0;
 
-    Statement scan(db, kSimilarScanSql);
-    scan.bind(1, reference->id());
-    while (scan.step()) {
-        const QString display =
-            video_display_title(text_or_empty(scan.value(1)), text_or_empty(scan.value(2)));
-        const QString lower_title = display.toLower();
-        const QString folder = text_or_empty(scan.value(3)).toLower().trimmed();
-        if (!search.isEmpty() && !lower_title.contains(search) && !folder.contains(search)) {
-            continue;
-        }
+    // Scores the rows of a statement over kSimilarColumns, each row once.
+    const auto score_rows = [&](Statement& scan, bool remember) {
+        while (scan.step()) {
+            const qint64 id = scan.value(0).toLongLong();
+            if (remember) {
+                if (scored_ids.contains(id)) {
+                    continue;
+                }
+                scored_ids.insert(id);
+            }
+            const QString display =
+                video_display_title(text_or_empty(scan.value(1)), text_or_empty(scan.value(2)));
+            const QString lower_title = display.toLower();
+            const QString folder = text_or_empty(scan.value(3)).toLower().trimmed();
+            if (!search.isEmpty() && !lower_title.contains(search) && !folder.contains(search)) {
+                continue;
+            }
 
-        int score = 0;
-        if (!reference_folder.isEmpty() && reference_folder == folder) {
-            score += kSimilarFolderPoints;
-        }
-        if (!reference_key.isEmpty() && lower_title.contains(key_probe) &&
-            keys.key(display) == reference_key) {
-            score += kSimilarKeyPoints;
-        }
-        if (!reference_words.isEmpty()) {
-            const bool may_share =
-                std::any_of(reference_words.cbegin(), reference_words.cend(),
-                            [&](const QString& word) { return lower_title.contains(word); });
-            if (may_share) {
-                const QSet<QString> words = keys.common_words(display);
-                for (const QString& word : reference_words) {
-                    if (words.contains(word)) {
-                        score += kSimilarWordPoints;
+            int shared = 0;
+            if (!reference_folder.isEmpty() && reference_folder == folder) {
+                shared += kSimilarFolderPoints;
+            }
+            if (!reference_key.isEmpty() && lower_title.contains(key_probe) &&
+                keys.key(display) == reference_key) {
+                shared += kSimilarKeyPoints;
+            }
+            if (!reference_words.isEmpty()) {
+                const bool may_share =
+                    std::any_of(reference_words.cbegin(), reference_words.cend(),
+                                [&](const QString& word) { return lower_title.contains(word); });
+                if (may_share) {
+                    const QSet<QString> words = keys.common_words(display);
+                    for (const QString& word : reference_words) {
+                        if (words.contains(word)) {
+                            shared += kSimilarWordPoints;
+                        }
                     }
                 }
             }
-        }
-        if (integer_or_zero(scan.value(4), u"favorite") != 0) {
-            score += kSimilarFavoritePoints;
-        }
-        const qint64 play_count = integer_or_zero(scan.value(5), u"play_count");
-        if (play_count != 0) {
-            score += int(std::min(play_count, kSimilarPlayCountCap));
-        }
-        if (integer_or_zero(scan.value(6), u"watched") != 0) {
-            score -= kSimilarWatchedPenalty;
-        }
-        if (score > 0) {
-            Scored row{scan.value(0).toLongLong(), score, lower_title};
-            if (kept.size() == std::size_t(SIMILAR_ROWS_LIMIT) && !before(row, kept.back())) {
-                continue;
+            int score = shared;
+            if (integer_or_zero(scan.value(4), u"favorite") != 0) {
+                score += kSimilarFavoritePoints;
             }
-            kept.insert(std::upper_bound(kept.begin(), kept.end(), row, before), std::move(row));
-            if (kept.size() > std::size_t(SIMILAR_ROWS_LIMIT)) {
-                kept.pop_back();
+            const qint64 play_count = integer_or_zero(scan.value(5), u"play_count");
+            if (play_count != 0) {
+                score += int(std::min(play_count, kSimilarPlayCountCap));
             }
+            if (integer_or_zero(scan.value(6), u"watched") != 0) {
+                score -= kSimilarWatchedPenalty;
+            }
+            if (score > 0) {
+                if (shared > 0) {
+                    ++sharing;
+                }
+                Scored row{id, score, lower_title};
+                if (kept.size() == std::size_t(SIMILAR_ROWS_LIMIT) && !before(row, kept.back())) {
+                    continue;
+                }
+                kept.insert(std::upper_bound(kept.begin(), kept.end(), row, before), std::move(row));
+                if (kept.size() > std::size_t(SIMILAR_ROWS_LIMIT)) {
+                    kept.pop_back();
+                }
+            }
+        }
+    };
+
+    const std::optional<QString> sharing_match = similar_sharing_match(reference_folder, reference_words);
+    if (!sharing_match) {
+        // A folder too short for the trigram index to look up: every row is scored.
+        Statement scan(db, kSimilarScanSql);
+        scan.bind(1, reference->id());
+        score_rows(scan, false);
+    } else {
+        // Only the rows that share something with the reference, then, when they are fewer
+        // than the list holds, the favourites and played ones: every other row scores 0 or less.
+        // An empty key or match asks for nothing (null matches no row).
+        const QVariant key = reference_key.isEmpty() ? QVariant() : QVariant(reference_key);
+        Statement shared_rows(db, sharing_match->isEmpty() ? kSimilarSameKeySql : kSimilarSharingSql);
+        shared_rows.bind_all(sharing_match->isEmpty() ? QVariantList{reference->id(), key}
+                                                      : QVariantList{reference->id(), key, *sharing_match});
+        score_rows(shared_rows, true);
+        if (sharing < SIMILAR_ROWS_LIMIT) {
+            Statement liked(db, kSimilarLikedSql);
+            liked.bind(1, reference->id());
+            score_rows(liked, true);
         }
     }
 

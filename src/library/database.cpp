@@ -9,6 +9,7 @@
 #include "app/logging.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -277,6 +278,42 @@ DatabaseError Database::failure(int rc, bool writing, const QString& message)
 void Database::set_write_fault_listener(std::function<void(WriteFault)> listener)
 {
     m_write_fault_listener = std::move(listener);
+}
+
+void Database::backup_to(const QString& target)
+{
+    if (!m_db) {
+        throw DatabaseError(QStringLiteral("database is closed"));
+    }
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString message;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_db, "main");
+        if (!backup) {
+            rc = sqlite3_extended_errcode(copy);
+            message = sqlite_message(copy, rc);
+        } else {
+            // All at once: the source is read under one snapshot, so the copy is of one moment.
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+            if (rc != SQLITE_OK) {
+                message = sqlite_message(copy, rc);
+            }
+        }
+    } else {
+        message = sqlite_message(copy, rc);
+    }
+    if (sqlite3_close(copy) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_IOERR;
+        message = QStringLiteral("the copy could not be closed");
+    }
+    if (rc != SQLITE_OK) {
+        QFile::remove(target);
+        throw DatabaseError(QStringLiteral("backup failed: %1").arg(message), rc);
+    }
 }
 
 void Database::check_writable()

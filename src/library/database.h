@@ -126,6 +126,11 @@ public:
     // checkpointed on close. An earlier fault stays. Never throws.
     void refuse_writes(WriteFault why);
 
+    // Copies the whole library, as this connection sees it now, to a new file at target with
+    // SQLite's online backup (a read-only connection will do; writers on others go on).
+    // Throws DatabaseError; a half-written target is removed.
+    void backup_to(const QString& target);
+
     sqlite3* handle() const { return m_db; }
 
     // Builds the error of a failed SQLite call; a write refused for lack of room or rights

@@ -1,5 +1,6 @@
 #include "library/library_health.h"
 
+#include <QLocale>
 #include <QVariant>
 
 #include "app/logging.h"
@@ -55,6 +56,15 @@ QString damaged_library_message(const QString& path)
                "rien n'y est plus écrit, pour ne pas étendre le dommage. Vos changements de cette session ne "
                "seront pas conservés.")
         .arg(path);
+}
+
+QString restore_offer_message(const QDateTime& made)
+{
+    return QStringLiteral(
+               "Restaurer la vidéothèque depuis sa copie de sauvegarde du %1 ? Ce qui peut encore être "
+               "lu du fichier endommagé y est repris (la valeur la plus récente l'emporte), et le "
+               "fichier endommagé est gardé à côté.")
+        .arg(QLocale(QLocale::French).toString(made, QStringLiteral("d MMMM yyyy 'à' HH:mm")));
 }
 
 } // namespace orvela

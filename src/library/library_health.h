@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,7 @@ LibraryHealth check_library_health(Database& db);
 
 // What the user is told, once, about a damaged library at path.
 QString damaged_library_message(const QString& path);
+// The question that follows it when a good copy made at `made` exists.
+QString restore_offer_message(const QDateTime& made);
 
 } // namespace orvela

@@ -1,7 +1,10 @@
 #include "library/library_schema.h"
 
+#include "library/library_backup.h"
+
 #include "library/database.h"
 #include "library/video_row.h"
+#include "library/video_rules.h"
 
 namespace orvela {
 
@@ -57,6 +60,26 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_videos_progress ON videos (COALESCE(progress, 0))",
     "CREATE INDEX IF NOT EXISTS idx_videos_duration ON videos (COALESCE(duration, 0))",
 };
+
+// The home lists' partial and expression indexes, whose conditions and expressions are the
+// lists' own (video_rules.h): each list is read in its order and stops at its limit. Made at
+// every opening when missing, so a library of any earlier version gets them.
+QStringList list_indexes()
+{
+    return {
+        "CREATE INDEX IF NOT EXISTS idx_videos_continue ON videos "
+        "(updated_at DESC, last_opened DESC, title COLLATE NOCASE) WHERE " +
+            unprotected_in_progress_sql(),
+        "CREATE INDEX IF NOT EXISTS idx_videos_hero_in_progress ON videos "
+        "(last_opened DESC, updated_at DESC) WHERE " +
+            unprotected_in_progress_sql(),
+        "CREATE INDEX IF NOT EXISTS idx_videos_series_in_progress ON videos "
+        "(last_opened DESC, folder COLLATE NOCASE, season, episode) WHERE " +
+            unprotected_series_in_progress_sql(),
+        "CREATE INDEX IF NOT EXISTS idx_videos_recommended ON videos (" + recommendation_score_sql() +
+            " DESC, updated_at DESC, created_at DESC) WHERE COALESCE(protected,0)=0",
+    };
+}
 
 // What reads need of a row beyond its columns, kept beside it and written by the triggers
 // below at every insert, change and removal, whichever connection writes: the folded text
@@ -248,6 +271,19 @@ const QStringList& video_columns()
 
 void setup_database(Database& db)
 {
+    // A library of an earlier version is copied before its upgrade: if the upgrade goes
+    // wrong, or the new version is left for the old one, nothing the user set is lost.
+    if (!db.in_transaction() && db.write_fault() == WriteFault::None) {
+        const QStringList before = table_columns(db);
+        bool older = !before.isEmpty() &&
+                     db.query_value(QStringLiteral("PRAGMA user_version")).toInt() < LIBRARY_SCHEMA_VERSION;
+        for (const UpgradeColumn& column : kUpgradeColumns) {
+            older = older || (!before.isEmpty() && !before.contains(QLatin1String(column.name)));
+        }
+        if (older) {
+            back_up_library(db, library_backup_dir(db.path()));
+        }
+    }
     Transaction transaction(db);
     db.exec(QString::fromLatin1(kCreateVideos));
 
@@ -308,6 +344,9 @@ void setup_database(Database& db)
             db.exec(QStringLiteral("DELETE FROM video_files"));
         }
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(LIBRARY_SCHEMA_VERSION));
+    }
+    for (const QString& statement : list_indexes()) {
+        db.exec(statement);
     }
     transaction.commit();
 }

@@ -40,6 +40,25 @@ QString progress_started_sql(QStringView progress)
     return QStringLiteral("%1 > %2").arg(progress, ratio_text(IN_PROGRESS_FROM));
 }
 
+QString unprotected_in_progress_sql()
+{
+    return QStringLiteral("COALESCE(protected,0)=0 AND ") + in_progress_sql(u"COALESCE(progress,0)");
+}
+
+QString unprotected_series_in_progress_sql()
+{
+    return QStringLiteral("COALESCE(protected,0)=0 AND media_type='Série' AND (") +
+           progress_started_sql(u"COALESCE(progress,0)") +
+           QStringLiteral(" OR COALESCE(play_count,0) > 0 OR last_opened IS NOT NULL)");
+}
+
+QString recommendation_score_sql()
+{
+    return QStringLiteral("((COALESCE(favorite,0) * 30) + (COALESCE(play_count,0) * 4) + (CASE WHEN ") +
+           in_progress_sql(u"COALESCE(progress,0)") +
+           QStringLiteral(" THEN 18 ELSE 0 END) + (CASE WHEN COALESCE(watched,0)=0 THEN 8 ELSE 0 END))");
+}
+
 std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
 {
     const auto rows = db.query_rows(QString::fromLatin1(kSelectById), {id});

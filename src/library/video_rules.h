@@ -24,6 +24,14 @@ bool is_in_progress(double progress);
 QString in_progress_sql(QStringView progress);
 QString progress_started_sql(QStringView progress);
 
+// The home lists whose filter and order a partial or expression index of the library serves
+// (library_schema.cpp makes them; the lists in dashboard/ name them): the condition of
+// videos in progress, and of series episodes started, played or opened; the local
+// recommendation sum (favourite 30, each play 4, in progress 18, unwatched 8).
+QString unprotected_in_progress_sql();
+QString unprotected_series_in_progress_sql();
+QString recommendation_score_sql();
+
 // "3 lecture(s)"; a damaged count reads "lectures : inconnu", never a huge or negative number.
 QString play_count_text(const VideoRow& row);
 

@@ -31,6 +31,7 @@
 #include "dashboard/ui/stat_card.h"
 #include "library/episode_mark_scanner.h"
 #include "library/extras_and_parts.h"
+#include "library/library_backup.h"
 #include "library/library_reader.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
@@ -112,7 +113,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     });
     connect(m_players, &PlayerWindows::coverage_changed, m_mark_scanner,
             &EpisodeMarkScanner::players_changed);
-    connect(m_scan_flow, &FolderScanFlow::finished, m_mark_scanner,
+    // As soon as the scan's rows are written, while its closing message may still be up.
+    connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_mark_scanner,
             [this] { m_mark_scanner->run_soon(EpisodeMarkScanner::BETWEEN_SEASONS_MS); });
     connect(_search_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
     connect(_resize_reload_timer, &QTimer::timeout, this, &OrvelaVideoRozir::load_videos);
@@ -442,16 +444,24 @@ void OrvelaVideoRozir::check_library_in_background()
         qCWarning(lc_shell) << "library not checked:" << e.message();
         return;
     }
-    m_health_reader->read([this](Database& db) -> LibraryReader::Answer {
+    const QString backups = library_backup_dir(m_conn->path());
+    m_health_reader->read([this, backups](Database& db) -> LibraryReader::Answer {
         const LibraryHealth health = check_library_health(db);
+        // A good library is copied once a day; a damaged one never (its copy would fail its
+        // check anyway, and the good copies stay).
+        if (!health.damaged && library_backup_due(backups, QDate::currentDate())) {
+            back_up_library(db, backups);
+        }
         return [this, health] { library_checked(health); };
     });
 }
 
 void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
 {
-    // Closed from the answer's own call: later, once it has returned.
-    QTimer::singleShot(0, this, [this] { m_health_reader.reset(); });
+    // Let go of from inside its own answer: deleted once that has returned.
+    if (m_health_reader) {
+        m_health_reader.release()->deleteLater();
+    }
     if (!health.damaged || !library_open()) {
         return;
     }
@@ -459,8 +469,43 @@ void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
                                   << health.problems.join(QStringLiteral("; "));
     m_conn->refuse_writes(WriteFault::Damaged);
     show_status(QStringLiteral("Vidéothèque endommagée : lecture seule."));
-    DialogService::instance().warning(this, QStringLiteral("Vidéothèque"),
-                                      damaged_library_message(m_conn->path()));
+    const QString path = m_conn->path();
+    const QStringList backups = library_backups(library_backup_dir(path));
+    if (backups.isEmpty()) {
+        DialogService::instance().warning(this, QStringLiteral("Vidéothèque"), damaged_library_message(path));
+        return;
+    }
+    const QString offer = damaged_library_message(path) + QStringLiteral("\n\n") +
+                          restore_offer_message(QFileInfo(backups.first()).lastModified());
+    if (DialogService::instance().question(this, QStringLiteral("Restaurer"), offer) !=
+        DialogService::Answer::Yes) {
+        return;
+    }
+    // The file is let go of before it is moved aside and rebuilt.
+    m_players->save_open_progress();
+    if (m_reader) {
+        m_reader->close();
+    }
+    m_conn->close();
+    const LibraryRestore restore = restore_library_from_backup(path);
+    if (!restore.ok) {
+        qCWarning(lc_shell) << "library not restored:" << restore.error;
+        DialogService::instance().critical(
+            this, QStringLiteral("Restaurer"),
+            QStringLiteral("La vidéothèque n'a pas pu être restaurée : le fichier endommagé reste en place, "
+                           "sans changement. Fermez le programme et mettez vous-même une copie du dossier "
+                           "« %1 » à la place de « %2 ».")
+                .arg(library_backup_dir(path), path));
+        close();
+        return;
+    }
+    DialogService::instance().information(
+        this, QStringLiteral("Restaurer"),
+        QStringLiteral("La vidéothèque est restaurée depuis sa copie, avec ce qui pouvait encore être lu du "
+                       "fichier endommagé, gardé à côté sous le nom « %1 ». Le programme se ferme : "
+                       "relancez-le pour la retrouver.")
+            .arg(QFileInfo(restore.kept_aside).fileName()));
+    close();
 }
 
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
@@ -482,7 +527,10 @@ void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
     if (m_reader) {
         m_reader->close();
     }
-    m_health_reader.reset();
+    if (m_health_reader) {
+        m_health_reader->close();
+        m_health_reader.release()->deleteLater();
+    }
     m_conn->close();
     QMainWindow::closeEvent(event);
 }

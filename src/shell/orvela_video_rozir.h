@@ -279,6 +279,10 @@ protected:
 
 private:
     void build_ui();
+    // Top bar, side bar, letters, cards, then the hero panel's buttons.
+    void set_up_tab_order();
+    // The keyboard to the first card of the view (the home view: its first button).
+    void focus_first_card();
     void update_compact_top();
     // Puts the selection's mark on the cards of the selected video, and takes it off the others.
     void mark_selected_cards();

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/stat_card.h"
 #include "library/ui/card_delegate.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/card_shelf.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
@@ -95,6 +98,48 @@ void OrvelaVideoRozir::build_ui()
 
     update_nav_styles();
     update_dashboard_stats();
+    set_up_tab_order();
+}
+
+void OrvelaVideoRozir::set_up_tab_order()
+{
+    // The scrolling areas move with the cards the keyboard is on; only the page of cards takes
+    // the focus itself.
+    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+        if (!qobject_cast<CardListView*>(area)) {
+            area->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    // Top bar, side bar, letters, the cards, then the hero panel's buttons.
+    QList<QWidget*> chain;
+    for (QWidget* part : std::initializer_list<QWidget*>{m_top_bar, m_side_bar, m_letter_bar, m_video_grid,
+                                                         m_dashboard_view, m_hero_panel}) {
+        for (QWidget* widget : part->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                chain << widget;
+            }
+        }
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    }
+}
+
+void OrvelaVideoRozir::focus_first_card()
+{
+    if (m_views->currentWidget() == m_video_grid && m_video_grid->shows_page()) {
+        CardListView* page = m_video_grid->page();
+        page->setFocus(Qt::OtherFocusReason);
+        page->setCurrentIndex(page->model()->index(0, 0));
+        return;
+    }
+    // The home view: its first button, the featured video's.
+    for (QPushButton* button : shown_view()->widget()->findChildren<QPushButton*>()) {
+        if (button->isVisible() && (button->focusPolicy() & Qt::TabFocus)) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 int OrvelaVideoRozir::full_top_needed_height() const
@@ -187,6 +232,18 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_top_bar, &TopBar::search_changed, this, [this](const QString& text) {
         m_state.search_text = text;
         schedule_load_videos(true);
+    });
+    // Enter in the search field shows the results at once and goes to the first; Escape
+    // empties the field.
+    connect(m_top_bar, &TopBar::search_submitted, this, [this] {
+        _search_reload_timer->stop();
+        m_state.search_text = m_top_bar->search_text();
+        load_videos_then([this] { focus_first_card(); });
+    });
+    connect(m_top_bar, &TopBar::search_escaped, this, [this] {
+        if (!m_top_bar->search_text().isEmpty()) {
+            clear_search();
+        }
     });
     connect(m_top_bar, &TopBar::scan_requested, this, trigger(Operation::Scan));
     connect(m_top_bar, &TopBar::play_requested, this, trigger(Operation::Play));

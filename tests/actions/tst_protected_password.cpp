@@ -137,6 +137,37 @@ private slots:
         QVERIFY(!unlock_protected_password(db, QStringLiteral("mot de passe ")));
     }
 
+    void short_new_passwords_are_refused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one character") << QStringLiteral("1") << true;
+        QTest::newRow("three") << QStringLiteral("abc") << true;
+        QTest::newRow("three, one of two halves")
+            << QStringLiteral("a") + QString::fromUcs4(U"\U0001F511") + "b" << true;
+        QTest::newRow("four digits") << QStringLiteral("1234") << false;
+        QTest::newRow("four accented") << QStringLiteral("éèàç") << false;
+    }
+    void short_new_passwords_are_refused()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, refused);
+        const QString refusal = new_password_refusal(password);
+        QCOMPARE(!refusal.isEmpty(), refused);
+        if (refused) {
+            QCOMPARE(refusal, QStringLiteral("Le mot de passe doit compter au moins 4 caractères."));
+        }
+    }
+
+    void a_short_password_stored_earlier_still_opens()
+    {
+        test::LibraryFixture library(QStringLiteral("short-record"));
+        Database& db = library.db();
+        store_protected_password(db, QStringLiteral("x"));
+        QVERIFY(unlock_protected_password(db, QStringLiteral("x")));
+        QVERIFY(!unlock_protected_password(db, QStringLiteral("y")));
+    }
+
     void weak_record_is_rewritten_at_unlock()
     {
         test::LibraryFixture library(QStringLiteral("weak"));

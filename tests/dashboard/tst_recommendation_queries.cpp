@@ -11,6 +11,7 @@
 #include "support/library_fixture.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
+#include "library/library_schema.h"
 #include "library/video_row.h"
 
 using namespace orvela;
@@ -82,6 +83,8 @@ private slots:
     void similar_counts_a_generic_shared_folder();
     void similar_search_filter();
     void similar_keeps_eighty();
+    void similar_finds_what_it_shares_data();
+    void similar_finds_what_it_shares();
 
     void continue_rows();
     void recent_rows();
@@ -110,6 +113,7 @@ private slots:
     void null_columns_are_read();
     void errors_with_a_missing_column();
     void errors_with_a_missing_table();
+    void list_indexes_are_made_again_at_opening();
 
 private:
     std::unique_ptr<LibraryFixture> m_library;
@@ -298,6 +302,77 @@ void TestRecommendationQueries::similar_keeps_eighty()
         transaction.commit();
     }
     QCOMPARE(fetch_similar_rows(f.db(), browsing(), reference).size(), SIMILAR_ROWS_LIMIT);
+    // Eighty and more rows share the folder: a favourite played ten times stays out.
+    const qint64 liked =
+        f.add({{"title", "Liked"}, {"folder", "Other"}, {"favorite", 1}, {"play_count", 10}});
+    QVERIFY(!ids_of(fetch_similar_rows(f.db(), browsing(), reference)).contains(liked));
+}
+
+void TestRecommendationQueries::similar_finds_what_it_shares_data()
+{
+    // The reference's title and folder, and one candidate's title (null: its file's name),
+    // path and folder; the candidate is never played nor a favourite.
+    QTest::addColumn<QVariant>("reference_title");
+    QTest::addColumn<QString>("reference_folder");
+    QTest::addColumn<QVariant>("title");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("listed");
+    const QVariant none;
+
+    QTest::newRow("folder in other case, accents and spaces")
+        << QVariant("Heat") << "Été Pixar" << QVariant("Ronin") << "/v/1.mkv"
+        << "  ÉTÉ PIXAR " << true;
+    QTest::newRow("folder folded alike but not the same")
+        << QVariant("Heat") << "Straße" << QVariant("Ronin") << "/v/1.mkv"
+        << "STRASSE" << false;
+    QTest::newRow("a longer folder") << QVariant("Heat") << "Pixar" << QVariant("Ronin") << "/v/1.mkv"
+                                     << "Pixar Films" << false;
+    QTest::newRow("folder of two letters") << QVariant("Heat") << "TV" << QVariant("Ronin") << "/v/1.mkv"
+                                           << "tv" << true;
+    QTest::newRow("folder of two letters, another")
+        << QVariant("Heat") << "TV" << QVariant("Ronin") << "/v/1.mkv"
+        << "tv2" << false;
+    QTest::newRow("quotes in the folder")
+        << QVariant("Heat") << "Le \"Cri\"" << QVariant("Ronin") << "/v/1.mkv"
+        << "le \"cri\"" << true;
+    QTest::newRow("a word of the file's name")
+        << QVariant("Alien Résurrection") << "A" << none << "/v/RÉSURRECTION.mkv"
+        << "B" << true;
+    QTest::newRow("a word of the folder is not a title word")
+        << QVariant("Alien Résurrection") << "A" << QVariant("Ronin") << "/v/1.mkv"
+        << "Résurrection" << false;
+    QTest::newRow("the saga key, accents and case")
+        << QVariant("Amélie 2") << "A" << QVariant("AMÉLIE") << "/v/1.mkv"
+        << "B" << true;
+    QTest::newRow("no folder, no word: nothing shared")
+        << QVariant("Heat") << "" << QVariant("Heat") << "/v/1.mkv"
+        << "" << true;
+    QTest::newRow("untitled reference") << none << "" << QVariant("Résurrection") << "/v/1.mkv"
+                                        << "B" << true;
+}
+
+// Whatever the reference shares with a row (its folder, saga key or title words), spelt in
+// other letters, the list finds it as if every row were read.
+void TestRecommendationQueries::similar_finds_what_it_shares()
+{
+    QFETCH(QVariant, reference_title);
+    QFETCH(QString, reference_folder);
+    QFETCH(QVariant, title);
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, listed);
+
+    LibraryFixture& f = *m_library;
+    const qint64 reference = f.add(
+        {{"title", reference_title}, {"path", "/ref/Résurrection Heat.mkv"}, {"folder", reference_folder}});
+    const qint64 candidate = f.add({{"title", title}, {"path", path}, {"folder", folder}});
+    // Rows that score only by being favourites or played come after every row that shares
+    // something, and are read only when those are fewer than the list holds.
+    const qint64 liked = f.add({{"title", "Zorro"}, {"folder", "Z"}, {"favorite", 1}});
+    const QList<qint64> ids = ids_of(fetch_similar_rows(f.db(), browsing(), reference));
+    QCOMPARE(ids.contains(candidate), listed);
+    QCOMPARE(ids.last(), liked);
 }
 
 void TestRecommendationQueries::continue_rows()
@@ -833,6 +908,7 @@ void TestRecommendationQueries::errors_with_a_missing_column()
     QCOMPARE(fetch_series_in_progress_rows(f.db()).size(), 1);
     // A damaged library: its folder column went, and the indexes and triggers built on it with it.
     f.db().exec("DROP INDEX idx_videos_folder_title; DROP INDEX idx_videos_series_folder; "
+                "DROP INDEX idx_videos_series_in_progress; "
                 "DROP TRIGGER video_keys_insert; DROP TRIGGER video_keys_update;");
     f.db().exec("ALTER TABLE videos DROP COLUMN folder");
 
@@ -865,6 +941,50 @@ void TestRecommendationQueries::errors_with_a_missing_table()
     std::optional<qint64> pin = id;
     QVERIFY(!fetch_hero_candidate_row(f.db(), pin));
     QVERIFY(!pin);
+}
+
+// The lists in progress, series in progress and recommended are read in the order of indexes
+// of their own: a library written by an earlier version, which lacks them, gets them when it is
+// opened, and the lists answer as before.
+void TestRecommendationQueries::list_indexes_are_made_again_at_opening()
+{
+    LibraryFixture& f = *m_library;
+    const qint64 started = f.add({{"title", "Started"}, {"progress", 0.5}, {"last_opened", "2024-03-01"}});
+    const qint64 episode = f.add({{"title", "Show"},
+                                  {"media_type", kSerie},
+                                  {"season", 1},
+                                  {"episode", 1},
+                                  {"play_count", 2},
+                                  {"last_opened", "2024-02-01"}});
+    const QStringList names{"idx_videos_continue", "idx_videos_hero_in_progress",
+                            "idx_videos_series_in_progress", "idx_videos_recommended"};
+    const auto present = [&f, &names] {
+        QStringList found;
+        for (const QString& name : names) {
+            if (f.db()
+                    .query_value("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?", {name})
+                    .toInt() == 1) {
+                found << name;
+            }
+        }
+        return found;
+    };
+    QCOMPARE(present(), names);
+    const QList<qint64> recommended = ids_of(fetch_recommended_rows(f.db()));
+    for (const QString& name : names) {
+        f.db().exec("DROP INDEX " + name);
+    }
+    QVERIFY(present().isEmpty());
+
+    setup_database(f.db());
+    QCOMPARE(present(), names);
+    QCOMPARE(ids_of(fetch_continue_rows(f.db())), QList<qint64>{started});
+    QCOMPARE(ids_of(fetch_series_in_progress_rows(f.db())), QList<qint64>{episode});
+    QCOMPARE(ids_of(fetch_recommended_rows(f.db())), recommended);
+    std::optional<qint64> none;
+    const std::optional<VideoRow> hero = fetch_hero_candidate_row(f.db(), none);
+    QVERIFY(hero);
+    QCOMPARE(hero->id(), started);
 }
 
 QTEST_GUILESS_MAIN(TestRecommendationQueries)

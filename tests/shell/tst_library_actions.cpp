@@ -73,7 +73,7 @@ private slots:
     void first_use_creates_confirms_and_unlocks()
     {
         open_browser();
-        dialogs.passwords = {"pw", "pw", "pw"};
+        dialogs.passwords = {"pass", "pass", "pass"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
         // Given twice, the new password is not asked a third time.
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!w().browse_state().protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
         dialogs.reset();
-        dialogs.passwords = {"pw"};
+        dialogs.passwords = {"pass"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
@@ -107,6 +107,16 @@ private slots:
             << PasswordAnswers{QString()} << QStringList{password_box(kCreateTitle)};
         QTest::newRow("first cancelled")
             << PasswordAnswers{std::nullopt} << QStringList{password_box(kCreateTitle)};
+        const QString too_short =
+            QStringLiteral("warning:Mot de passe:Le mot de passe doit compter au moins 4 caractères.");
+        QTest::newRow("one character")
+            << PasswordAnswers{"1"} << QStringList{password_box(kCreateTitle), too_short};
+        QTest::newRow("three characters")
+            << PasswordAnswers{"abc"} << QStringList{password_box(kCreateTitle), too_short};
+        // Two halves of UTF-16, one character: still three.
+        QTest::newRow("three characters, one outside the first plane")
+            << PasswordAnswers{QStringLiteral("a") + QString::fromUcs4(U"\U0001F511") + QStringLiteral("b")}
+            << QStringList{password_box(kCreateTitle), too_short};
         QTest::newRow("confirmation differs")
             << PasswordAnswers{"abcd", "abce"}
             << QStringList{password_box(kCreateTitle), password_box(kConfirmTitle), mismatch};

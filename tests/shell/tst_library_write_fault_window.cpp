@@ -8,6 +8,8 @@
 #include "browser/ui/side_bar.h"
 #include "library/ui/video_card.h"
 #include "library/database.h"
+#include "library/library_backup.h"
+#include "library/library_health.h"
 #include "playback/playback_store.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/damaged_library.h"
@@ -201,6 +203,53 @@ private slots:
         QVERIFY(after.mid(100) == before.mid(100));
         QCOMPARE(after.mid(18, 2), before.mid(18, 2)); // the plain journal's mark again
         QVERIFY(!QFileInfo::exists(DB_FILE() + QStringLiteral("-wal")));
+    }
+
+    void restaurer_rebuilds_a_damaged_library_from_its_copy()
+    {
+        start_library();
+        for (int i = 0; i < 400; ++i) {
+            add({{"title", QStringLiteral("Film %1").arg(i)}, {"updated_at", "2027-01-03 10:00:00"}});
+        }
+        QVERIFY(!back_up_library(library->db(), library_backup_dir(DB_FILE())).isEmpty());
+        // A heart given after the copy, then the file damaged in its indexes.
+        library->db().execute(QStringLiteral(
+            "UPDATE videos SET favorite = 1, updated_at = '2027-01-03 11:00:00' WHERE id = 7"));
+        const QList<int> index_pages = test::index_root_pages(DB_FILE());
+        library->db().close();
+        const QString whole = DB_FILE() + QStringLiteral(".whole");
+        QVERIFY(QFile::rename(DB_FILE(), whole));
+        bool made = false;
+        for (quint32 seed = 1; seed < 200 && !made; ++seed) {
+            QVERIFY(test::write_damaged_pages(whole, DB_FILE(), index_pages, 10, seed));
+            made = test::integrity_check_fails(DB_FILE());
+        }
+        QVERIFY(made);
+
+        dialogs.answers = {DialogService::Answer::Yes};
+        auto conn = std::make_unique<Database>();
+        conn->open(DB_FILE());
+        window = std::make_unique<OrvelaVideoRozir>(std::move(conn));
+        window->show();
+        QTRY_COMPARE(dialogs.of_kind(QStringLiteral("information")).size(), 1);
+        const auto asked = dialogs.of_kind(QStringLiteral("question"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("Restaurer"));
+        QVERIFY(asked.first().text.startsWith(damaged_library_message(DB_FILE())));
+        QVERIFY(
+            dialogs.of_kind(QStringLiteral("information")).first().text.contains(QStringLiteral("relancez")));
+        QTRY_VERIFY(!window->isVisible());
+        window.reset();
+
+        // The rebuilt library is whole and has the heart given after the copy.
+        QVERIFY(!test::integrity_check_fails(DB_FILE()));
+        Database db;
+        db.open(DB_FILE(), true);
+        QCOMPARE(db.query_value(QStringLiteral("SELECT favorite FROM videos WHERE path LIKE '%/Film 6.mkv'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(db.query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 400);
+        QCOMPARE(QDir(APP_DIR()).entryList({QStringLiteral("*.damaged-[0-9]*[0-9]")}, QDir::Files).size(), 1);
     }
 
 private:

@@ -61,6 +61,10 @@ bool ensure_protected_password(QWidget* parent, Database& db, bool* created)
     if (!ok || password.isEmpty()) {
         return false;
     }
+    if (const QString refusal = new_password_refusal(password); !refusal.isEmpty()) {
+        dialogs.warning(parent, QStringLiteral("Mot de passe"), refusal);
+        return false;
+    }
     const QString confirmation = dialogs.password(parent, QStringLiteral("Confirmer le mot de passe"),
                                                   QStringLiteral("Confirme le mot de passe :"), &ok);
     if (!ok || confirmation != password) {

@@ -62,6 +62,10 @@ LetterBar::LetterBar(QWidget* parent) : QWidget(parent)
         button->setToolTip(label == all ? QStringLiteral("Retirer le filtre par lettre")
                                         : QStringLiteral("Filtrer toute la vidéothèque par lettre"));
         connect(button, &QPushButton::clicked, this, [this, label] { emit letter_requested(label); });
+        if (label == QLatin1String("#")) {
+            button->setAccessibleName(QStringLiteral("Titres commençant par un chiffre ou un signe"));
+        }
+        button->setAccessibleDescription(button->toolTip());
         m_letter_buttons.insert(label, button);
         m_letters_row->addWidget(button);
     }

@@ -22,6 +22,8 @@ QPushButton* make_tool_button(const QString& text, const QString& objectName, co
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
+    // A symbol alone says nothing to a screen reader.
+    button->setAccessibleName(toolTip);
     return button;
 }
 

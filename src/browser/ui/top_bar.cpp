@@ -2,7 +2,9 @@
 
 #include "library/ui/folder_scan_flow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,10 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Rechercher dans votre vidéothèque..."));
+    m_search->setAccessibleName(QStringLiteral("Rechercher"));
+    m_search->setAccessibleDescription(
+        QStringLiteral("Titre, dossier ou année ; Entrée va au premier résultat, Échap efface."));
+    m_search->installEventFilter(this);
     layout->addWidget(m_search, 1);
 
     m_scan_button = new QPushButton(QStringLiteral("Scanner vidéos"), this);
@@ -48,12 +54,26 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
 
     m_voice_button = new QPushButton(QStringLiteral("🎙"), this);
     m_voice_button->setToolTip(voice_tooltip());
+    m_voice_button->setAccessibleName(QStringLiteral("Mode vocal"));
+    m_scan_button->setAccessibleDescription(QStringLiteral("Choisir un dossier et cataloguer ses vidéos"));
+    m_play_button->setAccessibleDescription(QStringLiteral("Lire la vidéo sélectionnée"));
     layout->addWidget(m_voice_button);
 
     connect(m_search, &QLineEdit::textChanged, this, &TopBar::search_changed);
+    connect(m_search, &QLineEdit::returnPressed, this, &TopBar::search_submitted);
     connect(m_scan_button, &QPushButton::clicked, this, &TopBar::scan_requested);
     connect(m_play_button, &QPushButton::clicked, this, &TopBar::play_requested);
     connect(m_voice_button, &QPushButton::clicked, this, &TopBar::voice_requested);
+}
+
+bool TopBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        emit search_escaped();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QString TopBar::search_text() const

@@ -29,9 +29,16 @@ public:
 
 signals:
     void search_changed(const QString& text);
+    // Enter in the search field: the user wants the results.
+    void search_submitted();
+    // Escape in the search field.
+    void search_escaped();
     void scan_requested();
     void play_requested();
     void voice_requested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_search = nullptr;

@@ -212,9 +212,12 @@ void VideoCard::build_layout()
     };
     add_action(QStringLiteral("Lire"), 2, &VideoCard::play_requested)
         ->setObjectName(QStringLiteral("Primary"));
-    add_action(QStringLiteral("↗"), 1, &VideoCard::external_requested);
-    add_action(QStringLiteral("♥"), 1, &VideoCard::favorite_requested);
-    add_action(QStringLiteral("✓"), 1, &VideoCard::watched_requested);
+    add_action(QStringLiteral("↗"), 1, &VideoCard::external_requested)
+        ->setAccessibleName(QStringLiteral("Ouvrir dans le lecteur du système"));
+    add_action(QStringLiteral("♥"), 1, &VideoCard::favorite_requested)
+        ->setAccessibleName(QStringLiteral("Favori"));
+    add_action(QStringLiteral("✓"), 1, &VideoCard::watched_requested)
+        ->setAccessibleName(QStringLiteral("Vu / non vu"));
     m_protect_button = add_action(QStringLiteral("🔒"), 1, &VideoCard::protect_requested);
     m_layout->addLayout(actions);
 
@@ -303,8 +306,13 @@ void VideoCard::fill_row_widgets()
         m_shorts_row = nullptr;
     }
 
-    m_protect_button->setText(flag_set(m_row, QStringLiteral("protected")) ? QStringLiteral("🔓")
-                                                                           : QStringLiteral("🔒"));
+    const bool protected_video = flag_set(m_row, QStringLiteral("protected"));
+    m_protect_button->setText(protected_video ? QStringLiteral("🔓") : QStringLiteral("🔒"));
+    m_protect_button->setAccessibleName(protected_video ? QStringLiteral("Retirer de l'espace protégé")
+                                                        : QStringLiteral("Protéger"));
+    // What a screen reader says of the card: "Alien, 1979, film, 1 h 57, favori".
+    setAccessibleName(card_accessible_text(m_row));
+    setAccessibleDescription(m_details_text);
 }
 
 void VideoCard::fit_texts()

@@ -200,6 +200,7 @@ void OrvelaVideoPlayer::build_ui()
     m_subtitle_combo =
         new SubtitleChooser(m_player, m_surface->canvas(), m_reports, m_host_link.host(), m_player_topbar);
     m_subtitle_combo->setObjectName(QStringLiteral("Subtitles"));
+    m_subtitle_combo->setAccessibleName(QStringLiteral("Sous-titres"));
     frame.top_row->addWidget(m_subtitle_combo);
     m_fullscreen_btn = new QPushButton(QStringLiteral("Plein écran"), m_player_topbar);
     m_fullscreen_btn->setObjectName(QStringLiteral("Purple"));
@@ -213,6 +214,7 @@ void OrvelaVideoPlayer::build_ui()
     auto* seek_bar = new SeekBar(m_controls_frame);
     m_position_slider = seek_bar;
     m_position_slider->setRange(0, 0);
+    m_position_slider->setAccessibleName(QStringLiteral("Position dans la vidéo"));
     connect(m_position_slider, &QSlider::sliderMoved, this, [this](int value) { m_session->move_to(value); });
     seek_row->addWidget(m_position_slider, 1);
     m_time_label = new QLabel(QStringLiteral("00:00 / 00:00"), m_controls_frame);
@@ -234,9 +236,11 @@ void OrvelaVideoPlayer::build_ui()
     m_previous_btn = add_button(QStringLiteral("◀ Vidéo"), &OrvelaVideoPlayer::previous_video);
     m_next_btn = add_button(QStringLiteral("Vidéo ▶"), &OrvelaVideoPlayer::next_video);
     m_back_btn = new QPushButton(QStringLiteral("−10s"), m_controls_frame);
+    m_back_btn->setAccessibleName(QStringLiteral("Reculer de 10 secondes"));
     connect(m_back_btn, &QPushButton::clicked, this, [this] { seek_relative(-kSkipMs); });
     row->addWidget(m_back_btn);
     m_forward_btn = new QPushButton(QStringLiteral("+10s"), m_controls_frame);
+    m_forward_btn->setAccessibleName(QStringLiteral("Avancer de 10 secondes"));
     connect(m_forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
     row->addWidget(m_forward_btn);
     m_chapter_btn = new ChapterChooser(
@@ -255,6 +259,7 @@ void OrvelaVideoPlayer::build_ui()
     row->addWidget(audio_label);
     m_audio_combo = new AudioTrackChooser(m_player, m_reports, m_controls_frame);
     m_audio_combo->setObjectName(QStringLiteral("AudioTracks"));
+    m_audio_combo->setAccessibleName(QStringLiteral("Piste audio"));
     connect(m_audio_combo, &AudioTrackChooser::refreshed, this, &OrvelaVideoPlayer::audio_tracks_refreshed);
     row->addWidget(m_audio_combo);
 
@@ -263,6 +268,7 @@ void OrvelaVideoPlayer::build_ui()
     row->addWidget(volume_label);
     m_volume_slider = new QSlider(Qt::Horizontal, m_controls_frame);
     m_volume_slider->setRange(0, 100);
+    m_volume_slider->setAccessibleName(QStringLiteral("Volume"));
     m_volume_slider->setValue(75);
     m_volume_slider->setMinimumWidth(VOLUME_MIN_WIDTH);
     m_volume_slider->setMaximumWidth(150);
@@ -447,15 +453,16 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         m_skip->skip_intro();
         break;
     case Qt::Key_Escape:
-        // The offer over the picture goes first; a second Escape leaves fullscreen.
+        // The offer over the picture goes first; then out of full screen; then the window
+        // closes.
         if (m_skip->dismiss()) {
             break;
         }
-        if (!isFullScreen()) {
-            PlayerWindow::keyPressEvent(event);
-            return;
+        if (isFullScreen()) {
+            m_fullscreen->leave();
+        } else {
+            close();
         }
-        m_fullscreen->leave();
         break;
     case Qt::Key_Left:
         seek_relative(-kSkipMs);

@@ -1,5 +1,7 @@
 #include "playback/ui/player_window.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMediaPlayer>
 
 #include "app/ui/window_icon.h"
@@ -11,6 +13,7 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::P
     : QMainWindow(parent), m_host_link(host)
 {
     apply_orvela_window_icon(this);
+    add_close_keys();
     m_surface = new PlaybackSurface(0.75f, this, this, picture);
     m_player = m_surface->player();
     m_audio = m_surface->audio();
@@ -21,12 +24,29 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* s
     : QMainWindow(parent), m_host_link(host)
 {
     apply_orvela_window_icon(this);
+    add_close_keys();
     m_surface = surface;
     m_surface->setParent(this);
     m_surface->picture()->setParent(this);
     m_player = m_surface->player();
     m_audio = m_surface->audio();
     m_video = m_surface->picture();
+}
+
+void PlayerWindow::add_close_keys()
+{
+    // Ctrl+W, and the desktop's own close keys, close the window as its close button does.
+    auto* close_action = new QAction(QStringLiteral("Fermer"), this);
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(key)) {
+            keys << key;
+        }
+    }
+    close_action->setShortcuts(keys);
+    close_action->setShortcutContext(Qt::WindowShortcut);
+    connect(close_action, &QAction::triggered, this, &QWidget::close);
+    addAction(close_action);
 }
 
 QVideoSink* PlayerWindow::video_sink() const

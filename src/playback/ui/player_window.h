@@ -82,6 +82,9 @@ protected:
     QPushButton* m_next_btn = nullptr;
     QPushButton* m_fullscreen_btn = nullptr;
     QCheckBox* m_continuous_check = nullptr;
+
+private:
+    void add_close_keys();
 };
 
 } // namespace orvela

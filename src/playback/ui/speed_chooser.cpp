@@ -17,6 +17,8 @@ SpeedChooser::SpeedChooser(QMediaPlayer* player, QWidget* picture, QWidget* pare
     : QPushButton(playback_speed_label(1.0), parent), m_player(player)
 {
     setToolTip(QStringLiteral("Vitesse de lecture (touches < et >)"));
+    // "×1" alone says nothing to a screen reader.
+    setAccessibleName(QStringLiteral("Vitesse de lecture"));
     m_menu = new QMenu(this);
     auto* group = new QActionGroup(m_menu);
     for (const double speed : PLAYBACK_SPEEDS) {

@@ -71,12 +71,31 @@ QByteArray pattern_in(const QString& ffmpeg_format)
                        "1", "-pix_fmt", ffmpeg_format, "-f", "rawvideo", "-"});
 }
 
-// A frame of Qt's holding those bytes, each row at the stride Qt gives the plane.
+// A frame of Qt's holding those bytes, each row at the stride Qt gives the plane. Planar 4:4:4
+// goes into a packed A, Y, U, V frame, as the back-end hands such files over.
 QVideoFrame frame_of(const QByteArray& raw, const QString& ffmpeg_format, QVideoFrameFormat format)
 {
     QVideoFrame frame(format);
     if (!frame.map(QVideoFrame::WriteOnly)) {
         return {};
+    }
+    if (ffmpeg_format == QLatin1String("yuv444p")) {
+        const qsizetype plane = qsizetype(kWidth) * kHeight;
+        if (raw.size() != plane * 3) {
+            return {};
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            uchar* line = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+            for (int x = 0; x < kWidth; ++x) {
+                const qsizetype at = qsizetype(y) * kWidth + x;
+                line[x * 4] = 255;
+                line[x * 4 + 1] = uchar(raw.at(at));
+                line[x * 4 + 2] = uchar(raw.at(plane + at));
+                line[x * 4 + 3] = uchar(raw.at(plane * 2 + at));
+            }
+        }
+        frame.unmap();
+        return frame;
     }
     qsizetype at = 0;
     const QList<PlaneShape> planes = planes_of(ffmpeg_format);
@@ -155,6 +174,8 @@ private slots:
         // 4:2:2 planes and 10-bit 4:2:0 planes are read the same way, but Qt 6.4 gives a frame it
         // allocates itself the wrong strides in those two layouts, so no test frame can hold
         // them; the back-end's frames, mapped from its own buffers, do.
+        QTest::newRow("4:4:4, packed with alpha")
+            << "yuv444p" << int(F::Format_AYUV) << int(F::ColorSpace_BT709) << false << "bt709" << smaller;
         QTest::newRow("packed UYVY") << "uyvy422" << int(F::Format_UYVY) << int(F::ColorSpace_BT601) << false
                                      << "bt601" << smaller;
         QTest::newRow("packed YUYV") << "yuyv422" << int(F::Format_YUYV) << int(F::ColorSpace_BT601) << false
@@ -244,6 +265,56 @@ private slots:
             expected = expected.mirrored(true, false);
         }
         QCOMPARE(converter.convert(frame, shown), expected);
+    }
+
+    void high_dynamic_range_is_tone_mapped_data()
+    {
+        QTest::addColumn<int>("transfer");
+        // 10-bit video-range luma; chroma at its middle: a grey.
+        QTest::addColumn<int>("luma");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        using F = QVideoFrameFormat;
+        // A programme's white (203 nits) shows near the screen's white, not at the 58 % grey
+        // its signal would give read as ordinary video.
+        QTest::newRow("PQ, programme white") << int(F::ColorTransfer_ST2084) << 572 << 215 << 240;
+        QTest::newRow("HLG, programme white") << int(F::ColorTransfer_STD_B67) << 721 << 215 << 240;
+        // A 1000-nit highlight reaches the screen's white, brighter than the programme's white.
+        QTest::newRow("PQ, 1000-nit highlight") << int(F::ColorTransfer_ST2084) << 721 << 250 << 255;
+        // Dark greys are not lifted: the knee leaves them as they are.
+        QTest::newRow("PQ, 20 nits") << int(F::ColorTransfer_ST2084) << 377 << 70 << 110;
+        QTest::newRow("ordinary video, same signal") << int(F::ColorTransfer_BT709) << 572 << 140 << 155;
+    }
+
+    void high_dynamic_range_is_tone_mapped()
+    {
+        QFETCH(int, transfer);
+        QFETCH(int, luma);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        QVideoFrameFormat format(QSize(64, 64), QVideoFrameFormat::Format_P010);
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT2020);
+        format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer(transfer));
+        QVideoFrame frame(format);
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < 64; ++y) {
+            auto* line = reinterpret_cast<quint16*>(frame.bits(0) + y * frame.bytesPerLine(0));
+            std::fill(line, line + 64, quint16(luma << 6));
+        }
+        for (int y = 0; y < 32; ++y) {
+            auto* line = reinterpret_cast<quint16*>(frame.bits(1) + y * frame.bytesPerLine(1));
+            std::fill(line, line + 64, quint16(512 << 6));
+        }
+        frame.unmap();
+        FrameConverter converter;
+        const QImage picture = converter.convert(frame, QSize(32, 32));
+        QVERIFY(!picture.isNull());
+        const QRgb pixel = picture.pixel(16, 16);
+        // Still a grey: the tone mapping keeps the colour.
+        QVERIFY(std::abs(qRed(pixel) - qGreen(pixel)) <= 3 && std::abs(qBlue(pixel) - qGreen(pixel)) <= 3);
+        QVERIFY2(qGreen(pixel) >= lowest && qGreen(pixel) <= highest,
+                 qPrintable(QString::number(qGreen(pixel))));
     }
 
     void layouts_it_cannot_read_give_nothing()

@@ -473,7 +473,7 @@ private slots:
         QTest::newRow("Up") << int(Qt::Key_Up) << false << "previous";
         QTest::newRow("P") << int(Qt::Key_P) << false << "previous";
         QTest::newRow("Escape in fullscreen") << int(Qt::Key_Escape) << true << "leave";
-        QTest::newRow("Escape outside fullscreen") << int(Qt::Key_Escape) << false << "nothing";
+        QTest::newRow("Escape outside fullscreen") << int(Qt::Key_Escape) << false << "close";
         QTest::newRow("another key") << int(Qt::Key_F) << false << "nothing";
     }
 
@@ -521,6 +521,9 @@ private slots:
             QCOMPARE(p->video_id(), std::optional<qint64>(b));
         } else if (effect == QLatin1String("previous")) {
             QCOMPARE(p->video_id(), std::optional<qint64>(c));
+        } else if (effect == QLatin1String("close")) {
+            QTRY_VERIFY(!p->isVisible());
+            QVERIFY(p->media_released());
         } else if (effect == QLatin1String("leave")) {
             QVERIFY(!p->isFullScreen());
             QVERIFY(!p->hide_controls_timer()->isActive());

@@ -1,0 +1,270 @@
+// The main window and a player window with the keyboard alone: Tab goes from the top bar to
+// the side bar, the letters and the cards; the search field's Enter and Escape; the arrows,
+// Space and Enter on the cards; Ctrl+W and Escape in a player. And every button, field and
+// control has a name a screen reader can say.
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/ui/app_style.h"
+#include "browser/ui/letter_bar.h"
+#include "browser/ui/side_bar.h"
+#include "browser/ui/top_bar.h"
+#include "browser/ui/video_grid.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
+#include "playback/ui/orvela_video_player.h"
+#include "shell/orvela_video_rozir.h"
+#include "support/main_window_fixture.h"
+#include "support/view_wait.h"
+
+using namespace orvela;
+using test::Clip;
+
+namespace {
+
+// Whether a screen reader has words to say for the widget: a name with a letter in it.
+bool says_something(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face) {
+        return false;
+    }
+    const QString name = face->text(QAccessible::Name);
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// The controls of a window a user acts on, shown or not.
+QList<QWidget*> controls_of(QWidget* window)
+{
+    QList<QWidget*> found;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QComboBox*>(widget)) {
+            // A combo box's own field, and scroll bars, speak through their owner.
+            if (qobject_cast<QComboBox*>(widget->parentWidget()) || widget->inherits("QScrollBar")) {
+                continue;
+            }
+            // A button that shows nothing yet (an offer over the picture waiting for its text)
+            // is said once it shows.
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (button && button->text().isEmpty() && !button->isVisibleTo(window)) {
+                continue;
+            }
+            found << widget;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestKeyboardWalk : public QObject, public test::MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setStyleSheet(STYLE());
+        DialogService::set_instance(&dialogs);
+    }
+    void init() { start_library(); }
+    void cleanup() { close_library(); }
+
+    void tab_goes_top_bar_side_bar_letters_cards();
+    void search_enter_goes_to_the_first_result_escape_clears();
+    void cards_with_arrows_space_and_enter_then_a_player_closed_by_keys();
+    void every_control_has_a_name();
+
+private:
+    QList<qint64> add_films(int count);
+    void show_page();
+};
+
+QList<qint64> TestKeyboardWalk::add_films(int count)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        ids << add({{"title", QStringLiteral("Film %1").arg(i, 2, 10, QLatin1Char('0'))},
+                    {"media_type", "Film"},
+                    {"year", 1990 + i},
+                    {"duration", 5400}});
+    }
+    return ids;
+}
+
+void TestKeyboardWalk::show_page()
+{
+    open_browser();
+    w().resize(1400, 900);
+    w().resize_reload_timer()->stop();
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+    w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+// Tab from the search field visits the top bar, then the side bar, then the letters, then
+// the cards, each part whole before the next.
+void TestKeyboardWalk::tab_goes_top_bar_side_bar_letters_cards()
+{
+    add_films(6);
+    show_page();
+    w().top_bar()->search()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w().top_bar()->search()));
+
+    const auto part_of = [this](QWidget* widget) -> int {
+        const QList<QWidget*> parts{w().top_bar(), w().side_bar(), w().letter_bar(), w().video_grid()};
+        for (int i = 0; i < parts.size(); ++i) {
+            if (parts.at(i)->isAncestorOf(widget)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    QList<int> walk{part_of(QApplication::focusWidget())};
+    QSet<QWidget*> visited;
+    for (int step = 0; step < 120; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        if (now == w().video_grid()->page()) {
+            walk << part_of(now);
+            break;
+        }
+        if (part_of(now) >= 0 && walk.last() != part_of(now)) {
+            walk << part_of(now);
+        }
+        visited << now;
+    }
+    QCOMPARE(walk, (QList<int>{0, 1, 2, 3}));
+    // Every letter on the way.
+    for (QPushButton* letter : w().letter_bar()->letter_buttons()) {
+        QVERIFY2(visited.contains(letter), qPrintable(letter->text()));
+    }
+    // On the cards, the focus shows on the card: the real card there carries the ring.
+    CardListView* page = w().video_grid()->page();
+    QVERIFY(page->currentIndex().isValid());
+    QVERIFY(page->live_card());
+    QVERIFY(page->live_card()->property("focused").toBool());
+}
+
+void TestKeyboardWalk::search_enter_goes_to_the_first_result_escape_clears()
+{
+    add_films(5);
+    const qint64 wanted = add({{"title", "Zorro"}, {"media_type", "Film"}});
+    show_page();
+    QLineEdit* search = w().top_bar()->search();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("zorro"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(test::wait_for_view(w()));
+    CardListView* page = w().video_grid()->page();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page));
+    QCOMPARE(page->currentIndex().row(), 0);
+    QCOMPARE(test::page_rows(w()).first().id(), wanted);
+
+    // Escape in the field empties it, and the whole section comes back.
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    QCOMPARE(search->text(), QString());
+    QVERIFY(test::wait_for_view(w()));
+    QCOMPARE(test::page_rows(w()).size(), 6);
+}
+
+void TestKeyboardWalk::cards_with_arrows_space_and_enter_then_a_player_closed_by_keys()
+{
+    add({{"title", "Clip A"}, {"path", clip_copy(Clip::Mp4_5s, "a/Clip A.mp4")}, {"duration", 5}});
+    add({{"title", "Clip B"}, {"path", clip_copy(Clip::Mp4_5s, "b/Clip B.mp4")}, {"duration", 5}});
+    add({{"title", "Clip C"}, {"path", clip_copy(Clip::Mp4_5s, "c/Clip C.mp4")}, {"duration", 5}});
+    show_page();
+    CardListView* page = w().video_grid()->page();
+    page->setFocus(Qt::TabFocusReason);
+    const QList<VideoRow> rows = test::page_rows(w());
+    QCOMPARE(page->currentIndex().row(), 0);
+
+    // Right moves the keyboard, Space selects the card it is on.
+    QTest::keyClick(page, Qt::Key_Right);
+    QTest::keyClick(page, Qt::Key_Right);
+    QCOMPARE(page->currentIndex().row(), 2);
+    QCOMPARE(page->live_card()->video_id(), rows.at(2).id());
+    QTest::keyClick(page, Qt::Key_Space);
+    QCOMPARE(w().selected_video_id().value_or(-1), rows.at(2).id());
+    QTest::keyClick(page, Qt::Key_Left);
+    QCOMPARE(w().selected_video_id().value_or(-1), rows.at(2).id());
+
+    // Enter plays the card the keyboard is on.
+    QTest::keyClick(page, Qt::Key_Return);
+    QTRY_VERIFY(!w().player_windows().isEmpty());
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().last().data());
+    QVERIFY(player);
+    QTRY_VERIFY(player->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(player));
+
+    // Escape leaves full screen first, then closes the window.
+    if (!player->isFullScreen()) {
+        player->toggle_fullscreen();
+    }
+    QTRY_VERIFY(player->isFullScreen());
+    QTest::keyClick(player, Qt::Key_Escape);
+    QTRY_VERIFY(!player->isFullScreen());
+    QVERIFY(player->isVisible());
+    QTest::keyClick(player, Qt::Key_Escape);
+    QTRY_VERIFY(!player->isVisible());
+
+    // Ctrl+W closes the next one.
+    QVERIFY(test::wait_for_view(w()));
+    page->setFocus(Qt::TabFocusReason);
+    page->setCurrentIndex(page->model()->index(1, 0));
+    QTest::keyClick(page, Qt::Key_Return);
+    QTRY_COMPARE(w().player_windows().size(), 2);
+    auto* second = qobject_cast<QWidget*>(w().player_windows().last().data());
+    QTRY_VERIFY(second->isVisible());
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QTest::keySequence(second, QKeySequence(Qt::CTRL | Qt::Key_W));
+    QTRY_VERIFY(!second->isVisible());
+}
+
+// Every button, field, slider and list of the main window (with a card under the pointer)
+// and of a player window has a name a screen reader says, and the page's cards say what
+// they show.
+void TestKeyboardWalk::every_control_has_a_name()
+{
+    add({{"title", "Alien"},
+         {"year", 1979},
+         {"media_type", "Film"},
+         {"duration", 7024.0},
+         {"favorite", 1},
+         {"path", clip_copy(Clip::Mp4_5s, "alien/Alien.mp4")}});
+    show_page();
+    QVERIFY(test::hover_page_card(w(), 0));
+    for (QWidget* control : controls_of(window.get())) {
+        QVERIFY2(says_something(control),
+                 qPrintable(QStringLiteral("%1 \"%2\"")
+                                .arg(QString::fromLatin1(control->metaObject()->className()),
+                                     control->property("text").toString())));
+    }
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(w().video_grid()->page());
+    QVERIFY(page && page->childCount() >= 1);
+    QCOMPARE(page->child(0)->text(QAccessible::Name), QStringLiteral("Alien, 1979, film, 1 h 57, favori"));
+
+    w().play_video_by_id(test::page_rows(w()).first().id());
+    QTRY_VERIFY(!w().player_windows().isEmpty());
+    QWidget* player = w().player_windows().last().data();
+    for (QWidget* control : controls_of(player)) {
+        QVERIFY2(says_something(control),
+                 qPrintable(QStringLiteral("player: %1 \"%2\"")
+                                .arg(QString::fromLatin1(control->metaObject()->className()),
+                                     control->property("text").toString())));
+    }
+    player->close();
+}
+
+QTEST_MAIN(TestKeyboardWalk)
+#include "tst_keyboard_walk.moc"
