@@ -169,7 +169,6 @@ void SubtitleChooser::choose(int index, bool remember_it)
         remember();
     }
     if (index == 0 || index > m_tracks.size()) {
-        emit cues_loaded();
         return;
     }
     load_cues();
@@ -199,7 +198,6 @@ void SubtitleChooser::load_cues()
         }
         m_cues = SubtitleCueList(loaded.cues);
         show_cues_at(m_player->position());
-        emit cues_loaded();
     });
     stop_reading();
     m_stop_reading = std::make_shared<std::atomic<bool>>(false);
