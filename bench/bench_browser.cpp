@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser and the home view on a large synthetic library (posters and durations
 // already known, so no ffmpeg runs), against two floors: a bare page of 240 frames with
 // a 320x180 picture each, and one plain read of every row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scans N generated clips into a fresh library, then rescans them, and compares with the
 // same ffmpeg work done by a plain serial loop; the rescan of unchanged files is compared
 // with the same duration probes run one after another.

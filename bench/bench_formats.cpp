@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on the kinds of file real libraries hold: for each, made once by ffmpeg (short,
 // small), a player window of this program plays it in a process of its own (this program
 // again, in its child role) and the figures are printed:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What hostile subtitle files cost, read and parsed on a worker and drawn by the player:
 //  - markup never closed ("<" or "{\" without their end), 50 KiB to 4 MiB;
 //  - one cue of 1 MiB and of 15 MiB of text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program left alone on its home view: a library of generated clips catalogued by a
 // real scan, the main window built as at start-up and shown (offscreen), then nothing
 // done for a while. Each run is a fresh process (this program again, in its child role)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a season's opening titles and end credits from the sound alone: a season of
 // generated 45-minute episodes (a picture and music of their own each, the same 75 s titles
 // after cold opens of different lengths or at the very start, one episode without them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest stall of the main thread while the "all" section shows videos whose duration
 // and poster are not stored yet, so that every card asks for them (probe and thumbnail
 // grab on the workers). A 2 ms heartbeat timer runs from before the section is opened

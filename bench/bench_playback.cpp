@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play dispatch on generated clips, offscreen:
 //  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
 //    QVideoWidget opening the same file (the floor);

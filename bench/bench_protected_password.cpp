@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protected space's password, both stored forms:
 //  - how long one unlock takes in the program (stored record read, checked, and for an
 //    old digest the rewrite), median of several runs;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a folder scan takes to stop once cancelled: from FolderScanRunner::cancel() to
 // its finished() reporting Cancelled, over slow clips (1080p with a single key frame, so every poster
 // grab decodes from the start) with the real ffmpeg, and over an ffmpeg that never answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of the browser on a large library: the statement that reads the rows' stored
 // folded text, against the accent-blind one that folds eight columns of every row it meets
 // and the plain LIKE before it, all through the whole section query (order and page included).

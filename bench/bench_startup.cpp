@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From process start to the first view painted, offscreen, on an empty library and on a
 // large synthetic one. Each run is a fresh process (this program again, in its child role)
 // that starts up as the program does and writes one line when the central view is first

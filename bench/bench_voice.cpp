@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voice mode on the real main window, offscreen, with the fake microphone (ALSA's file
 // plugin) and the stand-in recogniser:
 //  - a phrase from the capture callback (end of the utterance) to its command on the main

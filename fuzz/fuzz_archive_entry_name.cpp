@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary archive entry names to the name sanitiser and checks that what comes out
 // always stays inside the folder it is unpacked into.
 #include "voice/model_archive.h"

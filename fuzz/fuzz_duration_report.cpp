@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds an ffmpeg report the way ffmpeg prints it, around a known length, with a name and
 // tags taken from the input, and checks that the parser answers that length, or 0 when a
 // name or tag name holds a line break (then the report is ambiguous), never anything else.

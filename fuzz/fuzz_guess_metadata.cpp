@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary file names (any bytes, read as the program reads names) to the metadata
 // guess and to the two title keys, and checks what their callers rely on.
 #include "library/metadata_guess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the input as ffprobe's JSON answer and checks what comes out: the rotation one of the
 // four turns, the aspect ratio usable, sizes, rates and chapter times finite and not
 // negative, chapters by start time, the display width defined; nothing read from junk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the .nfo reader as the scan reads a file beside a video, and checks
 // what the scan relies on: an answer for every input, either a refusal with a reason or the
 // fields within their bounds.

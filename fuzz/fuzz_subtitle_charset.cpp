@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes the input as a subtitle file's bytes and checks the text: valid UTF-16 always;
 // ASCII without a NUL byte as it is; UTF-8 after its byte-order mark as UTF-8 (when it is
 // well formed); UTF-16 after its mark as UTF-16 (when every surrogate is paired).

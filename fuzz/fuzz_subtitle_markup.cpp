@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the input, as UTF-8, into one cue's fragment the way a line of an ASS, SRT or WebVTT
 // cue is (override blocks, tags, \N breaks, entities) and checks the fragment: well formed,
 // valid UTF-16, within the cue's limits, marked when cut; a line with no markup at all comes

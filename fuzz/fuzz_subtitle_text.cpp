@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the input as a subtitle file (as SRT, or as WebVTT when the first byte is odd) and
 // checks every cue: times in order, text a well-formed fragment of valid UTF-16 and no
 // longer than a cue shows; asked to stop before it starts, the parser reads nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary recognised phrases to the wake-word extraction and checks what the
 // command layer relies on.
 #include "voice/voice_commands.h"

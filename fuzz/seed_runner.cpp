@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over every file of the folders (or files) given, once each, as an
 // ordinary program: a wrong answer aborts, so the test fails.
 #include <QDirIterator>

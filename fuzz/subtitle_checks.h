@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every subtitle target checks of the text it is given back.
 #pragma once
 

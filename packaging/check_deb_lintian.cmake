@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package of the build with cpack and runs lintian on it: no error and no
 # warning may remain (information lines are let through).
 #   cmake -DBINARY_DIR=build -DSTAGE=/tmp/stage [-DBREAK=copyright] -P packaging/check_deb_lintian.cmake

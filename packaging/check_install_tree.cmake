@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a scratch prefix and checks what landed there: every file in
 # its place, the menu entry's own promises (the program it runs exists, files go to it as %F),
 # then desktop-file-validate and appstreamcli validate on the installed files.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the two voice components of ORVELA Video Rozir:
 #   - Vosk's C library (libvosk.so), taken from the npm package vosk@0.3.39, whose integrity
 #     and library checksum are checked before the library is put beside the executable;

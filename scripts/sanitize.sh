@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the GUI-free core tests and the fuzz seed runs with AddressSanitizer (leaks
 # detected) and UndefinedBehaviorSanitizer, in a build folder of their own, and runs them.
 # Usage: scripts/sanitize.sh [build-dir]   (default: build-asan); scripts/setup.sh first.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on a Debian 12 machine and builds the program.
 # Usage: scripts/setup.sh [build-dir [target...]]   (default: build, every target)
 set -euo pipefail

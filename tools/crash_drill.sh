@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crash drill: scans a generated folder, kills the scan at a random moment (kill -9), N
 # times, and after each kill starts again as the program does and prints the library's
 # integrity, a checksum of the user's columns (which no scan may change), what the start

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package on a clean Debian 12 the way a user meets it: `apt install ./….deb`
 # in a fresh bookworm chroot, then the menu entry's Exec line run as an ordinary user, once as
 # from the menu and once with a video and a folder given to it, with no display (offscreen) and

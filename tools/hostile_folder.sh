@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hostile folder check: builds a folder of 44 entries meant to trip a scan up and scans it
 # once as the program does, then prints what became of each.
 #   38 files named like videos, all copies of one 6 s clip (some carrying tags that claim

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares the library's guesses from file names with guessit's.
 
 Runs build/tools/orvela_guess_names (the library's own guesser) and guessit over lists of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/hero_pick.h"
 
 #include "library/extras_and_parts.h"

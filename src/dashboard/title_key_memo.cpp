@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/title_key_memo.h"
 
 #include "library/metadata_guess.h"

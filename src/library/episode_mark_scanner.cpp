@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/episode_mark_scanner.h"
 
 #include <QDir>

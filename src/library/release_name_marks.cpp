@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/release_name_reading.h"
 
 namespace orvela::release_name {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/video_presentation.h"
 
 #include "library/video_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's library actions: each forwards to src/actions and puts the outcome on
 // screen.
 #include "shell/orvela_video_rozir.h"

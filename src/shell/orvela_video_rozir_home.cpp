@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's home view, its counters and the message of an empty view.
 #include "shell/orvela_video_rozir.h"
 

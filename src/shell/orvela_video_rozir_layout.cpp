@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout and the wiring of its buttons to its operations.
 #include "shell/orvela_video_rozir.h"
 

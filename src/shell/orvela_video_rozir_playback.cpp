@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's playback operations: the built-in player on a playlist taken from the
 // view, the Shorts window, the desktop's own player and file manager.
 #include "shell/orvela_video_rozir.h"

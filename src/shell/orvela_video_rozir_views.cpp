@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The central view: a click asks the library reader for the rows, counters and lists it
 // shows; the answer replaces the view in one turn, and the previous view stays until then.
 #include "shell/orvela_video_rozir.h"

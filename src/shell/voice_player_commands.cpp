@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/voice_player_commands.h"
 
 #include "playback/ui/orvela_shorts_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/vosk_speech_model.h"
 
 #include <QFile>

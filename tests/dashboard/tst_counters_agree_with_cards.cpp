@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/library_diagnosis.h"
 #include "actions/video_flags.h"
 #include "library/video_presentation.h"

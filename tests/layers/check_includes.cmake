@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the #include lines under SOURCE_DIR against the layers:
 #   app <- media <- library <- browser, dashboard, playback, actions, voice <- shell
 # A subsystem's ui/ folder sits just above its own GUI-free code. Fails on an include that

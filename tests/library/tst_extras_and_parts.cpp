@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_paths.h"
 #include "library/extras_and_parts.h"
 #include "support/test_environment.h"

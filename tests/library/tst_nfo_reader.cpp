@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/nfo_reader.h"
 #include "app/app_paths.h"
 #include "support/test_environment.h"

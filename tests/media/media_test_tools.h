@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Helpers shared by the media tests: an ffmpeg (or ffprobe) placed beside the program that

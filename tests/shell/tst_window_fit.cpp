@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user meets in the main window at laptop and desktop sizes: a row of cards under the
 // top in every section, letter labels never cut, keys that never fire while typing, a way
 // out of a page a search or a letter emptied, and where the folder chooser opens.

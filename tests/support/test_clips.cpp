@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/test_clips.h"
 
 #include "app/process_launcher.h"

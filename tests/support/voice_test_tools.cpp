@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/voice_test_tools.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's scan without its window, for the crash drill (tools/crash_drill.sh):
 //   orvela_scan_drill scan  APP_DIR FOLDER   start as the program does, then scan FOLDER
 //                                            again and again, forgetting thumbnails and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the main window on a library folder into a PNG, so the look can be checked
 // without a display:
 //   QT_QPA_PLATFORM=offscreen orvela_snapshot --app-dir DIR [--size 1440x860] --out FILE.png

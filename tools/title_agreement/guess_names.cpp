@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what the library guesses from each file name, one JSON object a line, for
 // tools/title_agreement.py: orvela_guess_names FILE... (one name a line; "#" starts a comment
 // line). With no file, the names are read from standard input.

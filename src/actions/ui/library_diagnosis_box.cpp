@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/ui/library_diagnosis_box.h"
 
 #include <QString>

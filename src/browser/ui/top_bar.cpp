@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ui/top_bar.h"
 
 #include "library/ui/folder_scan_flow.h"

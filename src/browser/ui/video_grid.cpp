@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "browser/ui/video_grid.h"
 
 #include <QGridLayout>

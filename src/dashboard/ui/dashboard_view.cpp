@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/ui/dashboard_view.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/ui/empty_dashboard_panel.h"
 
 #include "library/ui/folder_scan_flow.h"

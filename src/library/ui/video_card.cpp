@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ui/video_card.h"
 
 #include "library/video_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's picture: the thumbnail, the frames of the hover preview, the pointer and the
 // shadow that follows it.
 #include "library/ui/video_card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/ui/playback_surface.h"
 
 #include <QAudioOutput>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/ui/video_canvas.h"
 
 #include "media/ui/frame_converter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/ui/orvela_video_player.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page of cards as a model and a view: the model's rows and roles, the delegate's cards
 // against the card widget, the real card over the hovered or focused card, the keys, and what
 // a screen reader is told.
