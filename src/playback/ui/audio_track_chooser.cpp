@@ -6,7 +6,14 @@
 #include <QMediaPlayer>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+#include "app/logging.h"
 #include "app/ui/dialog_service.h"
+#include "library/database.h"
+#include "library/episode_marks_store.h"
+#include "media/language_names.h"
+#include "playback/audio_choice_store.h"
 #include "playback/playback_rules.h"
 #include "playback/ui/stream_report_source.h"
 
@@ -35,8 +42,9 @@ QString track_language(const QMediaMetaData& meta)
 
 } // namespace
 
-AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, StreamReportSource* reports, QWidget* parent)
-    : QComboBox(parent), m_player(player), m_reports(reports)
+AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, StreamReportSource* reports, PlayerHost* host,
+                                     QWidget* parent)
+    : QComboBox(parent), m_player(player), m_reports(reports), m_host_link(host)
 {
     addItem(QStringLiteral("Détection..."));
     // As wide as its longest track name ("Piste 2 • Français / Français").
@@ -48,6 +56,77 @@ AudioTrackChooser::AudioTrackChooser(QMediaPlayer* player, StreamReportSource* r
             refresh();
         }
     });
+}
+
+void AudioTrackChooser::set_video(const QString& path, std::optional<qint64> video_id)
+{
+    m_path = path;
+    m_video_id = video_id;
+    m_restored = false;
+}
+
+QList<QString> AudioTrackChooser::track_languages(const QList<QMediaMetaData>& tracks) const
+{
+    const MediaStreamReport* report = m_reports->report_for(m_path);
+    const bool report_matches = report && report->audio.size() == tracks.size();
+    QList<QString> languages;
+    for (int i = 0; i < tracks.size(); ++i) {
+        QString code;
+        const QVariant value = tracks.at(i).value(QMediaMetaData::Language);
+        if (value.metaType() == QMetaType::fromType<QLocale::Language>()) {
+            const QLocale::Language language = value.value<QLocale::Language>();
+            if (language != QLocale::AnyLanguage && language != QLocale::C) {
+                code = QLocale::languageToCode(language, QLocale::ISO639Part1);
+            }
+        }
+        if (code.isEmpty() && report_matches) {
+            code = language_code(report->audio.at(i).language);
+        }
+        languages << code;
+    }
+    return languages;
+}
+
+void AudioTrackChooser::restore_choice(const QList<QMediaMetaData>& tracks)
+{
+    Database* db = m_host_link.library();
+    if (m_restored || !db || !m_video_id || tracks.size() < 2) {
+        return;
+    }
+    const QList<QString> languages = track_languages(tracks);
+    const bool languages_known =
+        m_reports->report_for(m_path) || std::none_of(languages.cbegin(), languages.cend(),
+                                                      [](const QString& code) { return code.isEmpty(); });
+    if (!languages_known) {
+        return; // until ffprobe's answer names them
+    }
+    m_restored = true;
+    try {
+        const std::optional<int> track =
+            remembered_audio_track(languages, fetch_audio_choice(*db, *m_video_id),
+                                   fetch_series_audio_language(*db, series_key_of(*db, *m_video_id)));
+        if (track && *track != m_player->activeAudioTrack()) {
+            m_player->setActiveAudioTrack(*track);
+            setCurrentIndex(*track);
+        }
+    } catch (const DatabaseError& error) {
+        qCWarning(lc_playback) << "audio choice not read for video" << *m_video_id << error.message();
+    }
+}
+
+void AudioTrackChooser::remember(int track)
+{
+    Database* db = m_host_link.library();
+    if (!db || !m_video_id) {
+        return;
+    }
+    const QList<QString> languages = track_languages(m_player->audioTracks());
+    try {
+        store_audio_choice(*db, *m_video_id, series_key_of(*db, *m_video_id),
+                           AudioChoice{track, languages.value(track)});
+    } catch (const DatabaseError& error) {
+        qCWarning(lc_playback) << "audio choice not kept for video" << *m_video_id << error.message();
+    }
 }
 
 void AudioTrackChooser::refresh()
@@ -87,6 +166,7 @@ void AudioTrackChooser::refresh()
             if (active >= 0 && active < count()) {
                 setCurrentIndex(active);
             }
+            restore_choice(tracks);
             // The style sheet's min-width would let the buttons beside it squeeze the names;
             // the space left in the row gives way instead.
             setMinimumWidth(sizeHint().width());
@@ -118,6 +198,7 @@ void AudioTrackChooser::choose(int index)
         return;
     }
     m_player->setActiveAudioTrack(track);
+    remember(track);
 }
 
 } // namespace orvela

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QString>
 
-#include "playback/audio_stream_report.h"
+#include <optional>
 
+#include "playback/audio_stream_report.h"
+#include "playback/player_host.h"
+
+class QMediaMetaData;
 class QMediaPlayer;
 
 namespace orvela {
@@ -18,7 +22,8 @@ class StreamReportSource;
 // track carries), the item's data being the track's index. Where the player names neither
 // language nor title, ffprobe's answer on the file fills the gaps; it comes from the player's
 // StreamReportSource, read once per file on a worker thread. Choosing an item switches the
-// player's track.
+// player's track and is remembered for the video and, for an episode, its series' language:
+// the next time (or the next episode) starts on that track.
 class AudioTrackChooser : public QComboBox {
     Q_OBJECT
 
@@ -29,10 +34,11 @@ public:
 
     // Shows "Détection..." until the first listing. reports is shared with the player's other
     // parts and outlives the chooser.
-    AudioTrackChooser(QMediaPlayer* player, StreamReportSource* reports, QWidget* parent);
+    // host (none outside the library) keeps the choices.
+    AudioTrackChooser(QMediaPlayer* player, StreamReportSource* reports, PlayerHost* host, QWidget* parent);
 
-    // The file now playing, whose report fills the gaps.
-    void set_path(const QString& path) { m_path = path; }
+    // The file now playing, whose report fills the gaps, and its library entry.
+    void set_video(const QString& path, std::optional<qint64> video_id);
     // True while the items are rebuilt: the changes meanwhile switch nothing.
     bool loading() const { return m_loading; }
 
@@ -46,9 +52,18 @@ signals:
     void refreshed();
 
 private:
+    // The languages of the player's tracks (ISO 639-1), from its metadata or the report.
+    QList<QString> track_languages(const QList<QMediaMetaData>& tracks) const;
+    // Once per video, the remembered track, when it is not the one playing.
+    void restore_choice(const QList<QMediaMetaData>& tracks);
+    void remember(int track);
+
     QMediaPlayer* m_player = nullptr;
     StreamReportSource* m_reports = nullptr;
+    PlayerHostLink m_host_link;
     QString m_path;
+    std::optional<qint64> m_video_id;
+    bool m_restored = false;
     bool m_loading = false;
 };
 

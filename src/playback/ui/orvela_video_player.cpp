@@ -141,7 +141,7 @@ void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::opt
     // The media has had time to load by then; new tracks list at once.
     QTimer::singleShot(AudioTrackChooser::FIRST_LISTING_MS, m_audio_combo, &AudioTrackChooser::refresh);
     m_reports->hold_until_frame(video_sink());
-    m_audio_combo->set_path(m_session->path());
+    m_audio_combo->set_video(m_session->path(), m_session->video_id());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
     load_skip_marks();
     m_session->start();
@@ -258,7 +258,7 @@ void OrvelaVideoPlayer::build_ui()
     auto* audio_label = new QLabel(QStringLiteral("Audio"), m_controls_frame);
     audio_label->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     row->addWidget(audio_label);
-    m_audio_combo = new AudioTrackChooser(m_player, m_reports, m_controls_frame);
+    m_audio_combo = new AudioTrackChooser(m_player, m_reports, m_host_link.host(), m_controls_frame);
     m_audio_combo->setObjectName(QStringLiteral("AudioTracks"));
     m_audio_combo->setAccessibleName(QStringLiteral("Piste audio"));
     connect(m_audio_combo, &AudioTrackChooser::refreshed, this, &OrvelaVideoPlayer::audio_tracks_refreshed);
@@ -310,7 +310,7 @@ void OrvelaVideoPlayer::on_switched()
     setWindowTitle(kWindowTitlePrefix + title);
     m_title_label->setText(title);
     m_reports->hold_until_frame(video_sink());
-    m_audio_combo->set_path(m_session->path());
+    m_audio_combo->set_video(m_session->path(), m_session->video_id());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
     load_skip_marks();
 }

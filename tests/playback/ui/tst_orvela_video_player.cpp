@@ -726,6 +726,38 @@ private slots:
         QVERIFY(m_dialogs.boxes.isEmpty());
     }
 
+    void audio_choice_is_remembered_for_the_video_and_its_series()
+    {
+        const QString first = copy(Clip::Mkv_TwoAudio, QStringLiteral("Serie S01E01.mkv"));
+        const QString second = copy(Clip::Mkv_TwoAudio, QStringLiteral("Serie S01E02.mkv"));
+        const QString film = copy(Clip::Mkv_TwoAudio, QStringLiteral("Film.mkv"));
+        const qint64 a = m_host->add(first);
+        const qint64 b = m_host->add(second);
+        const qint64 c = m_host->add(film);
+        m_host->db->execute(QStringLiteral("UPDATE videos SET media_type = 'Série', clean_title = 'Serie' "
+                                           "WHERE id IN (?, ?)"),
+                            {a, b});
+        OrvelaVideoPlayer* p = open(first, a, {a});
+        QTRY_COMPARE_WITH_TIMEOUT(p->audio_combo()->itemText(1),
+                                  QStringLiteral("Piste 2 • Anglais / English"), kLoadTimeoutMs);
+        QCOMPARE(p->player()->activeAudioTrack(), 0);
+        p->audio_combo()->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(p->player()->activeAudioTrack(), 1, kLoadTimeoutMs);
+        QVERIFY(p->close());
+
+        // The same video again, and the next episode: in English. A film of its own is not.
+        for (const auto& [id, path, track] :
+             {std::tuple{a, first, 1}, std::tuple{b, second, 1}, std::tuple{c, film, 0}}) {
+            OrvelaVideoPlayer* again = open(path, id, {id});
+            QTRY_COMPARE_WITH_TIMEOUT(again->audio_combo()->count(), 2, kLoadTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(again), kPlayTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(again->player()->activeAudioTrack(), track, kLoadTimeoutMs);
+            QCOMPARE(again->audio_combo()->currentIndex(), track);
+            QVERIFY(again->close());
+        }
+        QVERIFY(m_dialogs.boxes.isEmpty());
+    }
+
     void audio_chooser_single_and_no_track_data()
     {
         QTest::addColumn<int>("clip");
