@@ -15,12 +15,27 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
 using namespace orvela;
 
 namespace {
+
+// Processor seconds used so far by this process and the children it has waited for: the
+// cost whatever else the machine is doing.
+double processor_seconds()
+{
+    double total = 0.0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
 
 constexpr double kEpisodeSeconds = 45 * 60.0;
 constexpr double kWithin = 1.0;
@@ -80,12 +95,15 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> seconds;
+    std::vector<double> processor;
     std::vector<EpisodeMarks> marks;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double used = processor_seconds();
         marks = detect_season_marks(episodes);
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        processor.push_back(processor_seconds() - used);
     }
 
     // The two halves of the cost: ffmpeg's fingerprints, then their comparison.
@@ -136,8 +154,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("credits: found %d of %d within %.1f s\n", credits_found, credits, kWithin);
-    std::printf("per episode: fingerprints %.3f s, comparison %.3f s\n", fingerprinting / double(made.size()),
-                comparing / double(made.size()));
+    std::printf("per episode: fingerprints %.3f s, comparison %.3f s; processor time %.3f s\n",
+                fingerprinting / double(made.size()), comparing / double(made.size()),
+                bench::median(processor) / double(made.size()));
     std::printf("intro: found %d of %d within %.1f s, false buttons %d, seconds per 45-minute episode %.2f\n",
                 found, titles, kWithin, false_buttons, bench::median(seconds) / double(made.size()));
     return 0;

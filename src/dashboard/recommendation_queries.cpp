@@ -61,10 +61,12 @@ const QString kLastContextSql =
     QStringLiteral("SELECT * FROM videos WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " "
                    "ORDER BY last_opened IS NULL ASC, last_opened DESC, play_count DESC, id DESC LIMIT 1");
 
-// The similar list reads only the columns its scoring needs; the few rows kept are then read
-// whole by id. Filters and orders are those of the list itself.
-const QString kSimilarColumns =
-    QStringLiteral("SELECT id, title, path, folder, favorite, play_count, watched FROM videos ");
+// The similar list reads only the columns its scoring needs, the row's stored saga key among
+// them; the few rows kept are then read whole by id. Filters and orders are those of the list
+// itself.
+const QString kSimilarColumns = QStringLiteral(
+    "SELECT id, title, path, folder, favorite, play_count, watched, (SELECT title_key FROM video_keys "
+    "WHERE video_keys.id = videos.id) FROM videos ");
 const QString kSimilarScanSql =
     kSimilarColumns +
     QStringLiteral("WHERE COALESCE(protected,0)=0 AND " ORVELA_LISTED_VIDEO_SQL " AND id<>? ORDER BY id ASC");
@@ -196,10 +198,9 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
     const QString reference_folder = reference->text(QStringLiteral("folder")).toLower().trimmed();
     const QString search = state.search_text.trimmed().toLower();
 
-    // Every word of a key or of the common words is a piece of the lower-cased title (the
-    // keys only blank characters out), so a title that does not contain the word cannot
-    // match it: most rows of a large library are then scored without computing their keys.
-    const QString key_probe = reference_key.section(QLatin1Char(' '), 0, 0);
+    // Every word of the common words is a piece of the lower-cased title, so a title that does
+    // not contain the word cannot match it: most rows are then scored without computing their
+    // words. The saga keys are stored with the rows.
 
     struct Scored {
         qint64 id;
@@ -245,8 +246,7 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
             if (!reference_folder.isEmpty() && reference_folder == folder) {
                 shared += kSimilarFolderPoints;
             }
-            if (!reference_key.isEmpty() && lower_title.contains(key_probe) &&
-                keys.key(display) == reference_key) {
+            if (!reference_key.isEmpty() && text_or_empty(scan.value(7)) == reference_key) {
                 shared += kSimilarKeyPoints;
             }
             if (!reference_words.isEmpty()) {

@@ -54,9 +54,13 @@ AudioFingerprint fingerprint_audio(const QString& path, double start_seconds, do
     command << QStringLiteral("-t") << seconds_argument(length_seconds) << QStringLiteral("-i")
             << ffmpeg_input_argument(path) << QStringLiteral("-map") << QStringLiteral("0:a:0")
             << QStringLiteral("-vn") << QStringLiteral("-sn") << QStringLiteral("-dn")
-            << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar")
-            << QStringLiteral("11025") << QStringLiteral("-f") << QStringLiteral("chromaprint")
-            << QStringLiteral("-fp_format") << QStringLiteral("raw") << QStringLiteral("-");
+            << QStringLiteral("-ac")
+            << QStringLiteral("1")
+            // A short resampling filter: the fingerprint looks at pitches below 4 kHz, and a
+            // sixth of ffmpeg's work goes with the default one.
+            << QStringLiteral("-af") << QStringLiteral("aresample=11025:filter_size=8")
+            << QStringLiteral("-f") << QStringLiteral("chromaprint") << QStringLiteral("-fp_format")
+            << QStringLiteral("raw") << QStringLiteral("-");
     ProcessOptions process;
     process.capture_stdout = true;
     process.timeout_seconds = options.timeout_seconds;
@@ -67,6 +71,10 @@ AudioFingerprint fingerprint_audio(const QString& path, double start_seconds, do
         return fingerprint;
     }
     fingerprint.words = parse_raw_fingerprint(result.stdout_data);
+    // ffmpeg stops at the file's end, which may come before the stretch's.
+    constexpr double kLastWordSpan = 2.6;
+    fingerprint.end_seconds = std::min(fingerprint.start_seconds + length_seconds,
+                                       fingerprint.time_of(fingerprint.size()) + kLastWordSpan);
     return fingerprint;
 }
 

@@ -15,8 +15,10 @@ namespace orvela {
 struct AudioFingerprint {
     static constexpr double STEP_SECONDS = 4096.0 / 3.0 / 11025.0;
 
-    // Where the stretch starts in the file, in seconds.
+    // Where the stretch starts in the file, in seconds, and where the sound asked for ends
+    // (the file's end when it is shorter); the last words stop about two seconds before it.
     double start_seconds = 0.0;
+    double end_seconds = 0.0;
     std::vector<quint32> words;
 
     bool empty() const { return words.empty(); }

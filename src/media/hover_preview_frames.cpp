@@ -132,9 +132,14 @@ double to_microseconds(double seconds)
 
 QString build_hover_preview_dir(const QString& video_path)
 {
-    const QString name = QStringLiteral("%1_%2").arg(safe_media_stem(video_path, kFolderStemLength),
-                                                     path_digest_hex(video_path, kFolderDigestLength));
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir(HOVER_PREVIEWS_DIR()).filePath(name)));
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(QDir(HOVER_PREVIEWS_DIR()).filePath(path_digest_hex(video_path, 40))));
+}
+
+QString legacy_hover_preview_dir_name(const QString& video_path)
+{
+    return QStringLiteral("%1_%2").arg(safe_media_stem(video_path, kFolderStemLength),
+                                       path_digest_hex(video_path, kFolderDigestLength));
 }
 
 QList<double> hover_preview_time_points(double duration_seconds)

@@ -7,9 +7,12 @@
 
 namespace orvela {
 
-// The video's frame folder in HOVER_PREVIEWS_DIR(), whether or not it exists:
-// "<safe stem>_<16 hex digits of the path's SHA-1>".
+// The video's frame folder in HOVER_PREVIEWS_DIR(), whether or not it exists: the 40 hex
+// digits of the path's SHA-1, so that nothing on disk tells which video it is (a protected
+// one's title included).
 QString build_hover_preview_dir(const QString& video_path);
+// The name earlier versions gave it: "<safe stem>_<16 hex digits of the path's SHA-1>".
+QString legacy_hover_preview_dir_name(const QString& video_path);
 
 // The five moments, in seconds, at which hover frames are taken from a video of the
 // given length: spread over long videos, clear of the ends of middle ones, fixed for

@@ -80,6 +80,16 @@ std::optional<MarkedPart> agreed_part(const std::vector<Candidate>& candidates, 
     return part;
 }
 
+// Where a part ends in the file: a part that lasts to the fingerprint's last word lasts to
+// the end of the sound listened to (credits to the end of the file).
+double heard_until(const AudioFingerprint& print, double end_word)
+{
+    if (end_word >= print.size() && print.end_seconds > print.time_of(end_word)) {
+        return print.end_seconds;
+    }
+    return print.time_of(end_word);
+}
+
 // For each episode, the part its fingerprint (head or tail) shares with its neighbours'.
 std::vector<std::optional<MarkedPart>> shared_parts(const std::vector<const AudioFingerprint*>& prints,
                                                     double min_seconds, double max_seconds)
@@ -111,9 +121,9 @@ std::vector<std::optional<MarkedPart>> shared_parts(const std::vector<const Audi
                 continue;
             }
             candidates[size_t(i)].push_back(
-                {a.time_of(stretch->start_a), a.time_of(stretch->end_a), stretch->bit_error});
+                {a.time_of(stretch->start_a), heard_until(a, stretch->end_a), stretch->bit_error});
             candidates[size_t(j)].push_back(
-                {b.time_of(stretch->start_b), b.time_of(stretch->end_b), stretch->bit_error});
+                {b.time_of(stretch->start_b), heard_until(b, stretch->end_b), stretch->bit_error});
         }
     }
     std::vector<std::optional<MarkedPart>> parts(static_cast<size_t>(n));

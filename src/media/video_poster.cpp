@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/video_poster.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -205,10 +207,13 @@ QString find_local_poster(const QString& video_path, int season)
 
 QString build_thumb_path(const QString& video_path)
 {
-    const QString name = QStringLiteral("%1_%2.jpg")
-                             .arg(safe_media_stem(video_path, kThumbStemLength),
-                                  path_digest_hex(video_path, kThumbDigestLength));
-    return native_path(QDir(THUMBS_DIR()).filePath(name));
+    return native_path(QDir(THUMBS_DIR()).filePath(path_digest_hex(video_path, 40) + QStringLiteral(".jpg")));
+}
+
+QString legacy_thumb_name(const QString& video_path)
+{
+    return QStringLiteral("%1_%2.jpg")
+        .arg(safe_media_stem(video_path, kThumbStemLength), path_digest_hex(video_path, kThumbDigestLength));
 }
 
 namespace {
@@ -302,10 +307,30 @@ bool is_generic_or_bad_poster(const QString& poster_path, const QString& video_p
     return false;
 }
 
+namespace {
+
+// A frame grabbed from a video whose file name reads like a placeholder ("Default.Settings")
+// is refused as a placeholder would be: judged by the name the thumbnail had when it carried
+// the video's name, now that it carries only a digest.
+bool generated_poster_refused(const QString& generated, const QString& video_path)
+{
+    if (generated.isEmpty() || is_generic_or_bad_poster(generated, video_path)) {
+        return true;
+    }
+    const QString named = legacy_thumb_name(video_path).toLower();
+    return std::any_of(GENERIC_POSTER_TOKENS().cbegin(), GENERIC_POSTER_TOKENS().cend(),
+                       [&named](const QString& token) { return named.contains(token); });
+}
+
+} // namespace
+
 QString resolve_video_visual(const QString& video_path, const QString& current_poster)
 {
-    if (!current_poster.isEmpty() && !is_generic_or_bad_poster(current_poster, video_path) &&
-        is_non_empty_file(current_poster)) {
+    const bool current_refused =
+        QDir::cleanPath(current_poster) == QDir::cleanPath(build_thumb_path(video_path))
+            ? generated_poster_refused(current_poster, video_path)
+            : is_generic_or_bad_poster(current_poster, video_path);
+    if (!current_poster.isEmpty() && !current_refused && is_non_empty_file(current_poster)) {
         return native_path(current_poster);
     }
     const QString local = find_local_poster(video_path);
@@ -313,7 +338,7 @@ QString resolve_video_visual(const QString& video_path, const QString& current_p
         return local;
     }
     const QString generated = generate_video_preview(video_path);
-    if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, video_path)) {
+    if (!generated_poster_refused(generated, video_path)) {
         return generated;
     }
     return {};
@@ -326,7 +351,7 @@ QString resolve_scanned_video_visual(const QString& video_path, double duration_
         return local;
     }
     const QString generated = generate_video_preview_at_length(video_path, duration_seconds);
-    if (!generated.isEmpty() && !is_generic_or_bad_poster(generated, video_path)) {
+    if (!generated_poster_refused(generated, video_path)) {
         return generated;
     }
     return {};

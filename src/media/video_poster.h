@@ -20,9 +20,11 @@ const QStringList& GENERIC_POSTER_TOKENS();
 // .jpeg, .png, .webp) that is not another video's own; the empty text when there is none.
 QString find_local_poster(const QString& video_path, int season = -1);
 
-// Where the video's thumbnail lives in THUMBS_DIR(), whether or not it exists:
-// "<safe stem>_<12 hex digits of the path's SHA-1>.jpg".
+// Where the video's thumbnail lives in THUMBS_DIR(), whether or not it exists: the 40 hex
+// digits of the path's SHA-1, then ".jpg"; the title shows nowhere on disk.
 QString build_thumb_path(const QString& video_path);
+// The name earlier versions gave it: "<safe stem>_<12 hex digits of the path's SHA-1>.jpg".
+QString legacy_thumb_name(const QString& video_path);
 
 // The video's thumbnail, grabbed by ffmpeg when not yet on disk (at 10, 3, 1 then 0
 // seconds, each grab bounded to 12 s). Its path, or the empty text.

@@ -12,6 +12,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/library_writer_lock.h"
+#include "library/media_file_names.h"
 #include "media/frame_grab.h"
 #include "voice/model_archive.h"
 #include "voice/voice_components.h"
@@ -115,6 +116,13 @@ int main(int argc, char* argv[])
         setup_database(*conn);
         if (!writer.held_elsewhere()) {
             conn->check_writable();
+        }
+        // Thumbnails and frames named after their videos by an earlier version get names
+        // that tell nothing; a failure leaves them for the next start.
+        try {
+            rename_media_files_by_digest(*conn);
+        } catch (const DatabaseError& e) {
+            std::fprintf(stderr, "media files not renamed: %s\n", e.message().toLocal8Bit().constData());
         }
     } catch (const DatabaseError& e) {
         // The user reads French; SQLite's own words go to the console for whoever looks.

@@ -163,8 +163,6 @@ public:
     }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
-    // Loads the home view whatever the section (the featured video's own choice).
-    void load_smart_dashboard();
     void choose_other_hero_pick();
 
     void play_surprise_pick();

@@ -46,6 +46,21 @@ void touch(const QString& relative_path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
+// A library of its own in the application folder, its videos given column by column.
+void open_library_of(Database& db, const QString& name, const QStringList& columns,
+                     const QList<QVariantList>& videos)
+{
+    const QString file = APP_DIR() + "/" + name;
+    QFile::remove(file);
+    db.open(file);
+    setup_database(db);
+    for (const QVariantList& values : videos) {
+        QStringList marks(columns.size(), "?");
+        db.execute("INSERT INTO videos (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+                   values);
+    }
+}
+
 IdList ids_of(const QList<VideoRow>& rows)
 {
     IdList ids;
@@ -712,11 +727,6 @@ void TestSectionQuery::search_ignores_accents_case_and_width()
     QFETCH(QString, search);
     QFETCH(IdList, expected);
 
-    const QString file = APP_DIR() + "/folded.db";
-    QFile::remove(file);
-    Database db;
-    db.open(file);
-    setup_database(db);
     const QStringList columns{"id",         "title",  "folder",  "path",
                               "media_type", "genres", "summary", "protected"};
     const QList<QVariantList> videos{
@@ -727,11 +737,8 @@ void TestSectionQuery::search_ignores_accents_case_and_width()
         {5, "STRASSE", "Films", "f/5.mkv", "Film", QVariant(), QVariant(), 0},
         {6, "Cachée", "Films", "f/6.mkv", "Film", QVariant(), QVariant(), 1},
     };
-    for (const QVariantList& values : videos) {
-        QStringList marks(columns.size(), "?");
-        db.execute("INSERT INTO videos (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-                   values);
-    }
+    Database db;
+    open_library_of(db, "folded.db", columns, videos);
     // A path written by another tool with a byte that is not UTF-8 ("/ab\xffcd.mkv").
     db.execute("UPDATE videos SET path = path || CAST(X'2F6162FF63642E6D6B76' AS TEXT) WHERE id = 4");
 
@@ -774,11 +781,6 @@ void TestSectionQuery::search_finds_every_word()
     QFETCH(QString, search);
     QFETCH(IdList, expected);
 
-    const QString file = APP_DIR() + "/words.db";
-    QFile::remove(file);
-    Database db;
-    db.open(file);
-    setup_database(db);
     const QStringList columns{"id",      "title",  "year", "media_type", "season",
                               "episode", "folder", "path", "genres",     "protected"};
     const QVariant none;
@@ -793,11 +795,8 @@ void TestSectionQuery::search_finds_every_word()
         {7, "Dune", none, "Série", none, none, "Séries", "s/Dune.S03E07.mkv", none, 0},
         {8, "Secret", "2001", "Film", none, none, "Films", "f/8.mkv", none, 1},
     };
-    for (const QVariantList& values : videos) {
-        QStringList marks(columns.size(), "?");
-        db.execute("INSERT INTO videos (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
-                   values);
-    }
+    Database db;
+    open_library_of(db, "words.db", columns, videos);
 
     QCOMPARE(ids_of(fetch_rows(db, make_state("all", "", search))), expected);
     // The trigram index's both ways find the same rows.

@@ -139,18 +139,21 @@ private slots:
         const QString folder = build_hover_preview_dir(video);
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash(video.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-        QCOMPARE(folder, QDir(HOVER_PREVIEWS_DIR()).filePath(QStringLiteral("pisode_01_") + digest));
+        // Named by the path's digest alone: nothing of the title on disk.
+        QCOMPARE(folder,
+                 QDir(HOVER_PREVIEWS_DIR())
+                     .filePath(QString::fromLatin1(
+                         QCryptographicHash::hash(video.toUtf8(), QCryptographicHash::Sha1).toHex())));
+        QCOMPARE(legacy_hover_preview_dir_name(video), QStringLiteral("pisode_01_") + digest);
         QCOMPARE(build_hover_preview_dir(video), folder);
         QVERIFY(build_hover_preview_dir(QDir(m_root).filePath(QStringLiteral("Saison 2/Épisode 01.mkv"))) !=
                 folder);
-        // The stem is cut at 48 characters and an empty one becomes "video".
+        // The earlier stem was cut at 48 characters, and an empty one became "video".
         const QString long_name =
             QDir(m_root).filePath(QString(60, QLatin1Char('z')) + QStringLiteral(".mp4"));
-        QVERIFY(QFileInfo(build_hover_preview_dir(long_name))
-                    .fileName()
-                    .startsWith(QString(48, QLatin1Char('z')) + QLatin1Char('_')));
-        QVERIFY(QFileInfo(build_hover_preview_dir(QDir(m_root).filePath(QStringLiteral("東京.mp4"))))
-                    .fileName()
+        QVERIFY(legacy_hover_preview_dir_name(long_name).startsWith(QString(48, QLatin1Char('z')) +
+                                                                    QLatin1Char('_')));
+        QVERIFY(legacy_hover_preview_dir_name(QDir(m_root).filePath(QStringLiteral("東京.mp4")))
                     .startsWith(QStringLiteral("video_")));
     }
 

@@ -121,8 +121,8 @@ private slots:
     {
         QFETCH(int, index);
         const test::MadeEpisode& truth = m_season[size_t(index)];
-        compare_part(m_marks[size_t(index)].credits, truth.credits_start, std::nullopt);
-        QVERIFY(m_marks[size_t(index)].credits->end > m_marks[size_t(index)].credits->start);
+        // They last to the end of the file.
+        compare_part(m_marks[size_t(index)].credits, truth.credits_start, truth.duration);
     }
 
     void silent_missing_or_unreadable_sound_gets_nothing_and_spoils_nothing_data()

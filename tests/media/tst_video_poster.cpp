@@ -335,10 +335,12 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, stem);
         const QString video = QDir(m_root).filePath(QStringLiteral("noms/") + fileName);
-        const QString expected =
-            QDir(THUMBS_DIR())
-                .filePath(stem + QLatin1Char('_') + sha1_prefix(video, 12) + QStringLiteral(".jpg"));
-        QCOMPARE(build_thumb_path(video), expected);
+        // Named by the path's digest alone: nothing of the title on disk.
+        QCOMPARE(build_thumb_path(video),
+                 QDir(THUMBS_DIR()).filePath(sha1_prefix(video, 40) + QStringLiteral(".jpg")));
+        // The name earlier versions gave it, which start-up renames.
+        QCOMPARE(legacy_thumb_name(video),
+                 stem + QLatin1Char('_') + sha1_prefix(video, 12) + QStringLiteral(".jpg"));
     }
 
     void digest_drops_what_utf8_cannot_hold()

@@ -7,6 +7,7 @@
 
 #include "app/ui/window_icon.h"
 #include "media/ui/playback_surface.h"
+#include "playback/screen_saver_inhibitor.h"
 
 namespace orvela {
 
@@ -19,6 +20,7 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::P
     m_player = m_surface->player();
     m_audio = m_surface->audio();
     m_video = m_surface->picture();
+    keep_screen_awake_while_playing();
 }
 
 PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* surface)
@@ -32,6 +34,7 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* s
     m_player = m_surface->player();
     m_audio = m_surface->audio();
     m_video = m_surface->picture();
+    keep_screen_awake_while_playing();
 }
 
 void PlayerWindow::add_close_keys()
@@ -55,8 +58,17 @@ QVideoSink* PlayerWindow::video_sink() const
     return m_surface->sink();
 }
 
+void PlayerWindow::keep_screen_awake_while_playing()
+{
+    // A video watched is not interrupted by the screen saver; a paused one lets it come.
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        ScreenSaverInhibitor::instance().set_playing(this, state == QMediaPlayer::PlayingState);
+    });
+}
+
 PlayerWindow::~PlayerWindow()
 {
+    ScreenSaverInhibitor::instance().set_playing(this, false);
     m_surface->stop_reporting();
 }
 
@@ -93,6 +105,7 @@ void PlayerWindow::release_media()
 {
     m_steps.release();
     m_surface->release();
+    ScreenSaverInhibitor::instance().set_playing(this, false);
 }
 
 } // namespace orvela

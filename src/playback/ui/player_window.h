@@ -67,6 +67,7 @@ protected:
     // closed, from the event loop; a window closed by other code stays until deleted).
     // Nothing scheduled runs any more.
     void release_media();
+    void keep_screen_awake_while_playing();
 
     PlaybackSurface* m_surface = nullptr;
     PlayerHostLink m_host_link;
