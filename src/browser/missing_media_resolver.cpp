@@ -140,9 +140,6 @@ void MissingMediaResolver::apply(const QString& path, qint64 id, int request_id,
                                 wanted_duration ? outcome.duration : 0.0);
         }
     }
-    if (m_pending.isEmpty()) {
-        emit became_idle();
-    }
 }
 
 } // namespace orvela

@@ -44,8 +44,6 @@ signals:
     // The look-up of the video found something and stored it: the poster to show now and
     // the duration in seconds; an empty poster or a duration of 0 changes nothing.
     void media_resolved(qint64 video_id, const QString& poster, double duration);
-    // The last running look-up has finished.
-    void became_idle();
 
 private:
     struct Outcome {

@@ -395,11 +395,6 @@ bool Database::in_transaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
-QString Database::last_error() const
-{
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-}
-
 Statement::Statement(Database& db, const QString& sql) : m_db(db)
 {
     if (!db.handle()) {

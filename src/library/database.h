@@ -108,7 +108,6 @@ public:
 
     qint64 last_insert_id() const;
     bool in_transaction() const;
-    QString last_error() const;
 
     // Start-up's proof that the file takes writes: one row written inside a transaction that
     // is rolled back, so the file is left as it was. Throws DatabaseError (with its

@@ -222,6 +222,39 @@ QString left_out_status_text(const WalkProblems& problems)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString summary_path(const QString& path)
+{
+    if (path.size() <= SUMMARY_PATH_LENGTH) {
+        return path;
+    }
+    // The end tells the file, the start the place; a pair of surrogates is never split.
+    qsizetype head = SUMMARY_PATH_LENGTH / 3;
+    qsizetype tail = SUMMARY_PATH_LENGTH - head - 1;
+    if (path.at(head - 1).isHighSurrogate()) {
+        --head;
+    }
+    if (path.at(path.size() - tail).isLowSurrogate()) {
+        --tail;
+    }
+    return path.left(head) + QChar(0x2026) + path.right(tail);
+}
+
+void log_left_out(const WalkProblems& problems, const QStringList& unknown_duration)
+{
+    const auto log = [](const QStringList& paths, const char* why) {
+        for (const QString& path : paths) {
+            qCInfo(lc_library).noquote() << "not catalogued," << why << ":" << path;
+        }
+    };
+    log(problems.unreadable_folders, "folder not readable");
+    log(problems.unopenable_files, "file cannot be opened");
+    log(problems.too_deep, "folder too deep");
+    log(problems.unnameable, "name not readable");
+    for (const QString& path : unknown_duration) {
+        qCInfo(lc_library).noquote() << "catalogued without a duration:" << path;
+    }
+}
+
 QString left_out_summary_text(const WalkProblems& problems, int shown)
 {
     if (problems.count() == 0) {
@@ -230,7 +263,7 @@ QString left_out_summary_text(const WalkProblems& problems, int shown)
     QStringList lines;
     const auto add = [&](const QStringList& paths, const QString& why) {
         for (const QString& path : paths) {
-            lines << QStringLiteral("• %1 : %2").arg(why, path);
+            lines << QStringLiteral("• %1 : %2").arg(why, summary_path(path));
         }
     };
     add(problems.unreadable_folders, QStringLiteral("dossier illisible"));
@@ -252,10 +285,10 @@ QString unknown_duration_summary_text(const QStringList& paths, int shown)
     }
     QStringList lines;
     for (const QString& path : paths.mid(0, shown)) {
-        lines << QStringLiteral("• %1").arg(path);
+        lines << QStringLiteral("• %1").arg(summary_path(path));
     }
     if (paths.size() > shown) {
-        lines << QStringLiteral("… et %1 autre(s).").arg(paths.size() - shown);
+        lines << QStringLiteral("… et %1 autre(s), dans le journal.").arg(paths.size() - shown);
     }
     return QStringLiteral("Durée inconnue (ajouté(s), illisible(s) par ffmpeg) :\n") +
            lines.join(QLatin1Char('\n'));

@@ -73,12 +73,21 @@ QStringList collect_video_files(const QString& folder, WalkProblems* problems);
 QString left_out_status_text(const WalkProblems& problems);
 
 // The end-of-scan summary's list of what was left out, one line per path and at most `shown`
-// lines, headed "Non catalogué(s) :"; the empty text when nothing was.
-QString left_out_summary_text(const WalkProblems& problems, int shown = 12);
+// lines, headed "Non catalogué(s) :"; the empty text when nothing was. A path longer than
+// SUMMARY_PATH_LENGTH characters shows its start and its end around "…": the box stays short
+// however long the names; the whole list goes to the log (log_left_out).
+inline constexpr int SUMMARY_PATH_LENGTH = 80;
+QString left_out_summary_text(const WalkProblems& problems, int shown = 5);
 
 // The same for the files catalogued without a duration (ffmpeg could not read them), headed
 // "Durée inconnue :"; the empty text when there are none.
-QString unknown_duration_summary_text(const QStringList& paths, int shown = 12);
+QString unknown_duration_summary_text(const QStringList& paths, int shown = 5);
+
+// A path as the summary shows it (see above).
+QString summary_path(const QString& path);
+
+// Writes every path a scan left out, and every one catalogued without a duration, to the log.
+void log_left_out(const WalkProblems& problems, const QStringList& unknown_duration);
 
 // The file's current size and modification time; -1 fields when it cannot be read.
 FileStamp read_file_stamp(const QString& path);

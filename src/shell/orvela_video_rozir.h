@@ -53,6 +53,7 @@ class CardShelf;
 class DashboardView;
 class Database;
 class FolderScanFlow;
+class LibraryFollower;
 class LibraryReader;
 struct ViewAnswer;
 class MissingMediaResolver;
@@ -163,8 +164,6 @@ public:
     }
     QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
                                         const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
-    // Loads the home view whatever the section (the featured video's own choice).
-    void load_smart_dashboard();
     void choose_other_hero_pick();
 
     void play_surprise_pick();
@@ -390,6 +389,7 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanFlow* m_scan_flow = nullptr;
+    LibraryFollower* m_follower = nullptr;
     TopBar* m_top_bar = nullptr;
     SideBar* m_side_bar = nullptr;
     HeroPanel* m_hero_panel = nullptr;

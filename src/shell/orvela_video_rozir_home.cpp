@@ -34,11 +34,6 @@ QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, cons
     return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, m_current_display_ids);
 }
 
-void OrvelaVideoRozir::load_smart_dashboard()
-{
-    request_view(true);
-}
-
 void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
 {
     const QList<DashboardSection>& sections = answer.sections;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and a player window with the keyboard alone: Tab goes from the top bar to
 // the side bar, the letters and the cards; the search field's Enter and Escape; the arrows,
 // Space and Enter on the cards; Ctrl+W and Escape in a player. And every button, field and

@@ -14,6 +14,7 @@
 #include "library/ui/folder_scan_runner.h"
 #include "media/ffmpeg_locator.h"
 #include "shell/orvela_video_rozir.h"
+#include "library/folder_scan.h"
 #include "support/main_window_fixture.h"
 #include "support/process_probe.h"
 #include "support/recording_dialog_service.h"
@@ -250,9 +251,10 @@ private slots:
         QCOMPARE(infos.first().title, QStringLiteral("Scan terminé"));
         QVERIFY2(infos.first().text.startsWith(QStringLiteral("1 vidéo(s) ajoutée(s)\n")),
                  qPrintable(infos.first().text));
-        QVERIFY2(infos.first().text.endsWith(
-                     QStringLiteral("\n\nNon catalogué(s) :\n• dossier trop profond : ") + deep),
-                 qPrintable(infos.first().text));
+        QVERIFY2(
+            infos.first().text.endsWith(QStringLiteral("\n\nNon catalogué(s) :\n• dossier trop profond : ") +
+                                        summary_path(deep)),
+            qPrintable(infos.first().text));
         QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
         QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
     }

@@ -39,7 +39,6 @@ public:
     // before the banner, so one row of cards shows without scrolling. Read when the view is
     // built.
     void set_banner_after_first_row(bool after) { m_banner_after_first_row = after; }
-    bool banner_after_first_row() const { return m_banner_after_first_row; }
 
     // Scrolls the least that shows the whole banner (after "Autre suggestion" replaced it).
     void bring_banner_into_view();

@@ -161,6 +161,7 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
                           const std::function<void()>& done)
 {
     DialogService& dialogs = DialogService::instance();
+    log_left_out(outcome.left_out, outcome.unknown_duration);
     const QString ignored = left_out_status_text(outcome.left_out);
     QString left_out = left_out_summary_text(outcome.left_out);
     if (const QString unknown = unknown_duration_summary_text(outcome.unknown_duration); !unknown.isEmpty()) {

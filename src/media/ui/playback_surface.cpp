@@ -187,6 +187,9 @@ void PlaybackSurface::toggle_play()
 
 void PlaybackSurface::release()
 {
+    // A change under way is dropped: nothing comes in after the release.
+    m_step->stop();
+    m_coming.reset();
     m_player->stop();
     m_seeker->cancel();
     m_player->setSource(QUrl());

@@ -88,8 +88,9 @@ public:
     // Pauses while playing, plays otherwise.
     void toggle_play();
     // Stops and lets go of the file: the decoding pipeline and the file handle are freed, and
-    // a waiting seek is dropped. For a window being closed: the file is let go at once, while
-    // the window object itself is deleted later (or kept, by code that closes without deleting).
+    // a waiting seek and a change_media() under way are dropped. For a window being closed: the file is let
+    // go at once, while the window object itself is deleted later (or kept, by code that closes without
+    // deleting).
     void release();
     // The pipeline may still report while its owner is torn down: the owner calls this from
     // its destructor so that nobody listens any more.

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QUrl>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,7 +127,13 @@ void OrvelaShortsPlayer::load_current()
         return;
     }
     m_steps.reopen();
-    m_surface->play_file(path);
+    if (m_player->playbackState() == QMediaPlayer::StoppedState && !m_surface->changing()) {
+        m_surface->play_file(path);
+    } else {
+        // A short still playing is let go over a few turns of the event loop: a step from
+        // the keyboard never waits on the media back-end.
+        m_surface->change_media(QUrl::fromLocalFile(path), PlaybackSurface::After::Play);
+    }
     m_host_link.record_play(row.id());
 }
 
@@ -176,7 +183,9 @@ void OrvelaShortsPlayer::toggle_fullscreen()
 
 void OrvelaShortsPlayer::on_media_status()
 {
-    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || !m_continuous_check->isChecked()) {
+    // The end of a short on its way out is no end of the one coming in.
+    if (m_player->mediaStatus() != QMediaPlayer::EndOfMedia || !m_continuous_check->isChecked() ||
+        m_surface->changing()) {
         return;
     }
     // Dropped when the user moved on meanwhile, or closed the window: a closed window plays

@@ -111,8 +111,6 @@ public:
     QPushButton* forward_btn() const { return m_forward_btn; }
     QLabel* time_label() const { return m_time_label; }
     AudioTrackChooser* audio_combo() const { return m_audio_combo; }
-    // "Sous-titres": keys S (next choice), G and H (text earlier, later).
-    SubtitleChooser* subtitle_combo() const { return m_subtitle_combo; }
     QSlider* volume_slider() const { return m_volume_slider; }
     // "Passer l'intro" and "Épisode suivant" over the picture (key I), and the series' choice
     // to skip them without asking.

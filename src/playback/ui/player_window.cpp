@@ -3,10 +3,13 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMediaPlayer>
+#include <QPushButton>
 
 #include "app/ui/window_icon.h"
 #include "media/ui/playback_surface.h"
+#include "playback/screen_saver_inhibitor.h"
 
 namespace orvela {
 
@@ -19,6 +22,7 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface::P
     m_player = m_surface->player();
     m_audio = m_surface->audio();
     m_video = m_surface->picture();
+    keep_screen_awake_while_playing();
 }
 
 PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* surface)
@@ -32,6 +36,7 @@ PlayerWindow::PlayerWindow(PlayerHost* host, QWidget* parent, PlaybackSurface* s
     m_player = m_surface->player();
     m_audio = m_surface->audio();
     m_video = m_surface->picture();
+    keep_screen_awake_while_playing();
 }
 
 void PlayerWindow::add_close_keys()
@@ -55,8 +60,99 @@ QVideoSink* PlayerWindow::video_sink() const
     return m_surface->sink();
 }
 
+void PlayerWindow::keep_screen_awake_while_playing()
+{
+    // A video watched is not interrupted by the screen saver; a paused one lets it come.
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        ScreenSaverInhibitor::instance().set_playing(this, state == QMediaPlayer::PlayingState);
+        // The media keys drive the player that played last.
+        if (state == QMediaPlayer::PlayingState) {
+            MprisService::instance().set_target(this);
+        }
+        if (MprisService::instance().target() == this) {
+            MprisService::instance().target_changed();
+        }
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this] {
+        if (MprisService::instance().target() == this) {
+            MprisService::instance().target_changed();
+        }
+    });
+}
+
+void PlayerWindow::remote_play()
+{
+    m_player->play();
+}
+
+void PlayerWindow::remote_pause()
+{
+    m_player->pause();
+}
+
+void PlayerWindow::remote_next()
+{
+    if (m_next_btn && m_next_btn->isEnabled()) {
+        m_next_btn->click();
+    }
+}
+
+void PlayerWindow::remote_previous()
+{
+    if (m_previous_btn && m_previous_btn->isEnabled()) {
+        m_previous_btn->click();
+    }
+}
+
+void PlayerWindow::remote_seek_to_ms(qint64 position_ms)
+{
+    m_player->setPosition(position_ms);
+    MprisService::instance().target_seeked();
+}
+
+void PlayerWindow::remote_raise()
+{
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
+bool PlayerWindow::remote_playing() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+qint64 PlayerWindow::remote_position_ms() const
+{
+    return m_player->position();
+}
+
+qint64 PlayerWindow::remote_length_ms() const
+{
+    return m_player->duration();
+}
+
+QString PlayerWindow::remote_title() const
+{
+    return m_title_label && !m_title_label->text().isEmpty() ? m_title_label->text() : windowTitle();
+}
+
+bool PlayerWindow::remote_has_next() const
+{
+    return m_next_btn && m_next_btn->isEnabled();
+}
+
+bool PlayerWindow::remote_has_previous() const
+{
+    return m_previous_btn && m_previous_btn->isEnabled();
+}
+
 PlayerWindow::~PlayerWindow()
 {
+    ScreenSaverInhibitor::instance().set_playing(this, false);
+    MprisService::instance().clear_target(this);
     m_surface->stop_reporting();
 }
 
@@ -93,6 +189,8 @@ void PlayerWindow::release_media()
 {
     m_steps.release();
     m_surface->release();
+    ScreenSaverInhibitor::instance().set_playing(this, false);
+    MprisService::instance().clear_target(this);
 }
 
 } // namespace orvela

@@ -7,6 +7,7 @@
 
 #include "playback/playback_session.h"
 #include "media/ui/playback_surface.h"
+#include "playback/media_remote.h"
 #include "playback/player_host.h"
 
 class QAudioOutput;
@@ -21,7 +22,7 @@ namespace orvela {
 // What the video player and the Shorts window have in common: a playback surface in a
 // window of its own beside the browser, the link to the browser that opened it, the
 // buttons both show, and what voice commands drive in both.
-class PlayerWindow : public QMainWindow {
+class PlayerWindow : public QMainWindow, public MediaRemoteTarget {
     Q_OBJECT
 
 public:
@@ -38,6 +39,21 @@ public:
     void voice_pause();
     void voice_fullscreen();
     void voice_exit_fullscreen();
+
+    // What the desktop's media controls drive (the player last played).
+    void remote_play() override;
+    void remote_pause() override;
+    void remote_next() override;
+    void remote_previous() override;
+    void remote_seek_to_ms(qint64 position_ms) override;
+    void remote_raise() override;
+    bool remote_playing() const override;
+    qint64 remote_position_ms() const override;
+    qint64 remote_length_ms() const override;
+    QString remote_title() const override;
+    QString remote_poster() const override { return QString(); }
+    bool remote_has_next() const override;
+    bool remote_has_previous() const override;
 
     // Where the player's frames go (the picture widget's sink).
     QVideoSink* video_sink() const;
@@ -67,6 +83,7 @@ protected:
     // closed, from the event loop; a window closed by other code stays until deleted).
     // Nothing scheduled runs any more.
     void release_media();
+    void keep_screen_awake_while_playing();
 
     PlaybackSurface* m_surface = nullptr;
     PlayerHostLink m_host_link;

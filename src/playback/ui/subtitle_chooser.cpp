@@ -170,7 +170,6 @@ void SubtitleChooser::choose(int index, bool remember_it)
         remember();
     }
     if (index == 0 || index > m_tracks.size()) {
-        emit cues_loaded();
         return;
     }
     load_cues();
@@ -200,7 +199,6 @@ void SubtitleChooser::load_cues()
         }
         m_cues = SubtitleCueList(loaded.cues);
         show_cues_at(m_player->position());
-        emit cues_loaded();
     });
     stop_reading();
     m_stop_reading = std::make_shared<std::atomic<bool>>(false);

@@ -68,8 +68,6 @@ public:
 signals:
     // The items are listed and the first choice is made.
     void listed();
-    // The chosen track's cues are in (or it proved unreadable).
-    void cues_loaded();
 
 private:
     void list_tracks();

@@ -144,6 +144,7 @@ private slots:
     void left_out_texts_data();
     void left_out_texts();
     void unknown_duration_texts();
+    void long_paths_are_elided_in_the_summary();
     void unchanged_files_are_not_probed_again();
     void chooser_start_folder_data();
     void chooser_start_folder();
@@ -689,10 +690,10 @@ void TestFolderScan::left_out_texts_data()
         many << QStringLiteral("/v/%1.mkv").arg(i);
     }
     QString listed = QString::fromUtf8("Non catalogué(s) :");
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 5; ++i) {
         listed += QString::fromUtf8("\n• fichier impossible à ouvrir : /v/%1.mkv").arg(i);
     }
-    listed += QString::fromUtf8("\n… et 2 autre(s), dans le journal.");
+    listed += QString::fromUtf8("\n… et 9 autre(s), dans le journal.");
     QTest::newRow("more than the box shows")
         << QStringList{} << many << QStringList{} << QString::fromUtf8("14 fichier(s) impossible(s) à ouvrir")
         << listed;
@@ -722,8 +723,28 @@ void TestFolderScan::unknown_duration_texts()
         many << QStringLiteral("/v/%1.mkv").arg(i);
     }
     const QStringList lines = unknown_duration_summary_text(many).split('\n');
-    QCOMPARE(lines.size(), 1 + 12 + 1);
-    QCOMPARE(lines.last(), QString::fromUtf8("… et 2 autre(s)."));
+    QCOMPARE(lines.size(), 1 + 5 + 1);
+    QCOMPARE(lines.last(), QString::fromUtf8("… et 9 autre(s), dans le journal."));
+}
+
+void TestFolderScan::long_paths_are_elided_in_the_summary()
+{
+    // A name of thousands of characters: the box shows its start and its end.
+    const QString deep =
+        QStringLiteral("/v/") + QString(4300, QLatin1Char('d')) + QStringLiteral("/Film.mkv");
+    WalkProblems problems;
+    problems.unnameable = {deep};
+    const QString summary = left_out_summary_text(problems);
+    QVERIFY2(summary.size() < 200, qPrintable(QString::number(summary.size())));
+    const QString shown = summary_path(deep);
+    QCOMPARE(shown.size(), SUMMARY_PATH_LENGTH);
+    QVERIFY(shown.startsWith(QStringLiteral("/v/ddd")));
+    QVERIFY(shown.endsWith(QStringLiteral("ddd/Film.mkv")));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QCOMPARE(summary_path(QStringLiteral("/v/Film.mkv")), QStringLiteral("/v/Film.mkv"));
+    // Fourteen long paths without a duration: still a short box.
+    QStringList many(14, deep);
+    QVERIFY(unknown_duration_summary_text(many).size() < 800);
 }
 
 // A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does.

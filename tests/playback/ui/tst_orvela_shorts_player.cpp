@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(p->current_row().id(), m_ids.at(1));
         QCOMPARE(p->counter_label()->text(), QStringLiteral("2/3"));
         QCOMPARE(p->title_label()->text(), QStringLiteral("Bravo"));
-        QCOMPARE(source_path(), m_paths.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(1), kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         QCOMPARE(p->play_btn()->text(), QStringLiteral("Pause"));
         QCOMPARE(m_host->play_count(m_ids.at(1)), 1);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(p->rows().at(0).title(), QStringLiteral("alpha"));
         QCOMPARE(p->index(), expected);
         QCOMPARE(p->counter_label()->text(), QStringLiteral("%1/3").arg(expected + 1));
-        QCOMPARE(source_path(), m_paths.at(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(expected), kLoadTimeoutMs);
         QCOMPARE(m_calls->selected, IdList{m_ids.at(expected)});
     }
 
@@ -230,15 +230,19 @@ private slots:
 
         p->previous_btn()->click();
         QCOMPARE(p->index(), 2);
+        // The short playing is only paused by the click: stopped within it, it would hold the
+        // window while its streaming thread hands over its frame.
+        QCOMPARE(p->player()->playbackState(), QMediaPlayer::PausedState);
+        QCOMPARE(source_path(), m_paths.at(0));
         QCOMPARE(p->counter_label()->text(), QStringLiteral("3/3"));
         QCOMPARE(p->title_label()->text(), QStringLiteral("Charlie"));
-        QCOMPARE(source_path(), m_paths.at(2));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(2), kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
 
         p->next_btn()->click();
         QCOMPARE(p->index(), 0);
         QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
-        QCOMPARE(source_path(), m_paths.at(0));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
         p->voice_next();
         QCOMPARE(p->index(), 1);
         p->voice_previous();
@@ -275,7 +279,7 @@ private slots:
         // The last short really plays to its end, then the first one follows.
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 0, kToTheEndTimeoutMs);
         QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
-        QCOMPARE(source_path(), m_paths.at(0));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
         QCOMPARE(m_calls->selected, (IdList{m_ids.at(2), m_ids.at(0)}));
@@ -352,7 +356,7 @@ private slots:
         QCOMPARE(p->counter_label()->text(), QStringLiteral("1/4"));
         QCOMPARE(p->title_label()->text(), QStringLiteral("disparu.le.film"));
         // The previous short goes on; nothing is counted, selected or said.
-        QCOMPARE(source_path(), m_paths.at(2));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(2), kLoadTimeoutMs);
         QCOMPARE(p->player()->playbackState(), QMediaPlayer::PlayingState);
         QCOMPARE(m_host->play_count(gone), 0);
         QCOMPARE(m_calls->selected, IdList{m_ids.at(2)});
@@ -360,7 +364,7 @@ private slots:
 
         // The short still playing ends: the chain walks on from the missing one.
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
-        QCOMPARE(source_path(), m_paths.at(0));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
     }
 
@@ -552,7 +556,7 @@ private slots:
         m_host->db->close();
         p->next_short();
         QCOMPARE(p->index(), 1);
-        QCOMPARE(source_path(), m_paths.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(1), kLoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
         p->close();
         QCOMPARE(m_calls->loads, 0);
