@@ -34,6 +34,7 @@
 #include "library/extras_and_parts.h"
 #include "library/library_backup.h"
 #include "library/library_reader.h"
+#include "library/ui/library_follower.h"
 #include "library/ui/video_card.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
@@ -95,6 +96,12 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
             this, [this, fault = m_conn->write_fault()] { report_write_fault(fault); }, Qt::QueuedConnection);
     }
     m_scan_flow = new FolderScanFlow(this);
+    m_follower =
+        new LibraryFollower([this] { return library(); }, [this](const QString& text) { show_status(text); },
+                            [this] { return m_scan_flow->is_running(); }, this);
+    connect(m_follower, &LibraryFollower::catalogued, this,
+            [this](const QString& summary) { load_videos_then([this, summary] { show_status(summary); }); });
+    connect(m_scan_flow, &FolderScanFlow::finished, m_follower, &LibraryFollower::user_scan_ended);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
             &OrvelaVideoRozir::show_resolved_media);
@@ -131,7 +138,9 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                this);
     create_actions();
     connect_actions();
-    load_videos();
+    // Once the first view is up (its status line written): the folders scanned before are
+    // followed, those changed meanwhile scanned again in the background, offline ones told.
+    load_videos_then([this] { m_follower->start(); });
     // Once per start, beside the first view: stored posters that are placeholders or gone.
     // Every poster file is looked at, which takes seconds in a large library.
     start_poster_repair();

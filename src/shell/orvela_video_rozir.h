@@ -53,6 +53,7 @@ class CardShelf;
 class DashboardView;
 class Database;
 class FolderScanFlow;
+class LibraryFollower;
 class LibraryReader;
 struct ViewAnswer;
 class MissingMediaResolver;
@@ -388,6 +389,7 @@ private:
     QTimer* _search_reload_timer = nullptr;
     QTimer* _resize_reload_timer = nullptr;
     FolderScanFlow* m_scan_flow = nullptr;
+    LibraryFollower* m_follower = nullptr;
     TopBar* m_top_bar = nullptr;
     SideBar* m_side_bar = nullptr;
     HeroPanel* m_hero_panel = nullptr;

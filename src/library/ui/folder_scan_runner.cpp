@@ -4,6 +4,7 @@
 #include "app/logging.h"
 #include "app/process_launcher.h"
 #include "library/database.h"
+#include "library/folder_watch.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -48,12 +49,31 @@ QString FolderScanRunner::ignored_text(int count)
 
 void FolderScanRunner::start(Database& db, const QString& folder)
 {
+    start_with(db, folder, [folder] {
+        Walk walk;
+        walk.files = collect_video_files(folder, &walk.problems);
+        return walk;
+    });
+}
+
+void FolderScanRunner::start_files(Database& db, const QStringList& files)
+{
+    start_with(db, QString(), [files] {
+        Walk walk;
+        walk.files = files;
+        return walk;
+    });
+}
+
+void FolderScanRunner::start_with(Database& db, const QString& folder, const std::function<Walk()>& walk)
+{
     if (m_running) {
         return;
     }
     m_running = true;
     ++m_generation;
     m_db = &db;
+    m_folder = folder;
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     m_outcome = Outcome{};
     m_files.clear();
@@ -68,11 +88,7 @@ void FolderScanRunner::start(Database& db, const QString& folder)
     // The walk of a large tree takes seconds on a slow disk: a worker does it.
     m_walk = new QFutureWatcher<Walk>(this);
     connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
-    m_walk->setFuture(QtConcurrent::run(&m_pool, [folder] {
-        Walk walk;
-        walk.files = collect_video_files(folder, &walk.problems);
-        return walk;
-    }));
+    m_walk->setFuture(QtConcurrent::run(&m_pool, walk));
     emit started();
 }
 
@@ -206,6 +222,10 @@ void FolderScanRunner::write_examined(Result result)
             }
         }
         refresh_listed_videos(*m_db);
+        if (result == Result::Finished && !m_folder.isEmpty()) {
+            // Followed from now on, and rescanned at start-up when it changed meanwhile.
+            remember_scanned_folder(*m_db, m_folder);
+        }
         transaction.commit();
     } catch (const DatabaseError& e) {
         // The transaction rolled back: the library is exactly as it was before the scan.

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     // Starts a scan of folder into db and returns at once; a call while a scan runs is
     // ignored. db must stay open until finished() or cancel().
     void start(Database& db, const QString& folder);
+    // The same for the files given, without a walk (files that came into a followed folder).
+    void start_files(Database& db, const QStringList& files);
 
     // Stops a running scan at once: the running ffmpeg children are killed, the files examined
     // to the end so far are written in one short transaction, and finished() reports Cancelled
@@ -95,6 +98,7 @@ private:
         WalkProblems problems;
     };
 
+    void start_with(Database& db, const QString& folder, const std::function<Walk()>& walk);
     void walked(QFutureWatcher<Walk>* watcher);
     void start_more(int up_to);
     void advance();
@@ -106,6 +110,7 @@ private:
     // Per scan, so that the workers of a cancelled scan never see the flag of the next.
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     Database* m_db = nullptr;
+    QString m_folder; // the folder walked; empty for files given
     QFutureWatcher<Walk>* m_walk = nullptr;
     Outcome m_outcome;
     QStringList m_files;
