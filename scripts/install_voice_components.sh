@@ -15,6 +15,21 @@ vosk_library_sha256="9f94ef218c32e271ae8ac84065ab25191af48832c06c6e624984b1c80f0
 
 say() { echo "install_voice_components: $*" >&2; }
 
+# The cause of a failed download, in French, from npm's own report (file $1).
+npm_failure_cause() {
+  if grep -Eqi 'ENOSPC|no space left' "$1"; then
+    echo "disque plein"
+  elif grep -Eqi 'CERT_|certificate|SELF_SIGNED|UNABLE_TO_VERIFY|unable to get local issuer' "$1"; then
+    echo "certificat refusé (un proxy qui intercepte HTTPS, ou l'heure de l'ordinateur fausse)"
+  elif grep -Eqi 'ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ENETUNREACH|EHOSTUNREACH|ETIMEDOUT|ECONNRESET|network|proxy' "$1"; then
+    echo "réseau injoignable (pas de connexion, ou un proxy bloque l'accès)"
+  elif grep -Eqi 'E404|404 Not Found' "$1"; then
+    echo "paquet introuvable sur le registre npm"
+  else
+    echo "erreur de npm"
+  fi
+}
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
@@ -40,31 +55,43 @@ if [ "$(uname -m)" != "x86_64" ]; then
   exit 1
 fi
 if ! command -v npm >/dev/null; then
-  say "npm is missing (Debian package npm)"
+  say "npm est absent : installe le paquet Debian npm"
   exit 1
 fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 say "fetching $vosk_package"
-(cd "$work" && npm pack --silent "$vosk_package" >/dev/null)
+# npm's own report is kept: its last lines follow the cause, for whoever reads the detail.
+if ! (cd "$work" && npm pack --loglevel=error "$vosk_package" >/dev/null 2>"$work/npm.log"); then
+  say "échec du téléchargement de $vosk_package : $(npm_failure_cause "$work/npm.log")"
+  tail -n 5 "$work/npm.log" >&2
+  exit 1
+fi
 tarball=("$work"/vosk-*.tgz)
-[ -f "${tarball[0]}" ] || { say "npm pack produced no archive"; exit 1; }
+[ -f "${tarball[0]}" ] || { say "npm n'a produit aucune archive pour $vosk_package"; exit 1; }
 
 got_integrity="sha512-$(openssl dgst -sha512 -binary "${tarball[0]}" | base64 -w0)"
 if [ "$got_integrity" != "$vosk_integrity" ]; then
-  say "integrity mismatch for $vosk_package: $got_integrity"
+  say "somme de contrôle incorrecte pour $vosk_package (archive altérée) : $got_integrity"
   exit 1
 fi
 tar -xzf "${tarball[0]}" -C "$work" "$vosk_library"
 got_sha256="$(sha256sum "$work/$vosk_library" | cut -d' ' -f1)"
 if [ "$got_sha256" != "$vosk_library_sha256" ]; then
-  say "libvosk.so checksum mismatch: $got_sha256"
+  say "somme de contrôle incorrecte pour libvosk.so (archive altérée) : $got_sha256"
   exit 1
 fi
 
-mkdir -p "$dest"
 # Copied under a temporary name first so a running program never sees half a library.
-install -m 0755 "$work/$vosk_library" "$dest/.libvosk.so.new"
-mv -f "$dest/.libvosk.so.new" "$dest/libvosk.so"
+if ! mkdir -p "$dest" || ! install -m 0755 "$work/$vosk_library" "$dest/.libvosk.so.new" 2>"$work/install.log" ||
+  ! mv -f "$dest/.libvosk.so.new" "$dest/libvosk.so"; then
+  rm -f "$dest/.libvosk.so.new"
+  if grep -qi 'no space' "$work/install.log"; then
+    say "écriture impossible dans $dest : disque plein"
+  else
+    say "écriture impossible dans $dest : $(cat "$work/install.log")"
+  fi
+  exit 1
+fi
 say "libvosk.so installed in $dest"

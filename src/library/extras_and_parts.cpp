@@ -212,7 +212,17 @@ const char* const kSelectExtras =
     "AND (COALESCE(v.protected, 0) = 0 OR ?3 = 1) AND v.id <> ?4 "
     "ORDER BY f.extra_kind, v.path";
 
+const char* const kSelectOtherParts =
+    "SELECT v.*, f.part_number AS part_number FROM video_files f JOIN videos v ON v.id = f.id "
+    "WHERE f.part_group = (SELECT part_group FROM video_files WHERE id = ?1) AND v.id <> ?1 "
+    "AND (COALESCE(v.protected, 0) = 0 OR ?2 = 1) ORDER BY f.part_number, v.id";
+
 } // namespace
+
+QList<VideoRow> fetch_other_parts(Database& db, const VideoRow& video, bool protected_open)
+{
+    return db.query_rows(QString::fromLatin1(kSelectOtherParts), {video.id(), protected_open ? 1 : 0});
+}
 
 QList<VideoRow> fetch_video_extras(Database& db, const VideoRow& video, bool protected_open)
 {

@@ -59,6 +59,10 @@ inline constexpr char LISTED_VIDEO_SQL[] = ORVELA_LISTED_VIDEO_SQL;
 // DatabaseError.
 QList<VideoRow> fetch_video_extras(Database& db, const VideoRow& video, bool protected_open);
 
+// The other parts of the film the video is a part of, by number, each row with its
+// "part_number"; protected ones only when protected_open. Throws DatabaseError.
+QList<VideoRow> fetch_other_parts(Database& db, const VideoRow& video, bool protected_open);
+
 // How the hero panel names an extra's kind: "Bande-annonce", "Scène coupée", "Coulisses"...
 QString extra_kind_label(const QString& kind);
 

@@ -75,6 +75,8 @@ int main(int argc, char* argv[])
     VoiceComponents::probe(APP_DIR());
 
     qCDebug(lc_app).noquote() << "data folder" << APP_DIR() << "program folder" << executable_dir();
+    qCDebug(lc_app).noquote() << "voice components" << (VOICE_AVAILABLE() ? "available:" : "missing:")
+                              << VoiceComponents::vosk_library_path(APP_DIR());
 
     // Before anything is written: a start that finds the library taken hands its files over
     // and ends, without touching the data folder.

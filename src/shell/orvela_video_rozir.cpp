@@ -309,6 +309,12 @@ QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
         return bonus;
     }
     try {
+        // The film's other parts first: the lists show only its first.
+        for (const VideoRow& part : fetch_other_parts(*m_conn, row, protected_space_open(m_state))) {
+            bonus.append(
+                {part.id(), QStringLiteral("Partie %1 · ").arg(part.integer(QStringLiteral("part_number"))) +
+                                QFileInfo(part.path()).completeBaseName()});
+        }
         for (const VideoRow& extra : fetch_video_extras(*m_conn, row, protected_space_open(m_state))) {
             bonus.append({extra.id(), extra_kind_label(extra.text(QStringLiteral("extra_kind"))) +
                                           QStringLiteral(" · ") +

@@ -35,7 +35,14 @@ QString VoiceComponents::vosk_library_path(const QString& app_dir)
 #elif defined(Q_OS_MACOS)
     return QDir(app_dir).filePath(QStringLiteral("libvosk.dylib"));
 #else
-    return QDir(app_dir).filePath(QStringLiteral("libvosk.so"));
+    // The user's own copy (put there by the installer) first, else the one shipped with the
+    // program (an installed package's helpers folder).
+    const QString own = QDir(app_dir).filePath(QStringLiteral("libvosk.so"));
+    if (QFileInfo::exists(own)) {
+        return own;
+    }
+    const QString shipped = program_file(QStringLiteral("libvosk.so"));
+    return shipped.isEmpty() ? own : shipped;
 #endif
 }
 
@@ -66,8 +73,8 @@ bool VoiceComponents::probe(const QString& app_dir)
 #else
     const QString port_audio = QStringLiteral("libportaudio.so.2");
 #endif
-    const bool ok = QDir(app_dir).exists(QFileInfo(vosk_library_path(app_dir)).fileName()) &&
-                    loadable(vosk_library_path(app_dir)) && loadable(port_audio);
+    const QString vosk = vosk_library_path(app_dir);
+    const bool ok = QFileInfo::exists(vosk) && loadable(vosk) && loadable(port_audio);
     g_voiceAvailable = ok;
     return ok;
 }

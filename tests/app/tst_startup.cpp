@@ -81,6 +81,7 @@ class TestStartup : public QObject {
 private slots:
     void first_run_creates_its_files();
     void log_recipe_shows_each_step();
+    void installed_program_uses_its_shipped_speech_library();
     void answers_without_a_window_or_a_library_data();
     void answers_without_a_window_or_a_library();
     void data_goes_to_the_users_folder_data();
@@ -140,6 +141,42 @@ void TestStartup::log_recipe_shows_each_step()
     }
     program.kill();
     program.waitForFinished(10000);
+}
+
+void TestStartup::installed_program_uses_its_shipped_speech_library()
+{
+    const QString built = QStringLiteral(ORVELA_APP_BUILD_DIR "/libvosk.so");
+    if (!QFileInfo::exists(built)) {
+        QSKIP("no speech library in this build (scripts/setup.sh fetches it)");
+    }
+    // The package's layout: bin/ and libexec/orvela-video-rozir/ with the library in it.
+    const QString prefix = test::sandbox_root() + QStringLiteral("/installs/shipped-voice");
+    QDir(prefix).removeRecursively();
+    const QString helpers = prefix + QStringLiteral("/libexec/orvela-video-rozir");
+    QVERIFY(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    QVERIFY(QDir().mkpath(helpers));
+    const QString exe = prefix + QStringLiteral("/bin/orvela_video_rozir");
+    QVERIFY(QFile::copy(QStringLiteral(ORVELA_APP_EXE), exe));
+    QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::copy(built, helpers + QStringLiteral("/libvosk.so")));
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/orvela-video-rozir");
+    QDir(data).removeRecursively();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.app.debug=true"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(exe, {});
+    QByteArray said;
+    const QByteArray expected = "voice components available: " + QFile::encodeName(helpers) + "/libvosk.so";
+    QTRY_VERIFY2_WITH_TIMEOUT((said += program.readAllStandardError()).contains(expected), said.constData(),
+                              60000);
+    program.kill();
+    program.waitForFinished(10000);
+    // Nothing for "Installer vocal" to put in the user's folder but the model.
+    QVERIFY(!QFileInfo::exists(data + QStringLiteral("/libvosk.so")));
 }
 
 void TestStartup::answers_without_a_window_or_a_library_data()

@@ -136,20 +136,24 @@ private slots:
         QVERIFY(bonus->isVisible());
         w().select_video(heat);
         QVERIFY(bonus->isVisible());
-        QCOMPARE(bonus->text(), QStringLiteral("🎁 Bonus (2)"));
+        QCOMPARE(bonus->text(), QStringLiteral("🎁 Bonus (3)"));
         const QList<QAction*> entries = bonus->menu()->actions();
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("Bonus · Making of"));
-        QCOMPARE(entries.at(1)->text(), QStringLiteral("Bande-annonce · Heat (1995)-trailer"));
+        QCOMPARE(entries.size(), 3);
+        // The film's second part, kept out of the lists, is reached here.
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("Partie 2 · Heat (1995) - part2"));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Bonus · Making of"));
+        QCOMPARE(entries.at(2)->text(), QStringLiteral("Bande-annonce · Heat (1995)-trailer"));
 
         const QString alien_path = m_root + "/Films/Alien.1979.cd1.mp4";
         w().select_video(
             library->db().query_value("SELECT id FROM videos WHERE path = ?", {alien_path}).toLongLong());
-        QVERIFY(!bonus->isVisible());
+        QVERIFY(bonus->isVisible());
+        QCOMPARE(bonus->menu()->actions().size(), 1);
+        QCOMPARE(bonus->menu()->actions().at(0)->text(), QStringLiteral("Partie 2 · Alien.1979.cd2"));
 
         // An entry plays the extra.
         w().select_video(heat);
-        bonus->menu()->actions().at(1)->trigger();
+        bonus->menu()->actions().at(2)->trigger();
         QTRY_COMPARE(w().player_windows().size(), 1);
         auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
         QVERIFY(player);

@@ -58,8 +58,8 @@ public:
     QPushButton* protect_button() const { return m_protect_button; }   // "🔒 Protéger"
     QPushButton* shorts_button() const { return m_shorts_button; }     // "⚡ Shorts"
     QPushButton* surprise_button() const { return m_surprise_button; } // "🎲 Surprise"
-    // "🎁 Bonus (2)": the selected film's extras, one entry each in its menu; hidden when it
-    // has none.
+    // "🎁 Bonus (2)": the selected film's other parts and its extras, one entry each in its
+    // menu; hidden when it has none.
     QPushButton* bonus_button() const { return m_bonus_button; }
     QFrame* hero_preview_box() const { return m_hero_preview_box; }
     QStackedLayout* hero_stack() const { return m_hero_stack; } // page 0: poster, page 1: hero_video

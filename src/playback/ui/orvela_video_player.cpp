@@ -21,6 +21,7 @@
 #include "app/logging.h"
 #include "app/ui/dialog_service.h"
 #include "library/database.h"
+#include "library/video_rules.h"
 #include "library/episode_marks_store.h"
 #include "app/ui/window_placement.h"
 #include "media/ui/media_seeker.h"
@@ -507,6 +508,23 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+QString OrvelaVideoPlayer::remote_poster() const
+{
+    PlayerHost* host = m_host_link.host();
+    Database* db = host ? host->library() : nullptr;
+    const std::optional<qint64> id = video_id();
+    if (!db || !id) {
+        return QString();
+    }
+    try {
+        const std::optional<VideoRow> row = fetch_video_by_id(*db, *id);
+        return row ? row->text(QStringLiteral("poster_path")) : QString();
+    } catch (const DatabaseError& e) {
+        qCWarning(lc_playback) << "poster of video" << *id << "not read:" << e.message();
+        return QString();
+    }
 }
 
 } // namespace orvela

@@ -66,6 +66,8 @@ public:
 
     PlaybackSession* session() const { return m_session; }
     std::optional<qint64> video_id() const { return m_session->video_id(); }
+    // The video's poster, as the library has it, for the desktop's media controls.
+    QString remote_poster() const override;
     QString path() const { return m_session->path(); }
     QString title_text() const { return m_session->title(); }
     QList<qint64> playlist_ids() const { return m_session->playlist_ids(); }

@@ -14,6 +14,7 @@
 #include <QMediaPlayer>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -28,10 +29,10 @@ class TestHost : public test::FakePlayerHost {
 public:
     using FakePlayerHost::FakePlayerHost;
 
-    qint64 add(const QString& path)
+    qint64 add(const QString& path, const QString& poster = QString())
     {
-        db->execute(QStringLiteral("INSERT INTO videos (path, title) VALUES (?, ?)"),
-                    {path, QStringLiteral("Film")});
+        db->execute(QStringLiteral("INSERT INTO videos (path, title, poster_path) VALUES (?, ?, ?)"),
+                    {path, QStringLiteral("Film"), poster});
         return db->last_insert_id();
     }
 };
@@ -137,7 +138,8 @@ private slots:
         start_fixture(QStringLiteral("media-controls"));
         auto host = std::make_unique<TestHost>(m_calls);
         const QString first = copy(Clip::Mp4_70s, QStringLiteral("first.mp4"));
-        const qint64 a = host->add(first);
+        const QString poster = m_videos + QStringLiteral("/affiche.jpg");
+        const qint64 a = host->add(first, poster);
         const qint64 b = host->add(copy(Clip::Mp4_5s, QStringLiteral("second.mp4")));
         auto player = std::make_unique<OrvelaVideoPlayer>(first, QStringLiteral("Premier film"), host.get(),
                                                           a, QList<qint64>{a, b}, true);
@@ -149,6 +151,8 @@ private slots:
                                  kPlayTimeoutMs);
         QCOMPARE(controls.metadata().value(QStringLiteral("xesam:title")).toString(), player->remote_title());
         QVERIFY(!player->remote_title().isEmpty());
+        QCOMPARE(controls.metadata().value(QStringLiteral("mpris:artUrl")).toString(),
+                 QUrl::fromLocalFile(poster).toString());
 
         controls.player(QStringLiteral("PlayPause"));
         QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PausedState,
