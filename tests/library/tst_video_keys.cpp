@@ -305,24 +305,38 @@ void TestVideoKeys::search_finds_what_the_column_search_finds()
             // and episode.
             QStringList clauses;
             QVariantList params;
-            const QStringList words =
-                search_fold(search.trimmed()).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+            // Split where the folded text has spaces, each word once. A text may fold to spaces
+            // alone ("¨" decomposes to a space and a mark): it narrows nothing.
+            QStringList words;
+            QString piece;
+            for (const QChar c : search_fold(search.trimmed()) + QLatin1Char(' ')) {
+                if (!c.isSpace()) {
+                    piece += c;
+                } else if (!piece.isEmpty()) {
+                    if (!words.contains(piece)) {
+                        words << piece;
+                    }
+                    piece.clear();
+                }
+            }
             for (const QString& word : words) {
                 params << QVariantList(8, QLatin1Char('%') + word + QLatin1Char('%'));
                 const QRegularExpressionMatch episode =
-                    QRegularExpression("^s(\\d{1,3})e(\\d{1,4})$").match(word);
+                    QRegularExpression("^(?:s(\\d{1,3})e|(\\d{1,3})x)(\\d{1,4})$").match(word);
                 if (episode.hasMatch()) {
                     clauses << "(" + column_search + " OR (season = ? AND episode = ?))";
-                    params << episode.captured(1).toInt() << episode.captured(2).toInt();
+                    const QString season =
+                        episode.captured(1).isEmpty() ? episode.captured(2) : episode.captured(1);
+                    params << season.toInt() << episode.captured(3).toInt();
                 } else {
                     clauses << column_search;
                 }
             }
             const QString order = section_order_sql(find_section(state.active_filter)->order);
             const QString reference_sql =
-                "SELECT * FROM videos WHERE " + clauses.join(" AND ") +
-                " AND COALESCE(protected, 0) = " + (state.protected_unlocked ? "1" : "0") + order +
-                " LIMIT ?";
+                "SELECT * FROM videos WHERE " +
+                (clauses.isEmpty() ? QString() : clauses.join(" AND ") + " AND ") +
+                "COALESCE(protected, 0) = " + (state.protected_unlocked ? "1" : "0") + order + " LIMIT ?";
             params << effective_display_limit(state.display_limit) + 1;
             const IdList expected =
                 search.trimmed().isEmpty() ? IdList{} : ids_of(db.query_rows(reference_sql, params));
