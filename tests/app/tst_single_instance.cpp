@@ -2,6 +2,7 @@
 #include "app/process_launcher.h"
 #include "library/database.h"
 #include "support/test_clips.h"
+#include "support/program_copy.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -20,20 +21,6 @@ namespace {
 
 // Long enough for a loaded machine to start the program and play a clip.
 constexpr int kWaitMs = 60000;
-
-// A copy of the program in a fresh folder: that folder is its library's.
-QString install_program(const QString& name)
-{
-    const QString dir = test::sandbox_root() + QStringLiteral("/one-program/") + name;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    const QString exe = dir + QStringLiteral("/orvela_video_rozir");
-    if (!QFile::copy(QStringLiteral(ORVELA_APP_EXE), exe)) {
-        return {};
-    }
-    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return exe;
-}
 
 // The program as a desktop runs it, with the start-up steps it reports on its error stream.
 class Program {
@@ -133,7 +120,8 @@ void TestSingleInstance::later_start_hands_over()
     QFETCH(bool, relative);
     QFETCH(QString, video);
     QFETCH(int, plays);
-    const QString exe = install_program(QString::fromLatin1(QTest::currentDataTag()).left(12).simplified());
+    const QString exe = test::install_program_copy(
+        QStringLiteral("one-program"), QString::fromLatin1(QTest::currentDataTag()).left(12).simplified());
     QVERIFY(!exe.isEmpty());
     const QString library = QFileInfo(exe).absolutePath() + QStringLiteral("/orvela_video_qt.sqlite3");
     const QString media = test::sandbox_root() + QStringLiteral("/one-program-media");
@@ -163,7 +151,7 @@ void TestSingleInstance::later_start_hands_over()
 
 void TestSingleInstance::starts_at_once_open_the_library_once()
 {
-    const QString exe = install_program(QStringLiteral("at-once"));
+    const QString exe = test::install_program_copy(QStringLiteral("one-program"), QStringLiteral("at-once"));
     QVERIFY(!exe.isEmpty());
     std::vector<std::unique_ptr<Program>> starts;
     for (int i = 0; i < 4; ++i) {
@@ -194,7 +182,8 @@ void TestSingleInstance::starts_at_once_open_the_library_once()
 
 void TestSingleInstance::start_after_a_killed_one_takes_the_library()
 {
-    const QString exe = install_program(QStringLiteral("after-kill"));
+    const QString exe =
+        test::install_program_copy(QStringLiteral("one-program"), QStringLiteral("after-kill"));
     QVERIFY(!exe.isEmpty());
     {
         Program killed(exe, {});

@@ -4,6 +4,7 @@
 #include "library/library_schema.h"
 #include "library/library_writer_lock.h"
 #include "support/test_clips.h"
+#include "support/program_copy.h"
 #include "support/test_environment.h"
 #include "support/unwritable_place.h"
 
@@ -20,20 +21,6 @@
 using namespace orvela;
 
 namespace {
-
-// A copy of the program in a fresh folder: that folder is its application folder.
-QString install_program(const QString& name)
-{
-    const QString dir = test::sandbox_root() + QStringLiteral("/installs/") + name;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    const QString exe = dir + QStringLiteral("/orvela_video_rozir");
-    if (!QFile::copy(QStringLiteral(ORVELA_APP_EXE), exe)) {
-        return {};
-    }
-    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return exe;
-}
 
 ProcessResult run_program(const QString& exe, double seconds, const QStringList& arguments = {})
 {
@@ -95,7 +82,7 @@ private slots:
 
 void TestStartup::first_run_creates_its_files()
 {
-    const QString exe = install_program(QStringLiteral("first-run"));
+    const QString exe = test::install_program_copy(QStringLiteral("installs"), QStringLiteral("first-run"));
     QVERIFY(!exe.isEmpty());
     // The program runs until its window is closed; it is stopped at the time limit.
     const ProcessResult result = run_program(exe, 4);
@@ -110,7 +97,7 @@ void TestStartup::first_run_creates_its_files()
 
 void TestStartup::log_recipe_shows_each_step()
 {
-    const QString exe = install_program(QStringLiteral("log-recipe"));
+    const QString exe = test::install_program_copy(QStringLiteral("installs"), QStringLiteral("log-recipe"));
     QVERIFY(!exe.isEmpty());
     const QString media = test::sandbox_root() + QStringLiteral("/log-recipe-media");
     QVERIFY(QDir().mkpath(media + "/Dossier"));
@@ -199,7 +186,7 @@ void TestStartup::answers_without_a_window_or_a_library()
     QFETCH(int, exit_code);
     QFETCH(bool, on_stdout);
     QFETCH(QString, says);
-    const QString exe = install_program(QStringLiteral("answers"));
+    const QString exe = test::install_program_copy(QStringLiteral("installs"), QStringLiteral("answers"));
     QVERIFY(!exe.isEmpty());
     ProcessResult result;
     {
@@ -235,8 +222,9 @@ void TestStartup::data_goes_to_the_users_folder()
 {
     QFETCH(bool, read_only);
     QFETCH(bool, installed);
-    const QString exe =
-        install_program(read_only ? QStringLiteral("read-only") : QStringLiteral("installed-writable"));
+    const QString exe = test::install_program_copy(QStringLiteral("installs"),
+                                                   read_only ? QStringLiteral("read-only")
+                                                             : QStringLiteral("installed-writable"));
     QVERIFY(!exe.isEmpty());
     const QString dir = QFileInfo(exe).absolutePath();
     const QString helpers = dir + QStringLiteral("/../libexec/orvela-video-rozir");
@@ -292,7 +280,7 @@ void TestStartup::refused_starts()
 {
     QFETCH(QString, kind);
     QFETCH(QString, named);
-    const QString exe = install_program(kind);
+    const QString exe = test::install_program_copy(QStringLiteral("installs"), kind);
     QVERIFY(!exe.isEmpty());
     const QString target = QFileInfo(exe).absolutePath() + "/" + named;
     QFile file(target);
@@ -325,7 +313,8 @@ void TestStartup::unwritable_library_stops_start_up()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString exe = install_program(QStringLiteral("unwritable-") + kind);
+    const QString exe =
+        test::install_program_copy(QStringLiteral("installs"), QStringLiteral("unwritable-") + kind);
     QVERIFY(!exe.isEmpty());
     const QString dir = QFileInfo(exe).absolutePath();
     QVERIFY(QDir().mkpath(dir + "/video_previews"));
@@ -364,7 +353,8 @@ void TestStartup::unwritable_library_stops_start_up()
 
 void TestStartup::a_second_program_reads_and_writes_nothing()
 {
-    const QString exe = install_program(QStringLiteral("second-program"));
+    const QString exe =
+        test::install_program_copy(QStringLiteral("installs"), QStringLiteral("second-program"));
     QVERIFY(!exe.isEmpty());
     const QString dir = QFileInfo(exe).absolutePath();
     const QString library = dir + "/orvela_video_qt.sqlite3";

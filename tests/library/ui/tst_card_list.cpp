@@ -11,6 +11,7 @@
 #include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
+#include "support/image_compare.h"
 #include "support/library_fixture.h"
 #include "support/test_environment.h"
 
@@ -40,27 +41,6 @@ public:
     double progress_ratio_for_row(const VideoRow&) override { return 0.4; }
     QString orvela_score_label_for_row(const VideoRow&) override { return QStringLiteral("💜 87%"); }
 };
-
-// The largest difference of one channel between two images of the same size, or 256 when
-// their sizes differ.
-int largest_difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return 256;
-    }
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            largest = std::max({largest, qAbs(qRed(p[col]) - qRed(q[col])),
-                                qAbs(qGreen(p[col]) - qGreen(q[col])), qAbs(qBlue(p[col]) - qBlue(q[col]))});
-        }
-    }
-    return largest;
-}
 
 constexpr int kMargin = 48;
 const QColor kPage("#0f0f10");
@@ -267,7 +247,7 @@ void TestCardList::faces_match_the_card_widget()
 
     const QImage expected = widget_card(row, answers, size, hovered, selected);
     const QImage actual = painted_card(delegate, model.index(0), size, hovered);
-    const int difference = largest_difference(expected, actual);
+    const int difference = test::largest_channel_difference(expected, actual, false);
     if (difference > 2) {
         expected.save(QDir::temp().filePath(QStringLiteral("card_expected.png")));
         actual.save(QDir::temp().filePath(QStringLiteral("card_actual.png")));

@@ -10,6 +10,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/video_row.h"
+#include "support/image_compare.h"
 #include "support/library_fixture.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -131,28 +132,6 @@ QPushButton* find_button(const QWidget& card, const QString& text)
         }
     }
     return nullptr;
-}
-
-// The largest difference of one channel between two images of the same size, or 256 when
-// their sizes differ.
-int largest_difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return 256;
-    }
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            largest =
-                std::max({largest, qAbs(qRed(p[col]) - qRed(q[col])), qAbs(qGreen(p[col]) - qGreen(q[col])),
-                          qAbs(qBlue(p[col]) - qBlue(q[col])), qAbs(qAlpha(p[col]) - qAlpha(q[col]))});
-        }
-    }
-    return largest;
 }
 
 // A page-coloured host with room for a card's shadow on every side.
@@ -1244,10 +1223,10 @@ void TestVideoCard::kept_shadow_looks_like_the_toolkits()
     // Within one level of 255 of the toolkit's picture, from the picture just blurred and from
     // the kept one (the card is then painted straight onto the window instead of through a
     // picture of its own, which rounds the edge pixels of its rounded corners differently).
-    QVERIFY2(largest_difference(first, toolkit) <= 1,
-             qPrintable(QString::number(largest_difference(first, toolkit))));
-    QVERIFY2(largest_difference(second, toolkit) <= 1,
-             qPrintable(QString::number(largest_difference(second, toolkit))));
+    QVERIFY2(test::largest_channel_difference(first, toolkit, true) <= 1,
+             qPrintable(QString::number(test::largest_channel_difference(first, toolkit, true))));
+    QVERIFY2(test::largest_channel_difference(second, toolkit, true) <= 1,
+             qPrintable(QString::number(test::largest_channel_difference(second, toolkit, true))));
 }
 
 void TestVideoCard::press_selects_double_click_plays()
