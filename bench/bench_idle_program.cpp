@@ -13,6 +13,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "library/ui/folder_scan_runner.h"
+#include "media/ui/playback_surface.h"
 #include "support/scan_wait.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/test_clips.h"
@@ -78,6 +79,8 @@ int run_child(int argc, char** argv, const QString& app_dir, int idle_seconds)
     setup_database(*conn);
 
     QApplication app(argc, argv);
+    // As the program starts its media framework.
+    PlaybackSurface::start_media_framework();
     install_qt_french_translations(app);
     apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
