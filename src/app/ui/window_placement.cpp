@@ -65,7 +65,8 @@ private:
             const QRect inner = m_window->geometry();
             const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
-            if (frame != kExpectedFrame) {
+            // No margins yet means the window manager has not framed it: the estimate stays.
+            if (!frame.isNull() && frame != kExpectedFrame) {
                 fit(m_window, m_wanted, m_screen->availableGeometry(), frame);
             }
         }
