@@ -13,6 +13,7 @@
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
@@ -264,7 +265,14 @@ QImage FrameConverter::convert(QVideoFrame frame, const QSize& size)
 
     FramePtr source(av_frame_alloc());
     FramePtr target(av_frame_alloc());
-    QImage picture(stored, QImage::Format_RGB32);
+    // libswscale's vector code may write a little past a row's end and wants aligned rows:
+    // the picture's rows are 64-byte aligned and its buffer has room beyond the last one.
+    const qsizetype stride = (qsizetype(stored.width()) * 4 + 63) & ~qsizetype(63);
+    auto* buffer = static_cast<uchar*>(av_malloc(size_t(stride * stored.height() + 64)));
+    QImage picture = buffer ? QImage(
+                                  buffer, stored.width(), stored.height(), stride, QImage::Format_RGB32,
+                                  [](void* data) { av_free(data); }, buffer)
+                            : QImage();
     bool done = false;
     if (source && target && !picture.isNull()) {
         source->format = source_format;

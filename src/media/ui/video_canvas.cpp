@@ -84,7 +84,10 @@ VideoCanvas::VideoCanvas(QWidget* parent) : QWidget(parent), m_converter(std::ma
 VideoCanvas::~VideoCanvas()
 {
     m_waiting.reset();
-    m_conversion->waitForFinished();
+    // Every conversion, not only the newest one the watcher follows, ends before the converter
+    // goes: one still queued would otherwise run on a freed converter.
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
 void VideoCanvas::set_pixel_aspect(double ratio)
