@@ -4,8 +4,9 @@
 // line every 4 s) is read as the player reads it when the track is chosen half-way through:
 //   stretch  the two minutes around the position (what shows first)
 //   whole    the whole track, one pass over the film (what showed first before the stretch)
-// each with an empty cache, three runs, the median printed, then
-//   "subtitles: first lines after X ms (stretch), whole track after Y ms".
+// each with an empty cache, three runs, the median printed, with the film's pages first put out
+// of the system's memory (a film not played lately, read from the disk) and then kept there,
+// then "subtitles: first lines after X ms (stretch), whole track after Y ms" for the former.
 // It measures; it fails nothing. The film stays in the bench data folder (about 1.8 GB);
 // delete it once measured.
 #include "bench_support.h"
@@ -22,6 +23,9 @@
 
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace orvela;
 
@@ -94,6 +98,16 @@ QString make_film(const QString& dir)
     return made ? film : QString();
 }
 
+// Puts the file's pages out of the page cache (only this file's, and only clean ones).
+void forget_pages(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,32 +125,42 @@ int main(int argc, char** argv)
     const qint64 position = qint64(kFilmMinutes) * 60 * 1000 / 2;
     double stretch_ms = 0.0;
     double whole_ms = 0.0;
-    for (const auto& [codec, index] : {std::pair{"subrip", 1}, std::pair{"ass", 2}}) {
-        SubtitleTrack track;
-        track.source = SubtitleTrack::Source::Embedded;
-        track.path = film;
-        track.stream_index = index;
-        track.codec = QString::fromLatin1(codec);
-        std::vector<double> stretch, whole;
-        int shown = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            QTemporaryDir cache;
-            QElapsedTimer timer;
-            timer.start();
-            const LoadedSubtitles first = load_subtitle_stretch(track, position - 10000, cache.path());
-            stretch.push_back(double(timer.nsecsElapsed()) / 1e6);
-            shown = int(first.cues.size());
-            timer.restart();
-            const LoadedSubtitles all = load_subtitle_track(track, cache.path());
-            whole.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (!all.readable) {
-                std::printf("subtitles: %s track not read\n", codec);
+    for (const bool cold : {true, false}) {
+        for (const auto& [codec, index] : {std::pair{"subrip", 1}, std::pair{"ass", 2}}) {
+            SubtitleTrack track;
+            track.source = SubtitleTrack::Source::Embedded;
+            track.path = film;
+            track.stream_index = index;
+            track.codec = QString::fromLatin1(codec);
+            std::vector<double> stretch, whole;
+            int shown = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                QTemporaryDir cache;
+                if (cold) {
+                    forget_pages(film);
+                }
+                QElapsedTimer timer;
+                timer.start();
+                const LoadedSubtitles first = load_subtitle_stretch(track, position - 10000, cache.path());
+                stretch.push_back(double(timer.nsecsElapsed()) / 1e6);
+                shown = int(first.cues.size());
+                if (cold) {
+                    forget_pages(film);
+                }
+                timer.restart();
+                const LoadedSubtitles all = load_subtitle_track(track, cache.path());
+                whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (!all.readable) {
+                    std::printf("subtitles: %s track not read\n", codec);
+                }
+            }
+            std::printf("%-5s %-8s stretch %7.0f ms (%d lines)   whole %7.0f ms\n", cold ? "disk" : "cache",
+                        codec, bench::median(stretch), shown, bench::median(whole));
+            if (cold) {
+                stretch_ms = std::max(stretch_ms, bench::median(stretch));
+                whole_ms = std::max(whole_ms, bench::median(whole));
             }
         }
-        std::printf("%-8s stretch %7.0f ms (%d lines)   whole %7.0f ms\n", codec, bench::median(stretch),
-                    shown, bench::median(whole));
-        stretch_ms = std::max(stretch_ms, bench::median(stretch));
-        whole_ms = std::max(whole_ms, bench::median(whole));
     }
     std::printf("subtitles: first lines after %.0f ms (stretch), whole track after %.0f ms\n", stretch_ms,
                 whole_ms);

@@ -237,8 +237,10 @@ LoadedSubtitles load_subtitle_stretch(const SubtitleTrack& track, qint64 from_ms
     const QString cues = base + QStringLiteral(".vtt");
     const QString script = base + QStringLiteral(".ass");
     // Seeking before the input goes through the file's index; the stream's own times are kept,
-    // and each output ends after the stretch (a limit on the input would not hold with them).
-    const QStringList length{QStringLiteral("-t"), QString::number(SUBTITLE_STRETCH_MS / 1000.0, 'f', 3)};
+    // and each output ends at the stretch's end, a time of the film then (a limit on the input
+    // does not hold for subtitles, and a length on the output counts from the film's start).
+    const QStringList length{QStringLiteral("-to"),
+                             QString::number((from + SUBTITLE_STRETCH_MS) / 1000.0, 'f', 3)};
     QList<FfmpegOutput> outputs{{webvtt_of(stream_map(track)) + length, cues}};
     const bool styled = subtitle_track_is_styled(track);
     if (styled) {

@@ -150,6 +150,9 @@ private slots:
             << "srt" << qint64(30000) << QStringList{"Au milieu"} << qint64(40000);
         QTest::newRow("ass, further on")
             << "ass" << qint64(30000) << QStringList{"Au milieu"} << qint64(40000);
+        // Past the stretch's length from the film's start: its end is a time of the film.
+        QTest::newRow("ass, late") << "ass" << qint64(90000) << QStringList{"Bien plus tard"}
+                                   << qint64(200000);
     }
 
     // A film of four minutes with lines at 5 s, 40 s and 3 min 20: a stretch read from a
@@ -207,8 +210,11 @@ private slots:
         QCOMPARE(stretch.covered_to_ms, from_ms + SUBTITLE_STRETCH_MS);
         QCOMPARE(texts(stretch.cues), expected);
         QCOMPARE(stretch.cues.first().start_ms, first_start_ms);
-        QCOMPARE(stretch.styled_script.contains("Au milieu"), codec == QLatin1String("ass"));
-        QVERIFY(!stretch.styled_script.contains("Bien plus tard"));
+        for (const QString& line :
+             {QStringLiteral("Au début"), QStringLiteral("Au milieu"), QStringLiteral("Bien plus tard")}) {
+            QCOMPARE(stretch.styled_script.contains(line.toUtf8()),
+                     codec == QLatin1String("ass") && expected.contains(line));
+        }
         QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{});
         QVERIFY(subtitle_track_needs_pass(track, cache));
 
