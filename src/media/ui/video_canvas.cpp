@@ -83,6 +83,13 @@ VideoCanvas::VideoCanvas(QWidget* parent) : QWidget(parent), m_converter(std::ma
 
 VideoCanvas::~VideoCanvas()
 {
+    // The sink goes first, while the canvas is whole. Left to the widget's own teardown of its
+    // children, it would go after the members: a player still drawing into it stops when it
+    // goes, and hands it an empty frame that reached take_frame() on a canvas half torn down,
+    // freeing its picture a second time.
+    disconnect(m_sink, nullptr, this, nullptr);
+    delete m_sink;
+    m_sink = nullptr;
     m_waiting.reset();
     // Every conversion, not only the newest one the watcher follows, ends before the converter
     // goes: one still queued would otherwise run on a freed converter.

@@ -103,6 +103,19 @@ void send_mouse_move_to(QObject* target)
     QCoreApplication::sendEvent(target, &move);
 }
 
+// The seeks still wait for a seekable media and keep their order: only the moment given to
+// the media before each step is shorter. An end just after a switch keeps its full guard
+// unless a test asks otherwise, the real media's late report needing it.
+PlaybackSession::Delays
+test_delays(int changing_media_guard_ms = PlaybackSession::Delays{}.changing_media_guard_ms)
+{
+    return {.opening_seek_to_zero_ms = 120,
+            .switch_seek_ms = 130,
+            .resume_seek_ms = 130,
+            .changing_media_guard_ms = changing_media_guard_ms,
+            .next_video_ms = kNextVideoMs};
+}
+
 } // namespace
 
 class TestOrvelaVideoPlayer : public QObject, private test::PlayerFixture {
@@ -133,13 +146,7 @@ private slots:
     {
         DialogService::set_instance(&m_dialogs);
         check_headless_playback(kPlayTimeoutMs);
-        // The seeks still wait for a seekable media and keep their order: only the moment
-        // given to the media before each step is shorter. An end just after a switch keeps
-        // its full guard, the real media's late report needing it.
-        PlaybackSession::set_default_delays({.opening_seek_to_zero_ms = 120,
-                                             .switch_seek_ms = 130,
-                                             .resume_seek_ms = 130,
-                                             .next_video_ms = kNextVideoMs});
+        PlaybackSession::set_default_delays(test_delays());
     }
 
     void init()
@@ -343,6 +350,10 @@ private slots:
         const QString second = copy(Clip::Mp4_5s, QStringLiteral("second.mp4"));
         const qint64 a = m_host->add(first, QStringLiteral("Premier"));
         const qint64 b = m_host->add(second, QStringLiteral("Second"));
+        // A guard long enough for the seek to the end and its report to land inside it on a
+        // loaded machine (two cores shared by a dozen players), short of the wait for its end.
+        PlaybackSession::set_default_delays(test_delays(kLoadTimeoutMs / 3));
+        const auto restore = qScopeGuard([] { PlaybackSession::set_default_delays(test_delays()); });
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
 
