@@ -450,6 +450,9 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     // On the page, the one real card over the card under the pointer.
     if (w.shown_view() == w.video_grid()) {
         QVERIFY(test::hover_page_card(w, 0));
+    } else {
+        QVERIFY(!test::home_lines(w).isEmpty());
+        QVERIFY(test::hover_card(test::home_lines(w).first(), 0));
     }
     const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
