@@ -51,7 +51,7 @@ struct DownloadLimits {
     qint64 max_bytes = qint64(100) * 1024 * 1024;
     // Fewer than min_progress_bytes received in any stall_ms ends the download as too slow:
     // a server that has stopped, or one that sends a byte now and then.
-    int stall_ms = 60000;
+    int stall_ms = 90000;
     qint64 min_progress_bytes = 16 * 1024;
     // The whole transfer, connection included.
     int total_ms = 30 * 60 * 1000;
