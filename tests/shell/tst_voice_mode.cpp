@@ -238,7 +238,7 @@ void TestVoiceMode::commands_on_the_window()
     open_browser();
     w().top_bar()->search()->setText(QStringLiteral("avant"));
     w().side_bar()->status()->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
     w().voice_control()->handle_voice_command(phrase);
@@ -247,7 +247,7 @@ void TestVoiceMode::commands_on_the_window()
         QCOMPARE(w().side_bar()->status()->text(), status);
     }
     QCOMPARE(w().top_bar()->search()->text(), search_after);
-    QCOMPARE(w().browse_state().active_filter, filter_after);
+    QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(w().search_reload_timer()->isActive());
