@@ -93,18 +93,21 @@ public:
     // cancelled, and no queued phrase runs any more.
     void shut_down();
 
-    VoiceQueue voice_queue;
-    std::shared_ptr<SpeechModel> voice_model;
-    std::unique_ptr<VoiceListener> voice_thread;
+    // Where the listener thread and PortAudio's audio thread leave what they heard.
+    VoiceQueue& queue() { return m_queue; }
+    // The listener of the current listening session, or null.
+    const VoiceListener* listener() const { return m_listener.get(); }
 
-    // Fixed for the process: components installed meanwhile are used after a restart.
-    bool voice_available;
-    // The model archive's address (its host is a setting; tests point it at a local server).
-    QUrl model_url;
-    int download_timeout_ms = 90000;
-    double installer_timeout_seconds = 900.0;
+    // Whether the speech components are there: found at start-up, fixed for the process
+    // (components installed meanwhile are used after a restart), unless set here.
+    bool available() const { return m_available; }
+    void set_available(bool available) { m_available = available; }
+    // The model archive's address (its host is a setting; tests point it at a local server)
+    // and how long its download may stall.
+    void set_model_url(const QUrl& url) { m_model_url = url; }
+    void set_download_timeout_ms(int timeout_ms) { m_download_timeout_ms = timeout_ms; }
     // Loads a model from its folder; Vosk beside the executable unless replaced.
-    ModelLoader load_model;
+    void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
@@ -135,6 +138,14 @@ private:
     void set_button_active(bool active);
     void set_status(const QString& text);
 
+    VoiceQueue m_queue;
+    std::shared_ptr<SpeechModel> m_model;
+    std::unique_ptr<VoiceListener> m_listener;
+    bool m_available;
+    QUrl m_model_url;
+    int m_download_timeout_ms = 90000;
+    double m_installer_timeout_seconds = 900.0;
+    ModelLoader m_load_model;
     VoiceHost& m_host;
     std::atomic_bool& m_voice_enabled;
     const QStringList& m_wake_variants;
