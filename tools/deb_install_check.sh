@@ -319,7 +319,10 @@ snapshot "$root/tmp/purged.list"
 added="$(LC_ALL=C comm -13 "$root/tmp/installed.list" "$root/tmp/purged.list")"
 [ -z "$added" ] || fail "paths that the purge added: $added"
 removed="$(LC_ALL=C comm -23 "$root/tmp/installed.list" "$root/tmp/purged.list")"
-foreign="$(LC_ALL=C comm -23 <(printf '%s\n' "$removed" | sed '/^$/d') "$root/tmp/package.list")"
+# The icon theme's cache is the system's index of the installed icons, rebuilt by a trigger:
+# with the package's icons gone it may go too.
+foreign="$(LC_ALL=C comm -23 <(printf '%s\n' "$removed" | sed '/^$/d') "$root/tmp/package.list" |
+  grep -v '^/usr/share/icons/[^/]*/icon-theme\.cache$' || true)"
 [ -z "$foreign" ] || fail "the purge took away paths that were not the package's: $foreign"
 left="$(grep -i orvela "$root/tmp/purged.list" || true)"
 [ -z "$left" ] || fail "left after the purge: $left"
@@ -330,4 +333,5 @@ say "purged: $(printf '%s\n' "$removed" | sed '/^$/d' | wc -l) paths gone, all o
 say "$(in_root apt-get -s autoremove | grep -c '^Remv ') dependencies now unused, for apt autoremove"
 if [ -d "$data" ]; then say "the user's library stays in ~/.local/share/$package (a purge never touches a home)"; fi
 
+say "took ${SECONDS} s"
 say "OK: built, installed with apt (dependencies from the mirror, no recommends), program, menu entry, metadata, icons, manual page, licence and speech library in place; --version/--help print and exit; the Exec line starts the program as an ordinary user with private data in ~/.local/share/$package; a second start hands over its file; apt purge leaves nothing"
