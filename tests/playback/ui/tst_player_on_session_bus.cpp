@@ -164,13 +164,14 @@ private slots:
             {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/orvela/VideoRozir/current"))),
              qlonglong(20000000)});
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->player()->position() - 20000) < 1500, kPlayTimeoutMs);
-        // A seek lands on a key frame, up to 1.5 s before the point asked: Seek goes 10 s on from
-        // where the first one landed, within the same margin.
         const qint64 landed = player->player()->position();
         controls.player(QStringLiteral("Seek"), {qlonglong(10000000)});
-        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= landed + 8500, kPlayTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(controls.property(QStringLiteral("Position")).toLongLong() >=
-                                     (landed + 8500) * 1000,
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            player->player()->position() >= 28500,
+            qPrintable(
+                QStringLiteral("landed at %1, then at %2").arg(landed).arg(player->player()->position())),
+            kPlayTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controls.property(QStringLiteral("Position")).toLongLong() >= 28500000,
                                  kPlayTimeoutMs);
 
         controls.player(QStringLiteral("Next"));
