@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 using namespace orvela;
@@ -13,15 +12,15 @@ using namespace orvela;
 namespace {
 
 // Two players' moves, in order: "a+" player a plays, "b-" player b pauses or ends, "wait" waits
-// for the desktop to answer (calls() counts what it was asked).
-void apply(ScreenSaverInhibitor& inhibitor, const QStringList& moves, const std::function<int()>& calls)
+// for the desktop's answer to reach the program (answered spies on its changed()).
+void apply(ScreenSaverInhibitor& inhibitor, const QStringList& moves, QSignalSpy& answered)
 {
     static const char a = 0;
     static const char b = 0;
     for (const QString& move : moves) {
         if (move == QLatin1String("wait")) {
-            const int answered = calls();
-            QTRY_VERIFY(calls() > answered || !inhibitor.inhibiting());
+            const qsizetype before = answered.size();
+            QTRY_VERIFY(answered.size() > before);
             continue;
         }
         const void* owner = move.startsWith(QLatin1Char('a')) ? static_cast<const void*>(&a) : &b;
@@ -85,7 +84,7 @@ void TestScreenSaverInhibitor::held_off_while_something_plays()
     {
         ScreenSaverInhibitor inhibitor(m_bus->connect_as(QStringLiteral("program ") + tag));
         QSignalSpy answered(&inhibitor, &ScreenSaverInhibitor::changed);
-        apply(inhibitor, moves, [&fake] { return fake.inhibits + fake.releases; });
+        apply(inhibitor, moves, answered);
         QCOMPARE(inhibitor.inhibiting(), held);
         QTRY_COMPARE(fake.inhibits, inhibits);
         QTRY_COMPARE(fake.active.size(), held ? 1 : 0);
@@ -141,7 +140,8 @@ void TestScreenSaverInhibitor::held_off_through_the_portal_when_it_is_there()
     {
         const QDBusConnection program = m_bus->connect_as(QStringLiteral("portal program ") + tag);
         ScreenSaverInhibitor inhibitor(program);
-        apply(inhibitor, moves, [&portal] { return portal.inhibits + portal.closes; });
+        QSignalSpy answered(&inhibitor, &ScreenSaverInhibitor::changed);
+        apply(inhibitor, moves, answered);
         QCOMPARE(inhibitor.inhibiting(), held);
         QTRY_COMPARE(portal.inhibits, inhibits);
         QTRY_COMPARE(portal.active.size(), held ? 1 : 0);
