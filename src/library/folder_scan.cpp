@@ -57,18 +57,20 @@ const char* const kMovePath = "UPDATE videos SET path = ? WHERE id = ?";
 const char* const kForgetStamp = "DELETE FROM scan_file_stamps WHERE path = ?";
 const char* const kStoreFileFacts =
     "INSERT INTO video_files (id, content_key, original_title, extra_kind, extra_owner, part_group, "
-    "part_number, "
-    "hidden) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET content_key = "
-    "excluded.content_key, "
-    "original_title = excluded.original_title, extra_kind = excluded.extra_kind, extra_owner = "
-    "excluded.extra_owner, part_group = excluded.part_group, part_number = excluded.part_number, hidden = "
-    "excluded.hidden";
+    "part_number, hidden, file_duration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+    "content_key = excluded.content_key, original_title = excluded.original_title, extra_kind = "
+    "excluded.extra_kind, extra_owner = excluded.extra_owner, part_group = excluded.part_group, part_number "
+    "= excluded.part_number, hidden = excluded.hidden, file_duration = excluded.file_duration";
 // An extra is left out; of a film's parts, all but the lowest number (the oldest row first).
 const char* const kRefreshListed =
     "UPDATE video_files SET hidden = CASE WHEN extra_kind IS NOT NULL THEN 1 WHEN part_group IS NOT NULL AND "
     "EXISTS (SELECT 1 FROM video_files g WHERE g.part_group = video_files.part_group AND (g.part_number < "
     "video_files.part_number OR (g.part_number = video_files.part_number AND g.id < video_files.id))) THEN 1 "
     "ELSE 0 END WHERE extra_kind IS NOT NULL OR part_group IS NOT NULL OR hidden = 1";
+
+// The hidden rows are few: the partial index holds only them.
+const char* const kSelectAttached =
+    "SELECT v.path AS path FROM video_files f JOIN videos v ON v.id = f.id WHERE f.hidden = 1";
 
 #ifdef Q_OS_UNIX
 #ifdef PATH_MAX
@@ -466,20 +468,32 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
                {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
                 or_null(file.extra_owner), or_null(file.part_group),
                 file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
-                file.extra_kind.isEmpty() ? 0 : 1});
+                file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
     return stored;
 }
 
 void refresh_listed_videos(Database& db)
 {
     db.exec(QString::fromLatin1(kRefreshListed));
+    refresh_film_durations(db);
 }
 
-QString scan_summary_text(int added, int updated, int unchanged)
+QSet<QString> fetch_attached_paths(Database& db)
+{
+    QSet<QString> paths;
+    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectAttached))) {
+        paths.insert(row.path());
+    }
+    return paths;
+}
+
+QString scan_summary_text(int added, int updated, int unchanged, int attached)
 {
     // Files found as they were are not updates: a line of their own, when there are some.
-    const QString kept =
-        unchanged > 0 ? QStringLiteral("\n%1 vidéo(s) inchangée(s)").arg(unchanged) : QString();
+    QString kept = unchanged > 0 ? QStringLiteral("\n%1 vidéo(s) inchangée(s)").arg(unchanged) : QString();
+    if (attached > 0) {
+        kept += QStringLiteral("\n%1 bonus ou partie(s) rangé(s) sous leur film").arg(attached);
+    }
     return QStringLiteral("%1 vidéo(s) ajoutée(s)\n%2 vidéo(s) mise(s) à jour%3\n\n"
                           "Les vidéos de moins d\u2019une minute apparaîtront dans \u26A1 Shorts.")
         .arg(added)

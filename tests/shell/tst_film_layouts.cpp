@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -8,7 +9,13 @@
 #include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "dashboard/recommendation_queries.h"
+#include "actions/library_diagnosis.h"
+#include "dashboard/library_stats.h"
+#include "dashboard/ui/stat_card.h"
 #include "library/extras_and_parts.h"
+#include "library/folder_scan.h"
+#include "library/library_schema.h"
+#include "library/video_rules.h"
 #include "library/ui/folder_scan_runner.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_video_player.h"
@@ -64,7 +71,10 @@ private slots:
         QVERIFY(copy_clip(Clip::Mp4_NoAudio, root + "/Films/Ronin (1998)-sample.mp4"));
         QVERIFY(copy_clip(Clip::Mp4_5s, root + "/Trailers/Alien-trailer.mp4"));
         FolderScanRunner runner;
-        QCOMPARE(test::run_scan(runner, library->db(), root).added, 9);
+        const FolderScanRunner::Outcome outcome = test::run_scan(runner, library->db(), root);
+        // Four videos as the lists show them; the five extras and second parts are their films'.
+        QCOMPARE(outcome.added, 4);
+        QCOMPARE(outcome.attached, 5);
     }
 
     void cleanup() { close_library(); }
@@ -93,6 +103,109 @@ private slots:
         FolderScanRunner runner;
         QCOMPARE(test::run_scan(runner, db, m_root).added, 0);
         QCOMPARE(file_names(fetch_rows(db, section("all"))), listed);
+    }
+
+    // A film cut in parts lasts as long as its parts together: its row (the one every list and
+    // the hero panel show) holds the sum, its parts keep their own lengths, and a rescan keeps
+    // it so.
+    void a_split_film_lasts_as_long_as_its_parts()
+    {
+        Database& db = library->db();
+        const VideoRow heat = fetch_rows(db, section("all", "heat")).first();
+        const QList<FilmPart> parts = fetch_film_parts(db, heat.id());
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).id, heat.id());
+        QCOMPARE(QFileInfo(parts.at(1).path).fileName(), QStringLiteral("Heat (1995) - part2.mp4"));
+        // The 5 s and 4 s clips.
+        QVERIFY(parts.at(0).duration_seconds > 4.5 && parts.at(0).duration_seconds < 5.5);
+        QVERIFY(parts.at(1).duration_seconds > 3.5 && parts.at(1).duration_seconds < 4.5);
+        const double whole = parts.at(0).duration_seconds + parts.at(1).duration_seconds;
+        QVERIFY(qFuzzyCompare(heat.real("duration"), whole));
+        QVERIFY(qFuzzyCompare(
+            db.query_value("SELECT duration FROM videos WHERE id = ?", {parts.at(1).id}).toDouble(),
+            parts.at(1).duration_seconds));
+        // Asked for by its second part, the same film, first part first.
+        QCOMPARE(fetch_film_parts(db, parts.at(1).id).first().id, heat.id());
+        QVERIFY(fetch_film_parts(db, fetch_rows(db, section("all", "ronin")).first().id()).isEmpty());
+
+        FolderScanRunner runner;
+        test::run_scan(runner, db, m_root);
+        QVERIFY(qFuzzyCompare(
+            db.query_value("SELECT duration FROM videos WHERE id = ?", {heat.id()}).toDouble(), whole));
+    }
+
+    // A library of the version before: no file lengths, every row its own file's. The upgrade
+    // learns them from the rows and gives the film its whole length; what the user set stays.
+    void an_older_library_learns_its_films_lengths()
+    {
+        Database& db = library->db();
+        const VideoRow heat = fetch_rows(db, section("all", "heat")).first();
+        const QList<FilmPart> parts = fetch_film_parts(db, heat.id());
+        db.exec("ALTER TABLE video_files DROP COLUMN file_duration");
+        db.execute("UPDATE videos SET duration = ?, favorite = 1, progress_position = 3.0 WHERE id = ?",
+                   {parts.at(0).duration_seconds, heat.id()});
+        db.exec("PRAGMA user_version = 6");
+
+        setup_database(db);
+        QCOMPARE(db.query_value("PRAGMA user_version").toInt(), LIBRARY_SCHEMA_VERSION);
+        const QList<FilmPart> learnt = fetch_film_parts(db, heat.id());
+        QCOMPARE(learnt.size(), 2);
+        QVERIFY(qFuzzyCompare(learnt.at(0).duration_seconds, parts.at(0).duration_seconds));
+        QVERIFY(qFuzzyCompare(learnt.at(1).duration_seconds, parts.at(1).duration_seconds));
+        const VideoRow after = *fetch_video_by_id(db, heat.id());
+        QVERIFY(qFuzzyCompare(after.real("duration"),
+                              parts.at(0).duration_seconds + parts.at(1).duration_seconds));
+        QCOMPARE(after.integer("favorite"), 1);
+        QCOMPARE(after.real("progress_position"), 3.0);
+        // Films of one file keep the length they had.
+        const VideoRow ronin = fetch_rows(db, section("all", "ronin")).first();
+        QVERIFY(ronin.real("duration") > 4.5 && ronin.real("duration") < 5.5);
+    }
+
+    // Whatever counts videos counts what the lists show: the home view's counters, the
+    // diagnosis, the scan's summary and the status line of a file that comes in by itself.
+    void counters_count_what_the_lists_show()
+    {
+        Database& db = library->db();
+        // An extra marked a favourite and half seen is still no video of its own.
+        db.execute("UPDATE videos SET favorite = 1, progress = 0.5 WHERE path LIKE '%trailer.mp4' AND path "
+                   "LIKE '%Heat%'");
+        db.execute("UPDATE videos SET media_type = 'Série' WHERE path LIKE '%part2%'");
+        const int listed = int(fetch_rows(db, section("all")).size());
+        QCOMPARE(listed, 4);
+        const LibraryStats stats = fetch_library_stats(db);
+        QCOMPARE(stats.total, qint64(listed));
+        QCOMPARE(stats.shorts, qint64(fetch_rows(db, section("shorts")).size()));
+        QCOMPARE(stats.fav, qint64(0));
+        QCOMPARE(stats.cont, qint64(0));
+        QCOMPARE(stats.series, qint64(0));
+        const LibraryDiagnosis diagnosis = diagnose_library(db);
+        QCOMPARE(diagnosis.total, listed);
+        QCOMPARE(diagnosis.shorts, int(fetch_rows(db, section("shorts")).size()));
+        QCOMPARE(diagnosis.in_progress, 0);
+        QCOMPARE(diagnosis.attached, 5);
+        QVERIFY(diagnosis_text(diagnosis).startsWith(QStringLiteral("Total : 4\n")));
+        QVERIFY(diagnosis_text(diagnosis).endsWith(
+            QStringLiteral("\nBonus et parties rangés sous leur film : 5")));
+
+        // A rescan finds the same four videos unchanged, and says the rest is kept under them.
+        FolderScanRunner runner;
+        const FolderScanRunner::Outcome again = test::run_scan(runner, db, m_root);
+        QCOMPARE(again.added, 0);
+        QCOMPARE(again.updated, 4);
+        QCOMPARE(again.unchanged, 4);
+        QCOMPARE(again.attached, 5);
+        QVERIFY(scan_summary_text(0, 0, 4, 5)
+                    .contains(QStringLiteral("\n4 vidéo(s) inchangée(s)\n"
+                                             "5 bonus ou partie(s) rangé(s) sous leur film\n")));
+
+        // The window's counters.
+        open_browser();
+        w().set_filter(QStringLiteral("all"));
+        QVERIFY(test::wait_for_view(w()));
+        QCOMPARE(w().stats_row()->total->text(), QStringLiteral("4"));
+        QCOMPARE(w().stats_row()->favorites->text(), QStringLiteral("0"));
+        QCOMPARE(w().stats_row()->to_resume->text(), QStringLiteral("0"));
     }
 
     void a_film_has_its_extras()
@@ -163,6 +276,30 @@ private slots:
                                    .toLongLong();
         QCOMPARE(player->video_id(), std::optional<qint64>(trailer));
         player->close();
+
+        // The second part's entry plays the film from that part: the film is what plays, is
+        // selected and counted.
+        w().select_video(heat);
+        const int plays =
+            library->db().query_value("SELECT play_count FROM videos WHERE id = ?", {heat}).toInt();
+        bonus->menu()->actions().at(0)->trigger();
+        OrvelaVideoPlayer* film = nullptr;
+        QTRY_VERIFY((film = [&]() -> OrvelaVideoPlayer* {
+            for (const auto& window : w().player_windows()) {
+                auto* open = qobject_cast<OrvelaVideoPlayer*>(window.data());
+                if (open && open->isVisible() && open->is_opened() && open != player) {
+                    return open;
+                }
+            }
+            return nullptr;
+        }()));
+        QCOMPARE(film->video_id(), std::optional<qint64>(heat));
+        QCOMPARE(film->session()->part_index(), 1);
+        QCOMPARE(QFileInfo(film->path()).fileName(), QStringLiteral("Heat (1995) - part2.mp4"));
+        QCOMPARE(w().selected_video_id(), std::optional<qint64>(heat));
+        QCOMPARE(library->db().query_value("SELECT play_count FROM videos WHERE id = ?", {heat}).toInt(),
+                 plays + 1);
+        film->close();
     }
 
 private:

@@ -189,6 +189,12 @@ QLabel#CardThumb {
     border-radius: 12px;
     color: #aaaaaa;
 }
+QLabel#CardThumbNotice {
+    background: rgba(13, 13, 13, 200);
+    border-radius: 8px;
+    padding: 3px 8px;
+    color: #aaaaaa;
+}
 QLabel#CardBadge {
     background: #1f2435;
     color: #b9c8ff;
@@ -262,11 +268,11 @@ QLabel#DashboardRowBadge {
     font-size: 8.5pt;
     font-weight: 800;
 }
-QScrollArea#DashboardRowStrip {
+QListView#DashboardRowStrip {
     border: none;
     background: transparent;
 }
-QScrollArea#DashboardRowStrip > QWidget#qt_scrollarea_viewport, QWidget#DashboardRowContent {
+QListView#DashboardRowStrip > QWidget#qt_scrollarea_viewport {
     background: transparent;
 }
 QFrame#HeroBanner {
