@@ -40,7 +40,7 @@ sleep 1
 cp "$program" "$work/app/"
 for i in 1 2 3 4; do
   ffmpeg -v error -f lavfi -i "testsrc2=size=1280x720:rate=25" -f lavfi -i "sine=frequency=$((330 + 110 * i))" \
-    -t $((100 + i)) -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest \
+    -t $((100 + i)) -c:v libx264 -preset veryfast -crf 32 -pix_fmt yuv420p -c:a aac -shortest \
     -y "$work/videos/Film $i ($((1990 + i))).mp4"
 done
 
