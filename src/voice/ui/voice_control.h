@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/file_download.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_queue.h"
 
@@ -24,7 +25,7 @@ class QWidget;
 namespace orvela {
 
 class InstallerJob;
-class ModelDownload;
+class ProgressBox;
 struct ProcessResult;
 class SpeechModel;
 class VoiceListener;
@@ -102,10 +103,11 @@ public:
     // (components installed meanwhile are used after a restart), unless set here.
     bool available() const { return m_available; }
     void set_available(bool available) { m_available = available; }
-    // The model archive's address (its host is a setting; tests point it at a local server)
-    // and how long its download may stall.
+    // The model archive's address (its host is a setting; tests point it at a local server).
     void set_model_url(const QUrl& url) { m_model_url = url; }
-    void set_download_timeout_ms(int timeout_ms) { m_download_timeout_ms = timeout_ms; }
+    // The model is about 40 MB: past 100 MiB it is not the model. Tests shorten the times.
+    const DownloadLimits& download_limits() const { return m_download_limits; }
+    void set_download_limits(const DownloadLimits& limits) { m_download_limits = limits; }
     // Loads a model from its folder; Vosk beside the executable unless replaced.
     void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
@@ -128,9 +130,10 @@ private:
     // A failure to create the models folder is returned in *folder_error without a message
     // box, for the caller to report.
     bool download_model(QString* folder_error);
-    void download_ended(bool ok, const QString& error);
-    // The end of the download and extraction, told to the user.
-    void model_step_ended(bool ok, const QString& error);
+    void download_ended(const DownloadResult& result);
+    // The end of the download and extraction, told to the user (a cancel by the user is only
+    // written to the status line). Whatever failed, the models folder is left as it was.
+    void model_step_ended(bool ok, const QString& error, bool cancelled = false);
     void switch_on_with(const QString& folder);
     void installer_ended(const ProcessResult& result);
     bool check_model_after_install();
@@ -143,7 +146,7 @@ private:
     std::unique_ptr<VoiceListener> m_listener;
     bool m_available;
     QUrl m_model_url;
-    int m_download_timeout_ms = 90000;
+    DownloadLimits m_download_limits;
     double m_installer_timeout_seconds = 900.0;
     ModelLoader m_load_model;
     VoiceHost& m_host;
@@ -151,7 +154,9 @@ private:
     const QStringList& m_wake_variants;
     VoiceWidgets m_widgets;
     QTimer* m_drain_timer;
-    ModelDownload* m_download = nullptr;
+    FileDownload* m_download = nullptr;
+    std::unique_ptr<ProgressBox> m_progress_box;
+    bool m_models_dir_made = false; // by this download, so a failure takes it away again
     QFutureWatcher<QString>* m_extraction = nullptr;
     InstallerJob* m_installer = nullptr;
     bool m_restart_needed = false; // installed by this run; used after a restart
