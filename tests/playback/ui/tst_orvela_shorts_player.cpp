@@ -68,6 +68,29 @@ bool playing(const OrvelaShortsPlayer* p)
     return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0;
 }
 
+// Once the short plays, takes it to its last moments, from where it plays on to its end: what
+// follows the end is what follows a whole play, without the seconds before it. A seek asked
+// while the pipeline still starts may be dropped: it is asked again until it lands.
+bool play_out(OrvelaShortsPlayer* p)
+{
+    if (!QTest::qWaitFor([p] { return playing(p); }, kLoadTimeoutMs)) {
+        return false;
+    }
+    const qint64 near_end = p->player()->duration() - 600;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        p->player()->setPosition(near_end);
+        if (QTest::qWaitFor(
+                [p, near_end] {
+                    return p->player()->position() >= near_end - 100 ||
+                           p->player()->mediaStatus() == QMediaPlayer::EndOfMedia;
+                },
+                500)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestOrvelaShortsPlayer : public QObject, private test::PlayerFixture {
@@ -277,6 +300,7 @@ private slots:
         add_three();
         OrvelaShortsPlayer* p = open(m_ids.at(2));
         // The last short really plays to its end, then the first one follows.
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 0, kToTheEndTimeoutMs);
         QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
         QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
@@ -304,6 +328,7 @@ private slots:
     {
         const qint64 id = m_host->add(copy(QStringLiteral("boucle.mp4")), QStringLiteral("Boucle"));
         OrvelaShortsPlayer* p = open();
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(m_host->play_count(id), 2, kToTheEndTimeoutMs);
         QCOMPARE(p->index(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
@@ -363,6 +388,7 @@ private slots:
         QCOMPARE(m_dialogs.boxes.size(), 0);
 
         // The short still playing ends: the chain walks on from the missing one.
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
@@ -373,6 +399,7 @@ private slots:
         const qint64 here = m_host->add(copy(QStringLiteral("here.mp4")), QStringLiteral("A"));
         const qint64 gone = m_host->add(m_videos + QStringLiteral("/gone.mp4"), QStringLiteral("B"));
         OrvelaShortsPlayer* p = open(here);
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
         QCOMPARE(p->title_label()->text(), QStringLiteral("B"));
 
