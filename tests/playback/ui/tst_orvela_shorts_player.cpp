@@ -27,6 +27,7 @@
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/player_host.h"
 #include "support/fake_player_host.h"
+#include "support/play_out.h"
 #include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -68,27 +69,10 @@ bool playing(const OrvelaShortsPlayer* p)
     return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0;
 }
 
-// Once the short plays, takes it to its last moments, from where it plays on to its end: what
-// follows the end is what follows a whole play, without the seconds before it. A seek asked
-// while the pipeline still starts may be dropped: it is asked again until it lands.
+// Once the short plays, takes it to its last moments, from where it plays on to its end.
 bool play_out(OrvelaShortsPlayer* p)
 {
-    if (!QTest::qWaitFor([p] { return playing(p); }, kLoadTimeoutMs)) {
-        return false;
-    }
-    const qint64 near_end = p->player()->duration() - 600;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        p->player()->setPosition(near_end);
-        if (QTest::qWaitFor(
-                [p, near_end] {
-                    return p->player()->position() >= near_end - 100 ||
-                           p->player()->mediaStatus() == QMediaPlayer::EndOfMedia;
-                },
-                500)) {
-            return true;
-        }
-    }
-    return false;
+    return test::play_out(p->player(), kLoadTimeoutMs);
 }
 
 } // namespace
