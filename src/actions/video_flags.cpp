@@ -20,6 +20,25 @@ const QString kUpdateWatched =
     QStringLiteral("UPDATE videos SET watched=?, progress=?, progress_position=CASE WHEN ?=1 THEN "
                    "COALESCE(duration,0) ELSE 0 "
                    "END, updated_at=CURRENT_TIMESTAMP WHERE id=?");
+// Marking a video watched keeps the point it was left at, so that taking the mark back
+// returns it to "Continuer" where it was; the point is given back only while the row still
+// holds what the mark wrote (a play since then has saved a newer one).
+const QString kCreateResumePoints =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS watched_resume_points (video_id INTEGER PRIMARY KEY, "
+                   "path TEXT NOT NULL, progress REAL NOT NULL, progress_position REAL NOT NULL)");
+const QString kKeepResumePoint = QStringLiteral(
+    "INSERT OR REPLACE INTO watched_resume_points (video_id, path, progress, progress_position) "
+    "SELECT id, path, progress, progress_position FROM videos WHERE id=? AND progress > 0 AND progress < 1 "
+    "AND progress_position > 0");
+const QString kDropResumePoint = QStringLiteral("DELETE FROM watched_resume_points WHERE video_id=?");
+const QString kSelectResumePoint =
+    QStringLiteral("SELECT p.progress AS progress, p.progress_position AS progress_position "
+                   "FROM watched_resume_points p JOIN videos v ON v.id = p.video_id "
+                   "WHERE p.video_id=? AND v.path = p.path AND v.progress >= 1 "
+                   "AND v.progress_position = COALESCE(v.duration,0)");
+const QString kRestoreUnwatched = QStringLiteral(
+    "UPDATE videos SET watched=0, progress=?, progress_position=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
+
 const QString kUpdateProtected =
     QStringLiteral("UPDATE videos SET protected=?, updated_at=CURRENT_TIMESTAMP WHERE id=?");
 
@@ -61,9 +80,24 @@ std::optional<int> toggle_watched_flag(Database& db, qint64 id)
     Transaction transaction(db, Transaction::Kind::Immediate);
     const std::optional<int> value =
         flipped_flag(db, id, [](const VideoRow& row) { return card_flag(row, QStringLiteral("watched")); });
-    if (value) {
-        const double progress = *value == 1 ? 1.0 : 0.0;
-        db.execute(kUpdateWatched, {*value, progress, *value, id});
+    if (value && *value == 1) {
+        db.exec(kCreateResumePoints);
+        db.execute(kDropResumePoint, {id});
+        db.execute(kKeepResumePoint, {id});
+        db.execute(kUpdateWatched, {1, 1.0, 1, id});
+    } else if (value) {
+        const QList<VideoRow> kept = db.has_table(QStringLiteral("watched_resume_points"))
+                                         ? db.query_rows(kSelectResumePoint, {id})
+                                         : QList<VideoRow>{};
+        if (kept.isEmpty()) {
+            db.execute(kUpdateWatched, {0, 0.0, 0, id});
+        } else {
+            db.execute(kRestoreUnwatched, {kept.first().real(QStringLiteral("progress")),
+                                           kept.first().real(QStringLiteral("progress_position")), id});
+        }
+        if (db.has_table(QStringLiteral("watched_resume_points"))) {
+            db.execute(kDropResumePoint, {id});
+        }
     }
     transaction.commit();
     return value;

@@ -347,6 +347,13 @@ QVariant Database::query_value(const QString& sql, const QVariantList& params)
     return statement.value(0);
 }
 
+bool Database::has_table(const QString& name)
+{
+    return query_value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                       {name})
+        .isValid();
+}
+
 int Database::execute(const QString& sql, const QVariantList& params)
 {
     Statement statement(*this, sql);

@@ -96,6 +96,9 @@ public:
     QVariant query_value(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& params = {});
+    // Whether the library holds this table; the side tables are made on their first write,
+    // so a reader of an older or read-only library asks first.
+    bool has_table(const QString& name);
 
     // SQLite refuses a LIKE pattern longer than its limit with an error; callers that build
     // a pattern from typed text ask first and find nothing instead. True on a closed

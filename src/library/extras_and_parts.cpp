@@ -217,7 +217,38 @@ const char* const kSelectOtherParts =
     "WHERE f.part_group = (SELECT part_group FROM video_files WHERE id = ?1) AND v.id <> ?1 "
     "AND (COALESCE(v.protected, 0) = 0 OR ?2 = 1) ORDER BY f.part_number, v.id";
 
+const char* const kSelectFilmParts =
+    "SELECT v.id AS id, v.path AS path, COALESCE(f.file_duration, 0) AS file_duration, f.part_number AS "
+    "part_number FROM video_files f JOIN videos v ON v.id = f.id WHERE f.part_group = (SELECT part_group "
+    "FROM video_files WHERE id = ?) ORDER BY f.part_number, v.id";
+
+// Only the rows whose value changes are written: a rescan of an unchanged film writes nothing.
+const char* const kRefreshFilmDurations =
+    "WITH films AS (SELECT f.id AS id, (SELECT SUM(COALESCE(g.file_duration, 0)) FROM video_files g WHERE "
+    "g.part_group = f.part_group) AS whole FROM video_files f WHERE f.part_group IS NOT NULL AND f.hidden = "
+    "0 AND f.extra_kind IS NULL) "
+    "UPDATE videos SET duration = (SELECT whole FROM films WHERE films.id = videos.id) WHERE id IN (SELECT "
+    "id FROM films WHERE whole > 0) AND duration IS NOT (SELECT whole FROM films WHERE films.id = videos.id)";
+
 } // namespace
+
+QList<FilmPart> fetch_film_parts(Database& db, qint64 video_id)
+{
+    QList<FilmPart> parts;
+    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectFilmParts), {video_id})) {
+        const int number = int(row.integer(QStringLiteral("part_number")));
+        if (!parts.isEmpty() && parts.last().number == number) {
+            continue;
+        }
+        parts.append({row.id(), row.path(), row.real(QStringLiteral("file_duration")), number});
+    }
+    return parts;
+}
+
+void refresh_film_durations(Database& db)
+{
+    db.exec(QString::fromLatin1(kRefreshFilmDurations));
+}
 
 QList<VideoRow> fetch_other_parts(Database& db, const VideoRow& video, bool protected_open)
 {

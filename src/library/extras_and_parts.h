@@ -63,6 +63,24 @@ QList<VideoRow> fetch_video_extras(Database& db, const VideoRow& video, bool pro
 // "part_number"; protected ones only when protected_open. Throws DatabaseError.
 QList<VideoRow> fetch_other_parts(Database& db, const VideoRow& video, bool protected_open);
 
+// One file of a film cut in several, as the player walks them.
+struct FilmPart {
+    qint64 id = 0;
+    QString path;
+    double duration_seconds = 0.0; // the file's own length; 0 while unknown
+    int number = 0;
+};
+
+// The files of the film the video is a part of, in the order they play (the first is the one
+// the lists show: its id is the film's); empty when the video is no part of a film. Two files
+// with one number (a "cd1" and a "cd01") play the older only. Throws DatabaseError.
+QList<FilmPart> fetch_film_parts(Database& db, qint64 video_id);
+
+// Gives the row of each film's first part the length of the whole film, the sum of its files'
+// own lengths: the cards, the hero panel, Shorts and the counters see one film. Run after the
+// rows of parts were stored or their lists changed. Throws DatabaseError.
+void refresh_film_durations(Database& db);
+
 // How the hero panel names an extra's kind: "Bande-annonce", "Scène coupée", "Coulisses"...
 QString extra_kind_label(const QString& kind);
 

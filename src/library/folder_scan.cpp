@@ -57,12 +57,10 @@ const char* const kMovePath = "UPDATE videos SET path = ? WHERE id = ?";
 const char* const kForgetStamp = "DELETE FROM scan_file_stamps WHERE path = ?";
 const char* const kStoreFileFacts =
     "INSERT INTO video_files (id, content_key, original_title, extra_kind, extra_owner, part_group, "
-    "part_number, "
-    "hidden) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET content_key = "
-    "excluded.content_key, "
-    "original_title = excluded.original_title, extra_kind = excluded.extra_kind, extra_owner = "
-    "excluded.extra_owner, part_group = excluded.part_group, part_number = excluded.part_number, hidden = "
-    "excluded.hidden";
+    "part_number, hidden, file_duration) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+    "content_key = excluded.content_key, original_title = excluded.original_title, extra_kind = "
+    "excluded.extra_kind, extra_owner = excluded.extra_owner, part_group = excluded.part_group, part_number "
+    "= excluded.part_number, hidden = excluded.hidden, file_duration = excluded.file_duration";
 // An extra is left out; of a film's parts, all but the lowest number (the oldest row first).
 const char* const kRefreshListed =
     "UPDATE video_files SET hidden = CASE WHEN extra_kind IS NOT NULL THEN 1 WHEN part_group IS NOT NULL AND "
@@ -466,13 +464,14 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
                {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
                 or_null(file.extra_owner), or_null(file.part_group),
                 file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
-                file.extra_kind.isEmpty() ? 0 : 1});
+                file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
     return stored;
 }
 
 void refresh_listed_videos(Database& db)
 {
     db.exec(QString::fromLatin1(kRefreshListed));
+    refresh_film_durations(db);
 }
 
 QString scan_summary_text(int added, int updated, int unchanged)

@@ -128,7 +128,8 @@ enum class StoredAs {
 StoredAs store_scanned_file(Database& db, const ScannedFile& file);
 
 // Marks which videos the lists leave out after rows were stored: the extras, and every part of
-// a film but its first. Database errors are thrown to the caller.
+// a film but its first, whose row takes the length of the whole film (refresh_film_durations).
+// Database errors are thrown to the caller.
 void refresh_listed_videos(Database& db);
 
 // The final message of a finished scan: the files added, those whose row changed, and

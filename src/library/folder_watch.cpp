@@ -62,9 +62,7 @@ QList<ScannedFolder> fetch_scanned_folders(Database& db)
 {
     QList<ScannedFolder> folders;
     // Only read: a library that takes no writes (read-only, damaged) is left as it is.
-    if (!db.query_value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
-                                       "'scanned_folders'"))
-             .isValid()) {
+    if (!db.has_table(QStringLiteral("scanned_folders"))) {
         return folders;
     }
     for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectFolders))) {

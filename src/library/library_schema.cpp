@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/library_schema.h"
 
+#include "library/extras_and_parts.h"
 #include "library/library_backup.h"
 
 #include "library/database.h"
@@ -134,11 +135,12 @@ const char* const kFillKeys[] = {
 // What a scan learns of a file beyond its name, one row per video, dropped with it: the
 // content key that finds a renamed or moved file's row again, the original title an .nfo
 // gives, the kind of an extra (trailer, sample...) and whose it is, the film a part belongs
-// to and its number, and whether the lists leave the video out (an extra, a later part).
+// to and its number, whether the lists leave the video out (an extra, a later part), and the
+// file's own length (the row of a film's first part holds the length of the whole film).
 const char* const kCreateFiles[] = {
     "CREATE TABLE IF NOT EXISTS video_files (id INTEGER PRIMARY KEY, content_key TEXT, original_title TEXT, "
     "extra_kind TEXT, extra_owner TEXT, part_group TEXT, part_number INTEGER, hidden INTEGER NOT NULL "
-    "DEFAULT 0)",
+    "DEFAULT 0, file_duration REAL)",
     "CREATE TRIGGER IF NOT EXISTS video_files_delete AFTER DELETE ON videos BEGIN "
     "DELETE FROM video_files WHERE id = OLD.id; END",
 };
@@ -149,7 +151,14 @@ const char* const kFileColumns[][2] = {
     {"part_group", "ALTER TABLE video_files ADD COLUMN part_group TEXT"},
     {"part_number", "ALTER TABLE video_files ADD COLUMN part_number INTEGER"},
     {"hidden", "ALTER TABLE video_files ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0"},
+    {"file_duration", "ALTER TABLE video_files ADD COLUMN file_duration REAL"},
 };
+
+// Until the file's own length was kept, every row's duration was its file's own: a film's
+// first part learns it there before its row takes the length of the whole film.
+const char* const kFillFileDurations =
+    "UPDATE video_files SET file_duration = (SELECT duration FROM videos WHERE videos.id = video_files.id) "
+    "WHERE file_duration IS NULL";
 
 // The lists' "not hidden" test reads only the few hidden rows.
 const char* const kFileIndexes[] = {
@@ -333,6 +342,10 @@ void setup_database(Database& db)
             if (!file_columns.contains(QLatin1String(column[0]))) {
                 db.exec(QString::fromLatin1(column[1]));
             }
+        }
+        if (!file_columns.contains(QStringLiteral("file_duration"))) {
+            db.exec(QString::fromLatin1(kFillFileDurations));
+            refresh_film_durations(db);
         }
         for (const char* statement : kFileIndexes) {
             db.exec(QString::fromLatin1(statement));

@@ -16,8 +16,9 @@ class Database;
 // letter index folds accents, 5 once episode_marks and series_preferences keep the opening
 // titles and end credits found in each episode and the choice to skip them, 6 once
 // video_files knows whose extra a file is and which part of a film, and which videos the
-// lists leave out.
-inline constexpr int LIBRARY_SCHEMA_VERSION = 6;
+// lists leave out, 7 once video_files keeps each file's own length and the row of a film in
+// parts the length of the whole.
+inline constexpr int LIBRARY_SCHEMA_VERSION = 7;
 
 // Column names of videos, in table order.
 const QStringList& video_columns();

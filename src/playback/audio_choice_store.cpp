@@ -8,21 +8,9 @@
 
 namespace orvela {
 
-namespace {
-
-bool table_exists(Database& db, const char* name)
-{
-    const QVariant exists =
-        db.query_value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                       {QString::fromLatin1(name)});
-    return exists.isValid() && !exists.isNull();
-}
-
-} // namespace
-
 std::optional<AudioChoice> fetch_audio_choice(Database& db, qint64 video_id)
 {
-    if (!table_exists(db, "audio_choices")) {
+    if (!db.has_table(QStringLiteral("audio_choices"))) {
         return std::nullopt;
     }
     const QList<VideoRow> rows = db.query_rows(
@@ -39,7 +27,7 @@ std::optional<AudioChoice> fetch_audio_choice(Database& db, qint64 video_id)
 
 QString fetch_series_audio_language(Database& db, const QString& series_key)
 {
-    if (series_key.isEmpty() || !table_exists(db, "series_audio")) {
+    if (series_key.isEmpty() || !db.has_table(QStringLiteral("series_audio"))) {
         return QString();
     }
     return db

@@ -48,6 +48,50 @@ qint64 stored_duration_ms(const QVariant& stored_seconds)
     return static_cast<qint64>(read_video_number(stored_seconds, u"duration").value_or(0.0) * 1000.0);
 }
 
+qint64 FilmTimeline::length_ms(int part) const
+{
+    return part >= 0 && part < m_lengths.size() ? m_lengths.at(part) : 0;
+}
+
+void FilmTimeline::set_length_ms(int part, qint64 ms)
+{
+    if (part >= 0 && part < m_lengths.size()) {
+        m_lengths[part] = std::max<qint64>(0, ms);
+    }
+}
+
+qint64 FilmTimeline::start_ms(int part) const
+{
+    qint64 start = 0;
+    for (int i = 0; i < std::min<int>(part, int(m_lengths.size())); ++i) {
+        start += std::max<qint64>(0, m_lengths.at(i));
+    }
+    return start;
+}
+
+qint64 FilmTimeline::total_ms() const
+{
+    return start_ms(int(m_lengths.size()));
+}
+
+FilmTimeline::Point FilmTimeline::locate(qint64 film_ms) const
+{
+    if (m_lengths.isEmpty()) {
+        return {0, film_ms};
+    }
+    qint64 rest = std::max<qint64>(0, film_ms);
+    const int last = int(m_lengths.size()) - 1;
+    for (int part = 0; part < last; ++part) {
+        const qint64 length = std::max<qint64>(0, m_lengths.at(part));
+        if (rest < length) {
+            return {part, rest};
+        }
+        rest -= length;
+    }
+    const qint64 last_length = std::max<qint64>(0, m_lengths.at(last));
+    return {last, last_length > 0 ? std::min(rest, last_length) : rest};
+}
+
 std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms)
 {
     if (duration_ms <= 0) {

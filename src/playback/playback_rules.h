@@ -52,6 +52,34 @@ struct ProgressSample {
 // duration is not known (0 or less): there is nothing to save then.
 std::optional<ProgressSample> progress_sample(qint64 position_ms, qint64 duration_ms);
 
+// A film cut in several files as one timeline: where each part starts and how long it runs, in
+// milliseconds. A part of unknown length (0) takes no room until its length is known.
+class FilmTimeline {
+public:
+    FilmTimeline() = default;
+    explicit FilmTimeline(const QList<qint64>& part_lengths_ms) : m_lengths(part_lengths_ms) {}
+
+    int part_count() const { return int(m_lengths.size()); }
+    qint64 length_ms(int part) const;
+    // Lengths below 0 read as unknown.
+    void set_length_ms(int part, qint64 ms);
+    qint64 start_ms(int part) const;
+    qint64 total_ms() const;
+
+    struct Point {
+        int part = 0;
+        qint64 ms = 0; // within the part
+        bool operator==(const Point&) const = default;
+    };
+    // The part playing at film_ms and the point inside it. A point at a part's end is the
+    // next part's start; before the film, its start; past its end, the last part's end.
+    // An empty timeline answers {0, film_ms}.
+    Point locate(qint64 film_ms) const;
+
+private:
+    QList<qint64> m_lengths;
+};
+
 // The playlist entry one step (+1 or -1) from index, wrapping at both ends; -1 for an
 // empty playlist.
 int step_playlist_index(int index, int step, int count);

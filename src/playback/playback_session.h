@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "library/extras_and_parts.h"
+#include "playback/playback_rules.h"
 #include "playback/player_host.h"
 
 class QTimer;
@@ -59,6 +61,11 @@ private:
 // reached, the end of a video marked watched and the step to the next entry. It reads and
 // writes the library through the host; without a host or a video id it reads and writes
 // nothing. The window feeds it what its media player reports and shows what it says.
+//
+// A film cut in several files plays as one video: its parts follow one another in the same
+// window, and its position (saved on the film's row, the one the lists show, as a point of the
+// whole film), its length (the sum) and its watched mark are the whole film's. Opened by a
+// later part's id, the film starts at the beginning of that part.
 class PlaybackSession : public QObject {
     Q_OBJECT
 
@@ -77,6 +84,8 @@ public:
         // End-of-media reports of the media being left can still arrive just after a switch.
         int changing_media_guard_ms = 900;
         int next_video_ms = 450;
+        // From the end of a part to the opening of the next one.
+        int next_part_ms = 0;
     };
 
     PlaybackSession(SessionMedia& media, PlayerHost* host, const QString& path, const QString& title,
@@ -84,7 +93,15 @@ public:
                     QObject* parent = nullptr);
 
     std::optional<qint64> video_id() const { return m_video_id; }
+    // The file playing: for a film in parts, the part's.
     QString path() const { return m_path; }
+    // Which part of the film plays (from 0), and how many it has: 1 for a video of one file.
+    int part_index() const { return m_part; }
+    int part_count() const { return m_parts.isEmpty() ? 1 : int(m_parts.size()); }
+    // A point of the media playing (milliseconds) as a point of the whole film, and the whole
+    // film's length given the media's own; both the media's own for a video of one file.
+    qint64 film_position_ms(qint64 media_ms) const;
+    qint64 film_duration_ms(qint64 media_duration_ms) const;
     QString title() const { return m_title; }
     QList<qint64> playlist_ids() const { return m_playlist_ids; }
     int playlist_index() const { return m_playlist_index; }
@@ -115,6 +132,7 @@ public:
     void previous_video();
     // The user's own stop, drag or seek: a start position still waiting is dropped.
     void stop();
+    // To a point of the whole film (a seek bar's).
     void move_to(qint64 ms);
     // Seeks by delta_ms from where the player is (or is about to be), never below 0.
     void seek_relative(qint64 delta_ms);
@@ -132,10 +150,24 @@ public:
 signals:
     // Another video is about to play: video_id(), path() and title() are the new ones.
     void switched();
+    // The next (or another) part of the same film is about to play: path() is its file.
+    void part_changed();
 
 private:
     void schedule_start_seek(int delay_ms, qint64 ms);
     void forget_start_seek();
+    // Reads the parts of the film the video belongs to; returns the index of the video's own
+    // file among them (0 for a video of one file), and makes video_id the film's.
+    int adopt_film(qint64 video_id);
+    // The part the saved position of the film lies in (0 when there is none to resume).
+    int part_to_resume() const;
+    // Opens another part of the film at ms within it.
+    void switch_part(int part, qint64 ms);
+    // To a point of the whole film, at once (set_position) or as a seek.
+    void go_to_film_point(qint64 film_ms, bool as_seek);
+    bool parted() const { return m_parts.size() > 1; }
+    qint64 film_position() const;
+    qint64 film_duration() const;
 
     SessionMedia& m_media;
     PlayerHostLink m_host_link;
@@ -145,11 +177,18 @@ private:
 
     std::optional<qint64> m_video_id;
     QString m_path;
+    QList<FilmPart> m_parts;
+    int m_part = 0;
+    FilmTimeline m_timeline;
     QString m_title;
     const QList<qint64> m_playlist_ids;
     int m_playlist_index = 0;
     const bool m_start_from_zero = false;
     bool m_changing_media = false;
+    // Opened by a later part's id: that part plays from its start.
+    bool m_starts_at_part = false;
+    // The seek into a part just opened, still waiting.
+    bool m_part_seek = false;
     bool m_start_seek_pending = false;
     std::optional<qint64> m_scheduled_start_ms;
 };

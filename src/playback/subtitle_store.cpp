@@ -21,9 +21,7 @@ const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS subtitle_choices ("
 
 std::optional<SubtitleChoice> fetch_subtitle_choice(Database& db, qint64 video_id)
 {
-    const QVariant exists = db.query_value(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'subtitle_choices'"));
-    if (!exists.isValid() || exists.isNull()) {
+    if (!db.has_table(QStringLiteral("subtitle_choices"))) {
         return std::nullopt;
     }
     const QList<VideoRow> rows = db.query_rows(

@@ -18,6 +18,7 @@
 #include "playback/playback_store.h"
 #include "playback/short_rows.h"
 #include "playback/ui/external_opener.h"
+#include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_windows.h"
 
 namespace orvela {
@@ -70,9 +71,11 @@ void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const Q
     if (!player) {
         return;
     }
-    // The player is open from here on: what fails now is said in the status line.
-    m_selected_video_id = id;
-    const QString message = play_status_text(title, start_from_zero) + record_play(id);
+    // The player is open from here on: what fails now is said in the status line. A later
+    // part of a film plays as the film: the film is selected and its play counted.
+    const qint64 played = player->video_id().value_or(id);
+    m_selected_video_id = played;
+    const QString message = play_status_text(title, start_from_zero) + record_play(played);
     show_status(message);
     // The view is rebuilt once the player shows its first picture, so that the rebuild does
     // not delay it.

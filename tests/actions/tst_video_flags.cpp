@@ -70,22 +70,36 @@ private slots:
         QCOMPARE(row_of(library.db(), id).integer("protected"), 1);
     }
 
+    // Taking the mark back returns the video to where it was left, unless a play has saved a
+    // newer point since the mark.
     void watched_moves_the_resume_point_data()
     {
         QTest::addColumn<QVariant>("duration");
         QTest::addColumn<double>("end");
-        QTest::newRow("known duration") << QVariant(5400.5) << 5400.5;
-        QTest::newRow("no duration") << QVariant() << 0.0;
+        QTest::addColumn<double>("start_progress");
+        QTest::addColumn<bool>("played_between");
+        QTest::addColumn<double>("back_progress");
+        QTest::addColumn<double>("back_position");
+        QTest::newRow("known duration") << QVariant(5400.5) << 5400.5 << 0.4 << false << 0.4 << 1200.0;
+        QTest::newRow("no duration") << QVariant() << 0.0 << 0.4 << false << 0.4 << 1200.0;
+        QTest::newRow("played since the mark") << QVariant(5400.5) << 5400.5 << 0.4 << true << 0.0 << 0.0;
+        QTest::newRow("never started") << QVariant(5400.5) << 5400.5 << 0.0 << false << 0.0 << 0.0;
     }
     void watched_moves_the_resume_point()
     {
         QFETCH(QVariant, duration);
         QFETCH(double, end);
+        QFETCH(double, start_progress);
+        QFETCH(bool, played_between);
+        QFETCH(double, back_progress);
+        QFETCH(double, back_position);
         test::LibraryFixture library(QStringLiteral("watched"));
         Database& db = library.db();
-        const qint64 id = library.add(
-            {{"title", "Beta"}, {"duration", duration}, {"progress", 0.4}, {"progress_position", 1200.0}});
-        QVERIFY(section_ids(db, "continue").contains(id));
+        const qint64 id = library.add({{"title", "Beta"},
+                                       {"duration", duration},
+                                       {"progress", start_progress},
+                                       {"progress_position", start_progress > 0 ? 1200.0 : 0.0}});
+        QCOMPARE(section_ids(db, "continue").contains(id), start_progress > 0);
 
         const ActionOutcome outcome = toggle_watched_by_id(db, id);
         QVERIFY(outcome.changed);
@@ -96,12 +110,36 @@ private slots:
         QCOMPARE(row.real("progress_position"), end);
         QVERIFY(!section_ids(db, "continue").contains(id));
 
+        if (played_between) {
+            db.execute(QStringLiteral("UPDATE videos SET progress=0.1, progress_position=540 WHERE id=?"),
+                       {id});
+        }
         QVERIFY(toggle_watched_by_id(db, id).changed);
         row = row_of(db, id);
         QCOMPARE(row.integer("watched"), 0);
-        QCOMPARE(row.real("progress"), 0.0);
-        QCOMPARE(row.real("progress_position"), 0.0);
+        QCOMPARE(row.real("progress"), back_progress);
+        QCOMPARE(row.real("progress_position"), back_position);
         QVERIFY(section_ids(db, "unwatched").contains(id));
+        QCOMPARE(section_ids(db, "continue").contains(id), back_progress > 0);
+
+        // The kept point is used once: marking and unmarking again after it was given back
+        // keeps the same point, never an older one.
+        QVERIFY(toggle_watched_by_id(db, id).changed);
+        QVERIFY(toggle_watched_by_id(db, id).changed);
+        QCOMPARE(row_of(db, id).real("progress"), back_progress);
+        QCOMPARE(row_of(db, id).real("progress_position"), back_position);
+    }
+
+    // A library the mark was never used on, or one from before it kept points, still unmarks.
+    void unwatched_without_a_kept_point()
+    {
+        test::LibraryFixture library(QStringLiteral("watched-old"));
+        Database& db = library.db();
+        const qint64 id = library.add({{"title", "Old"}, {"watched", 1}, {"progress", 1.0}});
+        QVERIFY(!db.has_table(QStringLiteral("watched_resume_points")));
+        QVERIFY(toggle_watched_by_id(db, id).changed);
+        QCOMPARE(row_of(db, id).integer("watched"), 0);
+        QCOMPARE(row_of(db, id).real("progress"), 0.0);
     }
 
     void unknown_id_changes_nothing()

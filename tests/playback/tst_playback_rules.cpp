@@ -329,6 +329,60 @@ private slots:
         QCOMPARE(chapter_jump_target(starts, position, step).value_or(-1), expected);
         QCOMPARE(chapter_jump_target({}, position, step), std::nullopt);
     }
+
+    // A film in parts read as one timeline: where a point of the whole falls.
+    void film_timeline_points_data()
+    {
+        QTest::addColumn<QList<qint64>>("lengths");
+        QTest::addColumn<qint64>("film_ms");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<qint64>("within");
+        const QList<qint64> three{5000, 70000, 3000};
+        QTest::newRow("start") << three << qint64(0) << 0 << qint64(0);
+        QTest::newRow("inside the first") << three << qint64(4999) << 0 << qint64(4999);
+        QTest::newRow("a part's end is the next one's start") << three << qint64(5000) << 1 << qint64(0);
+        QTest::newRow("inside the second") << three << qint64(40000) << 1 << qint64(35000);
+        QTest::newRow("inside the last") << three << qint64(76000) << 2 << qint64(1000);
+        QTest::newRow("past the end stays at the end") << three << qint64(99000) << 2 << qint64(3000);
+        QTest::newRow("before the start") << three << qint64(-20) << 0 << qint64(0);
+        QTest::newRow("a part of unknown length takes no room")
+            << QList<qint64>{5000, 0, 3000} << qint64(6000) << 2 << qint64(1000);
+        QTest::newRow("last of unknown length")
+            << QList<qint64>{5000, 0} << qint64(9000) << 1 << qint64(4000);
+        QTest::newRow("one file") << QList<qint64>{8000} << qint64(3000) << 0 << qint64(3000);
+        QTest::newRow("no file") << QList<qint64>{} << qint64(3000) << 0 << qint64(3000);
+    }
+
+    void film_timeline_points()
+    {
+        QFETCH(QList<qint64>, lengths);
+        QFETCH(qint64, film_ms);
+        QFETCH(int, part);
+        QFETCH(qint64, within);
+        const FilmTimeline timeline(lengths);
+        const FilmTimeline::Point point = timeline.locate(film_ms);
+        QCOMPARE(point.part, part);
+        QCOMPARE(point.ms, within);
+        // Back to the whole film: the same point, unless it was clamped at an end.
+        if (film_ms >= 0 && film_ms <= timeline.total_ms() && !lengths.isEmpty()) {
+            QCOMPARE(timeline.start_ms(point.part) + point.ms, film_ms);
+        }
+    }
+
+    void film_timeline_learns_a_parts_length()
+    {
+        FilmTimeline timeline({5000, 0, 3000});
+        QCOMPARE(timeline.total_ms(), qint64(8000));
+        QCOMPARE(timeline.start_ms(2), qint64(5000));
+        timeline.set_length_ms(1, 70000);
+        QCOMPARE(timeline.total_ms(), qint64(78000));
+        QCOMPARE(timeline.start_ms(2), qint64(75000));
+        QCOMPARE(timeline.locate(75500), (FilmTimeline::Point{2, 500}));
+        timeline.set_length_ms(1, -4);
+        QCOMPARE(timeline.length_ms(1), qint64(0));
+        timeline.set_length_ms(7, 1000); // no such part: nothing changes
+        QCOMPARE(timeline.total_ms(), qint64(8000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackRules)

@@ -9,6 +9,8 @@
 #include "browser/ui/hero_panel.h"
 #include "dashboard/recommendation_queries.h"
 #include "library/extras_and_parts.h"
+#include "library/library_schema.h"
+#include "library/video_rules.h"
 #include "library/ui/folder_scan_runner.h"
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_video_player.h"
@@ -95,6 +97,63 @@ private slots:
         QCOMPARE(file_names(fetch_rows(db, section("all"))), listed);
     }
 
+    // A film cut in parts lasts as long as its parts together: its row (the one every list and
+    // the hero panel show) holds the sum, its parts keep their own lengths, and a rescan keeps
+    // it so.
+    void a_split_film_lasts_as_long_as_its_parts()
+    {
+        Database& db = library->db();
+        const VideoRow heat = fetch_rows(db, section("all", "heat")).first();
+        const QList<FilmPart> parts = fetch_film_parts(db, heat.id());
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).id, heat.id());
+        QCOMPARE(QFileInfo(parts.at(1).path).fileName(), QStringLiteral("Heat (1995) - part2.mp4"));
+        // The 5 s and 4 s clips.
+        QVERIFY(parts.at(0).duration_seconds > 4.5 && parts.at(0).duration_seconds < 5.5);
+        QVERIFY(parts.at(1).duration_seconds > 3.5 && parts.at(1).duration_seconds < 4.5);
+        const double whole = parts.at(0).duration_seconds + parts.at(1).duration_seconds;
+        QVERIFY(qFuzzyCompare(heat.real("duration"), whole));
+        QVERIFY(qFuzzyCompare(
+            db.query_value("SELECT duration FROM videos WHERE id = ?", {parts.at(1).id}).toDouble(),
+            parts.at(1).duration_seconds));
+        // Asked for by its second part, the same film, first part first.
+        QCOMPARE(fetch_film_parts(db, parts.at(1).id).first().id, heat.id());
+        QVERIFY(fetch_film_parts(db, fetch_rows(db, section("all", "ronin")).first().id()).isEmpty());
+
+        FolderScanRunner runner;
+        test::run_scan(runner, db, m_root);
+        QVERIFY(qFuzzyCompare(
+            db.query_value("SELECT duration FROM videos WHERE id = ?", {heat.id()}).toDouble(), whole));
+    }
+
+    // A library of the version before: no file lengths, every row its own file's. The upgrade
+    // learns them from the rows and gives the film its whole length; what the user set stays.
+    void an_older_library_learns_its_films_lengths()
+    {
+        Database& db = library->db();
+        const VideoRow heat = fetch_rows(db, section("all", "heat")).first();
+        const QList<FilmPart> parts = fetch_film_parts(db, heat.id());
+        db.exec("ALTER TABLE video_files DROP COLUMN file_duration");
+        db.execute("UPDATE videos SET duration = ?, favorite = 1, progress_position = 3.0 WHERE id = ?",
+                   {parts.at(0).duration_seconds, heat.id()});
+        db.exec("PRAGMA user_version = 6");
+
+        setup_database(db);
+        QCOMPARE(db.query_value("PRAGMA user_version").toInt(), LIBRARY_SCHEMA_VERSION);
+        const QList<FilmPart> learnt = fetch_film_parts(db, heat.id());
+        QCOMPARE(learnt.size(), 2);
+        QVERIFY(qFuzzyCompare(learnt.at(0).duration_seconds, parts.at(0).duration_seconds));
+        QVERIFY(qFuzzyCompare(learnt.at(1).duration_seconds, parts.at(1).duration_seconds));
+        const VideoRow after = *fetch_video_by_id(db, heat.id());
+        QVERIFY(qFuzzyCompare(after.real("duration"),
+                              parts.at(0).duration_seconds + parts.at(1).duration_seconds));
+        QCOMPARE(after.integer("favorite"), 1);
+        QCOMPARE(after.real("progress_position"), 3.0);
+        // Films of one file keep the length they had.
+        const VideoRow ronin = fetch_rows(db, section("all", "ronin")).first();
+        QVERIFY(ronin.real("duration") > 4.5 && ronin.real("duration") < 5.5);
+    }
+
     void a_film_has_its_extras()
     {
         Database& db = library->db();
@@ -163,6 +222,30 @@ private slots:
                                    .toLongLong();
         QCOMPARE(player->video_id(), std::optional<qint64>(trailer));
         player->close();
+
+        // The second part's entry plays the film from that part: the film is what plays, is
+        // selected and counted.
+        w().select_video(heat);
+        const int plays =
+            library->db().query_value("SELECT play_count FROM videos WHERE id = ?", {heat}).toInt();
+        bonus->menu()->actions().at(0)->trigger();
+        OrvelaVideoPlayer* film = nullptr;
+        QTRY_VERIFY((film = [&]() -> OrvelaVideoPlayer* {
+            for (const auto& window : w().player_windows()) {
+                auto* open = qobject_cast<OrvelaVideoPlayer*>(window.data());
+                if (open && open->isVisible() && open->is_opened() && open != player) {
+                    return open;
+                }
+            }
+            return nullptr;
+        }()));
+        QCOMPARE(film->video_id(), std::optional<qint64>(heat));
+        QCOMPARE(film->session()->part_index(), 1);
+        QCOMPARE(QFileInfo(film->path()).fileName(), QStringLiteral("Heat (1995) - part2.mp4"));
+        QCOMPARE(w().selected_video_id(), std::optional<qint64>(heat));
+        QCOMPARE(library->db().query_value("SELECT play_count FROM videos WHERE id = ?", {heat}).toInt(),
+                 plays + 1);
+        film->close();
     }
 
 private:

@@ -189,6 +189,12 @@ QLabel#CardThumb {
     border-radius: 12px;
     color: #aaaaaa;
 }
+QLabel#CardThumbNotice {
+    background: rgba(13, 13, 13, 200);
+    border-radius: 8px;
+    padding: 3px 8px;
+    color: #aaaaaa;
+}
 QLabel#CardBadge {
     background: #1f2435;
     color: #b9c8ff;

@@ -166,6 +166,8 @@ void VideoCard::build_layout()
     m_thumb->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_thumb->installEventFilter(this);
     m_layout->addWidget(m_thumb);
+    m_thumb_notice = make_label(QString(), "CardThumbNotice", m_thumb);
+    m_thumb_notice->hide();
     set_thumbnail(m_visual_path);
 
     m_badges = new QHBoxLayout;

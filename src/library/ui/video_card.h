@@ -136,7 +136,9 @@ private:
     void reset_preview();
     void set_rest_shadow();
     void set_hover_shadow();
-    void show_thumb_text(const QString& text);
+    // A short word over the picture while hover frames load or when there are none; the
+    // poster stays under it.
+    void show_thumb_notice(const QString& text);
     void show_canvas();
     // Composes the thumbnail on a picture scaled to `target` (null: the bare canvas).
     void paint_canvas(const QImage& cover, const QSize& target);
@@ -158,6 +160,7 @@ private:
     QTimer* m_hover_delay_timer = nullptr;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
     QLabel* m_thumb = nullptr;
+    QLabel* m_thumb_notice = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_badges = nullptr;
     QLabel* m_type_badge = nullptr;

@@ -31,6 +31,7 @@ constexpr int kDefaultThumbWidth = 290;
 
 void VideoCard::set_thumbnail(const QString& path, bool preview_mode)
 {
+    m_thumb_notice->hide();
     m_canvas_path = path;
     m_canvas_preview = preview_mode;
     m_has_canvas = true;
@@ -111,12 +112,14 @@ void VideoCard::update_media(const QString& poster, const QString& duration_text
     }
 }
 
-void VideoCard::show_thumb_text(const QString& text)
+void VideoCard::show_thumb_notice(const QString& text)
 {
-    m_has_canvas = false;
-    m_waiting_key.clear();
-    m_fitted_size = QSize();
-    m_thumb->setText(text);
+    // Over the picture's top-left corner, clear of the duration and the progress strip.
+    m_thumb_notice->setText(text);
+    m_thumb_notice->adjustSize();
+    m_thumb_notice->move(8, 8);
+    m_thumb_notice->show();
+    m_thumb_notice->raise();
 }
 
 void VideoCard::start_hover_preview()
@@ -133,7 +136,7 @@ void VideoCard::start_hover_preview()
 
     m_preview_loading = true;
     const int request_id = ++m_preview_request_id;
-    show_thumb_text(QStringLiteral("Preview..."));
+    show_thumb_notice(QStringLiteral("Preview..."));
 
     // The worker gets its own copies; it never sees the card. It decodes the frames at the
     // thumbnail's size too, so the slideshow only composes them.
@@ -197,7 +200,7 @@ void VideoCard::apply_preview_frames(int request_id, const QStringList& frames)
         show_next_preview_frame();
         return;
     }
-    show_thumb_text(QStringLiteral("Pas de preview"));
+    show_thumb_notice(QStringLiteral("Pas de preview"));
     // With the card as context the repaint dies with the card; a newer request that
     // started meanwhile keeps its own "Preview..." text.
     QTimer::singleShot(kNoPreviewNoticeMs, this, [this, request_id] {

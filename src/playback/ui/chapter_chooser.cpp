@@ -31,10 +31,14 @@ QList<qint64> ChapterChooser::starts_ms() const
     return starts;
 }
 
-void ChapterChooser::set_chapters(const QList<ProbedChapter>& chapters)
+void ChapterChooser::set_chapters(const QList<ProbedChapter>& chapters, qint64 bar_offset_ms)
 {
     m_chapters = chapters;
-    m_bar->set_marks(starts_ms());
+    QList<qint64> marks = starts_ms();
+    for (qint64& mark : marks) {
+        mark += bar_offset_ms;
+    }
+    m_bar->set_marks(marks);
     fill_menu();
     setVisible(!m_chapters.isEmpty());
 }

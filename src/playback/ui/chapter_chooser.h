@@ -25,8 +25,9 @@ public:
     ChapterChooser(SeekBar* bar, std::function<void(qint64)> seek, std::function<qint64()> position,
                    QWidget* parent);
 
-    // The file's chapters (none for a new file until its probe is in).
-    void set_chapters(const QList<ProbedChapter>& chapters);
+    // The file's chapters (none for a new file until its probe is in). The bar marks them
+    // bar_offset_ms further on: where the file starts on a bar that runs over several files.
+    void set_chapters(const QList<ProbedChapter>& chapters, qint64 bar_offset_ms = 0);
     const QList<ProbedChapter>& chapters() const { return m_chapters; }
     // The starts in milliseconds, in order.
     QList<qint64> starts_ms() const;

@@ -70,7 +70,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
         }
         show_in_shape();
         if (const MediaStreamReport* report = m_reports->report_for(path)) {
-            m_chapter_btn->set_chapters(report->probe.chapters);
+            m_chapter_btn->set_chapters(report->probe.chapters, m_session->film_position_ms(0));
         }
         if (m_error_shown && !m_error_detail.isEmpty()) {
             show_failure();
@@ -84,7 +84,7 @@ OrvelaVideoPlayer::OrvelaVideoPlayer(PlayerHost* main_window, QWidget* parent, P
     m_skip = new SkipOffer(m_video);
     connect(m_skip, &SkipOffer::seek_requested, this, [this](qint64 ms) {
         if (m_session) {
-            m_session->move_to(ms);
+            m_session->move_to(m_session->film_position_ms(ms));
         }
     });
     // As at the end of the media: the episode counts as seen, the next one follows.
@@ -132,12 +132,12 @@ void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::opt
     m_session = new PlaybackSession(*m_media, m_host_link.host(), path, title, video_id, playlist_ids,
                                     start_from_zero, this);
     m_progress_save_timer = m_session->progress_save_timer();
-    setWindowTitle(kWindowTitlePrefix + m_session->title());
-    m_title_label->setText(m_session->title());
+    show_title();
     MediaSeeker* seeker = m_surface->seeker();
     connect(seeker, &MediaSeeker::landed, m_session, &PlaybackSession::seek_landed);
     connect(seeker, &MediaSeeker::abandoned, m_session, &PlaybackSession::seek_abandoned);
     connect(m_session, &PlaybackSession::switched, this, &OrvelaVideoPlayer::on_switched);
+    connect(m_session, &PlaybackSession::part_changed, this, &OrvelaVideoPlayer::on_part_changed);
 
     // The media has had time to load by then; new tracks list at once.
     QTimer::singleShot(AudioTrackChooser::FIRST_LISTING_MS, m_audio_combo, &AudioTrackChooser::refresh);
@@ -245,9 +245,10 @@ void OrvelaVideoPlayer::build_ui()
     m_forward_btn->setAccessibleName(QStringLiteral("Avancer de 10 secondes"));
     connect(m_forward_btn, &QPushButton::clicked, this, [this] { seek_relative(kSkipMs); });
     row->addWidget(m_forward_btn);
+    // Chapters are the file's: their points are within the part playing.
     m_chapter_btn = new ChapterChooser(
-        seek_bar, [this](qint64 ms) { m_session->move_to(ms); }, [this] { return m_player->position(); },
-        m_controls_frame);
+        seek_bar, [this](qint64 ms) { m_session->move_to(m_session->film_position_ms(ms)); },
+        [this] { return m_player->position(); }, m_controls_frame);
     m_chapter_btn->setObjectName(QStringLiteral("Chapters"));
     row->addWidget(m_chapter_btn);
     m_speed_btn = new SpeedChooser(m_player, m_video, m_controls_frame);
@@ -300,25 +301,42 @@ void OrvelaVideoPlayer::connect_player()
 
 void OrvelaVideoPlayer::on_switched()
 {
+    // Each video starts at its normal speed.
+    m_speed_btn->reset();
+    on_part_changed();
+    load_skip_marks();
+}
+
+void OrvelaVideoPlayer::on_part_changed()
+{
     m_error_shown = false;
     m_failure_shown = false;
     m_error_detail.clear();
     show_in_shape();
-    // Each video starts at its normal speed, its own chapters once its probe is in.
-    m_speed_btn->reset();
+    // Its own chapters once its probe is in.
     m_chapter_btn->set_chapters({});
-    const QString title = m_session->title();
-    setWindowTitle(kWindowTitlePrefix + title);
-    m_title_label->setText(title);
+    show_title();
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_video(m_session->path(), m_session->video_id());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
-    load_skip_marks();
+}
+
+void OrvelaVideoPlayer::show_title()
+{
+    const QString title = m_session->title();
+    setWindowTitle(kWindowTitlePrefix + title);
+    // "Heat · partie 2/3": the bar runs over the whole film, the picture is one of its files.
+    m_title_label->setText(m_session->part_count() > 1 ? QStringLiteral("%1 · partie %2/%3")
+                                                             .arg(title)
+                                                             .arg(m_session->part_index() + 1)
+                                                             .arg(m_session->part_count())
+                                                       : title);
 }
 
 void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
-    m_position_slider->setRange(0, int(std::clamp<qint64>(duration, 0, INT_MAX)));
+    const qint64 whole = m_session ? m_session->film_duration_ms(duration) : duration;
+    m_position_slider->setRange(0, int(std::clamp<qint64>(whole, 0, INT_MAX)));
     update_time_label();
     if (m_session) {
         m_session->duration_changed(duration);
@@ -329,7 +347,8 @@ void OrvelaVideoPlayer::on_position_changed(qint64 position)
 {
     if (!m_position_slider->isSliderDown()) {
         const QSignalBlocker blocker(m_position_slider);
-        m_position_slider->setValue(int(std::clamp<qint64>(position, 0, INT_MAX)));
+        const qint64 film = m_session ? m_session->film_position_ms(position) : position;
+        m_position_slider->setValue(int(std::clamp<qint64>(film, 0, INT_MAX)));
     }
     update_time_label();
     m_skip->position_changed(position);
@@ -337,8 +356,14 @@ void OrvelaVideoPlayer::on_position_changed(qint64 position)
 
 void OrvelaVideoPlayer::update_time_label()
 {
-    m_time_label->setText(format_ms(m_player->position()) + QStringLiteral(" / ") +
-                          format_ms(m_player->duration()));
+    if (!m_session) {
+        m_time_label->setText(format_ms(m_player->position()) + QStringLiteral(" / ") +
+                              format_ms(m_player->duration()));
+        return;
+    }
+    m_time_label->setText(format_ms(m_session->film_position_ms(m_player->position())) +
+                          QStringLiteral(" / ") +
+                          format_ms(m_session->film_duration_ms(m_player->duration())));
 }
 
 QString OrvelaVideoPlayer::format_ms(qint64 ms)

@@ -150,6 +150,10 @@ private:
     // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
     void show_failure();
     void on_switched();
+    // Another file of the same film: what belongs to the file (its tracks, subtitles,
+    // chapters, picture shape) is read again.
+    void on_part_changed();
+    void show_title();
     // The found titles and credits of the video now playing, and its series' choice.
     void load_skip_marks();
 

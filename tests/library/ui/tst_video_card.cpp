@@ -98,6 +98,13 @@ QString describe(const QColor& c)
     QVERIFY2(near((actual), (expected), (tolerance)),                                                        \
              qPrintable(describe(actual) + QStringLiteral(" != ") + describe(expected)))
 
+// The word shown over the picture while hover frames load, or when there are none.
+QString thumb_notice(const VideoCard& card)
+{
+    const auto* notice = card.thumb()->findChild<QLabel*>(QStringLiteral("CardThumbNotice"));
+    return notice && notice->isVisibleTo(card.thumb()) ? notice->text() : QString();
+}
+
 QImage thumb_image(const VideoCard& card)
 {
     return card.thumb()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -323,7 +330,7 @@ void TestVideoCard::construction()
     QCOMPARE(card.thumb()->height(), 150);
     QCOMPARE(card.thumb()->maximumHeight(), 150);
     QCOMPARE(card.thumb()->alignment(), Qt::AlignCenter);
-    QVERIFY(card.thumb()->text().isEmpty());
+    QVERIFY(thumb_notice(card).isEmpty());
     // Not laid out yet: composed at the width the card is designed around.
     QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card),
@@ -984,7 +991,7 @@ void TestVideoCard::quick_pass_starts_nothing()
     card.start_hover_preview();
     QCOMPARE(card.preview_request_id(), 0);
     QVERIFY(!card.preview_loading());
-    QVERIFY(card.thumb()->text().isEmpty());
+    QVERIFY(thumb_notice(card).isEmpty());
     QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
@@ -999,11 +1006,14 @@ void TestVideoCard::hover_slideshow_with_real_frames()
     card.move(300, 200);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QTRY_VERIFY(pictures_settled());
 
     send_enter(&card);
-    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(thumb_notice(card), QStringLiteral("Preview..."), 5000);
     QVERIFY(card.preview_loading());
     QCOMPARE(card.preview_request_id(), 1);
+    // While the frames load the poster stays, under the word, never a black box.
+    QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 
     QTRY_VERIFY_WITH_TIMEOUT(!card.preview_frames().isEmpty(), 60000);
     const QStringList frames = card.preview_frames();
@@ -1015,7 +1025,7 @@ void TestVideoCard::hover_slideshow_with_real_frames()
     QVERIFY(!card.preview_loading());
     QVERIFY(card.preview_timer()->isActive());
     QCOMPARE(card.preview_index(), 1);
-    QVERIFY(card.thumb()->text().isEmpty());
+    QVERIFY(thumb_notice(card).isEmpty());
     const QImage first = expected_thumb(card, frames.at(0), true);
     QCOMPARE(thumb_image(card), first);
     // The frame carries the "PREVIEW" mark.
@@ -1067,16 +1077,16 @@ void TestVideoCard::stale_and_late_results_dropped()
     send_enter(&card);
     card.start_hover_preview();
     QCOMPARE(card.preview_request_id(), 2);
-    QCOMPARE(card.thumb()->text(), QStringLiteral("Preview..."));
+    QCOMPARE(thumb_notice(card), QStringLiteral("Preview..."));
 
     card.apply_preview_frames(1, {frame});
     QVERIFY(card.preview_frames().isEmpty());
     QVERIFY(card.preview_loading());
-    QCOMPARE(card.thumb()->text(), QStringLiteral("Preview..."));
+    QCOMPARE(thumb_notice(card), QStringLiteral("Preview..."));
     QVERIFY(!card.preview_timer()->isActive());
 
     // Both real workers answer with nothing; only request 2's answer counts.
-    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(thumb_notice(card), QStringLiteral("Pas de preview"), 10000);
     drain_workers();
     QVERIFY(!card.preview_loading());
 
@@ -1110,13 +1120,13 @@ void TestVideoCard::no_preview_then_poster()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
 
     send_enter(&card);
-    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Preview..."), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(card.thumb()->text(), QStringLiteral("Pas de preview"), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(thumb_notice(card), QStringLiteral("Preview..."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(thumb_notice(card), QStringLiteral("Pas de preview"), 120000);
     QVERIFY(!card.preview_loading());
     QVERIFY(card.preview_frames().isEmpty());
     QVERIFY(!card.preview_timer()->isActive());
 
-    QTRY_VERIFY_WITH_TIMEOUT(card.thumb()->text().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(thumb_notice(card).isEmpty(), 5000);
     QTRY_VERIFY(pictures_settled());
     QCOMPARE(thumb_image(card), expected_thumb(card, context.poster, false));
 }
@@ -1145,7 +1155,7 @@ void TestVideoCard::destroyed_card_drops_results()
     send_enter(second);
     second->start_hover_preview();
     second->apply_preview_frames(second->preview_request_id(), {});
-    QCOMPARE(second->thumb()->text(), QStringLiteral("Pas de preview"));
+    QCOMPARE(thumb_notice(*second), QStringLiteral("Pas de preview"));
     delete second;
     QVERIFY(second.isNull());
 
