@@ -2,6 +2,7 @@
 #include "browser/section_query.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,26 @@ const char* const kCandidateCount =
 // Past this many rows holding the pieces, walking the page's order and stopping at the page
 // size is the cheaper way: that many matches are met early.
 constexpr int kFewCandidates = 4000;
+
+// The rows of video_page_search that hold the pieces, in the default page order, step by
+// step: read from the first, a page is found without reading what comes after it.
+const char* const kPageRangeClause =
+    "id IN (SELECT rowid & 4294967295 FROM video_page_search WHERE video_page_search MATCH ? AND "
+    "rowid > ? AND rowid <= ?)";
+const char* const kPageRangeEnd = "SELECT max(rowid) FROM (SELECT rowid FROM video_page_search WHERE "
+                                  "video_page_search MATCH ? AND rowid > ? ORDER BY rowid LIMIT ?)";
+// Pieces of two letters are found through the index's list of pieces: every one that begins
+// with them (each text ends with a separator, so that every two letters begin a piece).
+const char* const kCreatePageTerms =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS temp.video_page_terms USING fts5vocab(main, video_page_search, row)";
+const char* const kPageTermsFrom =
+    "SELECT term FROM temp.video_page_terms WHERE term >= ? AND term < ? LIMIT ?";
+// Two letters that begin more pieces than this narrow too little to be worth the query.
+constexpr int kMaxPairPieces = 300;
+// Rows of video_page_search read at a time while counting the page's rows, doubling each time.
+constexpr int kFirstPageStep = 1024;
+// Ids above this are not in video_page_search.
+constexpr qint64 kLargestPageId = 0xFFFFFFFFLL;
 // More pieces narrow the index's answer less and less, at a cost each.
 constexpr int kMaxTrigrams = 12;
 
@@ -273,16 +294,21 @@ int effective_display_limit(int display_limit)
     return std::max(display_limit, kMinimumDisplayLimit);
 }
 
-SectionQuery build_section_query(const BrowseState& state, const QString& candidates, bool few_candidates)
+namespace {
+
+// The statement of build_section_query, its rows narrowed first by candidate_clause (when not
+// empty) and its parameters.
+SectionQuery section_query(const BrowseState& state, const QString& candidate_clause,
+                           const QVariantList& candidate_params)
 {
     const QString search = state.search_text.trimmed();
     const SectionDefinition* section = find_section(state.active_filter);
     QStringList clauses;
     QVariantList params;
 
-    if (!search.isEmpty() && !candidates.isEmpty()) {
-        clauses.append(latin1(few_candidates ? kFewCandidatesClause : kManyCandidatesClause));
-        params.append(candidates);
+    if (!search.isEmpty() && !candidate_clause.isEmpty()) {
+        clauses.append(candidate_clause);
+        params.append(candidate_params);
     }
     if (!search.isEmpty()) {
         // Every word, in any order, in any of the columns.
@@ -334,6 +360,160 @@ SectionQuery build_section_query(const BrowseState& state, const QString& candid
     return {sql, params};
 }
 
+QString quoted_piece(QString piece)
+{
+    return QLatin1Char('"') + piece.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The query of video_page_search for the state's search: for each literal run (between "%"
+// and "_") of each folded word, its three-letter pieces, or for a run of two letters any one
+// piece that begins with them; all required. A word naming an episode gives none. Empty when
+// nothing narrows the search (no run of two letters or more, or the text holds a NUL); no
+// value when a run of two letters begins no piece: then no row holds it.
+std::optional<QString> page_search_match(Database& db, const BrowseState& state)
+{
+    const QList<SearchWord> words = search_words(state);
+    for (const SearchWord& word : words) {
+        if (word.folded.contains(QChar(0))) {
+            return QString();
+        }
+    }
+    QStringList groups;
+    int trigrams = 0;
+    bool terms_ready = false;
+    bool nothing = false;
+    const auto take_run = [&](const QList<uint>& run) {
+        if (run.size() == 2) {
+            if (!terms_ready) {
+                db.exec(latin1(kCreatePageTerms));
+                terms_ready = true;
+            }
+            const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), 2);
+            const char32_t last = 0x10FFFF;
+            const QString after = pair + QString::fromUcs4(&last, 1);
+            const QList<VideoRow> terms =
+                db.query_rows(latin1(kPageTermsFrom), {pair, after, kMaxPairPieces + 1});
+            if (terms.isEmpty()) {
+                nothing = true;
+            } else if (terms.size() <= kMaxPairPieces) {
+                QStringList pieces;
+                for (const VideoRow& term : terms) {
+                    pieces << quoted_piece(term.text(QStringLiteral("term")));
+                }
+                groups << QLatin1Char('(') + pieces.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            }
+            return;
+        }
+        for (qsizetype i = 0; i + 3 <= run.size() && trigrams < kMaxTrigrams; ++i) {
+            const QString piece =
+                quoted_piece(QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + i), 3));
+            if (!groups.contains(piece)) {
+                groups << piece;
+                ++trigrams;
+            }
+        }
+    };
+    for (const SearchWord& word : words) {
+        if (word.episode) {
+            continue;
+        }
+        QList<uint> run;
+        for (const uint code_point : word.folded.toUcs4()) {
+            if (code_point == '%' || code_point == '_') {
+                take_run(run);
+                run.clear();
+            } else {
+                run << code_point;
+            }
+        }
+        take_run(run);
+        if (nothing) {
+            return std::nullopt;
+        }
+    }
+    return groups.join(QStringLiteral(" AND "));
+}
+
+// The page of a search in the default order, read through video_page_search: its rows are
+// counted from the first step of the order on, until a step holds the page's last row; the
+// page is then sorted out of the rows up to the end of that step only.
+QList<VideoRow> fetch_page_ordered(Database& db, const BrowseState& state, const QString& match)
+{
+    const qint64 wanted = effective_display_limit(state.display_limit) + 1;
+    const auto range_query = [&](qint64 after, qint64 last) {
+        return section_query(state, latin1(kPageRangeClause), {match, after, last});
+    };
+    qint64 after = -1;
+    qint64 last = std::numeric_limits<qint64>::max();
+    qint64 counted = 0;
+    for (qint64 step = kFirstPageStep;; step *= 2) {
+        const QVariant end = db.query_value(latin1(kPageRangeEnd), {match, after, step});
+        if (end.isNull()) {
+            break;
+        }
+        SectionQuery count = range_query(after, end.toLongLong());
+        const qsizetype from = count.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+        count.sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.sql.left(from) + QStringLiteral(")");
+        count.params.removeLast();
+        counted += db.query_value(count.sql, count.params).toLongLong();
+        after = end.toLongLong();
+        if (counted >= wanted) {
+            // The rest of the step that holds the page's last row.
+            last = ((after >> PAGE_ORDER_STEP_BITS) + 1) * (qint64(1) << PAGE_ORDER_STEP_BITS) - 1;
+            break;
+        }
+    }
+    const SectionQuery page = range_query(-1, last);
+    return db.query_rows(page.sql, page.params);
+}
+
+} // namespace
+
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates, bool few_candidates)
+{
+    if (candidates.isEmpty()) {
+        return section_query(state, QString(), {});
+    }
+    return section_query(state, latin1(few_candidates ? kFewCandidatesClause : kManyCandidatesClause),
+                         {candidates});
+}
+
+namespace {
+
+// The rows of a section's statement: through video_page_search when the search is in the
+// default order and narrowed by its pieces, else through the trigram index's candidates or
+// the page's order.
+QList<VideoRow> query_section_rows(Database& db, const BrowseState& state)
+{
+    const bool searching = !state.search_text.trimmed().isEmpty();
+    const SectionDefinition* section = find_section(state.active_filter);
+    const SectionOrder order = section ? section->order : SectionOrder::Default;
+    if (searching && order == SectionOrder::Default &&
+        db.query_value(QStringLiteral("SELECT COALESCE(max(id), 0) FROM videos")).toLongLong() <=
+            kLargestPageId) {
+        const std::optional<QString> match = page_search_match(db, state);
+        if (!match) {
+            return {};
+        }
+        if (!match->isEmpty()) {
+            return fetch_page_ordered(db, state, *match);
+        }
+    }
+
+    QString candidates;
+    bool few = false;
+    if (searching) {
+        candidates = search_candidates_match(state);
+        few = !candidates.isEmpty() &&
+              db.query_value(latin1(kCandidateCount), {candidates, kFewCandidates + 1}).toLongLong() <=
+                  kFewCandidates;
+    }
+    const SectionQuery query = build_section_query(state, candidates, few);
+    return db.query_rows(query.sql, query.params);
+}
+
+} // namespace
+
 QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
 {
     const QString& key = state.active_filter;
@@ -347,16 +527,7 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
         }
     }
 
-    QString candidates;
-    bool few = false;
-    if (!state.search_text.trimmed().isEmpty()) {
-        candidates = search_candidates_match(state);
-        few = !candidates.isEmpty() &&
-              db.query_value(latin1(kCandidateCount), {candidates, kFewCandidates + 1}).toLongLong() <=
-                  kFewCandidates;
-    }
-    const SectionQuery query = build_section_query(state, candidates, few);
-    QList<VideoRow> rows = db.query_rows(query.sql, query.params);
+    QList<VideoRow> rows = query_section_rows(db, state);
 
     // Only the page that the limited query returned is examined, so a large library is not
     // walked on disk at every reload.
