@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/database.h"
+#include "library/extras_and_parts.h"
 #include "library/video_row.h"
 #include "library/video_rules.h"
 #include "media/video_poster.h"
@@ -16,7 +17,10 @@ namespace orvela {
 
 namespace {
 
-const QString kSelectAll = QStringLiteral("SELECT * FROM videos");
+// The videos the lists show; the extras and later parts of films are counted apart.
+const QString kSelectAll = QStringLiteral("SELECT * FROM videos WHERE " ORVELA_LISTED_VIDEO_SQL);
+const QString kCountAttached =
+    QStringLiteral("SELECT COUNT(*) FROM video_files f JOIN videos v ON v.id = f.id WHERE f.hidden = 1");
 const QString kSelectStoredPosters = QStringLiteral(
     "SELECT id, path, poster_path FROM videos WHERE poster_path IS NOT NULL AND poster_path != ''");
 const QString kClearPoster = QStringLiteral(
@@ -60,6 +64,7 @@ LibraryDiagnosis diagnose_library(Database& db)
             ++d.in_progress;
         }
     }
+    d.attached = int(db.query_value(kCountAttached).toLongLong());
     return d;
 }
 
@@ -74,6 +79,10 @@ QString diagnosis_text(const LibraryDiagnosis& d)
         QStringLiteral("Shorts : %1").arg(d.shorts),
         QStringLiteral("Continuer à regarder : %1").arg(d.in_progress),
     };
+    if (d.attached > 0) {
+        return lines.join(QLatin1Char('\n')) +
+               QStringLiteral("\nBonus et parties rangés sous leur film : %1").arg(d.attached);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

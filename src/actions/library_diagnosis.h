@@ -10,7 +10,8 @@ namespace orvela {
 
 class Database;
 
-// What the diagnosis counts over every video, protected ones included.
+// What the diagnosis counts over every video the lists show, protected ones included; the files
+// kept under their film (extras, a film's later parts) are counted apart.
 struct LibraryDiagnosis {
     int total = 0;
     int missing = 0;          // no file at its path
@@ -19,6 +20,7 @@ struct LibraryDiagnosis {
     int protected_videos = 0;
     int shorts = 0;
     int in_progress = 0;
+    int attached = 0;
 
     bool operator==(const LibraryDiagnosis&) const = default;
 };
@@ -27,7 +29,8 @@ struct LibraryDiagnosis {
 // cannot be read.
 LibraryDiagnosis diagnose_library(Database& db);
 
-// The seven lines of the diagnosis box: "Total : 3\nIntrouvables : 1\n...".
+// The seven lines of the diagnosis box: "Total : 3\nIntrouvables : 1\n...", and an eighth
+// for the files kept under their film, when there are some.
 QString diagnosis_text(const LibraryDiagnosis& diagnosis);
 
 // A stored poster as the repair judged it.

@@ -3,6 +3,7 @@
 
 #include "app/stored_number.h"
 #include "library/database.h"
+#include "library/extras_and_parts.h"
 #include "library/video_rules.h"
 #include "app/logging.h"
 
@@ -10,7 +11,8 @@ namespace orvela {
 
 namespace {
 
-// One aggregate statement over the table; the sums are null on an empty table.
+// One aggregate statement over the videos the lists can show (extras and a film's later parts
+// are counted with their film); the sums are null on an empty table.
 const QString kLibraryStatsSql =
     "SELECT COUNT(*) AS total, SUM(CASE WHEN " + in_progress_sql(u"COALESCE(progress,0)") +
     " AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS cont, "
@@ -18,7 +20,7 @@ const QString kLibraryStatsSql =
     "SUM(CASE WHEN media_type='Série' AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS series, "
     "SUM(CASE WHEN COALESCE(duration,0) > 0 AND COALESCE(duration,0) < 60 AND COALESCE(protected,0)=0 "
     "THEN 1 ELSE 0 END) AS shorts "
-    "FROM videos";
+    "FROM videos WHERE " ORVELA_LISTED_VIDEO_SQL;
 
 // A count or a sum; null (the sums of an empty table) reads 0.
 qint64 count_value(const QVariant& value)

@@ -8,9 +8,10 @@ namespace orvela {
 
 class Database;
 
-// The five counters under the hero panel. Only total counts protected videos.
+// The five counters under the hero panel, over the videos the lists show: an extra or the
+// second part of a film is no video of its own. Only total counts protected videos.
 struct LibraryStats {
-    qint64 total = 0;  // every row
+    qint64 total = 0;  // every video
     qint64 cont = 0;   // in progress, to resume
     qint64 fav = 0;    // favourites
     qint64 series = 0; // series episode files, not shows

@@ -68,6 +68,10 @@ const char* const kRefreshListed =
     "video_files.part_number OR (g.part_number = video_files.part_number AND g.id < video_files.id))) THEN 1 "
     "ELSE 0 END WHERE extra_kind IS NOT NULL OR part_group IS NOT NULL OR hidden = 1";
 
+// The hidden rows are few: the partial index holds only them.
+const char* const kSelectAttached =
+    "SELECT v.path AS path FROM video_files f JOIN videos v ON v.id = f.id WHERE f.hidden = 1";
+
 #ifdef Q_OS_UNIX
 #ifdef PATH_MAX
 constexpr qsizetype kLongestPathBytes = PATH_MAX - 1;
@@ -474,11 +478,22 @@ void refresh_listed_videos(Database& db)
     refresh_film_durations(db);
 }
 
-QString scan_summary_text(int added, int updated, int unchanged)
+QSet<QString> fetch_attached_paths(Database& db)
+{
+    QSet<QString> paths;
+    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectAttached))) {
+        paths.insert(row.path());
+    }
+    return paths;
+}
+
+QString scan_summary_text(int added, int updated, int unchanged, int attached)
 {
     // Files found as they were are not updates: a line of their own, when there are some.
-    const QString kept =
-        unchanged > 0 ? QStringLiteral("\n%1 vidéo(s) inchangée(s)").arg(unchanged) : QString();
+    QString kept = unchanged > 0 ? QStringLiteral("\n%1 vidéo(s) inchangée(s)").arg(unchanged) : QString();
+    if (attached > 0) {
+        kept += QStringLiteral("\n%1 bonus ou partie(s) rangé(s) sous leur film").arg(attached);
+    }
     return QStringLiteral("%1 vidéo(s) ajoutée(s)\n%2 vidéo(s) mise(s) à jour%3\n\n"
                           "Les vidéos de moins d\u2019une minute apparaîtront dans \u26A1 Shorts.")
         .arg(added)

@@ -4,6 +4,7 @@
 #include "library/metadata_guess.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -132,8 +133,13 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file);
 // Database errors are thrown to the caller.
 void refresh_listed_videos(Database& db);
 
-// The final message of a finished scan: the files added, those whose row changed, and
-// (when there are some) those found as they were.
-QString scan_summary_text(int added, int updated, int unchanged = 0);
+// The paths of the files kept under their film (extras, a film's later parts): the lists leave
+// them out. Database errors are thrown to the caller.
+QSet<QString> fetch_attached_paths(Database& db);
+
+// The final message of a finished scan: the videos added, those whose row changed, (when there
+// are some) those found as they were, and the files kept under their film (extras, later
+// parts), which the lists do not show as videos of their own.
+QString scan_summary_text(int added, int updated, int unchanged = 0, int attached = 0);
 
 } // namespace orvela

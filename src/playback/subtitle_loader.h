@@ -21,6 +21,14 @@ QString subtitle_cache_file(const SubtitleTrack& track, const QString& cache_dir
 
 struct LoadedSubtitles {
     QList<SubtitleCue> cues;
+    // An ASS/SSA track's script, in UTF-8, for a renderer that keeps the styles, fonts,
+    // positions and effects it gives; cues then hold its text alone. Empty for other tracks.
+    QByteArray styled_script;
+    // What part of the track this is: [covered_from_ms, covered_to_ms), or all of it when
+    // covered_to_ms is negative.
+    qint64 covered_from_ms = 0;
+    qint64 covered_to_ms = -1;
+    bool whole() const { return covered_to_ms < 0; }
     // False when the track could not be read at all (gone, not text, ffmpeg failed): the
     // chooser marks it unreadable.
     bool readable = false;
@@ -35,5 +43,20 @@ struct LoadedSubtitles {
 // ffmpeg is stopped; what comes back is then of no use. Never throws.
 LoadedSubtitles load_subtitle_track(const SubtitleTrack& track, const QString& cache_dir,
                                     const std::atomic<bool>* stop = nullptr);
+
+// Whether the track keeps its own styles (an .ass or .ssa file, an "ass" or "ssa" stream).
+bool subtitle_track_is_styled(const SubtitleTrack& track);
+
+// Whether reading the whole track means a pass over the whole video: a stream inside it not
+// yet taken out into cache_dir. Reads the disk.
+bool subtitle_track_needs_pass(const SubtitleTrack& track, const QString& cache_dir);
+
+// The cues of a stream inside the video from from_ms for SUBTITLE_STRETCH_MS only: ffmpeg
+// seeks there and reads that stretch of the file, so the track shows in a moment however long
+// the film, while the whole track is read on the side. Bounded in time, stopped once *stop is
+// set; nothing is kept. A stretch that holds no cue is still readable.
+inline constexpr qint64 SUBTITLE_STRETCH_MS = 120 * 1000;
+LoadedSubtitles load_subtitle_stretch(const SubtitleTrack& track, qint64 from_ms, const QString& cache_dir,
+                                      const std::atomic<bool>* stop = nullptr);
 
 } // namespace orvela

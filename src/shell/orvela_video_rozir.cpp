@@ -35,7 +35,6 @@
 #include "library/library_backup.h"
 #include "library/library_reader.h"
 #include "library/ui/library_follower.h"
-#include "library/ui/video_card.h"
 #include "library/video_display_title.h"
 #include "library/ui/folder_scan_flow.h"
 #include "media/video_duration.h"
@@ -328,10 +327,8 @@ QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
 
 void OrvelaVideoRozir::mark_selected_cards()
 {
-    for (VideoCard* card : m_views->findChildren<VideoCard*>()) {
-        card->set_selected(m_selected_video_id == card->video_id());
-    }
     m_video_grid->set_selected_id(m_selected_video_id);
+    m_dashboard_view->set_selected_id(m_selected_video_id);
 }
 
 std::optional<VideoRow> OrvelaVideoRozir::selected_row()

@@ -49,7 +49,6 @@ namespace orvela {
 class StartupPaintLog;
 
 struct ActionOutcome;
-class CardShelf;
 class DashboardView;
 class Database;
 class FolderScanFlow;
@@ -404,7 +403,6 @@ private:
     EpisodeMarkScanner* m_mark_scanner = nullptr;
     PlayerWindows* m_players = nullptr;
     // The page of cards and the home view, one above the other, their cards from one shelf.
-    CardShelf* m_card_shelf = nullptr;
     QStackedWidget* m_views = nullptr;
     VideoGrid* m_video_grid = nullptr;
     DashboardView* m_dashboard_view = nullptr;

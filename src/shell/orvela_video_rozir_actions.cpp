@@ -19,9 +19,10 @@
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
+#include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
-#include "library/ui/card_shelf.h"
+#include "library/ui/card_list_view.h"
 
 namespace orvela {
 
@@ -38,9 +39,16 @@ void OrvelaVideoRozir::connect_library_actions()
 
 void OrvelaVideoRozir::connect_card_actions()
 {
-    connect(m_card_shelf, &CardShelf::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
-    connect(m_card_shelf, &CardShelf::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
-    connect(m_card_shelf, &CardShelf::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+    CardListView* page = m_video_grid->page();
+    connect(page, &CardListView::favorite_requested, this, &OrvelaVideoRozir::toggle_favorite_by_id);
+    connect(m_dashboard_view, &DashboardView::card_favorite_requested, this,
+            &OrvelaVideoRozir::toggle_favorite_by_id);
+    connect(page, &CardListView::watched_requested, this, &OrvelaVideoRozir::toggle_watched_by_id);
+    connect(m_dashboard_view, &DashboardView::card_watched_requested, this,
+            &OrvelaVideoRozir::toggle_watched_by_id);
+    connect(page, &CardListView::protect_requested, this, &OrvelaVideoRozir::toggle_protected_by_id);
+    connect(m_dashboard_view, &DashboardView::card_protect_requested, this,
+            &OrvelaVideoRozir::toggle_protected_by_id);
     connect(m_dashboard_view, &DashboardView::favorite_requested, this,
             &OrvelaVideoRozir::toggle_favorite_by_id);
 }

@@ -25,7 +25,6 @@
 #include "dashboard/ui/stat_card.h"
 #include "library/ui/card_delegate.h"
 #include "library/ui/card_list_view.h"
-#include "library/ui/card_shelf.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 
@@ -86,11 +85,9 @@ void OrvelaVideoRozir::build_ui()
     m_letter_bar = new LetterBar(content);
     content_layout->addWidget(m_letter_bar);
 
-    m_card_shelf = new CardShelf(*this, this);
-    m_card_shelf->set_building([this] { return view_building(); });
     m_views = new QStackedWidget(content);
-    m_video_grid = new VideoGrid(*m_card_shelf, m_views);
-    m_dashboard_view = new DashboardView(*m_card_shelf, m_views);
+    m_video_grid = new VideoGrid(*this, m_views);
+    m_dashboard_view = new DashboardView(*this, m_views);
     m_views->addWidget(m_video_grid);
     m_views->addWidget(m_dashboard_view);
     content_layout->addWidget(m_views, 1);
@@ -269,11 +266,19 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::show_all_requested, this,
             [this] { set_filter(QStringLiteral("all"), true); });
     connect(m_letter_bar, &LetterBar::letter_requested, this, &OrvelaVideoRozir::set_letter_filter);
-    connect(m_card_shelf, &CardShelf::select_requested, this, &OrvelaVideoRozir::select_video);
-    connect(m_card_shelf, &CardShelf::play_requested, this, [this](qint64 id) { play_video_by_id(id); });
-    connect(m_card_shelf, &CardShelf::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
-    connect(m_card_shelf, &CardShelf::shorts_requested, this,
-            [this](qint64 id) { open_shorts_mode_by_id(id); });
+    // The page's cards and the home rows' ask the same.
+    CardListView* page = m_video_grid->page();
+    connect(page, &CardListView::select_requested, this, &OrvelaVideoRozir::select_video);
+    connect(m_dashboard_view, &DashboardView::card_select_requested, this, &OrvelaVideoRozir::select_video);
+    const auto play = [this](qint64 id) { play_video_by_id(id); };
+    connect(page, &CardListView::play_requested, this, play);
+    connect(m_dashboard_view, &DashboardView::card_play_requested, this, play);
+    connect(page, &CardListView::external_requested, this, &OrvelaVideoRozir::open_external_by_id);
+    connect(m_dashboard_view, &DashboardView::card_external_requested, this,
+            &OrvelaVideoRozir::open_external_by_id);
+    const auto shorts = [this](qint64 id) { open_shorts_mode_by_id(id); };
+    connect(page, &CardListView::shorts_requested, this, shorts);
+    connect(m_dashboard_view, &DashboardView::card_shorts_requested, this, shorts);
     connect(m_video_grid, &VideoGrid::show_more_requested, this, &OrvelaVideoRozir::show_more_videos);
     connect(m_scan_flow->runner(), &FolderScanRunner::progress, m_side_bar, &SideBar::set_progress);
     connect(m_scan_flow->runner(), &FolderScanRunner::finished, m_side_bar, &SideBar::hide_progress);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_paths.h"
 #include "dashboard/library_stats.h"
+#include "library/extras_and_parts.h"
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "support/test_environment.h"
@@ -173,8 +174,9 @@ void TestLibraryStats::one_aggregate_statement()
 {
     const QString sql = library_stats_sql();
     QVERIFY(sql.startsWith("SELECT COUNT(*) AS total, "));
-    QVERIFY(sql.endsWith(" FROM videos"));
-    QCOMPARE(sql.count("SELECT"), 1);
+    // Over the videos the lists show: the aggregate, and the listed videos' one test.
+    QVERIFY(sql.endsWith(QStringLiteral(" FROM videos WHERE ") + QLatin1String(LISTED_VIDEO_SQL)));
+    QCOMPARE(sql.count("SELECT"), 2);
     QCOMPARE(sql.count("SUM(CASE WHEN"), 4);
     QCOMPARE(sql.count("COALESCE(protected,0)=0"), 4);
     QVERIFY(sql.contains("media_type='Série' AND COALESCE(protected,0)=0 THEN 1 ELSE 0 END) AS series"));

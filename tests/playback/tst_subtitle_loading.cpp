@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/process_launcher.h"
 #include "library/database.h"
 #include "playback/audio_stream_report.h"
 #include "playback/subtitle_loader.h"
@@ -135,6 +136,124 @@ private slots:
 
         // Nothing was written beside the video.
         QCOMPARE(QDir(videos.path()).entryList(QDir::Files), QStringList{"Film.en.ass"});
+    }
+
+    void a_stretch_holds_the_cues_around_a_position_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<qint64>("from_ms");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<qint64>("first_start_ms");
+        QTest::newRow("subrip, from the start")
+            << "srt" << qint64(0) << QStringList{"Au début", "Au milieu"} << qint64(5000);
+        QTest::newRow("subrip, further on")
+            << "srt" << qint64(30000) << QStringList{"Au milieu"} << qint64(40000);
+        QTest::newRow("ass, further on")
+            << "ass" << qint64(30000) << QStringList{"Au milieu"} << qint64(40000);
+        // Past the stretch's length from the film's start: its end is a time of the film.
+        QTest::newRow("ass, late") << "ass" << qint64(90000) << QStringList{"Bien plus tard"}
+                                   << qint64(200000);
+    }
+
+    // A film of four minutes with lines at 5 s, 40 s and 3 min 20: a stretch read from a
+    // position holds the lines of the next two minutes, at their own times, and leaves nothing
+    // in the cache; the whole track read afterwards holds them all.
+    void a_stretch_holds_the_cues_around_a_position()
+    {
+        QFETCH(QString, codec);
+        QFETCH(qint64, from_ms);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, first_start_ms);
+        QTemporaryDir dir;
+        const QString srt = dir.filePath(QStringLiteral("lines.srt"));
+        test::write_file(srt, "1\n00:00:05,000 --> 00:00:07,000\nAu d\xC3\xA9"
+                              "but\n\n"
+                              "2\n00:00:40,000 --> 00:00:42,000\nAu milieu\n\n"
+                              "3\n00:03:20,000 --> 00:03:22,000\nBien plus tard\n");
+        const QString film = dir.filePath(QStringLiteral("Long.mkv"));
+        ProcessOptions options;
+        options.timeout_seconds = 120;
+        QVERIFY(orvela_subprocess_check_call({QStringLiteral("ffmpeg"),
+                                              "-v",
+                                              "error",
+                                              "-y",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "testsrc=size=160x90:rate=10:duration=240",
+                                              "-i",
+                                              srt,
+                                              "-map",
+                                              "0:v",
+                                              "-map",
+                                              "1:s",
+                                              "-c:v",
+                                              "libx264",
+                                              "-preset",
+                                              "ultrafast",
+                                              "-g",
+                                              "50",
+                                              "-c:s",
+                                              codec,
+                                              film},
+                                             options)
+                    .ok);
+        SubtitleTrack track = stream(film, 1);
+        track.codec = codec == QLatin1String("srt") ? QStringLiteral("subrip") : codec;
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(subtitle_track_needs_pass(track, cache));
+
+        const LoadedSubtitles stretch = load_subtitle_stretch(track, from_ms, cache);
+        QVERIFY(stretch.readable);
+        QVERIFY(!stretch.whole());
+        QCOMPARE(stretch.covered_from_ms, from_ms);
+        QCOMPARE(stretch.covered_to_ms, from_ms + SUBTITLE_STRETCH_MS);
+        QCOMPARE(texts(stretch.cues), expected);
+        QCOMPARE(stretch.cues.first().start_ms, first_start_ms);
+        for (const QString& line :
+             {QStringLiteral("Au début"), QStringLiteral("Au milieu"), QStringLiteral("Bien plus tard")}) {
+            QCOMPARE(stretch.styled_script.contains(line.toUtf8()),
+                     codec == QLatin1String("ass") && expected.contains(line));
+        }
+        QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{});
+        QVERIFY(subtitle_track_needs_pass(track, cache));
+
+        const LoadedSubtitles whole = load_subtitle_track(track, cache);
+        QVERIFY(whole.whole());
+        QCOMPARE(texts(whole.cues), (QStringList{"Au début", "Au milieu", "Bien plus tard"}));
+        QCOMPARE(whole.styled_script.contains("Bien plus tard"), codec == QLatin1String("ass"));
+        QVERIFY(!subtitle_track_needs_pass(track, cache));
+    }
+
+    void styled_tracks_keep_their_script_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("ass file") << false;
+        QTest::newRow("ass stream in matroska") << true;
+    }
+    void styled_tracks_keep_their_script()
+    {
+        QFETCH(bool, embedded);
+        QTemporaryDir dir;
+        SubtitleTrack track;
+        if (embedded) {
+            track = stream(test::clip_path(test::Clip::Mkv_Subtitles), 3);
+            track.codec = QStringLiteral("ass");
+        } else {
+            const QString ass = dir.filePath(QStringLiteral("Film.en.ass"));
+            QVERIFY(QFile::copy(QStringLiteral(ORVELA_TEST_DATA_DIR "/subtitles/clip.en.ass"), ass));
+            track = file(ass);
+        }
+        QVERIFY(subtitle_track_is_styled(track));
+        const LoadedSubtitles loaded = load_subtitle_track(track, dir.filePath(QStringLiteral("cache")));
+        QVERIFY(loaded.readable);
+        QCOMPARE(texts(loaded.cues), (QStringList{"Hello there", "Up top"}));
+        // The script as the file gives it, styles and override tags included.
+        QVERIFY(loaded.styled_script.contains("[V4+ Styles]"));
+        QVERIFY(loaded.styled_script.contains("{\\an8}Up top"));
+        // A plain track has none.
+        QVERIFY(load_subtitle_track(stream(test::clip_path(test::Clip::Mkv_Subtitles), 2), dir.path())
+                    .styled_script.isEmpty());
     }
 
     void unreadable_tracks_are_told_data()

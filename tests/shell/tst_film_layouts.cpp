@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -8,7 +9,11 @@
 #include "browser/section_query.h"
 #include "browser/ui/hero_panel.h"
 #include "dashboard/recommendation_queries.h"
+#include "actions/library_diagnosis.h"
+#include "dashboard/library_stats.h"
+#include "dashboard/ui/stat_card.h"
 #include "library/extras_and_parts.h"
+#include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "library/video_rules.h"
 #include "library/ui/folder_scan_runner.h"
@@ -66,7 +71,10 @@ private slots:
         QVERIFY(copy_clip(Clip::Mp4_NoAudio, root + "/Films/Ronin (1998)-sample.mp4"));
         QVERIFY(copy_clip(Clip::Mp4_5s, root + "/Trailers/Alien-trailer.mp4"));
         FolderScanRunner runner;
-        QCOMPARE(test::run_scan(runner, library->db(), root).added, 9);
+        const FolderScanRunner::Outcome outcome = test::run_scan(runner, library->db(), root);
+        // Four videos as the lists show them; the five extras and second parts are their films'.
+        QCOMPARE(outcome.added, 4);
+        QCOMPARE(outcome.attached, 5);
     }
 
     void cleanup() { close_library(); }
@@ -152,6 +160,52 @@ private slots:
         // Films of one file keep the length they had.
         const VideoRow ronin = fetch_rows(db, section("all", "ronin")).first();
         QVERIFY(ronin.real("duration") > 4.5 && ronin.real("duration") < 5.5);
+    }
+
+    // Whatever counts videos counts what the lists show: the home view's counters, the
+    // diagnosis, the scan's summary and the status line of a file that comes in by itself.
+    void counters_count_what_the_lists_show()
+    {
+        Database& db = library->db();
+        // An extra marked a favourite and half seen is still no video of its own.
+        db.execute("UPDATE videos SET favorite = 1, progress = 0.5 WHERE path LIKE '%trailer.mp4' AND path "
+                   "LIKE '%Heat%'");
+        db.execute("UPDATE videos SET media_type = 'Série' WHERE path LIKE '%part2%'");
+        const int listed = int(fetch_rows(db, section("all")).size());
+        QCOMPARE(listed, 4);
+        const LibraryStats stats = fetch_library_stats(db);
+        QCOMPARE(stats.total, qint64(listed));
+        QCOMPARE(stats.shorts, qint64(fetch_rows(db, section("shorts")).size()));
+        QCOMPARE(stats.fav, qint64(0));
+        QCOMPARE(stats.cont, qint64(0));
+        QCOMPARE(stats.series, qint64(0));
+        const LibraryDiagnosis diagnosis = diagnose_library(db);
+        QCOMPARE(diagnosis.total, listed);
+        QCOMPARE(diagnosis.shorts, int(fetch_rows(db, section("shorts")).size()));
+        QCOMPARE(diagnosis.in_progress, 0);
+        QCOMPARE(diagnosis.attached, 5);
+        QVERIFY(diagnosis_text(diagnosis).startsWith(QStringLiteral("Total : 4\n")));
+        QVERIFY(diagnosis_text(diagnosis).endsWith(
+            QStringLiteral("\nBonus et parties rangés sous leur film : 5")));
+
+        // A rescan finds the same four videos unchanged, and says the rest is kept under them.
+        FolderScanRunner runner;
+        const FolderScanRunner::Outcome again = test::run_scan(runner, db, m_root);
+        QCOMPARE(again.added, 0);
+        QCOMPARE(again.updated, 4);
+        QCOMPARE(again.unchanged, 4);
+        QCOMPARE(again.attached, 5);
+        QVERIFY(scan_summary_text(0, 0, 4, 5)
+                    .contains(QStringLiteral("\n4 vidéo(s) inchangée(s)\n"
+                                             "5 bonus ou partie(s) rangé(s) sous leur film\n")));
+
+        // The window's counters.
+        open_browser();
+        w().set_filter(QStringLiteral("all"));
+        QVERIFY(test::wait_for_view(w()));
+        QCOMPARE(w().stats_row()->total->text(), QStringLiteral("4"));
+        QCOMPARE(w().stats_row()->favorites->text(), QStringLiteral("0"));
+        QCOMPARE(w().stats_row()->to_resume->text(), QStringLiteral("0"));
     }
 
     void a_film_has_its_extras()

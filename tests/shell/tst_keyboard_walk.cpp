@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/ui/app_style.h"
@@ -17,6 +19,7 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
+#include "dashboard/ui/dashboard_view.h"
 #include "library/ui/card_list_model.h"
 #include "library/ui/card_list_view.h"
 #include "playback/ui/orvela_video_player.h"
@@ -80,6 +83,7 @@ private slots:
     void tab_goes_top_bar_side_bar_letters_cards();
     void search_enter_goes_to_the_first_result_escape_clears();
     void cards_with_arrows_space_and_enter_then_a_player_closed_by_keys();
+    void home_rows_with_arrows_and_space();
     void every_control_has_a_name();
 
 private:
@@ -153,6 +157,98 @@ void TestKeyboardWalk::tab_goes_top_bar_side_bar_letters_cards()
     QVERIFY(page->currentIndex().isValid());
     QVERIFY(page->live_card());
     QVERIFY(page->live_card()->property("focused").toBool());
+}
+
+// The home rows with the keyboard: Left/Right along a row, Up/Down to the card across in the
+// row above or below, the focus ring on the card reached, Space selecting it; Tab enters the
+// rows once, on the row walked last.
+void TestKeyboardWalk::home_rows_with_arrows_and_space()
+{
+    add_films(25);
+    open_browser();
+    w().resize(1400, 900);
+    w().resize_reload_timer()->stop();
+    w().set_filter(QStringLiteral("smart"));
+    QVERIFY(test::wait_for_view(w()));
+    w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QList<CardListView*> lines = test::home_lines(w());
+    QVERIFY(lines.size() >= 3);
+    // Laid out: every row as tall as it asks.
+    QTRY_VERIFY(std::all_of(lines.cbegin(), lines.cend(), [](const CardListView* line) {
+        return line->height() >= line->minimumSizeHint().height();
+    }));
+    const auto tab_entries = [&lines] {
+        QList<CardListView*> entries;
+        for (CardListView* line : lines) {
+            if (line->focusPolicy() & Qt::TabFocus) {
+                entries << line;
+            }
+        }
+        return entries;
+    };
+    QCOMPARE(tab_entries(), QList<CardListView*>{lines.first()});
+    // Each row says its title.
+    const QFrame* first_block = w().dashboard_view()->row_blocks().first();
+    QCOMPARE(QAccessible::queryAccessibleInterface(lines.first())->text(QAccessible::Name),
+             first_block->findChild<QLabel*>(QStringLiteral("DashboardRowTitle"))->text());
+
+    const auto card_x = [](CardListView* line) {
+        return line->viewport()->mapToGlobal(line->card_rect(line->currentIndex().row()).center()).x();
+    };
+    const auto ringed = [](CardListView* line) {
+        return line->live_card() && line->live_card()->property("focused").toBool() &&
+               line->live_card()->video_id() == line->currentIndex().data(CardListModel::IdRole).toLongLong();
+    };
+    lines.first()->setFocus(Qt::TabFocusReason);
+    lines.first()->setCurrentIndex(lines.first()->card_model()->index(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines.at(0)));
+    QCOMPARE(lines.at(0)->currentIndex().row(), 2);
+    QVERIFY(ringed(lines.at(0)));
+
+    // Down: the card across in the next row, which Tab now enters.
+    int across = card_x(lines.at(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines.at(1)));
+    QCOMPARE(lines.at(1)->currentIndex().row(), 2);
+    QCOMPARE(card_x(lines.at(1)), across);
+    QTRY_VERIFY(ringed(lines.at(1)));
+    QVERIFY(!lines.at(0)->live_card());
+    QCOMPARE(tab_entries(), QList<CardListView*>{lines.at(1)});
+
+    // To the far end of the row, which scrolls, then down: the card under the same place.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const int last = lines.at(1)->card_model()->rowCount() - 1;
+    QCOMPARE(lines.at(1)->currentIndex().row(), last);
+    QVERIFY(lines.at(1)->horizontalScrollBar()->value() > 0);
+    QVERIFY2(lines.at(1)->viewport()->rect().contains(lines.at(1)->card_rect(last)),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(lines.at(1)->card_rect(last).x())
+                            .arg(lines.at(1)->card_rect(last).y())
+                            .arg(lines.at(1)->card_rect(last).width())
+                            .arg(lines.at(1)->card_rect(last).height())
+                            .arg(lines.at(1)->viewport()->width())
+                            .arg(lines.at(1)->viewport()->height())));
+    across = card_x(lines.at(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines.at(2)));
+    QVERIFY2(std::abs(card_x(lines.at(2)) - across) <= lines.at(2)->card_rect(0).width() / 2 + 14,
+             qPrintable(QStringLiteral("%1 against %2").arg(card_x(lines.at(2))).arg(across)));
+    QTRY_VERIFY(ringed(lines.at(2)));
+
+    // Up twice: back in the first row; above it, the keyboard stays there.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines.at(0)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines.at(0)));
+
+    // Space selects the card the keyboard is on.
+    const qint64 id = lines.at(0)->currentIndex().data(CardListModel::IdRole).toLongLong();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(w().selected_video_id(), std::optional<qint64>(id));
 }
 
 void TestKeyboardWalk::search_enter_goes_to_the_first_result_escape_clears()

@@ -374,6 +374,13 @@ private:
         const int row = w().video_grid()->page_model()->row_of(id);
         if (w().video_grid()->shows_page() && row >= 0) {
             test::hover_page_card(w(), row);
+        } else if (w().shown_view() == w().dashboard_view()) {
+            for (CardListView* line : test::home_lines(w())) {
+                if (const int at = line->card_model()->row_of(id); at >= 0) {
+                    test::hover_card(line, at);
+                    break;
+                }
+            }
         }
         for (VideoCard* card : w().findChildren<VideoCard*>()) {
             if (card->video_id() != id || !card->isVisible()) {

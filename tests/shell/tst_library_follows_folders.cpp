@@ -7,6 +7,7 @@
 #include "app/app_paths.h"
 #include "app/ui/dialog_service.h"
 #include "browser/ui/side_bar.h"
+#include "dashboard/ui/stat_card.h"
 #include "library/folder_watch.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/ui/library_follower.h"
@@ -85,6 +86,25 @@ private slots:
                                       .toInt(),
                                   1, kWaitMs);
         QCOMPARE(library->db().query_value("SELECT COUNT(*) FROM videos").toInt(), 3);
+    }
+
+    // A film's trailer that comes in is said as its bonus, not as one more video, and the
+    // counters stay as the lists are.
+    void a_films_trailer_copied_in_is_said_as_its_bonus()
+    {
+        open_browser();
+        auto* follower = w().findChild<LibraryFollower*>();
+        QVERIFY(follower);
+        QTRY_COMPARE_WITH_TIMEOUT(follower->watch()->roots(), QStringList{m_root}, kWaitMs);
+        QVERIFY(copy_clip(Clip::Mp4_NoAudio, m_root + "/Films/Heat (1995)-trailer.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w().side_bar()->status()->text().contains("1 bonus ou partie(s) rangé(s) sous "
+                                                      "leur film"),
+            kWaitMs);
+        QCOMPARE(w().side_bar()->status()->text(),
+                 QStringLiteral("0 vidéo(s) ajoutée(s) · 0 vidéo(s) mise(s) à jour · 1 bonus ou partie(s) "
+                                "rangé(s) sous leur film"));
+        QTRY_COMPARE_WITH_TIMEOUT(w().stats_row()->total->text(), QStringLiteral("1"), kWaitMs);
     }
 
     void a_folder_changed_while_closed_is_scanned_again_at_start()

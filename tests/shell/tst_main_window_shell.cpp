@@ -12,6 +12,7 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QTimer>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/letter_bar.h"
 #include "browser/ui/video_grid.h"
+#include "media/ui/video_canvas.h"
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/side_bar.h"
@@ -448,6 +450,9 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     // On the page, the one real card over the card under the pointer.
     if (w.shown_view() == w.video_grid()) {
         QVERIFY(test::hover_page_card(w, 0));
+    } else {
+        QVERIFY(!test::home_lines(w).isEmpty());
+        QVERIFY(test::hover_card(test::home_lines(w).first(), 0));
     }
     const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
@@ -507,8 +512,10 @@ void TestMainWindowShell::hero_preview_is_wired_and_idle()
 
     // Silent: its sound is not even decoded.
     QCOMPARE(w.hero_panel()->hero_preview_player()->audioOutput(), nullptr);
-    QCOMPARE(w.hero_panel()->hero_preview_player()->videoOutput(),
-             static_cast<QObject*>(w.hero_panel()->hero_video()));
+    // Painted by the program into its box, through the box's own sink.
+    auto* canvas = qobject_cast<VideoCanvas*>(w.hero_panel()->hero_video());
+    QVERIFY(canvas);
+    QCOMPARE(w.hero_panel()->hero_preview_player()->videoSink(), canvas->videoSink());
     QVERIFY(w.hero_panel()->hero_preview_audio()->isMuted());
     QCOMPARE(w.hero_panel()->hero_preview_audio()->volume(), 0.0F);
     QCOMPARE(w.hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);

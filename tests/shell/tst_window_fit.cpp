@@ -24,7 +24,6 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/top_bar.h"
 #include "browser/ui/video_grid.h"
-#include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
@@ -58,30 +57,46 @@ struct ShownCard {
     QPoint press;
 };
 
-// Every card of the view on screen: the home view's card widgets, or the page's cards.
-QList<ShownCard> shown_cards(OrvelaVideoRozir& w)
+// The cards of a view of cards that its own view shows, placed in the viewport of the view on
+// screen.
+QList<ShownCard> cards_of(OrvelaVideoRozir& w, CardListView* view)
 {
     QList<ShownCard> cards;
     QWidget* viewport = w.shown_view()->viewport();
-    if (w.shown_view() == w.dashboard_view()) {
-        for (VideoCard* card : w.dashboard_view()->findChildren<VideoCard*>()) {
-            if (card->isVisible()) {
-                cards.append({card->video_id(), QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()),
-                              card->is_selected(), card, QPoint(card->width() / 2, 20)});
-            }
-        }
-        return cards;
-    }
-    if (!w.video_grid()->shows_page()) {
-        return cards;
-    }
-    CardListView* page = w.video_grid()->page();
-    CardListModel* model = w.video_grid()->page_model();
+    const CardListModel* model = view->card_model();
     for (int i = 0; i < model->rowCount(); ++i) {
-        const QRect rect = page->card_rect(i);
-        cards.append({model->row_at(i).id(), QRect(page->mapTo(viewport, rect.topLeft()), rect.size()),
-                      model->index(i).data(CardListModel::SelectedRole).toBool(), page->viewport(),
+        const QRect rect = view->card_rect(i);
+        if (!rect.intersects(view->viewport()->rect())) {
+            continue;
+        }
+        cards.append({model->row_at(i).id(),
+                      QRect(view->viewport()->mapTo(viewport, rect.topLeft()), rect.size()),
+                      model->index(i).data(CardListModel::SelectedRole).toBool(), view->viewport(),
                       rect.topLeft() + QPoint(rect.width() / 2, 20)});
+    }
+    return cards;
+}
+
+// The lines of cards of the view on screen: the home view's rows, or the page of cards.
+QList<CardListView*> shown_lines(OrvelaVideoRozir& w)
+{
+    QList<CardListView*> lines;
+    if (w.shown_view() == w.dashboard_view()) {
+        for (const QFrame* block : w.dashboard_view()->row_blocks()) {
+            lines << DashboardView::line_of(block);
+        }
+    } else if (w.video_grid()->shows_page()) {
+        lines << w.video_grid()->page();
+    }
+    return lines;
+}
+
+// Every card of the view on screen: the home rows' cards in their lines' view, or the page's.
+QList<ShownCard> shown_cards(OrvelaVideoRozir& w)
+{
+    QList<ShownCard> cards;
+    for (CardListView* line : shown_lines(w)) {
+        cards << cards_of(w, line);
     }
     return cards;
 }
@@ -90,23 +105,15 @@ QList<ShownCard> shown_cards(OrvelaVideoRozir& w)
 // block of cards; for the page, its first card.
 QList<ShownCard> first_row_cards(OrvelaVideoRozir& w)
 {
-    if (w.shown_view() == w.dashboard_view()) {
-        for (int i = 0; i < w.dashboard_view()->grid()->count(); ++i) {
-            if (auto* block =
-                    qobject_cast<DashboardRowBlock*>(w.dashboard_view()->grid()->itemAt(i)->widget())) {
-                QList<ShownCard> row;
-                for (const ShownCard& card : shown_cards(w)) {
-                    if (block->isAncestorOf(card.widget)) {
-                        row << card;
-                    }
-                }
-                return row;
-            }
-        }
+    const QList<CardListView*> lines = shown_lines(w);
+    if (lines.isEmpty()) {
         return {};
     }
-    const QList<ShownCard> cards = shown_cards(w);
-    return cards.isEmpty() ? QList<ShownCard>{} : QList<ShownCard>{cards.first()};
+    const QList<ShownCard> cards = cards_of(w, lines.first());
+    if (w.shown_view() == w.dashboard_view() || cards.isEmpty()) {
+        return cards;
+    }
+    return {cards.first()};
 }
 
 QString poster_file(int i)
@@ -273,8 +280,9 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
     QVERIFY(w().letter_bar()->isVisible());
     if (filter == QLatin1String("smart")) {
         // The banner follows the first row.
-        QVERIFY(
-            qobject_cast<DashboardRowBlock*>(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget()));
+        QVERIFY(w().dashboard_view()->row_blocks().value(0));
+        QCOMPARE(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget(),
+                 w().dashboard_view()->row_blocks().value(0));
         QVERIFY(qobject_cast<HeroBanner*>(w().dashboard_view()->grid()->itemAtPosition(1, 0)->widget()));
     }
 }

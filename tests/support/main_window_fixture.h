@@ -70,17 +70,31 @@ inline void click_page_card(const OrvelaVideoRozir& w, int index, Qt::KeyboardMo
     QTest::mouseClick(page->viewport(), Qt::LeftButton, modifiers, page->card_rect(index).center());
 }
 
-// Moves the pointer over the page's card of the row at index; the one real card, with its
-// buttons, lies there then.
+// Moves the pointer over the card of the row at index of a view of cards (the page, or a home
+// row's line); the view's one real card, with its buttons, lies there then.
+inline VideoCard* hover_card(CardListView* view, int index)
+{
+    QCoreApplication::processEvents();
+    const QPointF at = view->card_rect(index).center();
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    return view->live_card();
+}
+
 inline VideoCard* hover_page_card(const OrvelaVideoRozir& w, int index)
 {
-    CardListView* page = w.video_grid()->page();
-    QCoreApplication::processEvents();
-    const QPointF at = page->card_rect(index).center();
-    QMouseEvent move(QEvent::MouseMove, at, page->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(page->viewport(), &move);
-    return page->live_card();
+    return hover_card(w.video_grid()->page(), index);
+}
+
+// The lines of cards of the home view's rows, top to bottom.
+inline QList<CardListView*> home_lines(const OrvelaVideoRozir& w)
+{
+    QList<CardListView*> lines;
+    for (const QFrame* block : w.dashboard_view()->row_blocks()) {
+        lines << DashboardView::line_of(block);
+    }
+    return lines;
 }
 
 // What the main window's tests start from: a fresh library file for each test function, the

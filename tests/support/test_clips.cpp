@@ -90,6 +90,20 @@ ClipRecipe recipe(Clip clip)
         return {"clip_mpeg2.ts", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=2",
                                              "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:v",
                                              "mpeg2video", "-c:a", "mp2", "-shortest", "-f", "mpegts"}};
+    case Clip::Mkv_Interlaced:
+    case Clip::Mkv_Woven: {
+        // Each field a frame of its own at 50 a second, then pairs woven into frames.
+        const QString fields = QStringLiteral(
+            "color=c=black:size=640x240:rate=50:duration=3[bg];color=c=white:size=160x160:rate=50[box];"
+            "[bg][box]overlay=x='mod(t*600\\,400)':y=40:shortest=1,tinterlace=mode=merge");
+        if (clip == Clip::Mkv_Interlaced) {
+            return {"clip_interlaced.mkv",
+                    QStringList{"-filter_complex", fields + QStringLiteral(",setfield=tff"), "-c:v",
+                                "mpeg2video", "-b:v", "4M", "-flags", "+ilme+ildct", "-top", "1"}};
+        }
+        return {"clip_woven.mkv",
+                QStringList{"-filter_complex", fields + QStringLiteral(",setfield=prog")} + h264};
+    }
     case Clip::Mp4_NoAudio:
         return {"clip_no_audio.mp4",
                 QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4"} + h264};

@@ -25,6 +25,11 @@ enum class Clip {
     Mkv_Chapters,
     Mkv_Av1,  // 2 s, 320x180, AV1 + Opus in Matroska
     Ts_Mpeg2, // 2 s, 320x180, MPEG-2 video + MP2 audio in an MPEG transport stream
+    // 3 s, 640x480 at 25 frames of two fields: a white 160x320 box crossing a black picture at
+    // 600 pixels a second, so the fields of a frame hold it 12 pixels apart. Interlaced
+    // MPEG-2, top field first (Matroska); the same woven frames flagged progressive (H.264).
+    Mkv_Interlaced,
+    Mkv_Woven,
 };
 
 QString clip_path(Clip clip);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSize>
@@ -23,6 +24,7 @@
 #include "app/ui/app_style.h"
 #include "shell/orvela_video_rozir.h"
 #include "browser/ui/hero_panel.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/database.h"
@@ -140,7 +142,21 @@ int main(int argc, char* argv[])
     }
 
     if (parser.isSet(hover_option)) {
-        if (auto* card = window.findChild<VideoCard*>()) {
+        // The pointer over the first card in sight: the view's real card comes there.
+        CardListView* view = nullptr;
+        for (CardListView* candidate : window.findChildren<CardListView*>()) {
+            if (!view && candidate->isVisible() && candidate->model()->rowCount() > 0 &&
+                !candidate->viewport()->visibleRegion().isEmpty()) {
+                view = candidate;
+            }
+        }
+        if (view) {
+            const QPointF at = view->card_rect(0).center();
+            QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &move);
+        }
+        if (VideoCard* card = view ? view->live_card() : nullptr) {
             QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
             QCoreApplication::sendEvent(card, &enter);
             const QDeadlineTimer hover(4000);

@@ -268,11 +268,11 @@ QLabel#DashboardRowBadge {
     font-size: 8.5pt;
     font-weight: 800;
 }
-QScrollArea#DashboardRowStrip {
+QListView#DashboardRowStrip {
     border: none;
     background: transparent;
 }
-QScrollArea#DashboardRowStrip > QWidget#qt_scrollarea_viewport, QWidget#DashboardRowContent {
+QListView#DashboardRowStrip > QWidget#qt_scrollarea_viewport {
     background: transparent;
 }
 QFrame#HeroBanner {

@@ -105,8 +105,10 @@ HeroPanel::HeroPanel(QWidget* parent) : QFrame(parent)
     m_hero_stack->addWidget(m_poster);
     connect(&CardPictures::shared(), &CardPictures::picture_ready, this, &HeroPanel::poster_arrived);
 
-    // The preview never makes a sound: a volume of 0, muted.
-    m_surface = new PlaybackSurface(0.0F, m_hero_preview_box, this);
+    // The preview never makes a sound: a volume of 0, muted. Painted by the program rather
+    // than by a native video window: a box this small needs no graphics stack, and leaving it
+    // unloaded keeps some 70 MB of driver out of the idle program.
+    m_surface = new PlaybackSurface(0.0F, m_hero_preview_box, this, PlaybackSurface::Picture::Painted);
     m_hero_preview_player = m_surface->player();
     m_hero_preview_audio = m_surface->audio();
     m_hero_video = m_surface->picture();

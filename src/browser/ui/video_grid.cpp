@@ -7,28 +7,18 @@
 
 #include "library/ui/card_list_model.h"
 #include "library/ui/card_list_view.h"
-#include "library/ui/card_shelf.h"
-#include "library/ui/video_card.h"
 #include "library/video_presentation.h"
 
 namespace orvela {
 
-VideoGrid::VideoGrid(CardShelf& shelf, QWidget* parent) : QScrollArea(parent), m_shelf(shelf)
+VideoGrid::VideoGrid(CardContext& context, QWidget* parent) : QScrollArea(parent)
 {
     m_grid = set_up_cards_view(*this);
     m_cards_root = m_grid->parentWidget();
 
-    m_page_model = new CardListModel(m_shelf.context(), this);
+    m_page_model = new CardListModel(context, this);
     m_page = new CardListView(m_page_model, m_cards_root);
     m_page->hide();
-    // The page's cards ask through the shelf, like the home view's.
-    connect(m_page, &CardListView::select_requested, &m_shelf, &CardShelf::select_requested);
-    connect(m_page, &CardListView::play_requested, &m_shelf, &CardShelf::play_requested);
-    connect(m_page, &CardListView::external_requested, &m_shelf, &CardShelf::external_requested);
-    connect(m_page, &CardListView::shorts_requested, &m_shelf, &CardShelf::shorts_requested);
-    connect(m_page, &CardListView::favorite_requested, &m_shelf, &CardShelf::favorite_requested);
-    connect(m_page, &CardListView::watched_requested, &m_shelf, &CardShelf::watched_requested);
-    connect(m_page, &CardListView::protect_requested, &m_shelf, &CardShelf::protect_requested);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_page, &CardListView::view_moved);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_page, &CardListView::view_moved);
 }
@@ -86,11 +76,6 @@ void VideoGrid::scroll_to_top()
 {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-}
-
-VideoCard* VideoGrid::make_card(const VideoRow& row, QWidget* parent)
-{
-    return m_shelf.make_card(row, parent ? parent : m_cards_root);
 }
 
 void VideoGrid::show_cards(const QList<VideoRow>& rows, bool more, int step_size)

@@ -11,35 +11,28 @@ class QGridLayout;
 
 namespace orvela {
 
+class CardContext;
 class CardListModel;
 class CardListView;
-class CardShelf;
-class VideoCard;
 class VideoRow;
 
 // The scrolling page of cards in columns that fit the width, or the message of an empty view.
-// Its cards come from the shelf, whose signals carry their requests; the home view, stacked
-// with this one, takes its cards from the same shelf.
+// Its cards ask the context what they show, and say what is pressed by the page's signals.
 class VideoGrid : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit VideoGrid(CardShelf& shelf, QWidget* parent = nullptr);
+    explicit VideoGrid(CardContext& context, QWidget* parent = nullptr);
 
     QWidget* cards_root() const { return m_cards_root; }
     QGridLayout* grid() const { return m_grid; }
 
-    // Empties the grid. Deferred: a reload is often started by a button of a card that is
-    // about to go. Until the event loop runs again, the cards taken out wait on the shelf as
-    // spares: a video that comes back unchanged gets its card back instead of a new one.
+    // Empties the grid. What it held goes once the event loop runs again: a reload is often
+    // started by a button of a card that is about to go.
     void clear();
 
     // Back to the first row and column, for a view that replaces another.
     void scroll_to_top();
-
-    // A card for the row under parent (the grid's own widget when null), from the shelf: a
-    // spare that shows the row unchanged, or a new one.
-    VideoCard* make_card(const VideoRow& row, QWidget* parent = nullptr);
 
     // A page of cards in as many columns as the width holds; with more, a button under them
     // asks for the next step_size videos. Only the cards in and near the view are made; the
@@ -76,7 +69,6 @@ protected:
 private:
     void show_now(QWidget* widget);
 
-    CardShelf& m_shelf;
     QWidget* m_cards_root = nullptr;
     QGridLayout* m_grid = nullptr;
     CardListModel* m_page_model = nullptr;

@@ -1,25 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dashboard/ui/dashboard_view.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
-#include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/hero_banner.h"
-#include "library/ui/card_shelf.h"
-#include "library/ui/video_card.h"
+#include "library/ui/card_delegate.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
+#include "library/video_presentation.h"
 
 namespace orvela {
 
-DashboardView::DashboardView(CardShelf& shelf, QWidget* parent) : QScrollArea(parent), m_shelf(shelf)
+DashboardView::DashboardView(CardContext& context, QWidget* parent) : QScrollArea(parent), m_context(context)
 {
     // The same look as the page of cards.
     m_grid = set_up_cards_view(*this);
     m_cards_root = m_grid->parentWidget();
+    // The rows' lines compose their cards as they come near the view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        for (const QPointer<CardListView>& line : std::as_const(m_lines)) {
+            if (line) {
+                line->view_moved();
+            }
+        }
+    });
     m_build_timer = new QTimer(this);
     m_build_timer->setSingleShot(true);
     m_build_timer->setInterval(0);
@@ -28,19 +42,11 @@ DashboardView::DashboardView(CardShelf& shelf, QWidget* parent) : QScrollArea(pa
 
 void DashboardView::clear()
 {
-    // A new width rebuilds every card at its new size.
-    const bool keep_cards = width() == m_cards_width;
-    m_cards_width = width();
+    m_lines.clear();
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
-            // A card is kept in its home row; one that is not shown again goes with its row.
-            for (VideoCard* card : widget->findChildren<VideoCard*>()) {
-                if (keep_cards) {
-                    m_shelf.keep_spare(card);
-                }
-            }
         }
         delete item;
     }
@@ -108,12 +114,149 @@ QFrame* DashboardView::create_horizontal_video_row(const QString& title, const Q
             display_ids.append(row.id());
         }
     }
-    // The cards come as the row is seen: the shelf gives them, shown before or new.
-    CardShelf& shelf = m_shelf;
-    return new DashboardRowBlock(
-        title, subtitle, shown,
-        [&shelf](const VideoRow& row, QWidget* parent) { return shelf.make_card(row, parent); },
-        m_cards_root);
+    return make_row_block(title, subtitle, shown);
+}
+
+QString DashboardView::badge_text(int cards)
+{
+    return QStringLiteral("%1 sélection%2").arg(cards).arg(cards > 1 ? QStringLiteral("s") : QString());
+}
+
+QFrame* DashboardView::make_row_block(const QString& title, const QString& subtitle,
+                                      const QList<VideoRow>& rows)
+{
+    // Its look, and that of its labels and line, comes from the application's sheet by the
+    // object names: a sheet of its own would make every row and card under it styled apart.
+    auto* block = new QFrame(m_cards_root);
+    block->setObjectName(QStringLiteral("DashboardRow"));
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(10);
+
+    auto* head = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    auto* title_label = new QLabel(title, block);
+    title_label->setObjectName(QStringLiteral("DashboardRowTitle"));
+    texts->addWidget(title_label);
+    if (!subtitle.isEmpty()) {
+        auto* subtitle_label = new QLabel(subtitle, block);
+        subtitle_label->setWordWrap(true);
+        subtitle_label->setObjectName(QStringLiteral("DashboardRowSubtitle"));
+        texts->addWidget(subtitle_label);
+    }
+    head->addLayout(texts, 1);
+    auto* badge = new QLabel(badge_text(int(rows.size())), block);
+    badge->setObjectName(QStringLiteral("DashboardRowBadge"));
+    head->addWidget(badge, 0, Qt::AlignTop);
+    layout->addLayout(head);
+
+    // Every card of the row has the height of the tallest kind among its videos.
+    auto* model = new CardListModel(m_context, block);
+    model->set_rows(rows);
+    model->set_selected_id(m_selected);
+    auto* line = new CardListView(model, block);
+    line->setObjectName(QStringLiteral("DashboardRowStrip"));
+    line->setAccessibleName(title);
+    line->set_single_line(std::clamp(CardDelegate::card_width_hint(), CARD_MIN_WIDTH, CARD_MAX_WIDTH),
+                          CARD_SPACING);
+    layout->addWidget(line);
+    connect(line, &CardListView::select_requested, this, &DashboardView::card_select_requested);
+    connect(line, &CardListView::play_requested, this, &DashboardView::card_play_requested);
+    connect(line, &CardListView::external_requested, this, &DashboardView::card_external_requested);
+    connect(line, &CardListView::shorts_requested, this, &DashboardView::card_shorts_requested);
+    connect(line, &CardListView::favorite_requested, this, &DashboardView::card_favorite_requested);
+    connect(line, &CardListView::watched_requested, this, &DashboardView::card_watched_requested);
+    connect(line, &CardListView::protect_requested, this, &DashboardView::card_protect_requested);
+    connect(line, &CardListView::line_left, this, [this, line](int direction, bool page, int global_x) {
+        leave_line(line, direction, page, global_x);
+    });
+    line->installEventFilter(this);
+    // Tab enters the rows once: on the first row until another is walked.
+    const bool entry =
+        std::none_of(m_lines.cbegin(), m_lines.cend(), [](const QPointer<CardListView>& other) {
+            return other && other->focusPolicy() == Qt::StrongFocus;
+        });
+    line->setFocusPolicy(entry ? Qt::StrongFocus : Qt::ClickFocus);
+    m_lines << line;
+    return block;
+}
+
+CardListView* DashboardView::line_of(const QFrame* block)
+{
+    return block ? block->findChild<CardListView*>(QStringLiteral("DashboardRowStrip")) : nullptr;
+}
+
+void DashboardView::make_tab_entry(CardListView* line)
+{
+    for (const QPointer<CardListView>& other : std::as_const(m_lines)) {
+        if (other) {
+            other->setFocusPolicy(other == line ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+}
+
+bool DashboardView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* line = qobject_cast<CardListView*>(watched); line && m_lines.contains(line)) {
+            make_tab_entry(line);
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void DashboardView::leave_line(CardListView* from, int direction, bool page, int global_x)
+{
+    QList<CardListView*> lines;
+    for (const QPointer<CardListView>& line : std::as_const(m_lines)) {
+        if (line && line->isVisible()) {
+            lines << line.data();
+        }
+    }
+    const int at = int(lines.indexOf(from));
+    if (at < 0) {
+        return;
+    }
+    int target = at + direction;
+    if (page) {
+        // As many rows as the view holds, at least one.
+        const int from_y = from->mapTo(m_cards_root, QPoint(0, 0)).y();
+        while (target + direction >= 0 && target + direction < lines.size() &&
+               std::abs(lines.at(target + direction)->mapTo(m_cards_root, QPoint(0, 0)).y() - from_y) <=
+                   viewport()->height()) {
+            target += direction;
+        }
+    }
+    if (target < 0) {
+        // Above the first row: the banner, if the view has one.
+        verticalScrollBar()->setValue(0);
+        return;
+    }
+    if (target >= lines.size()) {
+        return;
+    }
+    CardListView* to = lines.at(target);
+    // The card across from the one left, else the nearest to it.
+    const int x = to->viewport()->mapFromGlobal(QPoint(global_x, 0)).x();
+    int nearest = 0;
+    for (int row = 0; row < to->card_model()->rowCount(); ++row) {
+        if (std::abs(to->card_rect(row).center().x() - x) <
+            std::abs(to->card_rect(nearest).center().x() - x)) {
+            nearest = row;
+        }
+    }
+    to->setCurrentIndex(to->card_model()->index(nearest));
+    to->setFocus(Qt::OtherFocusReason);
+}
+
+void DashboardView::set_selected_id(std::optional<qint64> id)
+{
+    m_selected = id;
+    for (const QPointer<CardListView>& line : std::as_const(m_lines)) {
+        if (line) {
+            line->card_model()->set_selected_id(id);
+        }
+    }
 }
 
 int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<qint64>& display_ids,
@@ -131,7 +274,7 @@ int DashboardView::add_sections(const QList<DashboardSection>& sections, QList<q
     }
     bool first = true;
     while (!m_waiting_sections.isEmpty() && (first || filled < viewport()->height())) {
-        QFrame* block = place_next_section(true);
+        QFrame* block = place_next_section();
         filled += block->sizeHint().height() + m_grid->verticalSpacing();
         if (first && m_waiting_banner) {
             filled += m_waiting_banner->sizeHint().height() + m_grid->verticalSpacing();
@@ -181,14 +324,10 @@ int DashboardView::queue_sections(const QList<DashboardSection>& sections, QList
     return card_total;
 }
 
-QFrame* DashboardView::place_next_section(bool make_now)
+QFrame* DashboardView::place_next_section()
 {
     const DashboardSection section = m_waiting_sections.takeFirst();
-    CardShelf& shelf = m_shelf;
-    auto* block = new DashboardRowBlock(
-        section.title, section.subtitle, section.rows,
-        [&shelf](const VideoRow& row, QWidget* parent) { return shelf.make_card(row, parent); }, m_cards_root,
-        make_now);
+    QFrame* block = make_row_block(section.title, section.subtitle, section.rows);
     append_row(block);
     return block;
 }
@@ -198,8 +337,8 @@ void DashboardView::place_later_section()
     if (m_waiting_sections.isEmpty()) {
         return;
     }
-    // One row per turn; it makes its cards once laid out, if it is near the view.
-    place_next_section(false);
+    // One row per turn; its cards are composed once it is laid out near the view.
+    place_next_section();
     place_waiting_banner();
     if (m_waiting_sections.isEmpty()) {
         emit built();
@@ -219,7 +358,8 @@ QList<QFrame*> DashboardView::row_blocks() const
 {
     QList<QFrame*> blocks;
     for (int i = 0; i < m_grid->count(); ++i) {
-        if (auto* block = qobject_cast<DashboardRowBlock*>(m_grid->itemAt(i)->widget())) {
+        auto* block = qobject_cast<QFrame*>(m_grid->itemAt(i)->widget());
+        if (block && block->objectName() == QLatin1String("DashboardRow")) {
             blocks << block;
         }
     }
@@ -254,9 +394,9 @@ void DashboardView::show_banner_media(qint64 id, const QString& info_line, const
 
 void DashboardView::show_card_media(qint64 id, const QString& poster, const QString& duration_text)
 {
-    for (VideoCard* card : m_cards_root->findChildren<VideoCard*>()) {
-        if (card->video_id() == id) {
-            card->update_media(poster, duration_text);
+    for (const QPointer<CardListView>& line : std::as_const(m_lines)) {
+        if (line) {
+            line->card_model()->update_media(id, poster, duration_text, 0.0);
         }
     }
 }

@@ -143,11 +143,17 @@ void CardDelegate::set_card_width_range(int narrowest, int widest)
     m_widest = widest;
 }
 
+void CardDelegate::set_gaps(int across, int down)
+{
+    m_gap_across = across;
+    m_gap_down = down;
+}
+
 QRect CardDelegate::card_rect(const QRect& cell) const
 {
-    const int room = cell.width() - SPACING;
+    const int room = cell.width() - m_gap_across;
     const int width = std::clamp(room, m_narrowest, m_widest);
-    return {cell.left() + std::max(0, (room - width) / 2), cell.top(), width, cell.height() - SPACING};
+    return {cell.left() + std::max(0, (room - width) / 2), cell.top(), width, cell.height() - m_gap_down};
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -245,6 +251,9 @@ bool CardDelegate::prepare(const QModelIndex& index, const QSize& size, bool foc
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
+    if (index.row() == m_covered_row) {
+        return;
+    }
     const QRect card = card_rect(option.rect);
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     const QString key = key_for(index, card.size(), false, focused);
@@ -259,7 +268,17 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         }
         kept = &fresh;
     }
+    painter->save();
+    if (m_clipped_to_line) {
+        const int cell_width = option.rect.width();
+        const int first_left = option.rect.left() - index.row() * cell_width;
+        const int count = index.model()->rowCount(index.parent());
+        painter->setClipRect(QRect(first_left, option.rect.top(), count * cell_width - m_gap_across,
+                                   option.rect.height() - m_gap_down),
+                             Qt::IntersectClip);
+    }
     painter->drawPixmap(card.topLeft() - QPoint(SHADOW_MARGINS.left(), SHADOW_MARGINS.top()), *kept);
+    painter->restore();
 }
 
 } // namespace orvela

@@ -34,6 +34,14 @@ public:
     void set_cell_size(const QSize& cell) { m_cell = cell; }
     QSize cell_size() const { return m_cell; }
     void set_card_width_range(int narrowest, int widest);
+    // The gaps a cell keeps after its card, across and down (SPACING both, unless set).
+    void set_gaps(int across, int down);
+    // Cards in one line, whose shadows stay within the line's band: from the first card's left
+    // edge to the last one's right, as tall as a card.
+    void set_clipped_to_line(bool clipped) { m_clipped_to_line = clipped; }
+    // The row a real card lies over, which paints itself and its shadow (-1: none); its cell
+    // is left to it, so that its shadow is not drawn twice.
+    void set_covered_row(int row) { m_covered_row = row; }
     QRect card_rect(const QRect& cell) const;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -64,6 +72,10 @@ private:
     QSize m_cell{300, 400};
     int m_narrowest = 270;
     int m_widest = 340;
+    int m_gap_across = SPACING;
+    int m_gap_down = SPACING;
+    bool m_clipped_to_line = false;
+    int m_covered_row = -1;
 };
 
 } // namespace orvela

@@ -7,12 +7,17 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 #include "library/ui/card_delegate.h"
 #include "library/ui/card_list_model.h"
@@ -24,6 +29,17 @@ namespace {
 
 // What composing the cards ahead of the view may take of one turn of the event loop.
 constexpr int kAheadBudgetMs = 6;
+
+// The scrolling area the view sits in, if any.
+QScrollArea* page_area_of(const QWidget* view)
+{
+    for (QWidget* above = view->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above); area && area->widget()) {
+            return area;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -80,6 +96,46 @@ CardListView::CardListView(CardListModel* model, QWidget* parent)
 
 CardListView::~CardListView() = default;
 
+void CardListView::set_single_line(int card_width, int gap)
+{
+    m_single_line = true;
+    m_line_cell_width = card_width + gap;
+    m_line_gap = gap;
+    // The line's ground is its owner's: the page's own sheet does not apply.
+    setStyleSheet(QString());
+    setWrapping(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_delegate->set_gaps(gap, 0);
+    m_delegate->set_clipped_to_line(true);
+    m_delegate->set_card_width_range(card_width, card_width);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        place_line_band();
+        view_moved();
+    });
+    // The real card lies in the line's band, which clips its shadow as the cells' are.
+    m_line_band = new QWidget(viewport());
+    m_line_band->setAttribute(Qt::WA_NoSystemBackground);
+    m_line_band->show();
+    rows_reset();
+}
+
+void CardListView::place_line_band()
+{
+    if (!m_line_band) {
+        return;
+    }
+    const int count = m_model->rowCount();
+    m_line_band->setGeometry(-horizontalScrollBar()->value(), 0,
+                             std::max(0, count * m_line_cell_width - m_line_gap), m_cell_height);
+}
+
+QRect CardListView::live_geometry(int row) const
+{
+    const QRect card = card_rect(row);
+    return m_line_band ? card.translated(-m_line_band->pos()) : card;
+}
+
 void CardListView::set_columns(int columns)
 {
     columns = std::max(1, columns);
@@ -94,7 +150,8 @@ void CardListView::rows_reset()
 {
     m_hovered_row = -1;
     place_live_card(-1);
-    m_cell_height = CardDelegate::card_height(m_model->has_short()) + CardDelegate::SPACING;
+    m_cell_height =
+        CardDelegate::card_height(m_model->has_short()) + (m_single_line ? 0 : CardDelegate::SPACING);
     lay_out_cells();
     view_moved();
 }
@@ -103,19 +160,23 @@ void CardListView::lay_out_cells()
 {
     const int width = std::max(viewport()->width(), minimumSizeHint().width());
     // Qt wraps a row that fills the width to the last pixel.
-    const QSize cell(std::max(1, (width - 1) / m_columns), m_cell_height);
+    const QSize cell(m_single_line ? m_line_cell_width : std::max(1, (width - 1) / m_columns), m_cell_height);
     if (cell != m_delegate->cell_size() || gridSize() != cell) {
         m_delegate->set_cell_size(cell);
         setGridSize(cell);
     }
     updateGeometry();
+    place_line_band();
     if (m_live && m_live_row >= 0) {
-        m_live->setGeometry(card_rect(m_live_row));
+        m_live->setGeometry(live_geometry(m_live_row));
     }
 }
 
 QSize CardListView::sizeHint() const
 {
+    if (m_single_line) {
+        return minimumSizeHint();
+    }
     const int rows = (int(m_model->rowCount()) + m_columns - 1) / m_columns;
     // The last gap too: the view holds all its cells and never scrolls them itself.
     const int height = std::max(0, rows * m_cell_height);
@@ -124,6 +185,15 @@ QSize CardListView::sizeHint() const
 
 QSize CardListView::minimumSizeHint() const
 {
+    if (m_single_line) {
+        // The cards and, under them, the scroll bar that appears when the line is wider than
+        // the view, so that the bar never covers a card's buttons.
+        const QScrollBar* bar = horizontalScrollBar();
+        bar->ensurePolished();
+        return {m_line_cell_width, m_cell_height +
+                                       std::max(bar->sizeHint().height(), bar->minimumSizeHint().height()) +
+                                       2 * frameWidth()};
+    }
     return {m_columns * (VideoCard::MIN_WIDTH + CardDelegate::SPACING), 0};
 }
 
@@ -151,6 +221,7 @@ void CardListView::place_live_card(int row)
 {
     if (row < 0 || row >= m_model->rowCount()) {
         m_live_row = -1;
+        cover_row(-1);
         if (m_live) {
             // Hidden, never deleted here: its own click may be what changed the view.
             m_live->hide();
@@ -162,7 +233,7 @@ void CardListView::place_live_card(int row)
     answers.answers = m_model->look_ups(row);
     answers.selected = index.data(CardListModel::SelectedRole).toBool();
     if (!m_live) {
-        m_live = new VideoCard(m_model->row_at(row), answers, viewport());
+        m_live = new VideoCard(m_model->row_at(row), answers, m_line_band ? m_line_band : viewport());
         m_live->installEventFilter(this);
         connect(m_live, &VideoCard::select_requested, this, &CardListView::select_requested);
         connect(m_live, &VideoCard::play_requested, this, &CardListView::play_requested);
@@ -176,10 +247,26 @@ void CardListView::place_live_card(int row)
     }
     m_live_row = row;
     m_live->setMinimumWidth(0);
-    m_live->setGeometry(card_rect(row));
+    m_live->setGeometry(live_geometry(row));
     m_live->set_focused(hasFocus() && currentIndex().row() == row);
     m_live->show();
     m_live->raise();
+    cover_row(row);
+}
+
+void CardListView::cover_row(int row)
+{
+    if (row == m_covered_row) {
+        return;
+    }
+    const int before = std::exchange(m_covered_row, row);
+    m_delegate->set_covered_row(row);
+    // Each card with its shadow around it.
+    for (const int changed : {before, row}) {
+        if (changed >= 0 && changed < m_model->rowCount()) {
+            viewport()->update(card_rect(changed).marginsAdded(CardDelegate::SHADOW_MARGINS));
+        }
+    }
 }
 
 void CardListView::update_live_card()
@@ -270,9 +357,46 @@ bool CardListView::eventFilter(QObject* watched, QEvent* event)
     return QListView::eventFilter(watched, event);
 }
 
+void CardListView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_single_line) {
+        QListView::wheelEvent(event);
+        return;
+    }
+    // The wheel moves the page, never the line under the pointer; a sideways wheel, or the
+    // wheel with Shift held, moves the line.
+    const QPoint delta = event->angleDelta();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (std::abs(delta.x()) >= std::abs(delta.y()) && !shift) {
+        QListView::wheelEvent(event);
+        return;
+    }
+    if (shift) {
+        QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(), QPoint(0, delta.y()),
+                             event->buttons(), Qt::NoModifier, event->phase(), event->inverted());
+        QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+    } else if (QScrollArea* area = page_area_of(this)) {
+        QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+    }
+    event->accept();
+}
+
 void CardListView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
+    if (m_single_line && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int key = event->key();
+        const int direction = key == Qt::Key_Up || key == Qt::Key_PageUp       ? -1
+                              : key == Qt::Key_Down || key == Qt::Key_PageDown ? 1
+                                                                               : 0;
+        if (direction != 0) {
+            const QRect card = current.isValid() ? card_rect(current.row()) : viewport()->rect();
+            emit line_left(direction, key == Qt::Key_PageUp || key == Qt::Key_PageDown,
+                           viewport()->mapToGlobal(card.center()).x());
+            event->accept();
+            return;
+        }
+    }
     if (current.isValid() && event->modifiers() == Qt::NoModifier) {
         const qint64 id = m_model->row_at(current.row()).id();
         switch (event->key()) {
@@ -318,18 +442,22 @@ QModelIndex CardListView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
 
 void CardListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    Q_UNUSED(hint);
     if (!index.isValid() || !m_revealing) {
         return;
     }
+    // A line scrolls along itself.
+    if (m_single_line) {
+        QListView::scrollTo(index, hint);
+    }
     // The view is as tall as its rows: the scrolling area around it brings the card in.
-    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(above); area && area->widget()) {
-            const QRect rect = card_rect(index.row());
-            const QPoint centre = mapTo(area->widget(), rect.center());
-            area->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
-            return;
+    if (QScrollArea* area = page_area_of(this)) {
+        // A line comes in with its owner's box (its heading) when that fits, then the card.
+        if (m_single_line && parentWidget() && parentWidget() != area->widget()) {
+            area->ensureWidgetVisible(parentWidget(), 0, 0);
         }
+        const QRect rect = card_rect(index.row());
+        const QPoint centre = viewport()->mapTo(area->widget(), rect.center());
+        area->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
     }
 }
 
@@ -373,7 +501,33 @@ void CardListView::focusOutEvent(QFocusEvent* event)
 QRect CardListView::part_in_view() const
 {
     const QRect seen = viewport()->visibleRegion().boundingRect();
+    if (m_single_line) {
+        // A line out of view: none of its cards are seen.
+        return seen;
+    }
     return seen.isEmpty() ? QRect(0, 0, viewport()->width(), 1080) : seen;
+}
+
+QRect CardListView::part_to_compose() const
+{
+    if (!m_single_line) {
+        const QRect seen = part_in_view();
+        return seen.adjusted(0, -seen.height(), 0, seen.height());
+    }
+    // A line within a screenful of the page's view: its cards in view across, and half a view
+    // on each side.
+    const QScrollArea* area = page_area_of(this);
+    if (!area || !testAttribute(Qt::WA_Resized) || !isVisible()) {
+        return {};
+    }
+    const QWidget* page = area->viewport();
+    const QRect page_view(viewport()->mapFrom(page, QPoint(0, 0)), page->size());
+    const QRect near = page_view.adjusted(0, -page->height(), 0, page->height());
+    const QRect line = viewport()->rect();
+    if (!near.intersects(line)) {
+        return {};
+    }
+    return line.adjusted(-line.width() / 2, 0, line.width() / 2, 0);
 }
 
 void CardListView::view_moved()
@@ -391,7 +545,7 @@ bool CardListView::filling() const
 void CardListView::compose_ahead()
 {
     const QRect seen = part_in_view();
-    const QRect ahead = seen.adjusted(0, -seen.height(), 0, seen.height());
+    const QRect ahead = part_to_compose();
     QList<int> rows;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QRect cell = visualRect(m_model->index(row));
@@ -401,7 +555,9 @@ void CardListView::compose_ahead()
     }
     const auto distance = [&](int row) {
         const QRect cell = visualRect(m_model->index(row));
-        return cell.bottom() < seen.top() ? seen.top() - cell.bottom() : cell.top() - seen.bottom();
+        const int across = std::max({0, seen.left() - cell.right(), cell.left() - seen.right()});
+        const int down = std::max({0, seen.top() - cell.bottom(), cell.top() - seen.bottom()});
+        return across + down;
     };
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return distance(a) < distance(b); });
     QElapsedTimer clock;
@@ -413,6 +569,20 @@ void CardListView::compose_ahead()
             return;
         }
     }
+}
+
+QGridLayout* set_up_cards_view(QScrollArea& area)
+{
+    area.setWidgetResizable(true);
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("CardsRoot"));
+    root->setStyleSheet(QStringLiteral("QWidget#CardsRoot { background:#0f0f10; }"));
+    auto* grid = new QGridLayout(root);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(18);
+    area.setWidget(root);
+    area.viewport()->setStyleSheet(QStringLiteral("QWidget#qt_scrollarea_viewport { background:#0f0f10; }"));
+    return grid;
 }
 
 } // namespace orvela

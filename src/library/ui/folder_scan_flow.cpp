@@ -180,8 +180,9 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
         done();
         return;
     case FolderScanRunner::Result::Cancelled: {
-        const QString text = cancelled_text(outcome.added + outcome.updated, outcome.left);
-        if (outcome.added + outcome.updated == 0) {
+        const int kept = outcome.added + outcome.updated + outcome.attached;
+        const QString text = cancelled_text(kept, outcome.left);
+        if (kept == 0) {
             status(text);
             done();
             return;
@@ -212,7 +213,7 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
     }
     on_catalogued([window = QPointer<QWidget>(m_window), status, ignored,
                    text = with_left_out(scan_summary_text(outcome.added, outcome.updated - outcome.unchanged,
-                                                          outcome.unchanged)),
+                                                          outcome.unchanged, outcome.attached)),
                    done] {
         if (!ignored.isEmpty()) {
             status(ignored);

@@ -192,6 +192,11 @@ void FolderScanRunner::write_examined(Result result)
     try {
         // Only the scan's own rows, in one short transaction.
         Transaction transaction(*m_db);
+        struct Stored {
+            const ScannedFile* file;
+            StoredAs how;
+        };
+        std::vector<Stored> stored_files;
         for (const ScannedFile& file : m_examined) {
             if (!scanned_file_still_there(file)) {
                 ++m_outcome.vanished;
@@ -206,14 +211,26 @@ void FolderScanRunner::write_examined(Result result)
                                           << file.path << " (duration " << file.duration << " s"
                                           << (file.probe_skipped ? ", unchanged, not probed" : "")
                                           << (file.poster_path.isEmpty() ? ", no poster" : "") << ")";
-            if (stored == StoredAs::Added) {
+            stored_files.push_back({&file, stored});
+        }
+        refresh_listed_videos(*m_db);
+        // Counted as the lists show them: an extra or a film's later part is no video of its
+        // own (the hidden rows are few, read at once).
+        const QSet<QString> attached = fetch_attached_paths(*m_db);
+        for (const Stored& entry : stored_files) {
+            const ScannedFile& file = *entry.file;
+            if (entry.how == StoredAs::Added && file.duration <= 0) {
+                m_outcome.unknown_duration << file.path;
+            }
+            if (attached.contains(file.path)) {
+                ++m_outcome.attached;
+                continue;
+            }
+            if (entry.how == StoredAs::Added) {
                 ++m_outcome.added;
-                if (file.duration <= 0) {
-                    m_outcome.unknown_duration << file.path;
-                }
             } else {
                 ++m_outcome.updated;
-                if (stored == StoredAs::Moved) {
+                if (entry.how == StoredAs::Moved) {
                     ++m_outcome.moved;
                 }
             }
@@ -221,7 +238,6 @@ void FolderScanRunner::write_examined(Result result)
                 ++m_outcome.unchanged;
             }
         }
-        refresh_listed_videos(*m_db);
         if (result == Result::Finished && !m_folder.isEmpty()) {
             // Followed from now on, and rescanned at start-up when it changed meanwhile.
             remember_scanned_folder(*m_db, m_folder);

@@ -33,6 +33,7 @@ public:
 
     struct Outcome {
         Result result = Result::NoVideos;
+        // Videos as the lists show them: the extras and later parts of films are `attached`.
         int added = 0;
         int updated = 0;
         // Files whose duration was taken from their unchanged row, without ffmpeg.
@@ -40,6 +41,9 @@ public:
         // Of the updated files, those found under a new name or in a new folder: their rows
         // moved with them.
         int moved = 0;
+        // Files kept under their film, added or updated: a trailer, a featurette, a film's
+        // second part.
+        int attached = 0;
         // After a cancel: the files not examined yet, left for the next scan.
         int left = 0;
         // Files gone (removed or renamed) between the walk and their row: they get none.

@@ -105,10 +105,13 @@ void LibraryFollower::run_next()
 
 void LibraryFollower::ended(const FolderScanRunner::Outcome& outcome)
 {
-    if (outcome.result == FolderScanRunner::Result::Finished && outcome.added + outcome.updated > 0) {
-        // The scan's own summary, on one line.
-        const QStringList lines = scan_summary_text(outcome.added, outcome.updated).split(QLatin1Char('\n'));
-        emit catalogued(lines.mid(0, 2).join(QStringLiteral(" · ")));
+    if (outcome.result == FolderScanRunner::Result::Finished &&
+        outcome.added + outcome.updated + outcome.attached > 0) {
+        // The scan's own summary, on one line: the counts, without the word on Shorts.
+        QStringList lines = scan_summary_text(outcome.added, outcome.updated, 0, outcome.attached)
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeLast();
+        emit catalogued(lines.join(QStringLiteral(" · ")));
     } else if (outcome.result == FolderScanRunner::Result::Failed) {
         m_status(QStringLiteral("Mise à jour automatique impossible : %1").arg(outcome.error));
     }

@@ -243,7 +243,7 @@ bool FrameConverter::reads(QVideoFrameFormat::PixelFormat format)
            format == QVideoFrameFormat::Format_AYUV_Premultiplied;
 }
 
-QImage FrameConverter::convert(QVideoFrame frame, const QSize& size)
+QImage FrameConverter::convert(QVideoFrame frame, const QSize& size, bool interlaced)
 {
     const bool packed_444 = frame.pixelFormat() == QVideoFrameFormat::Format_AYUV ||
                             frame.pixelFormat() == QVideoFrameFormat::Format_AYUV_Premultiplied;
@@ -296,6 +296,14 @@ QImage FrameConverter::convert(QVideoFrame frame, const QSize& size)
         if (frame.pixelFormat() == QVideoFrameFormat::Format_YV12) {
             std::swap(source->data[1], source->data[2]);
             std::swap(source->linesize[1], source->linesize[2]);
+        }
+        if (interlaced && mapped && source->height >= 4) {
+            // Every other row of every plane: the first field (an interlaced frame's chroma
+            // rows alternate between the fields as its luma rows do).
+            source->height /= 2;
+            for (int i = 0; i < 4 && source->data[i]; ++i) {
+                source->linesize[i] *= 2;
+            }
         }
         target->width = stored.width();
         target->height = stored.height();

@@ -30,7 +30,9 @@ public:
     // The frame as shown, in size (the shown orientation: a quarter-turned frame is scaled to
     // size transposed, then turned), opaque RGB32. A null image for an empty size, a frame
     // that cannot be mapped or a layout libswscale does not read (then the caller falls back).
-    QImage convert(QVideoFrame frame, const QSize& size);
+    // An interlaced frame (two fields woven, each half a frame's time apart) shows its first
+    // field alone, scaled to the whole height: motion keeps its edges instead of combs.
+    QImage convert(QVideoFrame frame, const QSize& size, bool interlaced = false);
 
     // Whether convert() reads this layout.
     static bool reads(QVideoFrameFormat::PixelFormat format);

@@ -35,12 +35,12 @@ QSize shown_size(const QVideoFrame& frame, double pixel_aspect)
 // video widget shows it), as an opaque picture of the given size, so that the paint copies it
 // plainly. libswscale converts and scales every usual layout in one pass; only a layout it
 // does not read (a compressed JPEG frame, a texture) goes through Qt's own conversion.
-QImage picture_of(FrameConverter& converter, const QVideoFrame& frame, const QSize& size)
+QImage picture_of(FrameConverter& converter, const QVideoFrame& frame, const QSize& size, bool interlaced)
 {
     if (size.isEmpty()) {
         return {};
     }
-    QImage picture = converter.convert(frame, size);
+    QImage picture = converter.convert(frame, size, interlaced);
     if (!picture.isNull()) {
         return picture;
     }
@@ -83,6 +83,13 @@ VideoCanvas::VideoCanvas(QWidget* parent) : QWidget(parent), m_converter(std::ma
 
 VideoCanvas::~VideoCanvas()
 {
+    // The sink goes first, while the canvas is whole. Left to the widget's own teardown of its
+    // children, it would go after the members: a player still drawing into it stops when it
+    // goes, and hands it an empty frame that reached take_frame() on a canvas half torn down,
+    // freeing its picture a second time.
+    disconnect(m_sink, nullptr, this, nullptr);
+    delete m_sink;
+    m_sink = nullptr;
     m_waiting.reset();
     // Every conversion, not only the newest one the watcher follows, ends before the converter
     // goes: one still queued would otherwise run on a freed converter.
@@ -159,8 +166,9 @@ void VideoCanvas::convert_next()
     const QSize size = target_size();
     m_conversion->setProperty("generation", m_generation);
     FrameConverter* converter = m_converter.get();
-    m_conversion->setFuture(
-        QtConcurrent::run(&m_pool, [converter, frame, size] { return picture_of(*converter, frame, size); }));
+    m_conversion->setFuture(QtConcurrent::run(&m_pool, [converter, frame, size, interlaced = m_interlaced] {
+        return picture_of(*converter, frame, size, interlaced);
+    }));
 }
 
 void VideoCanvas::resizeEvent(QResizeEvent* event)

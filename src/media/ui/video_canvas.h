@@ -47,6 +47,10 @@ public:
     // value out of reason reads as 1.
     void set_pixel_aspect(double ratio);
     double pixel_aspect() const { return m_pixel_aspect; }
+    // Whether the frames are interlaced (which they do not tell either, ffprobe's field order
+    // does): each is then shown from one field, without the combs of two woven fields.
+    void set_interlaced(bool interlaced) { m_interlaced = interlaced; }
+    bool interlaced() const { return m_interlaced; }
 
     // Drawn over the picture at every paint; not owned, nullptr for none.
     void set_overlay(VideoOverlay* overlay);
@@ -77,6 +81,7 @@ private:
     // Used by the conversion thread only, one frame at a time.
     std::unique_ptr<FrameConverter> m_converter;
     double m_pixel_aspect = 1.0;
+    bool m_interlaced = false;
     std::optional<QVideoFrame> m_waiting;
     // The shape of the last frame as shown (turned by its rotation), for the picture while a
     // new one converts.

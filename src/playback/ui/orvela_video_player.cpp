@@ -427,6 +427,7 @@ void OrvelaVideoPlayer::show_in_shape()
     if (canvas) {
         // The frames carry no pixel shape: the file's own, from ffprobe's answer.
         canvas->set_pixel_aspect(video && video->sar_den > 0 ? double(video->sar_num) / video->sar_den : 1.0);
+        canvas->set_interlaced(video && video->interlaced());
     }
 }
 

@@ -25,8 +25,15 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, Stre
                                  PlayerHost* host, QWidget* parent)
     : QComboBox(parent), m_player(player), m_canvas(canvas), m_reports(reports), m_host_link(host)
 {
+    m_layers.chooser = this;
     if (m_canvas) {
-        m_canvas->set_overlay(&m_painter);
+        m_canvas->set_overlay(&m_layers);
+        // A styled line may move or fade from one frame to the next.
+        connect(m_canvas, &VideoCanvas::picture_changed, this, [this] {
+            if (m_styled && !m_notice_timer->isActive()) {
+                show_styled_at(m_player->position());
+            }
+        });
     }
     addItem(QStringLiteral("Aucun"));
     setEnabled(false);
@@ -38,6 +45,7 @@ SubtitleChooser::SubtitleChooser(QMediaPlayer* player, VideoCanvas* canvas, Stre
     connect(m_file_watch, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         if (!QFileInfo::exists(path)) {
             m_cues = SubtitleCueList();
+            m_styled.reset();
             show({});
         }
     });
@@ -70,6 +78,7 @@ void SubtitleChooser::set_video(const QString& path, std::optional<qint64> video
     m_video_id = video_id;
     m_tracks.clear();
     m_cues = SubtitleCueList();
+    m_styled.reset();
     stop_reading();
     m_offset_ms = 0;
     ++m_request;
@@ -161,6 +170,7 @@ void SubtitleChooser::choose(int index, bool remember_it)
         return;
     }
     m_cues = SubtitleCueList();
+    m_styled.reset();
     stop_reading();
     show({});
     if (!m_file_watch->files().isEmpty()) {
@@ -175,19 +185,55 @@ void SubtitleChooser::choose(int index, bool remember_it)
     load_cues();
 }
 
+namespace {
+
+// A track as read on a worker, with its styled script made ready for drawing there too
+// (libass reads the system's fonts when it starts).
+struct ReadTrack {
+    LoadedSubtitles loaded;
+    std::shared_ptr<StyledSubtitles> styled;
+};
+
+ReadTrack styled_ready(LoadedSubtitles loaded, const QSize& video_size)
+{
+    ReadTrack read;
+    read.styled = StyledSubtitles::make(loaded.styled_script, video_size);
+    read.loaded = std::move(loaded);
+    return read;
+}
+
+// A stretch starts a little before the position: a line already showing there is caught.
+constexpr qint64 kStretchLeadMs = 10000;
+
+} // namespace
+
 void SubtitleChooser::load_cues()
 {
     const int index = currentIndex();
     const SubtitleTrack track = m_tracks.at(index - 1);
     const QString path = m_path;
     const quint64 request = ++m_request;
-    auto* watcher = new QFutureWatcher<LoadedSubtitles>(this);
+    QSize video_size;
+    if (const MediaStreamReport* report = m_reports->report_for(m_path)) {
+        if (const ProbedStream* video = report->probe.main_video()) {
+            video_size = QSize(video->width, video->height);
+        }
+    }
+    auto* watcher = new QFutureWatcher<ReadTrack>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request, index] {
-        const LoadedSubtitles loaded = watcher->result();
+        const ReadTrack read = watcher->result();
+        const LoadedSubtitles& loaded = read.loaded;
         watcher->deleteLater();
         if (request != m_request || path != m_path || index != currentIndex()) {
             return;
         }
+        // The whole track is in: the stretch has done its part.
+        if (m_stop_stretch) {
+            m_stop_stretch->store(true);
+            m_stop_stretch.reset();
+        }
+        m_stretch_to_ms = -1;
+        m_stretch_running = false;
         if (!loaded.readable) {
             setItemText(index, subtitle_track_label(m_tracks.at(index - 1)) + QStringLiteral(" (illisible)"));
         } else if (loaded.cut) {
@@ -198,21 +244,81 @@ void SubtitleChooser::load_cues()
             m_file_watch->addPath(track.path);
         }
         m_cues = SubtitleCueList(loaded.cues);
+        m_styled = read.styled;
         show_cues_at(m_player->position());
     });
     stop_reading();
     m_stop_reading = std::make_shared<std::atomic<bool>>(false);
-    watcher->setFuture(QtConcurrent::run(worker_pool(), [track, stop = m_stop_reading] {
-        return load_subtitle_track(track, SUBTITLE_CACHE_DIR(), stop.get());
+    watcher->setFuture(QtConcurrent::run(worker_pool(), [track, video_size, stop = m_stop_reading] {
+        return styled_ready(load_subtitle_track(track, SUBTITLE_CACHE_DIR(), stop.get()), video_size);
     }));
+    if (track.source == SubtitleTrack::Source::Embedded) {
+        // Reading a film's whole stream takes a pass over the file; the stretch around the
+        // position shows meanwhile.
+        load_stretch(m_player->position());
+    }
+}
+
+void SubtitleChooser::load_stretch(qint64 around_ms)
+{
+    const int index = currentIndex();
+    if (index < 1 || index > m_tracks.size()) {
+        return;
+    }
+    const SubtitleTrack track = m_tracks.at(index - 1);
+    const QString path = m_path;
+    const quint64 request = m_request;
+    QSize video_size;
+    if (const MediaStreamReport* report = m_reports->report_for(m_path)) {
+        if (const ProbedStream* video = report->probe.main_video()) {
+            video_size = QSize(video->width, video->height);
+        }
+    }
+    const qint64 from = std::max<qint64>(0, around_ms - kStretchLeadMs);
+    auto* watcher = new QFutureWatcher<ReadTrack>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, request, index] {
+        const ReadTrack read = watcher->result();
+        watcher->deleteLater();
+        // Only while the whole track is still awaited (its stop flag is there).
+        if (request != m_request || path != m_path || index != currentIndex() || !m_stop_stretch) {
+            return;
+        }
+        m_stretch_running = false;
+        if (!read.loaded.readable) {
+            return;
+        }
+        m_stretch_from_ms = read.loaded.covered_from_ms;
+        m_stretch_to_ms = read.loaded.covered_to_ms;
+        m_cues = SubtitleCueList(read.loaded.cues);
+        m_styled = read.styled;
+        show_cues_at(m_player->position());
+    });
+    if (m_stop_stretch) {
+        m_stop_stretch->store(true);
+    }
+    m_stop_stretch = std::make_shared<std::atomic<bool>>(false);
+    m_stretch_running = true;
+    watcher->setFuture(
+        QtConcurrent::run(worker_pool(), [track, from, video_size, stop = m_stop_stretch]() -> ReadTrack {
+            // A stream already taken out is read whole at once: no stretch is needed.
+            if (!subtitle_track_needs_pass(track, SUBTITLE_CACHE_DIR())) {
+                return {};
+            }
+            return styled_ready(load_subtitle_stretch(track, from, SUBTITLE_CACHE_DIR(), stop.get()),
+                                video_size);
+        }));
 }
 
 void SubtitleChooser::stop_reading()
 {
-    if (m_stop_reading) {
-        m_stop_reading->store(true);
-        m_stop_reading.reset();
+    for (auto* flag : {&m_stop_reading, &m_stop_stretch}) {
+        if (*flag) {
+            (*flag)->store(true);
+            flag->reset();
+        }
     }
+    m_stretch_to_ms = -1;
+    m_stretch_running = false;
 }
 
 void SubtitleChooser::show_cues_at(qint64 position_ms)
@@ -220,22 +326,46 @@ void SubtitleChooser::show_cues_at(qint64 position_ms)
     if (m_notice_timer->isActive()) {
         return;
     }
-    show(m_cues.cues_at(position_ms - m_offset_ms));
+    const qint64 at = position_ms - m_offset_ms;
+    // Moved out of the stretch read while the whole track is not in: the stretch there.
+    if (m_stretch_to_ms >= 0 && !m_stretch_running && (at < m_stretch_from_ms || at >= m_stretch_to_ms)) {
+        load_stretch(at);
+    }
+    show(m_cues.cues_at(at));
+    if (m_styled) {
+        show_styled_at(position_ms);
+    }
 }
 
-void SubtitleChooser::show(const QList<SubtitleCue>& cues)
+void SubtitleChooser::show_styled_at(qint64 position_ms)
 {
-    if (!m_painter.set_cues(cues)) {
-        return;
+    if (m_styled->set_time(position_ms - m_offset_ms) && m_canvas) {
+        m_canvas->update();
     }
+}
+
+void SubtitleChooser::show(const QList<SubtitleCue>& cues, bool notice)
+{
     QStringList lines;
     for (const SubtitleCue& cue : cues) {
         lines << subtitle_plain_text(cue.text);
     }
     m_shown = lines.join(QLatin1Char('\n'));
+    // A styled track's lines are drawn by libass; the painter keeps the notice.
+    if (!m_painter.set_cues(m_styled && !notice ? QList<SubtitleCue>() : cues)) {
+        return;
+    }
     if (m_canvas) {
         m_canvas->update();
     }
+}
+
+void SubtitleChooser::Layers::paint_over(QPainter& painter, const QRect& picture)
+{
+    if (chooser->m_styled && !chooser->m_notice_timer->isActive()) {
+        chooser->m_styled->paint_over(painter, picture);
+    }
+    chooser->m_painter.paint(painter, picture);
 }
 
 void SubtitleChooser::cycle()
@@ -262,8 +392,8 @@ void SubtitleChooser::move_offset(qint64 delta_ms)
     const QString notice = QStringLiteral("Sous-titres : %1%2 ms")
                                .arg(m_offset_ms > 0 ? QStringLiteral("+") : QString())
                                .arg(m_offset_ms);
-    show({SubtitleCue{0, 0, notice.toHtmlEscaped(), false}});
     m_notice_timer->start();
+    show({SubtitleCue{0, 0, notice.toHtmlEscaped(), false}}, true);
 }
 
 void SubtitleChooser::remember()

@@ -14,6 +14,7 @@
 #include "playback/subtitle_cues.h"
 #include "playback/subtitle_tracks.h"
 #include "playback/ui/subtitle_painter.h"
+#include "playback/ui/styled_subtitles.h"
 
 class QFileSystemWatcher;
 class QMediaPlayer;
@@ -62,8 +63,14 @@ public:
     QString chosen_key() const;
     // What shows over the picture now, as plain text (lines joined by line breaks).
     QString shown_text() const { return m_shown; }
-    // The cues drawn over the picture now (the offset notice among them while it shows).
+    // The cues drawn over the picture now (the offset notice among them while it shows); an
+    // ASS/SSA track is drawn by libass instead, its text still told by shown_text().
     const QList<SubtitleCue>& shown_cues() const { return m_painter.cues(); }
+    // The chosen track's styled script, once read (null for other tracks).
+    const StyledSubtitles* styled() const { return m_styled.get(); }
+    // Whether what shows comes from a stretch of the film read around the position, while
+    // the whole track is still being read.
+    bool showing_stretch() const { return m_stretch_to_ms >= 0; }
 
 signals:
     // The items are listed and the first choice is made.
@@ -74,15 +81,25 @@ private:
     void finish_listing();
     void choose(int index, bool remember);
     void load_cues();
+    void load_stretch(qint64 around_ms);
     void stop_reading();
     void show_cues_at(qint64 position_ms);
-    void show(const QList<SubtitleCue>& cues);
+    void show(const QList<SubtitleCue>& cues, bool notice = false);
+    void show_styled_at(qint64 position_ms);
     void remember();
+
+    // The styled script under the plain painter (which then only shows the offset notice).
+    struct Layers : VideoOverlay {
+        SubtitleChooser* chooser = nullptr;
+        void paint_over(QPainter& painter, const QRect& picture) override;
+    };
 
     QMediaPlayer* m_player = nullptr;
     QPointer<VideoCanvas> m_canvas;
     StreamReportSource* m_reports = nullptr;
     SubtitlePainter m_painter;
+    Layers m_layers;
+    std::shared_ptr<StyledSubtitles> m_styled;
     PlayerHostLink m_host_link;
     QString m_path;
     std::optional<qint64> m_video_id;
@@ -96,6 +113,12 @@ private:
     quint64 m_request = 0;
     // Set to stop the track being read on a worker: the player closed or chose again.
     std::shared_ptr<std::atomic<bool>> m_stop_reading;
+    // The same for the stretch read around the position while the whole track is read.
+    std::shared_ptr<std::atomic<bool>> m_stop_stretch;
+    // What the stretch shown covers ([from, to), to < 0 when none), and whether one is read.
+    qint64 m_stretch_from_ms = 0;
+    qint64 m_stretch_to_ms = -1;
+    bool m_stretch_running = false;
     // The subtitle files found beside the video, once looked for.
     std::optional<QList<SubtitleTrack>> m_files;
     bool m_listed = false;

@@ -20,10 +20,11 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/stat_card.h"
 #include "shell/orvela_video_rozir.h"
+#include "library/ui/card_list_model.h"
+#include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
-#include "dashboard/ui/dashboard_row_block.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
 #include "dashboard/ui/hero_banner.h"
@@ -60,19 +61,47 @@ HeroBanner* banner(const OrvelaVideoRozir& w)
     return banners.size() == 1 ? banners.first() : nullptr;
 }
 
+QList<QFrame*> row_blocks(const OrvelaVideoRozir& w)
+{
+    return w.dashboard_view()->row_blocks();
+}
+
+// A label of a row's head: its title, subtitle or badge.
+QString head_text(const QFrame* block, const char* name)
+{
+    const auto* label = block->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+QString title_of(const QFrame* block)
+{
+    return head_text(block, "DashboardRowTitle");
+}
+
+CardListView* line_of(const QFrame* block)
+{
+    return DashboardView::line_of(block);
+}
+
+const QList<VideoRow>& rows_of(const QFrame* block)
+{
+    return line_of(block)->card_model()->rows();
+}
+
 QStringList block_titles(const OrvelaVideoRozir& w)
 {
     QStringList titles;
-    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w)) {
-        titles << block->title_label->text();
+    for (const QFrame* block : row_blocks(w)) {
+        titles << title_of(block);
     }
     return titles;
 }
 
-// The cards a row has made so far: those in and near the view.
-QList<VideoCard*> cards_of(const DashboardRowBlock* block)
+// Whether the card at index of a row's line is, at least in part, in the line's view.
+bool card_in_view(const QFrame* block, int index)
 {
-    return block->cards();
+    const CardListView* line = line_of(block);
+    return line->card_rect(index).intersects(line->viewport()->rect());
 }
 
 } // namespace
@@ -201,10 +230,10 @@ void TestSmartDashboard::sections_in_order()
     QVERIFY(test::wait_for_view(w()));
 
     QTEST(block_titles(w()), "rows");
-    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w())) {
+    for (const QFrame* block : row_blocks(w())) {
         for (const auto& section : kSections) {
-            if (section.first == block->title_label->text()) {
-                QCOMPARE(block->subtitle_label->text(), section.second);
+            if (section.first == title_of(block)) {
+                QCOMPARE(head_text(block, "DashboardRowSubtitle"), section.second);
             }
         }
     }
@@ -249,24 +278,27 @@ void TestSmartDashboard::row_block_cap_and_badge()
     if (!block) {
         return;
     }
-    auto* row_block = qobject_cast<DashboardRowBlock*>(block.get());
-    QVERIFY(row_block);
-    QCOMPARE(row_block->badge->text(), badge);
-    QCOMPARE(row_block->title_label->text(), QStringLiteral("Titre"));
-    QCOMPARE(row_block->subtitle_label->text(), QStringLiteral("Sous-titre"));
-    // The row holds every video; once laid out at the top of the page, cards exist for those in
-    // and near the view, in order.
-    QCOMPARE(row_block->rows().size(), cards);
-    row_block->resize(1200, row_block->sizeHint().height());
-    const QList<VideoCard*> shown = cards_of(row_block);
-    QVERIFY(!shown.isEmpty());
-    QVERIFY(shown.size() <= cards);
-    for (int i = 0; i < shown.size(); ++i) {
-        QCOMPARE(shown[i], row_block->card_at(i));
-        QCOMPARE(shown[i]->video_id(), row_block->rows().at(i).id());
-    }
-    for (const VideoCard* card : shown) {
-        QCOMPARE(QSize(card->minimumWidth(), card->maximumWidth()), QSize(260, 300));
+    QCOMPARE(head_text(block.get(), "DashboardRowBadge"), badge);
+    QCOMPARE(title_of(block.get()), QStringLiteral("Titre"));
+    QCOMPARE(head_text(block.get(), "DashboardRowSubtitle"), QStringLiteral("Sous-titre"));
+    // The row holds every video; once laid out, its line shows their cards left to right, in
+    // order, each 260 to 300 pixels wide, from the first in view.
+    CardListView* line = line_of(block.get());
+    QVERIFY(line);
+    QCOMPARE(rows_of(block.get()).size(), cards);
+    // On a window of its own.
+    block->setParent(nullptr);
+    block->resize(1200, block->sizeHint().height());
+    block->show();
+    QVERIFY(QTest::qWaitForWindowExposed(block.get()));
+    QVERIFY(card_in_view(block.get(), 0));
+    for (int i = 0; i < cards; ++i) {
+        const QRect card = line->card_rect(i);
+        QCOMPARE(line->indexAt(card.center()).data(CardListModel::IdRole).toLongLong(), videos.at(i).id());
+        QVERIFY2(card.width() >= 260 && card.width() <= 300, qPrintable(QString::number(card.width())));
+        if (i > 0) {
+            QVERIFY(card.left() > line->card_rect(i - 1).right());
+        }
     }
     // Ids are appended once, in card order, after those already listed.
     QList<qint64> expected;
@@ -281,12 +313,12 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
     add_films(25);
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    const auto blocks = row_blocks(w());
     QCOMPARE(blocks.size(), 3);
     int total = 0;
-    for (const DashboardRowBlock* block : blocks) {
-        QCOMPARE(block->rows().size(), 18);
-        QCOMPARE(block->badge->text(), QStringLiteral("18 sélections"));
+    for (const QFrame* block : blocks) {
+        QCOMPARE(rows_of(block).size(), 18);
+        QCOMPARE(head_text(block, "DashboardRowBadge"), QStringLiteral("18 sélections"));
         total += 18;
     }
     QCOMPARE(w().count()->text(), QStringLiteral("%1 suggestions").arg(total));
@@ -296,43 +328,42 @@ void TestSmartDashboard::row_makes_its_cards_as_it_scrolls()
 {
     add_films(25);
     show_home_at_1280();
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    const auto blocks = row_blocks(w());
     QVERIFY(!blocks.isEmpty());
-    DashboardRowBlock* block = blocks.first();
-    QCOMPARE(block->rows().size(), 18);
-    QTRY_VERIFY(block->strip()->horizontalScrollBar()->maximum() > 0);
-    // Eighteen cards never fit a 1280-pixel window: the far end of the row is not made yet.
-    QVERIFY(cards_of(block).size() < 18);
-    QVERIFY(!block->card_at(17));
+    QFrame* block = blocks.first();
+    CardListView* line = line_of(block);
+    QCOMPARE(rows_of(block).size(), 18);
+    QTRY_VERIFY(line->horizontalScrollBar()->maximum() > 0);
+    // Eighteen cards never fit a 1280-pixel window: the far end of the row is out of view.
+    QVERIFY(card_in_view(block, 0));
+    QVERIFY(!card_in_view(block, 17));
 
-    QScrollBar* bar = block->strip()->horizontalScrollBar();
+    // Scrolled to its end, the row shows its last cards, each video at its place.
+    QScrollBar* bar = line->horizontalScrollBar();
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    const QRect view(QPoint(bar->value(), 0), block->strip()->viewport()->size());
+    QVERIFY(!card_in_view(block, 0));
+    QVERIFY(line->viewport()->rect().contains(line->card_rect(17)));
     for (int i = 0; i < 18; ++i) {
-        if (!block->card_rect(i).intersects(view)) {
-            continue;
+        if (card_in_view(block, i)) {
+            const QModelIndex at = line->indexAt(line->card_rect(i).center());
+            QCOMPARE(at.data(CardListModel::IdRole).toLongLong(), rows_of(block).at(i).id());
         }
-        VideoCard* card = block->card_at(i);
-        QVERIFY2(card && card->isVisible(), qPrintable(QString::number(i)));
-        QCOMPARE(card->video_id(), block->rows().at(i).id());
-        QCOMPARE(card->geometry(), block->card_rect(i));
     }
-    QVERIFY(block->card_at(17));
 }
 
 void TestSmartDashboard::wheel_over_a_row_moves_the_page_and_shift_wheel_the_row()
 {
     add_films(25);
     show_home_at_1280();
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    const auto blocks = row_blocks(w());
     QVERIFY(!blocks.isEmpty());
-    DashboardRowBlock* block = blocks.first();
+    CardListView* line = line_of(blocks.first());
     QScrollBar* page = w().dashboard_view()->verticalScrollBar();
-    QScrollBar* row = block->strip()->horizontalScrollBar();
+    QScrollBar* row = line->horizontalScrollBar();
     QTRY_VERIFY(page->maximum() > 0 && row->maximum() > 0);
     // Where a wheel turned over a card arrives once the card has let it go: the row's view.
-    QWidget* view = block->strip()->viewport();
+    QWidget* view = line->viewport();
     const auto wheel_on_card = [view](Qt::KeyboardModifiers modifiers) {
         const QPointF at(view->width() / 4.0, view->height() / 2.0);
         QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
@@ -372,30 +403,37 @@ void TestSmartDashboard::row_buttons_clear_the_scroll_bar()
     }
     show_home_at_1280();
     // Laid out: the page as tall as its blocks.
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    const auto blocks = row_blocks(w());
     QVERIFY(!blocks.isEmpty());
     // Laid out: every block at least as tall as it asks.
-    QTRY_VERIFY(std::all_of(blocks.cbegin(), blocks.cend(), [](const DashboardRowBlock* block) {
+    QTRY_VERIFY(std::all_of(blocks.cbegin(), blocks.cend(), [](const QFrame* block) {
         return block->height() >= block->minimumSizeHint().height();
     }));
     bool seen_bar = false; // eighteen cards never fit the window
-    for (const DashboardRowBlock* block : blocks) {
-        auto* strip = block->findChild<QScrollArea*>();
+    for (const QFrame* block : blocks) {
+        CardListView* strip = line_of(block);
         QVERIFY(strip);
-        const QWidget* viewport = strip->viewport();
+        QWidget* viewport = strip->viewport();
         const QScrollBar* bar = strip->horizontalScrollBar();
         if (bar->isVisible()) {
             seen_bar = true;
             QVERIFY(viewport->geometry().bottom() < bar->mapTo(strip, QPoint(0, 0)).y());
         }
-        for (const VideoCard* card : cards_of(block)) {
+        // Each card in view, with its buttons: the real card the pointer brings over it.
+        for (int i = 0; i < rows_of(block).size(); ++i) {
+            if (!card_in_view(block, i)) {
+                continue;
+            }
+            const VideoCard* card = test::hover_card(strip, i);
+            QVERIFY(card);
+            QCOMPARE(card->video_id(), rows_of(block).at(i).id());
             const auto buttons = card->findChildren<QPushButton*>();
             QVERIFY(buttons.size() >= 5);
             for (const QPushButton* button : buttons) {
                 const QRect on_viewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
                 QVERIFY2(on_viewport.top() >= 0 && on_viewport.bottom() <= viewport->rect().bottom(),
                          qPrintable(QStringLiteral("%1: \"%2\" at %3..%4, viewport height %5")
-                                        .arg(block->title_label->text(), button->text())
+                                        .arg(title_of(block), button->text())
                                         .arg(on_viewport.top())
                                         .arg(on_viewport.bottom())
                                         .arg(viewport->height())));
@@ -593,19 +631,19 @@ void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
     QCOMPARE(w().count()->text(), count_at_answer);
     QList<qint64> listed;
     int total = 0;
-    for (const DashboardRowBlock* block : grid_widgets<DashboardRowBlock>(w())) {
-        QVERIFY(!block->rows().isEmpty());
-        total += int(block->rows().size());
-        for (const VideoRow& row : block->rows()) {
+    for (const QFrame* block : row_blocks(w())) {
+        QVERIFY(!rows_of(block).isEmpty());
+        total += int(rows_of(block).size());
+        for (const VideoRow& row : rows_of(block)) {
             if (!listed.contains(row.id())) {
                 listed << row.id();
             }
         }
-        // Each card made shows the video of its place.
-        for (int i = 0; i < block->rows().size(); ++i) {
-            if (const VideoCard* card = block->card_at(i)) {
-                QCOMPARE(card->video_id(), block->rows().at(i).id());
-            }
+        // Each card shows the video of its place.
+        const CardListView* line = line_of(block);
+        for (int i = 0; i < rows_of(block).size(); ++i) {
+            QCOMPARE(line->indexAt(line->card_rect(i).center()).data(CardListModel::IdRole).toLongLong(),
+                     rows_of(block).at(i).id());
         }
     }
     QCOMPARE(listed, ids_at_answer);
@@ -616,13 +654,14 @@ void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
         w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
-    // A row scrolled to makes its cards in view.
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
-    DashboardRowBlock* last = blocks.last();
+    // A row scrolled to shows its first card.
+    const auto blocks = row_blocks(w());
+    QFrame* last = blocks.last();
     w().dashboard_view()->ensureWidgetVisible(last);
-    QTRY_VERIFY(last->card_at(0));
-    QCOMPARE(last->card_at(0)->video_id(), last->rows().first().id());
-    QTRY_VERIFY(last->card_at(0)->isVisible());
+    CardListView* line = line_of(last);
+    QTRY_VERIFY(line->viewport()->visibleRegion().intersects(line->card_rect(0)));
+    QCOMPARE(line->indexAt(line->card_rect(0).center()).data(CardListModel::IdRole).toLongLong(),
+             rows_of(last).first().id());
 }
 
 void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view_data()
@@ -681,10 +720,10 @@ void TestSmartDashboard::built_view_goes_quiet()
     // Rows far wider than the window, so that cards are left for later passes.
     add_films(25);
     show_home_at_1280();
-    const auto blocks = grid_widgets<DashboardRowBlock>(w());
+    const auto blocks = row_blocks(w());
     QVERIFY(!blocks.isEmpty());
-    QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(), [](const DashboardRowBlock* block) {
-        return !block->card_at(int(block->rows().size()) - 1);
+    QVERIFY(std::any_of(blocks.cbegin(), blocks.cend(), [](const QFrame* block) {
+        return !card_in_view(block, int(rows_of(block).size()) - 1);
     }));
 
     class PostedCalls : public QObject {
@@ -704,14 +743,19 @@ void TestSmartDashboard::built_view_goes_quiet()
     for (int turn = 0; turn < 5; ++turn) {
         QCoreApplication::processEvents();
     }
-    for (DashboardRowBlock* block : blocks) {
-        block->installEventFilter(&calls);
+    // The rows and everything in them: their lines, models and timers.
+    QList<QObject*> watched;
+    for (QFrame* block : blocks) {
+        watched << block << block->findChildren<QObject*>();
+    }
+    for (QObject* object : std::as_const(watched)) {
+        object->installEventFilter(&calls);
     }
     for (int turn = 0; turn < 50; ++turn) {
         QCoreApplication::processEvents();
     }
-    for (DashboardRowBlock* block : blocks) {
-        block->removeEventFilter(&calls);
+    for (QObject* object : std::as_const(watched)) {
+        object->removeEventFilter(&calls);
     }
     QCOMPARE(calls.count, 0);
     QVERIFY(!w().view_building());

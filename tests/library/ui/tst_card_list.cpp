@@ -110,6 +110,10 @@ private slots:
     void enter_plays_space_selects();
     void accessible_cards_data();
     void accessible_cards();
+    void line_matches_the_card_widgets_data();
+    void line_matches_the_card_widgets();
+    void keys_walk_a_line_data();
+    void keys_walk_a_line();
 
 private:
     VideoRow insert_row(const QVariantMap& columns);
@@ -464,6 +468,154 @@ void TestCardList::accessible_cards()
     }
     QVERIFY2(card, qPrintable(spoken));
     QCOMPARE(card->text(QAccessible::Description), VideoCard::details_text(row));
+}
+
+void TestCardList::line_matches_the_card_widgets_data()
+{
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::addColumn<int>("keyboard"); // the card the keyboard is on, -1: none
+    QTest::newRow("at rest") << -1 << -1;
+    QTest::newRow("second card selected") << 1 << -1;
+    QTest::newRow("keyboard on the third card") << -1 << 2;
+}
+
+// A single line of cards, as a home row shows it, is the row of card widgets it replaces: each
+// card at its place with the gap between, its shadow kept within the band of the cards.
+void TestCardList::line_matches_the_card_widgets()
+{
+    QFETCH(int, selected);
+    QFETCH(int, keyboard);
+    constexpr int kWidth = 280;
+    constexpr int kGap = 14;
+    const QList<VideoRow> rows = numbered(3);
+    FixedAnswers answers;
+    const int height = CardDelegate::card_height(false);
+    const QSize view_size(1000, height + 20);
+
+    // The row as card widgets: a strip of cards in a band as tall as a card.
+    QWidget widgets;
+    widgets.setAttribute(Qt::WA_StyledBackground);
+    widgets.setObjectName(QStringLiteral("Host"));
+    widgets.setStyleSheet(QStringLiteral("QWidget#Host { background:#0f0f10; }"));
+    widgets.resize(view_size + QSize(2 * kMargin, 2 * kMargin));
+    auto* band = new QWidget(&widgets);
+    band->setGeometry(kMargin, kMargin, 3 * kWidth + 2 * kGap, height);
+    QList<VideoCard*> cards;
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* card = new VideoCard(rows.at(i), answers, band);
+        card->setMinimumWidth(0);
+        card->setGeometry(i * (kWidth + kGap), 0, kWidth, height);
+        card->set_selected(i == selected);
+        card->set_focused(i == keyboard);
+        cards << card;
+    }
+    widgets.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widgets));
+
+    // The same row as a line of the model's cards.
+    CardListModel model(answers);
+    model.set_rows(rows);
+    QWidget host;
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.setObjectName(QStringLiteral("Host"));
+    host.setStyleSheet(QStringLiteral("QWidget#Host { background:#0f0f10; }"));
+    host.resize(widgets.size());
+    if (selected >= 0) {
+        model.set_selected_id(rows.at(selected).id());
+    }
+    auto* line = new CardListView(&model, &host);
+    line->setObjectName(QStringLiteral("DashboardRowStrip"));
+    line->set_single_line(kWidth, kGap);
+    line->setGeometry(QRect(QPoint(kMargin, kMargin), view_size));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    if (keyboard >= 0) {
+        line->setFocus();
+        line->setCurrentIndex(model.index(keyboard));
+        QTRY_VERIFY(line->live_card());
+    } else {
+        // The window's one field would have the keyboard.
+        line->clearFocus();
+        QTRY_VERIFY(!line->live_card());
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(line->card_rect(i), QRect(i * (kWidth + kGap), 0, kWidth, height));
+    }
+
+    QImage expected;
+    QImage actual;
+    QTRY_VERIFY([&] {
+        expected = widgets.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        actual = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return std::none_of(cards.cbegin(), cards.cend(),
+                            [](const VideoCard* card) { return card->picture_pending(); });
+    }());
+    const int difference = test::largest_channel_difference(expected, actual, false);
+    if (difference > 2) {
+        expected.save(QDir::temp().filePath(QStringLiteral("line_expected.png")));
+        actual.save(QDir::temp().filePath(QStringLiteral("line_actual.png")));
+    }
+    QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+}
+
+void TestCardList::keys_walk_a_line_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");   // the card the keyboard is on afterwards
+    QTest::addColumn<int>("left"); // 0: the line kept the keys; -1/1: left upwards/downwards
+    QTest::addColumn<bool>("by_page");
+
+    QTest::newRow("right") << 0 << int(Qt::Key_Right) << 1 << 0 << false;
+    QTest::newRow("left") << 5 << int(Qt::Key_Left) << 4 << 0 << false;
+    QTest::newRow("home") << 7 << int(Qt::Key_Home) << 0 << 0 << false;
+    QTest::newRow("end") << 1 << int(Qt::Key_End) << 11 << 0 << false;
+    QTest::newRow("up leaves") << 3 << int(Qt::Key_Up) << 3 << -1 << false;
+    QTest::newRow("down leaves") << 3 << int(Qt::Key_Down) << 3 << 1 << false;
+    QTest::newRow("page down leaves by a page") << 3 << int(Qt::Key_PageDown) << 3 << 1 << true;
+    QTest::newRow("page up leaves by a page") << 3 << int(Qt::Key_PageUp) << 3 << -1 << true;
+}
+
+// A line scrolls along itself to the card the keyboard reaches; up and down are its owner's.
+void TestCardList::keys_walk_a_line()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    QFETCH(int, left);
+    QFETCH(bool, by_page);
+
+    FixedAnswers answers;
+    CardListModel model(answers);
+    CardListView line(&model);
+    // Styled as a home row.
+    line.setObjectName(QStringLiteral("DashboardRowStrip"));
+    line.set_single_line(280, 14);
+    model.set_rows(numbered(12));
+    line.resize(1000, line.sizeHint().height());
+    line.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&line));
+    QSignalSpy leaving(&line, &CardListView::line_left);
+    line.setFocus();
+    line.setCurrentIndex(model.index(from));
+    const int across = line.viewport()->mapToGlobal(line.card_rect(from).center()).x();
+    QTest::keyClick(&line, Qt::Key(key));
+    QCOMPARE(line.currentIndex().row(), to);
+    QCoreApplication::processEvents();
+    QVERIFY2(line.viewport()->rect().contains(line.card_rect(to)),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(line.card_rect(to).x())
+                            .arg(line.card_rect(to).y())
+                            .arg(line.card_rect(to).width())
+                            .arg(line.card_rect(to).height())
+                            .arg(line.viewport()->width())
+                            .arg(line.viewport()->height())));
+    QCOMPARE(leaving.size(), left == 0 ? 0 : 1);
+    if (left != 0) {
+        QCOMPARE(leaving.at(0).at(0).toInt(), left);
+        QCOMPARE(leaving.at(0).at(1).toBool(), by_page);
+        QCOMPARE(leaving.at(0).at(2).toInt(), across);
+    }
 }
 
 QTEST_MAIN(TestCardList)

@@ -7,6 +7,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <memory>
+
 #include "media/ui/playback_surface.h"
 #include "media/ui/video_canvas.h"
 #include "support/test_clips.h"
@@ -251,6 +253,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(surface.canvas()->has_picture(), kTimeoutMs);
         surface.release();
         QTRY_VERIFY_WITH_TIMEOUT(!surface.canvas()->has_picture(), kTimeoutMs);
+    }
+
+    void a_canvas_can_go_before_its_player_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("new_source");
+        QTest::newRow("playing") << true << false;
+        QTest::newRow("paused on its first frame") << false << false;
+        QTest::newRow("just given another file") << true << true;
+    }
+
+    // A canvas may go while a player still draws into it (a panel's widgets go before the
+    // objects it owns, the player among them): the player lets go of the sink when it goes,
+    // and the empty frame it hands over then reaches nothing of the canvas. Done a few times
+    // over, as quick changes of preview do, on a heap that a second free would have spoilt.
+    void a_canvas_can_go_before_its_player()
+    {
+        QFETCH(bool, playing);
+        QFETCH(bool, new_source);
+        QMediaPlayer player;
+        for (int round = 0; round < 4; ++round) {
+            auto canvas = std::make_unique<VideoCanvas>();
+            canvas->resize(320, 180);
+            canvas->show();
+            player.setVideoSink(canvas->videoSink());
+            player.setSource(
+                QUrl::fromLocalFile(test::clip_path(round % 2 ? Clip::Mp4_White : Clip::Mp4_5s)));
+            if (playing) {
+                player.play();
+            } else {
+                player.pause();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture(), kTimeoutMs);
+            if (new_source) {
+                player.setSource(QUrl::fromLocalFile(test::clip_path(Clip::Mp4_NoAudio)));
+                player.play();
+            }
+            canvas.reset();
+            QCOMPARE(player.videoSink(), nullptr);
+        }
+        // The player goes on: a new canvas gets its frames.
+        VideoCanvas canvas;
+        canvas.resize(320, 180);
+        canvas.show();
+        player.setVideoSink(canvas.videoSink());
+        player.setSource(QUrl::fromLocalFile(test::clip_path(Clip::Mp4_5s)));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+        player.stop();
     }
 };
 

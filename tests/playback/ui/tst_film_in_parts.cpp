@@ -71,7 +71,9 @@ private slots:
         copy(Clip::Mp4_5s, QStringLiteral("Heat (1995)/Heat (1995) - part1.mp4"));
         copy(Clip::Mp4_70s, QStringLiteral("Heat (1995)/Heat (1995) - part2.mp4"));
         FolderScanRunner runner;
-        QCOMPARE(test::run_scan(runner, *m_host->db, m_videos).added, 2);
+        const FolderScanRunner::Outcome outcome = test::run_scan(runner, *m_host->db, m_videos);
+        QCOMPARE(outcome.added, 1);
+        QCOMPARE(outcome.attached, 1);
         m_parts =
             fetch_film_parts(*m_host->db, m_host->db->query_value("SELECT MIN(id) FROM videos").toLongLong());
         QCOMPARE(m_parts.size(), 2);

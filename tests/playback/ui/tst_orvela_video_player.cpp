@@ -34,6 +34,7 @@
 #include "playback/ui/orvela_video_player.h"
 #include "playback/ui/seek_bar.h"
 #include "playback/ui/speed_chooser.h"
+#include "playback/ui/stream_report_source.h"
 #include "playback/player_host.h"
 #include "support/fake_player_host.h"
 #include "support/player_fixture.h"
@@ -73,6 +74,30 @@ public:
     }
 };
 
+// How far apart, on average, the left edges of a white shape lie on neighbouring rows of the
+// picture's middle half: a frame of two woven fields of a moving shape shows its edge as
+// teeth, one field's rows away from the other's; a whole picture shows a straight edge.
+double edge_teeth(const QImage& picture)
+{
+    double sum = 0.0;
+    int pairs = 0;
+    int previous = -1;
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+        int edge = -1;
+        for (int x = 0; x < picture.width() && edge < 0; ++x) {
+            if (qGray(picture.pixel(x, y)) > 128) {
+                edge = x;
+            }
+        }
+        if (edge >= 0 && previous >= 0) {
+            sum += std::abs(edge - previous);
+            ++pairs;
+        }
+        previous = edge;
+    }
+    return pairs > 0 ? sum / pairs : -1.0;
+}
+
 void send_mouse_move(QWidget* widget)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), widget->mapToGlobal(QPointF(20, 20)), Qt::NoButton,
@@ -101,6 +126,19 @@ void send_mouse_move_to(QObject* target)
     QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(target, &move);
+}
+
+// The seeks still wait for a seekable media and keep their order: only the moment given to
+// the media before each step is shorter. An end just after a switch keeps its full guard
+// unless a test asks otherwise, the real media's late report needing it.
+PlaybackSession::Delays
+test_delays(int changing_media_guard_ms = PlaybackSession::Delays{}.changing_media_guard_ms)
+{
+    return {.opening_seek_to_zero_ms = 120,
+            .switch_seek_ms = 130,
+            .resume_seek_ms = 130,
+            .changing_media_guard_ms = changing_media_guard_ms,
+            .next_video_ms = kNextVideoMs};
 }
 
 } // namespace
@@ -133,13 +171,7 @@ private slots:
     {
         DialogService::set_instance(&m_dialogs);
         check_headless_playback(kPlayTimeoutMs);
-        // The seeks still wait for a seekable media and keep their order: only the moment
-        // given to the media before each step is shorter. An end just after a switch keeps
-        // its full guard, the real media's late report needing it.
-        PlaybackSession::set_default_delays({.opening_seek_to_zero_ms = 120,
-                                             .switch_seek_ms = 130,
-                                             .resume_seek_ms = 130,
-                                             .next_video_ms = kNextVideoMs});
+        PlaybackSession::set_default_delays(test_delays());
     }
 
     void init()
@@ -343,6 +375,10 @@ private slots:
         const QString second = copy(Clip::Mp4_5s, QStringLiteral("second.mp4"));
         const qint64 a = m_host->add(first, QStringLiteral("Premier"));
         const qint64 b = m_host->add(second, QStringLiteral("Second"));
+        // A guard long enough for the seek to the end and its report to land inside it on a
+        // loaded machine (two cores shared by a dozen players), short of the wait for its end.
+        PlaybackSession::set_default_delays(test_delays(kLoadTimeoutMs / 3));
+        const auto restore = qScopeGuard([] { PlaybackSession::set_default_delays(test_delays()); });
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
 
@@ -882,6 +918,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() && p->player()->position() > 200, kPlayTimeoutMs);
         QVERIFY(p->player()->hasVideo());
         QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.value(0).text));
+        QVERIFY(p->close());
+    }
+
+    void interlaced_files_show_without_combs_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<bool>("interlaced");
+        QTest::newRow("interlaced MPEG-2") << int(Clip::Mkv_Interlaced) << true;
+        // Woven frames the file calls whole are shown as they are, never softened.
+        QTest::newRow("woven frames flagged progressive") << int(Clip::Mkv_Woven) << false;
+    }
+
+    void interlaced_files_show_without_combs()
+    {
+        QFETCH(int, clip);
+        QFETCH(bool, interlaced);
+        const QString path = copy(Clip(clip), QStringLiteral("fields.mkv"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        // The field order comes with ffprobe's answer on the file.
+        auto* reports = p->findChild<StreamReportSource*>();
+        QVERIFY(reports);
+        QTRY_VERIFY_WITH_TIMEOUT(reports->report_for(path) && canvas->has_picture(), kPlayTimeoutMs);
+        QCOMPARE(canvas->interlaced(), interlaced);
+        // Two pictures converted since the file's field order was known.
+        QSignalSpy pictures(canvas, &VideoCanvas::picture_changed);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.size() >= 2, kPlayTimeoutMs);
+        p->player()->pause();
+        const QImage shown = canvas->grab(canvas->picture_rect()).toImage();
+        QVERIFY(shown.height() > 200);
+        const double teeth = edge_teeth(shown);
+        QVERIFY2(teeth >= 0.0, "no white box found");
+        // The fields hold the box 12 pixels of the file apart.
+        const double apart = 12.0 * shown.width() / 640.0;
+        if (interlaced) {
+            QVERIFY2(teeth < 1.5, qPrintable(QString::number(teeth)));
+        } else {
+            QVERIFY2(teeth > apart / 3, qPrintable(QString::number(teeth)));
+        }
         QVERIFY(p->close());
     }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "media/ui/video_canvas.h"
 #include "playback/subtitle_store.h"
@@ -96,6 +97,43 @@ Ink ink_in(const QImage& image, const QRect& area)
         }
     }
     return ink;
+}
+
+// An ASS script of one line over the whole of a 10 s clip: its style's colour (ASS's
+// &HBBGGRR) and alignment (numpad places), the line's own override tags, and its text.
+QByteArray styled_script(const QString& colour, int alignment, const QString& overrides, const QString& text)
+{
+    return QStringLiteral(
+               "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n"
+               "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+               "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+               "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+               "Style: Default,DejaVu Sans,30,&H00%1,&H000000FF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,"
+               "1,2,0,%2,12,12,12,1\n\n"
+               "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+               "Dialogue: 0,0:00:00.00,0:00:10.00,Default,,0,0,0,,%3%4\n")
+        .arg(colour)
+        .arg(alignment)
+        .arg(overrides, text)
+        .toUtf8();
+}
+
+// Where the pixels of a colour lie in an image (within 60 a channel).
+QRect colour_box(const QImage& image, const QRect& area, QRgb colour, int* count)
+{
+    QRect box;
+    *count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 60 && qAbs(qGreen(p) - qGreen(colour)) < 60 &&
+                qAbs(qBlue(p) - qBlue(colour)) < 60) {
+                box |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+        }
+    }
+    return box;
 }
 
 } // namespace
@@ -276,6 +314,87 @@ private slots:
         QVERIFY(top.dark_box.height() > picture.height() / 30);
         // Away from the text the film shows untouched.
         QVERIFY(white(image.pixel(picture.left() + 4, picture.center().y())));
+    }
+
+    void styled_lines_show_in_their_place_and_colour_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QRgb>("colour");
+        // Where the coloured letters' centre lies, as a part of the picture.
+        QTest::addColumn<QRectF>("centre_in");
+        QTest::newRow("file, red, top left") << false << styled_script("0000FF", 7, {}, "Rouge")
+                                             << qRgb(255, 0, 0) << QRectF(0.0, 0.0, 0.3, 0.2);
+        QTest::newRow("file, yellow, placed at a quarter")
+            << false << styled_script("00FFFF", 2, "{\\an5\\pos(96,72)}", "Jaune") << qRgb(255, 255, 0)
+            << QRectF(0.2, 0.2, 0.1, 0.1);
+        QTest::newRow("stream in the film, green, bottom right")
+            << true << styled_script("00C000", 3, {}, "Vert") << qRgb(0, 192, 0)
+            << QRectF(0.75, 0.8, 0.25, 0.2);
+    }
+
+    // A styled script is drawn by libass over the player's own picture: its colour, its place,
+    // and nothing of the plain painter's white letters.
+    void styled_lines_show_in_their_place_and_colour()
+    {
+        QFETCH(bool, embedded);
+        QFETCH(QByteArray, script);
+        QFETCH(QRgb, colour);
+        QFETCH(QRectF, centre_in);
+        QString path = copy(Clip::Mp4_White, QStringLiteral("Blanc.mp4"));
+        const QString ass = QDir(m_videos).filePath(QStringLiteral("Blanc.fr.ass"));
+        test::write_file(ass, script);
+        if (embedded) {
+            const QString film = QDir(m_videos).filePath(QStringLiteral("Styled.mkv"));
+            ProcessOptions options;
+            options.timeout_seconds = 60;
+            QVERIFY(orvela_subprocess_check_call({QStringLiteral("ffmpeg"), "-v", "error", "-y", "-i", path,
+                                                  "-i", ass, "-map", "0:v", "-map", "1:s", "-c:v", "copy",
+                                                  "-c:s", "copy", "-metadata:s:s:0", "language=fre", film},
+                                                 options)
+                        .ok);
+            QVERIFY(QFile::remove(ass));
+            QVERIFY(QFile::remove(path));
+            path = film;
+        }
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id);
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser()->styled() && !shown_text(p).isEmpty(), kLoadTimeoutMs);
+        QCOMPARE(chooser()->styled()->event_count(), 1);
+        // The plain painter draws nothing of it.
+        QVERIFY(chooser()->shown_cues().isEmpty());
+        const auto grabbed = [canvas] {
+            return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() &&
+                                     white(grabbed().pixel(canvas->picture_rect().topLeft() + QPoint(4, 4))),
+                                 kLoadTimeoutMs);
+        const QRect picture = canvas->picture_rect();
+        int count = 0;
+        QRect box;
+        QTRY_VERIFY_WITH_TIMEOUT((box = colour_box(grabbed(), picture, colour, &count), count > 200),
+                                 kLoadTimeoutMs);
+        const QPointF centre((box.center().x() - picture.left()) / qreal(picture.width()),
+                             (box.center().y() - picture.top()) / qreal(picture.height()));
+        QVERIFY2(centre_in.contains(centre),
+                 qPrintable(QStringLiteral("%1, %2 (%3 pixels)").arg(centre.x()).arg(centre.y()).arg(count)));
+        // Its black outline, and no other ink: the dark pixels lie around the letters only.
+        const QImage image = grabbed();
+        const Ink ink = ink_in(image, picture);
+        QVERIFY(ink.dark_box.isValid());
+        const int margin = picture.height() / 20;
+        QVERIFY2(box.adjusted(-margin, -margin, margin, margin).contains(ink.dark_box),
+                 qPrintable(QStringLiteral("dark %1,%2 %3x%4 vs letters %5,%6 %7x%8")
+                                .arg(ink.dark_box.x())
+                                .arg(ink.dark_box.y())
+                                .arg(ink.dark_box.width())
+                                .arg(ink.dark_box.height())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
     }
 
     // ffmpeg's report on a file is read once and serves both choosers of the player.
