@@ -434,37 +434,100 @@ std::optional<QString> page_search_match(Database& db, const BrowseState& state)
     return groups.join(QStringLiteral(" AND "));
 }
 
+// The statement and parameters of a search's rows among those counted: only the count, or the
+// rows of the page's order up to limit.
+SectionQuery counted_rows(SectionQuery query)
+{
+    const qsizetype order = query.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    query.sql = QStringLiteral("SELECT COUNT(*) FROM (") + query.sql.left(order) + QStringLiteral(")");
+    query.params.removeLast();
+    return query;
+}
+
+SectionQuery limited_to(SectionQuery query, qint64 limit)
+{
+    query.params.last() = limit;
+    return query;
+}
+
+// Where the page's order meets the rows of a step of video_page_search whose type is "Film"
+// or "Série": the type and the longest whole text of the title's first bytes. Nothing for the
+// other steps.
+std::optional<std::pair<QString, QString>> step_start(qint64 step)
+{
+    constexpr qint64 kTitleBits = 25;
+    const qint64 type_class = step >> kTitleBits;
+    const qint64 title_part = step & ((qint64(1) << kTitleBits) - 1);
+    if ((type_class != 3 && type_class != 5) || title_part < 2 || title_part > (qint64(1) << 24) + 1) {
+        return std::nullopt;
+    }
+    const qint64 bytes = title_part - 2;
+    QByteArray prefix;
+    for (const int shift : {16, 8, 0}) {
+        const char byte = char((bytes >> shift) & 0xFF);
+        if (byte == 0) {
+            break;
+        }
+        prefix += byte;
+    }
+    // A letter cut by the three bytes is left out: the text before it still comes first.
+    while (!prefix.isEmpty() && QString::fromUtf8(prefix).toUtf8() != prefix) {
+        prefix.chop(1);
+    }
+    return std::make_pair(type_class == 3 ? QStringLiteral("Film") : QStringLiteral("S\u00e9rie"),
+                          QString::fromUtf8(prefix));
+}
+
 // The page of a search in the default order, read through video_page_search: its rows are
-// counted from the first step of the order on, until a step holds the page's last row; the
-// page is then sorted out of the rows up to the end of that step only.
+// counted from the first step of the order on, until a step holds the page's last row. The
+// page is the rows of the steps before that one, sorted, then the first ones of that step,
+// read in the page's order from the step's first title on (or, for a step of no title or
+// another type, sorted out of its rows).
 QList<VideoRow> fetch_page_ordered(Database& db, const BrowseState& state, const QString& match)
 {
     const qint64 wanted = effective_display_limit(state.display_limit) + 1;
     const auto range_query = [&](qint64 after, qint64 last) {
         return section_query(state, latin1(kPageRangeClause), {match, after, last});
     };
+    constexpr qint64 kStep = qint64(1) << PAGE_ORDER_STEP_BITS;
     qint64 after = -1;
-    qint64 last = std::numeric_limits<qint64>::max();
     qint64 counted = 0;
-    for (qint64 step = kFirstPageStep;; step *= 2) {
-        const QVariant end = db.query_value(latin1(kPageRangeEnd), {match, after, step});
+    for (qint64 chunk = kFirstPageStep;; chunk *= 2) {
+        const QVariant end = db.query_value(latin1(kPageRangeEnd), {match, after, chunk});
         if (end.isNull()) {
-            break;
+            // Fewer rows than the page: all of them, sorted.
+            const SectionQuery all = range_query(-1, std::numeric_limits<qint64>::max());
+            return db.query_rows(all.sql, all.params);
         }
-        SectionQuery count = range_query(after, end.toLongLong());
-        const qsizetype from = count.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
-        count.sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.sql.left(from) + QStringLiteral(")");
-        count.params.removeLast();
+        const SectionQuery count = counted_rows(range_query(after, end.toLongLong()));
         counted += db.query_value(count.sql, count.params).toLongLong();
         after = end.toLongLong();
         if (counted >= wanted) {
-            // The rest of the step that holds the page's last row.
-            last = ((after >> PAGE_ORDER_STEP_BITS) + 1) * (qint64(1) << PAGE_ORDER_STEP_BITS) - 1;
             break;
         }
     }
-    const SectionQuery page = range_query(-1, last);
-    return db.query_rows(page.sql, page.params);
+    const qint64 step = after >> PAGE_ORDER_STEP_BITS;
+    const SectionQuery before = range_query(-1, step * kStep - 1);
+    QList<VideoRow> rows = db.query_rows(before.sql, before.params);
+    if (rows.size() >= wanted) {
+        return rows;
+    }
+    const qint64 rest = wanted - rows.size();
+    const std::optional<std::pair<QString, QString>> start = step_start(step);
+    SectionQuery last_step;
+    if (start) {
+        last_step = limited_to(
+            section_query(
+                state,
+                QStringLiteral("media_type = ? AND title COLLATE NOCASE >= ? AND (SELECT page_key FROM "
+                               "video_keys WHERE video_keys.id = videos.id) >= ?"),
+                {start->first, start->second, step * kStep}),
+            rest);
+    } else {
+        last_step = limited_to(range_query(step * kStep - 1, (step + 1) * kStep - 1), rest);
+    }
+    rows += db.query_rows(last_step.sql, last_step.params);
+    return rows;
 }
 
 } // namespace
