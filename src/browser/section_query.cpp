@@ -70,10 +70,7 @@ const char* const kPageRangeEnd = "SELECT max(rowid) FROM (SELECT rowid FROM vid
                                   "video_page_search MATCH ? AND rowid > ? ORDER BY rowid LIMIT ?)";
 // Pieces of two letters are found through the index's list of pieces: every one that begins
 // with them (each text ends with a separator, so that every two letters begin a piece).
-const char* const kCreatePageTerms =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS temp.video_page_terms USING fts5vocab(main, video_page_search, row)";
-const char* const kPageTermsFrom =
-    "SELECT term FROM temp.video_page_terms WHERE term >= ? AND term < ? LIMIT ?";
+const char* const kPageTermsFrom = "SELECT term FROM video_page_terms WHERE term >= ? AND term < ? LIMIT ?";
 // Two letters that begin more pieces than this narrow too little to be worth the query.
 constexpr int kMaxPairPieces = 300;
 // Rows of video_page_search read at a time while counting the page's rows, doubling each time.
@@ -380,14 +377,9 @@ std::optional<QString> page_search_match(Database& db, const BrowseState& state)
     }
     QStringList groups;
     int trigrams = 0;
-    bool terms_ready = false;
     bool nothing = false;
     const auto take_run = [&](const QList<uint>& run) {
         if (run.size() == 2) {
-            if (!terms_ready) {
-                db.exec(latin1(kCreatePageTerms));
-                terms_ready = true;
-            }
             const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), 2);
             const char32_t last = 0x10FFFF;
             const QString after = pair + QString::fromUcs4(&last, 1);

@@ -100,6 +100,9 @@ const char* const kCreateKeys[] = {
     "content_rowid='id', tokenize='trigram', detail='none')",
     "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_search USING fts5(page_text, content='', "
     "tokenize='trigram', detail='none')",
+    // Its list of pieces, read by a search of two letters (on any connection, even one that
+    // may not write).
+    "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_terms USING fts5vocab(video_page_search, row)",
 };
 
 #define ORVELA_KEY_VALUES(row)                                                                               \

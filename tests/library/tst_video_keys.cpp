@@ -549,6 +549,11 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order()
     const IdList expected = ids_of(db.query_rows(walk.sql, walk.params));
     QCOMPARE(expected.size(), expected_rows);
     QCOMPARE(ids_of(fetch_rows(db, state)), expected);
+    // As the window's reader reads it, and as a program that may not write the library does.
+    Database reader;
+    reader.open(DB_FILE(), true);
+    reader.refuse_writes(WriteFault::OtherProgram);
+    QCOMPARE(ids_of(fetch_rows(reader, state)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestVideoKeys)
