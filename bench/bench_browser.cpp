@@ -128,33 +128,6 @@ protected:
     }
 };
 
-// A heartbeat on the event loop: the longest gap between two of its beats is the longest
-// time the main thread was held.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_heartbeat.setInterval(1);
-        QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
-            m_clock.restart();
-        });
-        m_heartbeat.start();
-        m_clock.start();
-    }
-
-    double longest_ms()
-    {
-        m_heartbeat.stop();
-        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
-    }
-
-private:
-    QTimer m_heartbeat;
-    QElapsedTimer m_clock;
-    double m_longest = 0;
-};
-
 void run_events_for(int ms)
 {
     QElapsedTimer clock;
@@ -192,7 +165,7 @@ ClickCost click_cost(OrvelaVideoRozir& window, const std::function<void()>& befo
             watch.painted = false;
         }
     });
-    StallWatch stalls;
+    bench::StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, click);
@@ -486,7 +459,7 @@ int main(int argc, char** argv)
             const int index = (i + 1) % cards;
             const QRect card = page->card_rect(index);
             const QPoint at(card.center().x(), card.top() + card.height() / 3);
-            StallWatch stalls;
+            bench::StallWatch stalls;
             QTimer::singleShot(0, page, [page, at] {
                 QTest::mousePress(page->viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseRelease(page->viewport(), Qt::LeftButton, {}, at);

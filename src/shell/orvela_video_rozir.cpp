@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStackedWidget>
-#include <QCoreApplication>
 #include <QTimer>
 
 #include "app/logging.h"
@@ -524,11 +523,8 @@ void OrvelaVideoRozir::library_checked(const LibraryHealth& health)
 void OrvelaVideoRozir::closeEvent(QCloseEvent* event)
 {
     qCDebug(lc_shell) << "main window closing";
-    // Held still first, and the frame it has in flight handed over: a preview torn down while
-    // it plays keeps the media framework's streaming thread waiting on this thread for that
-    // frame, and quitting then waits 300 ms for it.
-    m_hero_panel->set_paused(true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Held still at once and let go over the next turns; the program does not end under it.
+    m_hero_panel->release_preview();
     // Listening stops and the listener is waited for; queued phrases no longer run.
     m_voice->shut_down();
     m_scan_flow->cancel();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -98,6 +99,8 @@ private slots:
 
     void model_downloads_data();
     void model_downloads();
+    void hostile_downloads_leave_the_models_folder_as_it_was_data();
+    void hostile_downloads_leave_the_models_folder_as_it_was();
     void refused_download_leaves_no_models_folder();
     void present_model_is_not_downloaded_again();
     void second_download_is_refused();
@@ -715,7 +718,7 @@ void TestVoiceMode::model_downloads_data()
     QTest::newRow("404") << Response{404, "Not Found", true, -1, false} << false << "" << "404";
     QTest::newRow("cut body") << Response{200, zip, true, 1200000, false} << false << "%" << "";
     QTest::newRow("cut body without length") << Response{200, zip, false, 1200000, false} << false << " Mo" << "Archive";
-    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "Archive";
+    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "page web";
     QTest::newRow("archive without the model") << Response{200, other_zip, true, -1, false} << false << "%" << "vosk-model-small-fr-0.22";
     // clang-format on
 }
@@ -798,18 +801,122 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
         QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
-        // No half model that would later count as present; at most the archive, which the
-        // next attempt overwrites.
+        // No half model that would later count as present, no archive, no temporary file: the
+        // models folder this download made is gone again.
         QVERIFY(!QFileInfo::exists(model_dir()));
-        QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
-                     error_part == QLatin1String("vosk-model-small-fr-0.22"),
-                 qPrintable(leftovers.join(QLatin1Char(','))));
-        // An archive that got no byte at all is not left behind.
-        const QFileInfo archive(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-small-fr-0.22.zip")));
-        QVERIFY(!archive.exists() || archive.size() > 0);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(','))));
+        QVERIFY(!QFileInfo::exists(MODELS_DIR()));
         QCOMPARE(w().voice_control()->find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }
+    QVERIFY(!w().voice_control()->download_running());
+}
+
+void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message_part"); // in the warning; empty: none (a cancel)
+    QTest::addColumn<QString>("status");
+
+    const QString failed = QStringLiteral("Modèle vocal non installé.");
+    QTest::newRow("Annuler") << "cancel"
+                             << ""
+                             << "Téléchargement du modèle vocal annulé.";
+    QTest::newRow("a web page") << "html"
+                                << "page web" << failed;
+    QTest::newRow("cut, no length") << "cut"
+                                    << "Archive incomplète" << failed;
+    QTest::newRow("endless, no length") << "endless"
+                                        << "Fichier trop gros" << failed;
+    QTest::newRow("a byte now and then") << "slow"
+                                         << "trop lent" << failed;
+    QTest::newRow("server error") << "500"
+                                  << "erreur 500" << failed;
+    QTest::newRow("too many redirects") << "loop"
+                                        << "Trop de redirections" << failed;
+    QTest::newRow("damaged inside") << "damaged"
+                                    << "Archive endommagée" << failed;
+}
+
+void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message_part);
+    QFETCH(QString, status);
+
+    open_browser();
+    // The user's models folder, with another model and a note in it.
+    QVERIFY(QDir().mkpath(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-en/am"))));
+    QFile note(QDir(MODELS_DIR()).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("mine");
+    note.close();
+    const auto listing = [] {
+        QStringList all;
+        QDirIterator it(MODELS_DIR(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            all << it.next();
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList before = listing();
+
+    test::LocalHttpServer server;
+    const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
+    w().voice_control()->download_limits.stall_ms = 400;
+    w().voice_control()->download_limits.max_bytes = 1024 * 1024;
+    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    if (kind == QLatin1String("cancel") || kind == QLatin1String("slow")) {
+        server.serve_trickle(kModelPath.toUtf8(), test::LocalHttpServer::Trickle{zip, 1, 50, false});
+        if (kind == QLatin1String("cancel")) {
+            w().voice_control()->download_limits.stall_ms = 0;
+        }
+    } else if (kind == QLatin1String("html")) {
+        server.serve(kModelPath.toUtf8(),
+                     Response{200, "<!DOCTYPE html><html>Maintenance</html>", true, -1, false});
+    } else if (kind == QLatin1String("cut")) {
+        server.serve(kModelPath.toUtf8(), Response{200, zip.left(600000), false, -1, false});
+    } else if (kind == QLatin1String("endless")) {
+        server.serve(kModelPath.toUtf8(), Response{200, zip, false, -1, false});
+    } else if (kind == QLatin1String("500")) {
+        server.serve(kModelPath.toUtf8(), Response{500, "Internal Server Error", true, -1, false});
+    } else if (kind == QLatin1String("loop")) {
+        server.serve_redirect(kModelPath.toUtf8(), 302, kModelPath.toUtf8());
+    } else if (kind == QLatin1String("damaged")) {
+        // Whole, but its entries' data flipped: the signature and directory look right.
+        QByteArray bad = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000);
+        for (qsizetype i = 2000; i < bad.size() / 2; i += 97) {
+            bad[i] = char(bad[i] ^ 0x5a);
+        }
+        server.serve(kModelPath.toUtf8(), Response{200, bad, true, -1, false});
+    }
+    dialogs.answers = {Answer::Yes};
+    if (kind == QLatin1String("cancel")) {
+        QTimer::singleShot(0, this, [this] {
+            QTRY_VERIFY(dialogs.open_progress());
+            QVERIFY(dialogs.cancel_progress());
+        });
+    }
+    QCOMPARE(download_model_and_wait(), false);
+
+    // The progress box opened with the download, and is closed.
+    QCOMPARE(dialogs.progress_boxes.size(), 1);
+    QCOMPARE(dialogs.progress_boxes[0]->title, QStringLiteral("Modèle vocal"));
+    QVERIFY(!dialogs.progress_boxes[0]->open);
+    if (message_part.isEmpty()) {
+        // A cancel is the user's own choice: no box says it.
+        QCOMPARE(dialogs.boxes.size(), 1);
+    } else {
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+        QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed) &&
+                     dialogs.boxes[1].text.contains(message_part),
+                 qPrintable(dialogs.boxes[1].text));
+    }
+    QCOMPARE(w().side_bar()->status()->text(), status);
+    QCOMPARE(listing(), before);
     QVERIFY(!w().voice_control()->download_running());
 }
 
@@ -853,7 +960,7 @@ void TestVoiceMode::second_download_is_refused()
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
     w().voice_control()->model_url = server.url(kModelPath.toUtf8());
-    w().voice_control()->download_timeout_ms = 1500;
+    w().voice_control()->download_limits.stall_ms = 1500;
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
@@ -868,7 +975,7 @@ void TestVoiceMode::second_download_is_refused()
     QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
     // One question, one warning (the time-out of the first): the second asked nothing.
     QCOMPARE(dialogs.boxes.size(), 2);
-    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Délai")), qPrintable(dialogs.boxes[1].text));
+    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("trop lent")), qPrintable(dialogs.boxes[1].text));
     QCOMPARE(server.requests().size(), 1);
 }
 
@@ -885,7 +992,8 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
         w().close();
     });
     // No time-out: only the close can end this download.
-    w().voice_control()->download_timeout_ms = 0;
+    w().voice_control()->download_limits.stall_ms = 0;
+    w().voice_control()->download_limits.total_ms = 0;
     QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);

@@ -17,7 +17,6 @@
 #include "app/ui/style_names.h"
 #include "voice/installer_job.h"
 #include "voice/model_archive.h"
-#include "voice/model_download.h"
 #include "voice/model_folder.h"
 #include "voice/voice_components.h"
 #include "voice/voice_listener.h"
@@ -29,6 +28,8 @@ namespace {
 
 // The queue is looked at this often while the mode is on.
 constexpr int kDrainIntervalMs = 200;
+
+const QByteArray kModelUserAgent = QByteArrayLiteral("OrvelaVideoRozir/1.0");
 
 QString model_archive_path()
 {
@@ -70,7 +71,7 @@ void VoiceControl::shut_down()
     m_voice_enabled = false;
     m_drain_timer->stop();
     if (m_download) {
-        m_download->abort();
+        m_download->cancel();
     }
     m_installer->cancel();
     if (m_extraction) {
@@ -235,30 +236,47 @@ bool VoiceControl::download_model(QString* folder_error)
                              .arg(VOSK_FR_MODEL_NAME)) != DialogService::Answer::Yes) {
         return false;
     }
+    const bool models_existed = QFileInfo::exists(MODELS_DIR());
     if (!QDir().mkpath(MODELS_DIR())) {
         *folder_error = QStringLiteral("Impossible de créer le dossier « %1 ».").arg(MODELS_DIR());
         return false;
     }
+    m_models_dir_made = !models_existed;
 
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
-    m_download = new ModelDownload(this);
-    m_download->set_transfer_timeout_ms(download_timeout_ms);
-    connect(m_download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
-        set_status(total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
-                             : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576));
+    m_download = new FileDownload(this);
+    m_download->set_limits(download_limits);
+    m_download->set_user_agent(kModelUserAgent);
+    // A web page or a cut archive is refused before it takes the archive's name.
+    m_download->set_content_check(&zip_archive_problem);
+    m_progress_box = dialogs.progress(m_widgets.window, QStringLiteral("Modèle vocal"),
+                                      QStringLiteral("Téléchargement du modèle vocal français..."), [this] {
+                                          if (m_download) {
+                                              m_download->cancel();
+                                          }
+                                      });
+    connect(m_download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
+        const QString text = total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
+                                       : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576);
+        set_status(text);
+        if (m_progress_box) {
+            m_progress_box->set_progress(received, total);
+            m_progress_box->set_text(text);
+        }
         emit model_download_progress(received, total);
     });
-    connect(m_download, &ModelDownload::finished, this, &VoiceControl::download_ended);
+    connect(m_download, &FileDownload::finished, this, &VoiceControl::download_ended);
     m_download->start(model_url, model_archive_path());
     return false;
 }
 
-void VoiceControl::download_ended(bool ok, const QString& error)
+void VoiceControl::download_ended(const DownloadResult& result)
 {
     std::exchange(m_download, nullptr)->deleteLater();
-    if (!ok || m_shut_down) {
-        model_step_ended(ok && !m_shut_down, error);
+    m_progress_box.reset();
+    if (!result.ok() || m_shut_down) {
+        model_step_ended(result.ok() && !m_shut_down, result.message, result.end == DownloadEnd::Cancelled);
         return;
     }
     set_status(QStringLiteral("Extraction du modèle vocal..."));
@@ -282,29 +300,33 @@ void VoiceControl::download_ended(bool ok, const QString& error)
     }));
 }
 
-void VoiceControl::model_step_ended(bool ok, const QString& error)
+void VoiceControl::model_step_ended(bool ok, const QString& error, bool cancelled)
 {
     DialogService& dialogs = DialogService::instance();
     m_download_running = false;
     const bool switch_on = std::exchange(m_switch_on_after_download, false);
+    // The archive has done its work, or is of no use: never left for a later attempt.
+    QFile::remove(model_archive_path());
     emit model_download_finished(ok);
     if (!ok) {
-        // An empty archive left by a download that got nothing is no use to the next attempt.
-        if (const QFileInfo archive(model_archive_path()); archive.isFile() && archive.size() == 0) {
-            QFile::remove(archive.filePath());
+        if (std::exchange(m_models_dir_made, false)) {
+            QDir().rmdir(MODELS_DIR()); // only when nothing else came into it
         }
-        set_status(QStringLiteral("Modèle vocal non installé."));
+        set_status(cancelled ? QStringLiteral("Téléchargement du modèle vocal annulé.")
+                             : QStringLiteral("Modèle vocal non installé."));
         if (!m_shut_down) {
-            dialogs.warning(
-                m_widgets.window, QStringLiteral("Modèle vocal"),
-                QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(error));
+            if (!cancelled) {
+                dialogs.warning(m_widgets.window, QStringLiteral("Modèle vocal"),
+                                QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1")
+                                    .arg(error));
+            }
             if (switch_on) {
                 m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
             }
         }
         return;
     }
-    QFile::remove(model_archive_path());
+    m_models_dir_made = false;
     set_status(QStringLiteral("Modèle vocal installé."));
     if (m_shut_down) {
         return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/file_download.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_queue.h"
 
@@ -24,7 +25,7 @@ class QWidget;
 namespace orvela {
 
 class InstallerJob;
-class ModelDownload;
+class ProgressBox;
 struct ProcessResult;
 class SpeechModel;
 class VoiceListener;
@@ -101,7 +102,8 @@ public:
     bool voice_available;
     // The model archive's address (its host is a setting; tests point it at a local server).
     QUrl model_url;
-    int download_timeout_ms = 90000;
+    // The model is about 40 MB: past 100 MiB it is not the model. Tests shorten the times.
+    DownloadLimits download_limits;
     double installer_timeout_seconds = 900.0;
     // Loads a model from its folder; Vosk beside the executable unless replaced.
     ModelLoader load_model;
@@ -125,9 +127,10 @@ private:
     // A failure to create the models folder is returned in *folder_error without a message
     // box, for the caller to report.
     bool download_model(QString* folder_error);
-    void download_ended(bool ok, const QString& error);
-    // The end of the download and extraction, told to the user.
-    void model_step_ended(bool ok, const QString& error);
+    void download_ended(const DownloadResult& result);
+    // The end of the download and extraction, told to the user (a cancel by the user is only
+    // written to the status line). Whatever failed, the models folder is left as it was.
+    void model_step_ended(bool ok, const QString& error, bool cancelled = false);
     void switch_on_with(const QString& folder);
     void installer_ended(const ProcessResult& result);
     bool check_model_after_install();
@@ -140,7 +143,9 @@ private:
     const QStringList& m_wake_variants;
     VoiceWidgets m_widgets;
     QTimer* m_drain_timer;
-    ModelDownload* m_download = nullptr;
+    FileDownload* m_download = nullptr;
+    std::unique_ptr<ProgressBox> m_progress_box;
+    bool m_models_dir_made = false; // by this download, so a failure takes it away again
     QFutureWatcher<QString>* m_extraction = nullptr;
     InstallerJob* m_installer = nullptr;
     bool m_restart_needed = false; // installed by this run; used after a restart

@@ -381,6 +381,9 @@ private slots:
         const auto restore = qScopeGuard([] { PlaybackSession::set_default_delays(test_delays()); });
         OrvelaVideoPlayer* p = open(first, a, {a, b});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
+        // Only the end's report is under test: the periodic save would mark the second video
+        // watched on its own once it sits at its end.
+        p->progress_save_timer()->stop();
 
         p->load_video_by_id(b, true);
         QVERIFY(p->changing_media());
