@@ -294,13 +294,16 @@ void OrvelaVideoRozir::select_video(qint64 id)
     m_selected_video_id = id;
     mark_selected_cards();
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
-    m_hero_panel->show_texts(video_display_title(*row),
-                             hero_details_text(*row, duration_label_for_row(*row)));
-    m_hero_panel->show_bonus(read_bonus(*row));
+    int parts = 1;
+    const QList<HeroPanel::Bonus> bonus = read_bonus(*row, &parts);
+    m_hero_panel->show_texts(
+        video_display_title(*row),
+        hero_details_text(*row, film_parts_duration_label(duration_label_for_row(*row), parts)));
+    m_hero_panel->show_bonus(bonus);
     start_hero_preview(*row);
 }
 
-QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
+QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row, int* parts)
 {
     QList<HeroPanel::Bonus> bonus;
     if (!library_open()) {
@@ -309,14 +312,16 @@ QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
     try {
         // The film's other parts first: the lists show only its first.
         for (const VideoRow& part : fetch_other_parts(*m_conn, row, protected_space_open(m_state))) {
+            ++*parts;
             bonus.append(
-                {part.id(), QStringLiteral("Partie %1 · ").arg(part.integer(QStringLiteral("part_number"))) +
-                                QFileInfo(part.path()).completeBaseName()});
+                {part.id(), bonus_entry_label(
+                                QStringLiteral("Partie %1").arg(part.integer(QStringLiteral("part_number"))),
+                                row.path(), part.path(), part.real("duration"))});
         }
         for (const VideoRow& extra : fetch_video_extras(*m_conn, row, protected_space_open(m_state))) {
-            bonus.append({extra.id(), extra_kind_label(extra.text(QStringLiteral("extra_kind"))) +
-                                          QStringLiteral(" · ") +
-                                          QFileInfo(extra.path()).completeBaseName()});
+            bonus.append(
+                {extra.id(), bonus_entry_label(extra_kind_label(extra.text(QStringLiteral("extra_kind"))),
+                                               row.path(), extra.path(), extra.real("duration"))});
         }
     } catch (const DatabaseError& e) {
         qCWarning(lc_shell) << "extras of" << row.id() << "not read:" << e.message();

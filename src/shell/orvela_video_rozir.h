@@ -313,7 +313,8 @@ private:
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
     // The film's extras as the hero panel's Bonus menu lists them; none when unreadable.
-    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row);
+    // *parts counts the film's files (1, and one more for each other part listed).
+    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row, int* parts);
     // Asks the reader for the home view or the page of the browse state; then as for
     // load_videos_then.
     void request_view(bool home, std::function<void()> then = {});

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace orvela {
 
+class SeekBar;
 class SkipOffer;
 class ChapterChooser;
 class SpeedChooser;
@@ -170,6 +171,7 @@ private:
     QFrame* m_player_topbar = nullptr;
     QFrame* m_controls_frame = nullptr;
     QSlider* m_position_slider = nullptr;
+    SeekBar* m_seek_bar = nullptr; // the same widget
     QPushButton* m_stop_btn = nullptr;
     QPushButton* m_back_btn = nullptr;
     QPushButton* m_forward_btn = nullptr;
