@@ -102,6 +102,8 @@ int main(int argc, char* argv[])
     remove_stale_media_temporaries();
     // And so would a half-unpacked speech model.
     remove_stale_model_extractions(MODELS_DIR());
+    // And what a download it killed was writing, or the archive it had not unpacked yet.
+    remove_abandoned_model_downloads(MODELS_DIR(), VOSK_FR_MODEL_NAME);
 
     // The library is opened before any window: a file that cannot be opened, read or
     // upgraded ends start-up with a message naming it, and nothing is written to it.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/model_archive.h"
 
+#include "app/file_download.h"
+#include "app/logging.h"
 #include "voice/model_folder.h"
 
 #include <QDateTime>
@@ -26,10 +28,24 @@ struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
-QString archive_error(archive* a)
+// The library's own words go to the log; the user reads French.
+QString archive_error(archive* a, const QString& french)
 {
     const char* text = archive_error_string(a);
-    return text ? QString::fromUtf8(text) : QStringLiteral("erreur inconnue");
+    qCWarning(lc_voice).noquote() << "Archive du modèle :" << (text ? QString::fromUtf8(text) : QString());
+    return french;
+}
+
+quint32 le32(const QByteArray& bytes, qsizetype at)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+quint16 le16(const QByteArray& bytes, qsizetype at)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    return quint16(b[0] | b[1] << 8);
 }
 
 QString entry_name(archive_entry* entry)
@@ -95,6 +111,58 @@ QString sanitize_archive_entry_name(const QString& name)
     return kept.join(QLatin1Char('/'));
 }
 
+QString zip_archive_problem(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("Archive illisible : le fichier ne s'ouvre pas.");
+    }
+    const qint64 size = file.size();
+    const QByteArray head = file.read(4);
+    if (head != QByteArrayLiteral("PK\x03\x04")) {
+        file.seek(0);
+        const QByteArray start = file.read(512).trimmed().toLower();
+        if (start.startsWith('<') || start.contains("<html")) {
+            return QStringLiteral("Le serveur a envoyé une page web au lieu de l'archive du modèle.");
+        }
+        return size == 0 ? QStringLiteral("Archive vide : le serveur n'a rien envoyé.")
+                         : QStringLiteral("Le fichier reçu n'est pas une archive ZIP.");
+    }
+    // The end-of-central-directory record: 22 bytes and a comment of at most 65535.
+    constexpr qint64 kRecord = 22;
+    const qint64 tail_size = qMin<qint64>(size, kRecord + 65535);
+    file.seek(size - tail_size);
+    const QByteArray tail = file.read(tail_size);
+    const QString cut =
+        QStringLiteral("Archive incomplète ou endommagée : le téléchargement a sans doute été "
+                       "coupé.");
+    qsizetype at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    // A signature inside the last 21 bytes is no whole record.
+    while (at > 0 && at + kRecord > tail.size()) {
+        at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"), at - 1);
+    }
+    if (at < 0 || at + kRecord > tail.size()) {
+        return cut;
+    }
+    const quint16 entries = le16(tail, at + 10);
+    const quint32 directory_size = le32(tail, at + 12);
+    const quint32 directory_offset = le32(tail, at + 16);
+    const qint64 record_offset = size - tail_size + at;
+    if (directory_offset == 0xffffffffu || directory_size == 0xffffffffu) {
+        return QString(); // ZIP64: the library checks the rest while unpacking
+    }
+    if (qint64(directory_offset) + directory_size > record_offset) {
+        return cut;
+    }
+    if (entries > 0) {
+        file.seek(directory_offset);
+        if (file.read(4) != QByteArrayLiteral("PK\x01\x02")) {
+            return cut;
+        }
+    }
+    return QString();
+}
+
 int remove_stale_model_extractions(const QString& models_dir, int min_age_seconds)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-min_age_seconds);
@@ -108,6 +176,16 @@ int remove_stale_model_extractions(const QString& models_dir, int min_age_second
             QDir(leftover.absoluteFilePath()).removeRecursively()) {
             ++removed;
         }
+    }
+    return removed;
+}
+
+int remove_abandoned_model_downloads(const QString& models_dir, const QString& model_name)
+{
+    int removed = remove_abandoned_downloads(models_dir);
+    const QString archive = QDir(models_dir).filePath(model_name + QStringLiteral(".zip"));
+    if (QFileInfo(archive).isFile() && QFile::remove(archive)) {
+        ++removed;
     }
     return removed;
 }
@@ -131,7 +209,8 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
     archive_read_support_format_zip(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archive_path).constData(), 1 << 16) !=
         ARCHIVE_OK) {
-        return fail(error, QStringLiteral("Archive illisible : %1").arg(archive_error(reader.get())));
+        return fail(error, archive_error(reader.get(), QStringLiteral("Archive illisible : ce n'est pas une "
+                                                                      "archive ZIP.")));
     }
 
     qint64 unpacked = 0;
@@ -144,7 +223,8 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
             break;
         }
         if (status < ARCHIVE_WARN) {
-            return fail(error, QStringLiteral("Archive endommagée : %1").arg(archive_error(reader.get())));
+            return fail(error, archive_error(reader.get(), QStringLiteral("Archive endommagée : une entrée "
+                                                                          "est illisible.")));
         }
         ++entries;
         const QString relative = sanitize_archive_entry_name(entry_name(entry));
@@ -179,8 +259,10 @@ bool extract_model_archive(const QString& archive_path, const QString& dest_dir,
                 break;
             }
             if (read < 0) {
-                return fail(error,
-                            QStringLiteral("Archive endommagée : %1").arg(archive_error(reader.get())));
+                return fail(error, archive_error(reader.get(),
+                                                 QStringLiteral("Archive endommagée : le contenu de « %1 » "
+                                                                "est abîmé.")
+                                                     .arg(relative)));
             }
             unpacked += read;
             if (unpacked > MODEL_ARCHIVE_MAX_UNPACKED_BYTES) {

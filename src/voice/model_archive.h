@@ -24,10 +24,23 @@ QString sanitize_archive_entry_name(const QString& name);
 bool extract_model_archive(const QString& archive_path, const QString& dest_dir, const QString& model_name,
                            QString* error, const std::function<void()>& tick = {});
 
+// The empty text when the file looks like a whole ZIP archive: it starts with a ZIP entry's
+// signature and ends with the end-of-central-directory record, whose central directory lies
+// inside the file and starts where it says. Otherwise a French sentence saying what the file
+// is instead (a web page, a cut or damaged archive, not an archive). Reads at most 64 KiB from
+// the file's start and end. Never throws.
+QString zip_archive_problem(const QString& path);
+
 // Removes the temporary extraction folders that a run killed in mid-extraction left in
 // models_dir, once they are older than min_age_seconds (so one being written by another
 // copy of the program is left alone). Returns how many were removed. Never throws.
 int remove_stale_model_extractions(const QString& models_dir, int min_age_seconds = 300);
+
+// Removes what a run killed during the model's download or extraction left in models_dir: the
+// temporary file of the download (remove_abandoned_downloads) and the finished archive
+// model_name + ".zip", which the program deletes itself once unpacked. Returns how many files
+// were removed. Never throws.
+int remove_abandoned_model_downloads(const QString& models_dir, const QString& model_name);
 
 // More than this unpacked is not the speech model asked for (about 40 MB packed, under 50 MB
 // unpacked): the extraction stops with an error, and leaves nothing.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -98,6 +99,8 @@ private slots:
 
     void model_downloads_data();
     void model_downloads();
+    void hostile_downloads_leave_the_models_folder_as_it_was_data();
+    void hostile_downloads_leave_the_models_folder_as_it_was();
     void refused_download_leaves_no_models_folder();
     void present_model_is_not_downloaded_again();
     void second_download_is_refused();
@@ -173,12 +176,12 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 {
     make_model_folder();
     model = std::make_shared<test::StandInSpeechModel>(script);
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
 }
 
 qint64 TestVoiceMode::add_clip(const QString& title, Clip clip, int duration)
@@ -238,7 +241,7 @@ void TestVoiceMode::commands_on_the_window()
     open_browser();
     w().top_bar()->search()->setText(QStringLiteral("avant"));
     w().side_bar()->status()->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
     w().voice_control()->handle_voice_command(phrase);
@@ -247,7 +250,7 @@ void TestVoiceMode::commands_on_the_window()
         QCOMPARE(w().side_bar()->status()->text(), status);
     }
     QCOMPARE(w().top_bar()->search()->text(), search_after);
-    QCOMPARE(w().browse_state().active_filter, filter_after);
+    QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(w().search_reload_timer()->isActive());
@@ -310,7 +313,7 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     w().side_bar()->voice_button()->click();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     player->close();
 }
 
@@ -401,7 +404,7 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QVERIFY(w().voice_control()->drain_timer()->isActive());
 
     // Recognised just before the switch-off.
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QVERIFY(w().voice_control()->drain_timer()->isActive());
@@ -409,8 +412,8 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
     // That drain was the last one.
     QVERIFY(!w().voice_control()->drain_timer()->isActive());
-    QVERIFY(w().voice_control()->voice_queue.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QVERIFY(w().voice_control()->queue().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -431,10 +434,10 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
-    QVERIFY(!w().voice_control()->voice_thread->finished());
+    QVERIFY(!w().voice_control()->listener()->finished());
     QVERIFY(w().voice_control()->drain_timer()->isActive());
     // A stale error of an earlier listener does not switch the new one off.
-    w().voice_control()->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
+    w().voice_control()->queue().put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
     QVERIFY(w().voice_enabled());
     QVERIFY(dialogs.boxes.isEmpty());
@@ -448,15 +451,15 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     stand_in_voice({});
     w().voice_control()->toggle_voice_mode();
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche après"), 1);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
-    QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
+    QVERIFY(!w().voice_control()->listener());
+    QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
     QCOMPARE(w().top_bar()->search()->text(), QString());
@@ -465,7 +468,7 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
 void TestVoiceMode::components_missing_offer_the_installer()
 {
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.reset();
         w().voice_control()->toggle_voice_mode();
@@ -504,7 +507,7 @@ void TestVoiceMode::installer_runs()
     QFETCH(QString, detail);
 
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
     if (!script.isEmpty()) {
         QFile file(installer);
@@ -531,7 +534,7 @@ void TestVoiceMode::installer_runs()
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readAll().trimmed(), APP_DIR().toUtf8());
         // Still unavailable until the program restarts.
-        QVERIFY(!w().voice_control()->voice_available);
+        QVERIFY(!w().voice_control()->available());
     } else {
         QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
@@ -552,7 +555,7 @@ void TestVoiceMode::installer_runs()
 void TestVoiceMode::installer_runs_while_the_window_goes_on()
 {
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     const QString go = QDir(APP_DIR()).filePath(QStringLiteral("go"));
     QFile file(QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -608,7 +611,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
     // The real Vosk library, when it is installed, refuses the folder itself.
     if (QFile::exists(test::built_vosk_library())) {
@@ -624,7 +627,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
+    QVERIFY(!w().voice_control()->listener());
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
@@ -633,7 +636,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().side_bar()->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
@@ -645,7 +648,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 void TestVoiceMode::models_folder_that_cannot_be_made()
 {
     open_browser();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     // A file where the models folder should be.
     QFile blocker(MODELS_DIR());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -715,7 +718,7 @@ void TestVoiceMode::model_downloads_data()
     QTest::newRow("404") << Response{404, "Not Found", true, -1, false} << false << "" << "404";
     QTest::newRow("cut body") << Response{200, zip, true, 1200000, false} << false << "%" << "";
     QTest::newRow("cut body without length") << Response{200, zip, false, 1200000, false} << false << " Mo" << "Archive";
-    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "Archive";
+    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "page web";
     QTest::newRow("archive without the model") << Response{200, other_zip, true, -1, false} << false << "%" << "vosk-model-small-fr-0.22";
     // clang-format on
 }
@@ -730,7 +733,7 @@ void TestVoiceMode::model_downloads()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), response);
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
     QStringList progress_statuses;
@@ -798,18 +801,130 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
         QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
-        // No half model that would later count as present; at most the archive, which the
-        // next attempt overwrites.
+        // No half model that would later count as present, no archive, no temporary file: the
+        // models folder this download made is gone again.
         QVERIFY(!QFileInfo::exists(model_dir()));
-        QVERIFY2(leftovers.isEmpty() || leftovers == QStringList{"vosk-model-small-fr-0.22.zip"} ||
-                     error_part == QLatin1String("vosk-model-small-fr-0.22"),
-                 qPrintable(leftovers.join(QLatin1Char(','))));
-        // An archive that got no byte at all is not left behind.
-        const QFileInfo archive(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-small-fr-0.22.zip")));
-        QVERIFY(!archive.exists() || archive.size() > 0);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(','))));
+        QVERIFY(!QFileInfo::exists(MODELS_DIR()));
         QCOMPARE(w().voice_control()->find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }
+    QVERIFY(!w().voice_control()->download_running());
+}
+
+void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message_part"); // in the warning; empty: none (a cancel)
+    QTest::addColumn<QString>("status");
+
+    const QString failed = QStringLiteral("Modèle vocal non installé.");
+    QTest::newRow("Annuler") << "cancel"
+                             << ""
+                             << "Téléchargement du modèle vocal annulé.";
+    QTest::newRow("a web page") << "html"
+                                << "page web" << failed;
+    QTest::newRow("cut, no length") << "cut"
+                                    << "Archive incomplète" << failed;
+    QTest::newRow("endless, no length") << "endless"
+                                        << "Fichier trop gros" << failed;
+    QTest::newRow("a byte now and then") << "slow"
+                                         << "trop lent" << failed;
+    QTest::newRow("server error") << "500"
+                                  << "erreur 500" << failed;
+    QTest::newRow("too many redirects") << "loop"
+                                        << "Trop de redirections" << failed;
+    QTest::newRow("damaged inside") << "damaged"
+                                    << "Archive endommagée" << failed;
+}
+
+void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message_part);
+    QFETCH(QString, status);
+
+    open_browser();
+    // The user's models folder, with another model and a note in it.
+    QVERIFY(QDir().mkpath(QDir(MODELS_DIR()).filePath(QStringLiteral("vosk-model-en/am"))));
+    QFile note(QDir(MODELS_DIR()).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write("mine");
+    note.close();
+    const auto listing = [] {
+        QStringList all;
+        QDirIterator it(MODELS_DIR(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            all << it.next();
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList before = listing();
+
+    test::LocalHttpServer server;
+    const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 400;
+        limits.max_bytes = 1024 * 1024;
+        w().voice_control()->set_download_limits(limits);
+    }
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    if (kind == QLatin1String("cancel") || kind == QLatin1String("slow")) {
+        server.serve_trickle(kModelPath.toUtf8(), test::LocalHttpServer::Trickle{zip, 1, 50, false});
+        if (kind == QLatin1String("cancel")) {
+            {
+                DownloadLimits limits = w().voice_control()->download_limits();
+                limits.stall_ms = 0;
+                w().voice_control()->set_download_limits(limits);
+            }
+        }
+    } else if (kind == QLatin1String("html")) {
+        server.serve(kModelPath.toUtf8(),
+                     Response{200, "<!DOCTYPE html><html>Maintenance</html>", true, -1, false});
+    } else if (kind == QLatin1String("cut")) {
+        server.serve(kModelPath.toUtf8(), Response{200, zip.left(600000), false, -1, false});
+    } else if (kind == QLatin1String("endless")) {
+        server.serve(kModelPath.toUtf8(), Response{200, zip, false, -1, false});
+    } else if (kind == QLatin1String("500")) {
+        server.serve(kModelPath.toUtf8(), Response{500, "Internal Server Error", true, -1, false});
+    } else if (kind == QLatin1String("loop")) {
+        server.serve_redirect(kModelPath.toUtf8(), 302, kModelPath.toUtf8());
+    } else if (kind == QLatin1String("damaged")) {
+        // Whole, but its entries' data flipped: the signature and directory look right.
+        QByteArray bad = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000);
+        for (qsizetype i = 2000; i < bad.size() / 2; i += 97) {
+            bad[i] = char(bad[i] ^ 0x5a);
+        }
+        server.serve(kModelPath.toUtf8(), Response{200, bad, true, -1, false});
+    }
+    dialogs.answers = {Answer::Yes};
+    if (kind == QLatin1String("cancel")) {
+        QTimer::singleShot(0, this, [this] {
+            QTRY_VERIFY(dialogs.open_progress());
+            QVERIFY(dialogs.cancel_progress());
+        });
+    }
+    QCOMPARE(download_model_and_wait(), false);
+
+    // The progress box opened with the download, and is closed.
+    QCOMPARE(dialogs.progress_boxes.size(), 1);
+    QCOMPARE(dialogs.progress_boxes[0]->title, QStringLiteral("Modèle vocal"));
+    QVERIFY(!dialogs.progress_boxes[0]->open);
+    if (message_part.isEmpty()) {
+        // A cancel is the user's own choice: no box says it.
+        QCOMPARE(dialogs.boxes.size(), 1);
+    } else {
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
+        QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed) &&
+                     dialogs.boxes[1].text.contains(message_part),
+                 qPrintable(dialogs.boxes[1].text));
+    }
+    QCOMPARE(w().side_bar()->status()->text(), status);
+    QCOMPARE(listing(), before);
     QVERIFY(!w().voice_control()->download_running());
 }
 
@@ -823,7 +938,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 
     // From the switch-on path: "Modèle vocal manquant." and still no folder.
     dialogs.reset();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -852,8 +967,12 @@ void TestVoiceMode::second_download_is_refused()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
-    w().voice_control()->download_timeout_ms = 1500;
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 1500;
+        w().voice_control()->set_download_limits(limits);
+    }
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
@@ -868,7 +987,7 @@ void TestVoiceMode::second_download_is_refused()
     QCOMPARE(status_after_second, QStringLiteral("Téléchargement du modèle vocal déjà en cours..."));
     // One question, one warning (the time-out of the first): the second asked nothing.
     QCOMPARE(dialogs.boxes.size(), 2);
-    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("Délai")), qPrintable(dialogs.boxes[1].text));
+    QVERIFY2(dialogs.boxes[1].text.contains(QStringLiteral("trop lent")), qPrintable(dialogs.boxes[1].text));
     QCOMPARE(server.requests().size(), 1);
 }
 
@@ -877,7 +996,7 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     dialogs.answers = {Answer::Yes};
 
     QTimer::singleShot(300, this, [&] {
@@ -885,7 +1004,12 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
         w().close();
     });
     // No time-out: only the close can end this download.
-    w().voice_control()->download_timeout_ms = 0;
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 0;
+        limits.total_ms = 0;
+        w().voice_control()->set_download_limits(limits);
+    }
     QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -899,15 +1023,15 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     server.serve(kModelPath.toUtf8(),
                  Response{200, test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000),
                           true, -1, false});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     use_microphone(0);
     model = std::make_shared<test::StandInSpeechModel>(QStringList());
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
     dialogs.answers = {Answer::Yes};
 
     w().voice_control()->toggle_voice_mode();

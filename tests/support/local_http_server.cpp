@@ -2,7 +2,11 @@
 #include "support/local_http_server.h"
 
 #include <QTcpServer>
+
+#include <memory>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace orvela::test {
 
@@ -52,6 +56,16 @@ void LocalHttpServer::on_ready_read(QTcpSocket* socket)
     }
     m_requests << request;
 
+    if (const auto redirect = m_redirects.constFind(request.path); redirect != m_redirects.constEnd()) {
+        socket->write("HTTP/1.1 " + QByteArray::number(redirect->first) + " Moved\r\nLocation: " +
+                      redirect->second + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    if (const auto trickle = m_trickles.constFind(request.path); trickle != m_trickles.constEnd()) {
+        send_trickle(socket, *trickle);
+        return;
+    }
     const auto route = m_routes.constFind(request.path);
     Response response = route != m_routes.constEnd() ? *route : Response{404, "Not Found", true, -1, false};
     if (response.stall) {
@@ -69,6 +83,34 @@ void LocalHttpServer::on_ready_read(QTcpSocket* socket)
     socket->write(head);
     socket->write(response.cut_after >= 0 ? response.body.left(response.cut_after) : response.body);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::send_trickle(QTcpSocket* socket, const Trickle& trickle)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n";
+    if (trickle.content_length) {
+        head += "Content-Length: " + QByteArray::number(trickle.body.size()) + "\r\n";
+    }
+    socket->write(head + "\r\n");
+    if (trickle.step_bytes <= 0) {
+        return;
+    }
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QPointer<QTcpSocket> guarded(socket);
+    connect(timer, &QTimer::timeout, socket, [guarded, timer, sent, trickle] {
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        guarded->write(trickle.body.mid(*sent, trickle.step_bytes));
+        *sent += trickle.step_bytes;
+        if (*sent >= trickle.body.size()) {
+            timer->stop();
+            guarded->disconnectFromHost();
+        }
+    });
+    timer->start(trickle.step_ms);
 }
 
 } // namespace orvela::test

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/ui/dialog_service.h"
@@ -23,6 +24,17 @@ public:
     };
 
     QList<Box> boxes;
+    // Every progress box shown, in order, as it stands now (kept apart from boxes: it asks
+    // nothing and blocks nothing).
+    struct Progress {
+        QString title;
+        QString text;
+        qint64 done = 0;
+        qint64 total = 0;
+        bool open = true;
+        std::function<void()> on_cancel;
+    };
+    QList<std::shared_ptr<Progress>> progress_boxes;
     QStringList folders;
     // The folder each chooser was asked to open in, in order.
     QStringList folder_starts;
@@ -37,12 +49,35 @@ public:
     void reset()
     {
         boxes.clear();
+        progress_boxes.clear();
         folders.clear();
         folder_starts.clear();
         answers.clear();
         passwords.clear();
         on_choose_folder = nullptr;
         on_box = nullptr;
+    }
+
+    // The newest progress box still open, or null.
+    std::shared_ptr<Progress> open_progress() const
+    {
+        for (auto it = progress_boxes.crbegin(); it != progress_boxes.crend(); ++it) {
+            if ((*it)->open) {
+                return *it;
+            }
+        }
+        return nullptr;
+    }
+
+    // Presses "Annuler" on the newest open progress box; false when none is open.
+    bool cancel_progress()
+    {
+        const std::shared_ptr<Progress> box = open_progress();
+        if (!box || !box->on_cancel) {
+            return false;
+        }
+        std::exchange(box->on_cancel, nullptr)();
+        return true;
     }
 
     QList<Box> of_kind(const QString& kind) const
@@ -90,7 +125,37 @@ public:
         return answer.value_or(QString());
     }
 
+    std::unique_ptr<ProgressBox> progress(QWidget*, const QString& title, const QString& text,
+                                          std::function<void()> on_cancel) override
+    {
+        auto box = std::make_shared<Progress>();
+        box->title = title;
+        box->text = text;
+        box->on_cancel = std::move(on_cancel);
+        progress_boxes << box;
+        return std::make_unique<Handle>(box);
+    }
+
 private:
+    class Handle : public ProgressBox {
+    public:
+        explicit Handle(std::shared_ptr<Progress> box) : m_box(std::move(box)) {}
+        ~Handle() override
+        {
+            m_box->open = false;
+            m_box->on_cancel = nullptr;
+        }
+        void set_progress(qint64 done, qint64 total) override
+        {
+            m_box->done = done;
+            m_box->total = total;
+        }
+        void set_text(const QString& text) override { m_box->text = text; }
+
+    private:
+        std::shared_ptr<Progress> m_box;
+    };
+
     void record(const QString& kind, const QString& title, const QString& text)
     {
         boxes << Box{kind, title, text};

@@ -113,6 +113,9 @@ private slots:
     void the_models_folder_stays_the_users();
     void killed_extraction_is_cleared_at_the_next_start();
     void archive_far_larger_than_the_model_is_refused();
+    void a_killed_download_is_cleared_at_the_next_start();
+    void zip_is_checked_before_unpacking_data();
+    void zip_is_checked_before_unpacking();
 };
 
 void TestModelArchive::sanitized_names_data()
@@ -480,6 +483,96 @@ void TestModelArchive::archive_far_larger_than_the_model_is_refused()
     QVERIFY(!extract_model_archive(zip, models, kModel, &error));
     QCOMPARE(error, QStringLiteral("Archive trop volumineuse pour un modèle vocal."));
     QCOMPARE(tree(models), QStringList());
+}
+
+void TestModelArchive::zip_is_checked_before_unpacking_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("problem_part"); // empty: accepted
+
+    QTest::newRow("whole") << "none"
+                           << "";
+    QTest::newRow("with a comment") << "comment"
+                                    << "";
+    QTest::newRow("cut at the end") << "cut 99"
+                                    << "incomplète";
+    QTest::newRow("cut in the middle") << "cut 50"
+                                       << "incomplète";
+    QTest::newRow("cut in the last record") << "cut record"
+                                            << "incomplète";
+    QTest::newRow("directory offset past the file") << "offset"
+                                                    << "incomplète";
+    QTest::newRow("a web page") << "html"
+                                << "page web";
+    QTest::newRow("empty") << "empty"
+                           << "vide";
+    QTest::newRow("something else") << "other"
+                                    << "pas une archive ZIP";
+}
+
+void TestModelArchive::zip_is_checked_before_unpacking()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, problem_part);
+
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("model.zip"));
+    QVERIFY(write_zip(zip, model_entries()));
+    QFile file(zip);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype record = bytes.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    QVERIFY(record > 0);
+    if (damage == QLatin1String("comment")) {
+        const QByteArray comment(300, 'c');
+        bytes[record + 20] = char(comment.size() & 0xff);
+        bytes[record + 21] = char(comment.size() >> 8);
+        bytes += comment;
+    } else if (damage.startsWith(QLatin1String("cut "))) {
+        const QString at = damage.mid(4);
+        bytes.truncate(at == QLatin1String("record") ? record + 10 : bytes.size() * at.toInt() / 100);
+    } else if (damage == QLatin1String("offset")) {
+        bytes[record + 19] = char(0x7f); // the directory's offset, high byte
+    } else if (damage == QLatin1String("html")) {
+        bytes = "\n  <!DOCTYPE html><html><body>Maintenance</body></html>";
+    } else if (damage == QLatin1String("empty")) {
+        bytes.clear();
+    } else if (damage == QLatin1String("other")) {
+        bytes = QByteArray(5000, '\x1f');
+    }
+    QVERIFY(file.resize(0));
+    file.write(bytes);
+    file.close();
+
+    const QString problem = zip_archive_problem(zip);
+    QVERIFY2(problem_part.isEmpty() ? problem.isEmpty() : problem.contains(problem_part),
+             qPrintable(problem));
+    if (problem.isEmpty()) {
+        // What is accepted does unpack.
+        const QString models = dir.filePath(QStringLiteral("models"));
+        QString error;
+        QVERIFY2(extract_model_archive(zip, models, kModel, &error), qPrintable(error));
+    }
+}
+
+void TestModelArchive::a_killed_download_is_cleared_at_the_next_start()
+{
+    QTemporaryDir dir;
+    const QString models = dir.filePath(QStringLiteral("models"));
+    make_model(QDir(models).filePath(QStringLiteral("vosk-model-en")));
+    // The finished archive not unpacked yet, and the temporary file of a download.
+    for (const char* name : {"vosk-model-small-fr-0.22.zip", ".vosk-model-small-fr-0.22.zip.a1B2c3.part"}) {
+        QFile file(QDir(models).filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    const QStringList before = tree(models);
+    QCOMPARE(remove_abandoned_model_downloads(models, kModel), 2);
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("vosk-model-small-fr-0.22.zip"));
+    expected.removeAll(QStringLiteral(".vosk-model-small-fr-0.22.zip.a1B2c3.part"));
+    QCOMPARE(tree(models), expected);
+    QCOMPARE(remove_abandoned_model_downloads(models, kModel), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModelArchive)

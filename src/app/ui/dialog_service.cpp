@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 
 namespace orvela {
 
@@ -142,6 +144,79 @@ QString WidgetDialogService::password(QWidget* parent, const QString& title, con
         *ok = accepted;
     }
     return accepted ? dialog->textValue() : QString();
+}
+
+std::unique_ptr<QProgressDialog>
+WidgetDialogService::make_progress_dialog(QWidget* parent, const QString& title, const QString& text)
+{
+    auto dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Annuler"), 0, 0, parent);
+    dialog->setWindowTitle(title);
+    // The window goes on while the task runs: the box blocks nothing.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->setMinimumWidth(title_fitting_width(dialog.get(), title));
+    return dialog;
+}
+
+namespace {
+
+class WidgetProgressBox : public ProgressBox {
+public:
+    WidgetProgressBox(std::unique_ptr<QProgressDialog> dialog, std::function<void()> on_cancel)
+        : m_dialog(dialog.release())
+    {
+        QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog,
+                         [this, on_cancel = std::move(on_cancel)] {
+                             if (!std::exchange(m_cancelled, true) && on_cancel) {
+                                 on_cancel();
+                             }
+                         });
+        m_dialog->show();
+    }
+    ~WidgetProgressBox() override
+    {
+        if (m_dialog) {
+            // The cancel callback may be what destroys this handle: the dialog goes once its
+            // signal has returned.
+            m_dialog->disconnect();
+            m_dialog->hide();
+            m_dialog->deleteLater();
+        }
+    }
+    void set_progress(qint64 done, qint64 total) override
+    {
+        if (!m_dialog) {
+            return;
+        }
+        if (total <= 0) {
+            m_dialog->setRange(0, 0);
+            return;
+        }
+        m_dialog->setRange(0, 1000);
+        m_dialog->setValue(int(qBound(qint64(0), done * 1000 / total, qint64(1000))));
+    }
+    void set_text(const QString& text) override
+    {
+        if (m_dialog) {
+            m_dialog->setLabelText(text);
+        }
+    }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressBox> WidgetDialogService::progress(QWidget* parent, const QString& title,
+                                                           const QString& text,
+                                                           std::function<void()> on_cancel)
+{
+    return std::make_unique<WidgetProgressBox>(make_progress_dialog(parent, title, text),
+                                               std::move(on_cancel));
 }
 
 } // namespace orvela

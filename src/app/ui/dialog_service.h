@@ -3,14 +3,26 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFileDialog;
+class QProgressDialog;
 class QInputDialog;
 class QMessageBox;
 class QWidget;
 
 namespace orvela {
+
+// A long task's box, shown beside the window without blocking it, with an "Annuler" button.
+// It closes when the handle is destroyed (also from inside its own cancel callback).
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+    // total <= 0: the bar moves on its own, the amount being unknown.
+    virtual void set_progress(qint64 done, qint64 total) = 0;
+    virtual void set_text(const QString& text) = 0;
+};
 
 // Every question the program asks its user goes through here, so tests can answer
 // without a modal dialog ever blocking them.
@@ -29,6 +41,10 @@ public:
     virtual Answer question(QWidget* parent, const QString& title, const QString& text) = 0;
     // Password entry (echo hidden). ok is false when the user cancels.
     virtual QString password(QWidget* parent, const QString& title, const QString& label, bool* ok) = 0;
+    // Shows a progress box and returns at once; on_cancel runs when the user presses "Annuler"
+    // or closes the box, at most once.
+    virtual std::unique_ptr<ProgressBox> progress(QWidget* parent, const QString& title, const QString& text,
+                                                  std::function<void()> on_cancel) = 0;
 
     // The instance the program uses; tests install their own with set_instance().
     static DialogService& instance();
@@ -48,6 +64,8 @@ public:
                                                            const QString& start);
     static std::unique_ptr<QInputDialog> make_password_dialog(QWidget* parent, const QString& title,
                                                               const QString& label);
+    static std::unique_ptr<QProgressDialog> make_progress_dialog(QWidget* parent, const QString& title,
+                                                                 const QString& text);
 
     QString choose_folder(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
@@ -55,6 +73,8 @@ public:
     void critical(QWidget* parent, const QString& title, const QString& text) override;
     Answer question(QWidget* parent, const QString& title, const QString& text) override;
     QString password(QWidget* parent, const QString& title, const QString& label, bool* ok) override;
+    std::unique_ptr<ProgressBox> progress(QWidget* parent, const QString& title, const QString& text,
+                                          std::function<void()> on_cancel) override;
 };
 
 } // namespace orvela

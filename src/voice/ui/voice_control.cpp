@@ -17,7 +17,6 @@
 #include "app/ui/style_names.h"
 #include "voice/installer_job.h"
 #include "voice/model_archive.h"
-#include "voice/model_download.h"
 #include "voice/model_folder.h"
 #include "voice/voice_components.h"
 #include "voice/voice_listener.h"
@@ -29,6 +28,8 @@ namespace {
 
 // The queue is looked at this often while the mode is on.
 constexpr int kDrainIntervalMs = 200;
+
+const QByteArray kModelUserAgent = QByteArrayLiteral("OrvelaVideoRozir/1.0");
 
 QString model_archive_path()
 {
@@ -44,8 +45,8 @@ QString model_target_dir()
 
 VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, const QStringList& wake_variants,
                            const VoiceWidgets& widgets, QObject* parent)
-    : QObject(parent), voice_available(VOICE_AVAILABLE()), model_url(VOSK_FR_MODEL_URL),
-      load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
+    : QObject(parent), m_available(VOICE_AVAILABLE()), m_model_url(VOSK_FR_MODEL_URL),
+      m_load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
           return VoskSpeechModel::load(VoiceComponents::vosk_library_path(APP_DIR()), folder, error);
       }),
       m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
@@ -70,17 +71,17 @@ void VoiceControl::shut_down()
     m_voice_enabled = false;
     m_drain_timer->stop();
     if (m_download) {
-        m_download->abort();
+        m_download->cancel();
     }
     m_installer->cancel();
     if (m_extraction) {
         // An extraction cannot be stopped half-way without leaving a half model: it ends first.
         m_extraction->waitForFinished();
     }
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
 }
 
@@ -105,7 +106,7 @@ QString VoiceControl::find_vosk_model_dir() const
 bool VoiceControl::install_voice_stack()
 {
     DialogService& dialogs = DialogService::instance();
-    if (!voice_available) {
+    if (!m_available) {
         if (m_installer->running()) {
             set_status(QStringLiteral("Installation des modules vocaux..."));
             return false;
@@ -127,7 +128,7 @@ bool VoiceControl::install_voice_stack()
         }
         set_status(QStringLiteral("Installation des modules vocaux..."));
         // The installer runs while the window goes on; installer_ended() takes it from there.
-        m_installer->start(VoiceComponents::installer_command(APP_DIR()), installer_timeout_seconds);
+        m_installer->start(VoiceComponents::installer_command(APP_DIR()), m_installer_timeout_seconds);
         emit installer_running_changed(true);
         return true;
     }
@@ -235,30 +236,47 @@ bool VoiceControl::download_model(QString* folder_error)
                              .arg(VOSK_FR_MODEL_NAME)) != DialogService::Answer::Yes) {
         return false;
     }
+    const bool models_existed = QFileInfo::exists(MODELS_DIR());
     if (!QDir().mkpath(MODELS_DIR())) {
         *folder_error = QStringLiteral("Impossible de créer le dossier « %1 ».").arg(MODELS_DIR());
         return false;
     }
+    m_models_dir_made = !models_existed;
 
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
-    m_download = new ModelDownload(this);
-    m_download->set_transfer_timeout_ms(download_timeout_ms);
-    connect(m_download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
-        set_status(total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
-                             : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576));
+    m_download = new FileDownload(this);
+    m_download->set_limits(m_download_limits);
+    m_download->set_user_agent(kModelUserAgent);
+    // A web page or a cut archive is refused before it takes the archive's name.
+    m_download->set_content_check(&zip_archive_problem);
+    m_progress_box = dialogs.progress(m_widgets.window, QStringLiteral("Modèle vocal"),
+                                      QStringLiteral("Téléchargement du modèle vocal français..."), [this] {
+                                          if (m_download) {
+                                              m_download->cancel();
+                                          }
+                                      });
+    connect(m_download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
+        const QString text = total > 0 ? QStringLiteral("Modèle vocal : %1%").arg(received * 100 / total)
+                                       : QStringLiteral("Modèle vocal : %1 Mo").arg(received / 1048576);
+        set_status(text);
+        if (m_progress_box) {
+            m_progress_box->set_progress(received, total);
+            m_progress_box->set_text(text);
+        }
         emit model_download_progress(received, total);
     });
-    connect(m_download, &ModelDownload::finished, this, &VoiceControl::download_ended);
-    m_download->start(model_url, model_archive_path());
+    connect(m_download, &FileDownload::finished, this, &VoiceControl::download_ended);
+    m_download->start(m_model_url, model_archive_path());
     return false;
 }
 
-void VoiceControl::download_ended(bool ok, const QString& error)
+void VoiceControl::download_ended(const DownloadResult& result)
 {
     std::exchange(m_download, nullptr)->deleteLater();
-    if (!ok || m_shut_down) {
-        model_step_ended(ok && !m_shut_down, error);
+    m_progress_box.reset();
+    if (!result.ok() || m_shut_down) {
+        model_step_ended(result.ok() && !m_shut_down, result.message, result.end == DownloadEnd::Cancelled);
         return;
     }
     set_status(QStringLiteral("Extraction du modèle vocal..."));
@@ -282,29 +300,33 @@ void VoiceControl::download_ended(bool ok, const QString& error)
     }));
 }
 
-void VoiceControl::model_step_ended(bool ok, const QString& error)
+void VoiceControl::model_step_ended(bool ok, const QString& error, bool cancelled)
 {
     DialogService& dialogs = DialogService::instance();
     m_download_running = false;
     const bool switch_on = std::exchange(m_switch_on_after_download, false);
+    // The archive has done its work, or is of no use: never left for a later attempt.
+    QFile::remove(model_archive_path());
     emit model_download_finished(ok);
     if (!ok) {
-        // An empty archive left by a download that got nothing is no use to the next attempt.
-        if (const QFileInfo archive(model_archive_path()); archive.isFile() && archive.size() == 0) {
-            QFile::remove(archive.filePath());
+        if (std::exchange(m_models_dir_made, false)) {
+            QDir().rmdir(MODELS_DIR()); // only when nothing else came into it
         }
-        set_status(QStringLiteral("Modèle vocal non installé."));
+        set_status(cancelled ? QStringLiteral("Téléchargement du modèle vocal annulé.")
+                             : QStringLiteral("Modèle vocal non installé."));
         if (!m_shut_down) {
-            dialogs.warning(
-                m_widgets.window, QStringLiteral("Modèle vocal"),
-                QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1").arg(error));
+            if (!cancelled) {
+                dialogs.warning(m_widgets.window, QStringLiteral("Modèle vocal"),
+                                QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n%1")
+                                    .arg(error));
+            }
             if (switch_on) {
                 m_widgets.voice_status->setText(QStringLiteral("Modèle vocal manquant."));
             }
         }
         return;
     }
-    QFile::remove(model_archive_path());
+    m_models_dir_made = false;
     set_status(QStringLiteral("Modèle vocal installé."));
     if (m_shut_down) {
         return;
@@ -321,14 +343,14 @@ void VoiceControl::toggle_voice_mode()
     DialogService& dialogs = DialogService::instance();
     if (m_voice_enabled) {
         m_voice_enabled = false;
-        if (voice_thread) {
-            voice_thread->wake();
+        if (m_listener) {
+            m_listener->wake();
         }
         m_widgets.voice_status->setText(QStringLiteral("Vocal arrêté."));
         set_button_active(false);
         return;
     }
-    if (!voice_available) {
+    if (!m_available) {
         if (m_restart_needed || m_installer->running()) {
             install_voice_stack(); // says what is under way, offers nothing again
             return;
@@ -366,26 +388,26 @@ void VoiceControl::switch_on_with(const QString& folder)
     }
     // The mode went off less than a tick ago: that listener ends before another starts, so
     // one stream at most holds the microphone.
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
     QString error;
-    std::shared_ptr<SpeechModel> model = load_model(folder, &error);
+    std::shared_ptr<SpeechModel> model = m_load_model(folder, &error);
     if (!model) {
         dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
                         QStringLiteral("Impossible de charger le modèle vocal :\n%1").arg(error));
         return;
     }
-    voice_model = std::move(model);
+    m_model = std::move(model);
     ++m_session;
     m_voice_enabled = true;
     set_button_active(true);
     m_widgets.voice_status->setText(
         QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien..."));
-    voice_thread = std::make_unique<VoiceListener>(voice_model, m_voice_enabled, voice_queue, m_session);
-    voice_thread->start();
+    m_listener = std::make_unique<VoiceListener>(m_model, m_voice_enabled, m_queue, m_session);
+    m_listener->start();
     m_drain_timer->start();
 }
 
@@ -394,7 +416,7 @@ void VoiceControl::process_voice_queue()
     if (m_shut_down) {
         return;
     }
-    while (std::optional<VoiceItem> item = voice_queue.take()) {
+    while (std::optional<VoiceItem> item = m_queue.take()) {
         if (item->kind == VoiceItem::Kind::Error) {
             // A listener of an earlier switch-on no longer speaks for the mode.
             if (item->session != m_session) {

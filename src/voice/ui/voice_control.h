@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/file_download.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_queue.h"
 
@@ -24,7 +25,7 @@ class QWidget;
 namespace orvela {
 
 class InstallerJob;
-class ModelDownload;
+class ProgressBox;
 struct ProcessResult;
 class SpeechModel;
 class VoiceListener;
@@ -93,18 +94,22 @@ public:
     // cancelled, and no queued phrase runs any more.
     void shut_down();
 
-    VoiceQueue voice_queue;
-    std::shared_ptr<SpeechModel> voice_model;
-    std::unique_ptr<VoiceListener> voice_thread;
+    // Where the listener thread and PortAudio's audio thread leave what they heard.
+    VoiceQueue& queue() { return m_queue; }
+    // The listener of the current listening session, or null.
+    const VoiceListener* listener() const { return m_listener.get(); }
 
-    // Fixed for the process: components installed meanwhile are used after a restart.
-    bool voice_available;
+    // Whether the speech components are there: found at start-up, fixed for the process
+    // (components installed meanwhile are used after a restart), unless set here.
+    bool available() const { return m_available; }
+    void set_available(bool available) { m_available = available; }
     // The model archive's address (its host is a setting; tests point it at a local server).
-    QUrl model_url;
-    int download_timeout_ms = 90000;
-    double installer_timeout_seconds = 900.0;
+    void set_model_url(const QUrl& url) { m_model_url = url; }
+    // The model is about 40 MB: past 100 MiB it is not the model. Tests shorten the times.
+    const DownloadLimits& download_limits() const { return m_download_limits; }
+    void set_download_limits(const DownloadLimits& limits) { m_download_limits = limits; }
     // Loads a model from its folder; Vosk beside the executable unless replaced.
-    ModelLoader load_model;
+    void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
@@ -125,9 +130,10 @@ private:
     // A failure to create the models folder is returned in *folder_error without a message
     // box, for the caller to report.
     bool download_model(QString* folder_error);
-    void download_ended(bool ok, const QString& error);
-    // The end of the download and extraction, told to the user.
-    void model_step_ended(bool ok, const QString& error);
+    void download_ended(const DownloadResult& result);
+    // The end of the download and extraction, told to the user (a cancel by the user is only
+    // written to the status line). Whatever failed, the models folder is left as it was.
+    void model_step_ended(bool ok, const QString& error, bool cancelled = false);
     void switch_on_with(const QString& folder);
     void installer_ended(const ProcessResult& result);
     bool check_model_after_install();
@@ -135,12 +141,22 @@ private:
     void set_button_active(bool active);
     void set_status(const QString& text);
 
+    VoiceQueue m_queue;
+    std::shared_ptr<SpeechModel> m_model;
+    std::unique_ptr<VoiceListener> m_listener;
+    bool m_available;
+    QUrl m_model_url;
+    DownloadLimits m_download_limits;
+    double m_installer_timeout_seconds = 900.0;
+    ModelLoader m_load_model;
     VoiceHost& m_host;
     std::atomic_bool& m_voice_enabled;
     const QStringList& m_wake_variants;
     VoiceWidgets m_widgets;
     QTimer* m_drain_timer;
-    ModelDownload* m_download = nullptr;
+    FileDownload* m_download = nullptr;
+    std::unique_ptr<ProgressBox> m_progress_box;
+    bool m_models_dir_made = false; // by this download, so a failure takes it away again
     QFutureWatcher<QString>* m_extraction = nullptr;
     InstallerJob* m_installer = nullptr;
     bool m_restart_needed = false; // installed by this run; used after a restart

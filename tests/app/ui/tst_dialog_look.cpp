@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +137,7 @@ private slots:
     void message_boxes_are_dark_and_readable_data();
     void message_boxes_are_dark_and_readable();
     void password_dialog_is_dark_and_readable();
+    void progress_box_is_dark_and_cancels_once();
     void folder_chooser_is_dark_readable_and_french();
     void short_messages_leave_room_for_their_title_data();
     void short_messages_leave_room_for_their_title();
@@ -207,6 +211,54 @@ void TestDialogLook::password_dialog_is_dark_and_readable()
                                       dialog->devicePixelRatioF()));
     QVERIFY2(field_reading.ratio >= 4.5, qPrintable(QString::number(field_reading.ratio)));
     verify_buttons_readable(dialog.get(), image);
+}
+
+void TestDialogLook::progress_box_is_dark_and_cancels_once()
+{
+    const auto dialog = WidgetDialogService::make_progress_dialog(nullptr, QStringLiteral("Modèle vocal"),
+                                                                  QStringLiteral("Téléchargement..."));
+    // It blocks nothing: the window goes on while the task runs.
+    QCOMPARE(dialog->windowModality(), Qt::NonModal);
+    dialog->setRange(0, 1000);
+    dialog->setValue(400);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(button_texts(dialog.get()), QStringList{"Annuler"});
+    const QImage image = render(dialog.get());
+    auto* label = dialog->findChild<QLabel*>();
+    QVERIFY(label);
+    const Reading reading =
+        read_text_area(image, area_in(dialog.get(), label, label->rect(), dialog->devicePixelRatioF()));
+    QVERIFY2(luminance(reading.background) < 0.05, qPrintable(reading.background.name()));
+    QVERIFY2(reading.ratio >= 4.5, qPrintable(QString::number(reading.ratio)));
+    verify_buttons_readable(dialog.get(), image);
+
+    // Through the service: "Annuler" calls back once, and the handle may go from inside it.
+    WidgetDialogService service;
+    int cancels = 0;
+    std::unique_ptr<ProgressBox> box;
+    box = service.progress(nullptr, QStringLiteral("Modèle vocal"), QStringLiteral("Téléchargement..."), [&] {
+        ++cancels;
+        box.reset();
+    });
+    box->set_progress(250, 1000);
+    QProgressDialog* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<QProgressDialog*>(widget);
+            candidate && candidate != dialog.get()) {
+            shown = candidate;
+        }
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QCOMPARE(shown->findChild<QProgressBar*>()->value(), 250);
+    QPushButton* cancel = shown->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(cancels, 1);
+    QVERIFY(!box);
+    QPointer<QProgressDialog> gone(shown);
+    QTRY_VERIFY(gone.isNull());
 }
 
 void TestDialogLook::folder_chooser_is_dark_readable_and_french()
