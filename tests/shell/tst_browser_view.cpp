@@ -658,6 +658,8 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
             return args.at(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
         });
     };
+    // Its last moments play to the end.
+    player->setPosition(player->duration() - 600);
     QTRY_VERIFY_WITH_TIMEOUT(reached_end(), kMediaTimeoutMs);
     // Back to the start and playing again, still silent.
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
