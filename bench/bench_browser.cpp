@@ -313,7 +313,7 @@ int main(int argc, char** argv)
         BrowseState state;
         state.active_filter = section.key;
         const double ms = median_ms(runs, [&] { read_section_rows(db, state, std::nullopt); });
-        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section.key), ms, runs_of_last());
+        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section_key_text(section.key)), ms, runs_of_last());
     }
 
     std::printf("\nrecommendation lists:\n");
@@ -432,7 +432,8 @@ int main(int argc, char** argv)
          search(QStringLiteral("show"))},
         {"letter B in all", [&] { section(QStringLiteral("all"))(); },
          [&] { window.set_letter_filter(QStringLiteral("B")); }},
-        {"show more 240 -> 480", section(QStringLiteral("all")), [&] { window.show_more_videos(); }},
+        {"show more 240 -> 480", section(QStringLiteral("all")),
+         [&] { emit window.video_grid()->show_more_requested(); }},
     };
     double longest_stall = 0;
     std::printf("clicks (offscreen, %d runs, medians):\n", runs);
