@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 
 #ifdef Q_OS_UNIX
@@ -379,16 +380,30 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
     if (!nfo.isEmpty()) {
         apply_nfo(file, nfo);
     }
+    const bool episode = file.meta.media_type == QStringLiteral("Série") && !file.meta.season.isNull();
+    if (known && known->stamp == file.stamp && known->probed_duration < 0.0) {
+        // ffmpeg said it cannot measure this very file: asked again only once the file changes.
+        // The row's duration stays (a player may have found one).
+        file.duration = std::max(0.0, known->duration);
+        file.probe_skipped = true;
+        file.unmeasurable = true;
+        const QString local = find_local_poster(path, episode ? file.meta.season.toInt() : -1);
+        file.poster_path =
+            !local.isEmpty() && !is_generic_or_bad_poster(local, path) ? local : known->poster_path;
+        return file;
+    }
     if (known && known->stamp == file.stamp && known->duration > 0.0 && known->probed_duration > 0.0 &&
         !is_generic_or_bad_poster(known->poster_path, path)) {
         // What ffmpeg said last time, not the row's value: a player may have written its own.
         file.duration = known->probed_duration;
         file.probe_skipped = true;
     } else {
-        file.duration = get_video_duration_seconds(path);
+        const DurationProbe probe = probe_video_duration(path);
+        file.duration = probe.seconds;
+        // Not after a time-out or a cancel: the file may be fine, the machine busy.
+        file.unmeasurable = probe.answered && probe.seconds <= 0.0;
     }
     // The length is known first, so one frame grab at a point inside the video does.
-    const bool episode = file.meta.media_type == QStringLiteral("Série") && !file.meta.season.isNull();
     file.poster_path =
         resolve_scanned_video_visual(path, file.duration, episode ? file.meta.season.toInt() : -1);
     return file;
@@ -461,8 +476,8 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
     }
     if (file.stamp.size >= 0) {
         db.exec(QString::fromLatin1(kCreateStamps));
-        db.execute(QString::fromLatin1(kStoreStamp),
-                   {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
+        db.execute(QString::fromLatin1(kStoreStamp), {file.path, file.stamp.size, file.stamp.modified_ms,
+                                                      file.unmeasurable ? -1.0 : file.duration});
     }
     db.execute(QString::fromLatin1(kStoreFileFacts),
                {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),

@@ -39,13 +39,16 @@ struct ScannedFile {
     QString part_group;
     int part_number = 0;
     bool probe_skipped = false; // the duration was taken from the unchanged file's row
+    // ffmpeg answered and found no length: remembered with the stamp, so that the unchanged
+    // file is not probed again at every scan.
+    bool unmeasurable = false;
 };
 
 // What the library holds about a file from an earlier scan.
 struct KnownFile {
     FileStamp stamp;
     double duration = 0.0;        // the row's
-    double probed_duration = 0.0; // what ffmpeg measured at that scan
+    double probed_duration = 0.0; // what ffmpeg measured at that scan; -1: it could not measure it
     QString poster_path;
 };
 
@@ -103,7 +106,9 @@ void apply_nfo(ScannedFile& file, const QString& nfo_path);
 // safe to run on a worker thread: it touches no database and no widget). A file gone since the walk gets its
 // metadata only, and no stamp. When known is given and the file has its size and time, a duration above 0 and
 // a poster that still passes the poster test, the duration measured at that scan is used without running
-// ffmpeg; every other value is worked out as for a new file.
+// ffmpeg; every other value is worked out as for a new file. A file ffmpeg could not measure at that
+// scan, unchanged since, is not probed nor grabbed again either: it keeps its row's duration and
+// poster (a poster of the user's beside it is still taken).
 ScannedFile examine_video_file(const QString& path, const KnownFile* known = nullptr);
 
 // The stamps, durations and posters of every catalogued file scanned before (creates the
