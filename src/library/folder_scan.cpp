@@ -447,17 +447,45 @@ qint64 row_of_moved_file(Database& db, const QString& content_key)
 
 } // namespace
 
-StoredAs store_scanned_file(Database& db, const ScannedFile& file)
+namespace {
+
+// Runs a prepared write once with these values.
+void run(Statement& statement, const QVariantList& values)
 {
+    statement.reset();
+    statement.bind_all(values);
+    statement.step();
+    statement.reset();
+}
+
+} // namespace
+
+ScanStore::ScanStore(Database& db) : m_db(db)
+{
+    db.exec(QString::fromLatin1(kCreateStamps));
+    m_find_by_path = std::make_unique<Statement>(db, QString::fromLatin1(kFindByPath));
+    m_update = std::make_unique<Statement>(db, QString::fromLatin1(kUpdateScanned));
+    m_insert = std::make_unique<Statement>(db, QString::fromLatin1(kInsertScanned));
+    m_stamp = std::make_unique<Statement>(db, QString::fromLatin1(kStoreStamp));
+    m_facts = std::make_unique<Statement>(db, QString::fromLatin1(kStoreFileFacts));
+}
+
+ScanStore::~ScanStore() = default;
+
+StoredAs ScanStore::store(const ScannedFile& file)
+{
+    Database& db = m_db;
     const GuessedMetadata& m = file.meta;
-    QVariant id = db.query_value(QString::fromLatin1(kFindByPath), {file.path});
+    m_find_by_path->reset();
+    m_find_by_path->bind_all({file.path});
+    QVariant id = m_find_by_path->step() ? m_find_by_path->value(0) : QVariant();
+    m_find_by_path->reset();
     StoredAs stored = id.isValid() ? StoredAs::Updated : StoredAs::Added;
     if (stored == StoredAs::Added) {
         if (const qint64 moved = row_of_moved_file(db, file.content_key)) {
             const QString old_path =
                 db.query_value(QStringLiteral("SELECT path FROM videos WHERE id = ?"), {moved}).toString();
             db.execute(QString::fromLatin1(kMovePath), {file.path, moved});
-            db.exec(QString::fromLatin1(kCreateStamps));
             db.execute(QString::fromLatin1(kForgetStamp), {old_path});
             id = moved;
             stored = StoredAs::Moved;
@@ -465,26 +493,30 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
     }
     const auto or_null = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     if (stored != StoredAs::Added) {
-        db.execute(QString::fromLatin1(kUpdateScanned),
-                   {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres), file.path});
+        run(*m_update,
+            {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder, file.poster_path,
+             file.duration, or_null(file.summary), or_null(file.genres), file.path});
     } else {
-        db.execute(QString::fromLatin1(kInsertScanned),
-                   {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres)});
+        run(*m_insert,
+            {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
+             file.poster_path, file.duration, or_null(file.summary), or_null(file.genres)});
         id = db.last_insert_id();
     }
     if (file.stamp.size >= 0) {
-        db.exec(QString::fromLatin1(kCreateStamps));
-        db.execute(QString::fromLatin1(kStoreStamp), {file.path, file.stamp.size, file.stamp.modified_ms,
-                                                      file.unmeasurable ? -1.0 : file.duration});
+        run(*m_stamp,
+            {file.path, file.stamp.size, file.stamp.modified_ms, file.unmeasurable ? -1.0 : file.duration});
     }
-    db.execute(QString::fromLatin1(kStoreFileFacts),
-               {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
-                or_null(file.extra_owner), or_null(file.part_group),
-                file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
-                file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
+    run(*m_facts,
+        {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
+         or_null(file.extra_owner), or_null(file.part_group),
+         file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
+         file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
     return stored;
+}
+
+StoredAs store_scanned_file(Database& db, const ScannedFile& file)
+{
+    return ScanStore(db).store(file);
 }
 
 void refresh_listed_videos(Database& db)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace orvela {
 
 class Database;
@@ -124,6 +126,29 @@ enum class StoredAs {
     Added,   // a new row
     Updated, // the row with its path, refreshed
     Moved,   // the row of the same content whose file is gone, given the new path and refreshed
+};
+
+class Statement;
+
+// Writes scanned files into one library with its statements prepared once, for the many rows
+// of a scan (store_scanned_file() below, for one file, makes one). Database errors are thrown.
+class ScanStore {
+public:
+    explicit ScanStore(Database& db);
+    ~ScanStore();
+    ScanStore(const ScanStore&) = delete;
+    ScanStore& operator=(const ScanStore&) = delete;
+
+    // As store_scanned_file().
+    StoredAs store(const ScannedFile& file);
+
+private:
+    Database& m_db;
+    std::unique_ptr<Statement> m_find_by_path;
+    std::unique_ptr<Statement> m_update;
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<Statement> m_stamp;
+    std::unique_ptr<Statement> m_facts;
 };
 
 // Inserts the file's row, or refreshes the row with the same path, and records its stamp and

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ui/folder_scan_runner.h"
 
+#include <QElapsedTimer>
+
 #include "app/logging.h"
 #include "app/process_launcher.h"
 #include "library/database.h"
@@ -189,6 +191,8 @@ void FolderScanRunner::advance()
 
 void FolderScanRunner::write_examined(Result result)
 {
+    QElapsedTimer clock;
+    clock.start();
     try {
         // Only the scan's own rows, in one short transaction.
         Transaction transaction(*m_db);
@@ -197,13 +201,14 @@ void FolderScanRunner::write_examined(Result result)
             StoredAs how;
         };
         std::vector<Stored> stored_files;
+        ScanStore store(*m_db);
         for (const ScannedFile& file : m_examined) {
             if (!scanned_file_still_there(file)) {
                 ++m_outcome.vanished;
                 qCDebug(lc_library) << "scan: gone before its row was written:" << file.path;
                 continue;
             }
-            const StoredAs stored = store_scanned_file(*m_db, file);
+            const StoredAs stored = store.store(file);
             qCDebug(lc_library).nospace() << "scan: "
                                           << (stored == StoredAs::Added   ? "added "
                                               : stored == StoredAs::Moved ? "moved "
@@ -243,6 +248,7 @@ void FolderScanRunner::write_examined(Result result)
             remember_scanned_folder(*m_db, m_folder);
         }
         transaction.commit();
+        qCDebug(lc_library) << "scan: rows written in" << clock.elapsed() << "ms";
     } catch (const DatabaseError& e) {
         // The transaction rolled back: the library is exactly as it was before the scan.
         m_outcome.error = e.user_text();
