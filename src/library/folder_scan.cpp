@@ -411,9 +411,21 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
 
 QHash<QString, KnownFile> fetch_known_files(Database& db)
 {
+    prepare_scan_stamps(db);
+    return read_known_files(db);
+}
+
+void prepare_scan_stamps(Database& db)
+{
     db.exec(QString::fromLatin1(kCreateStamps));
+}
+
+QHash<QString, KnownFile> read_known_files(Database& reader)
+{
     QHash<QString, KnownFile> known;
-    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectKnown))) {
+    Statement select(reader, QString::fromLatin1(kSelectKnown));
+    while (select.step()) {
+        const VideoRow row = select.row();
         KnownFile file;
         file.stamp = FileStamp{row.value("size").toLongLong(), row.value("modified_ms").toLongLong()};
         file.duration = row.real("duration");

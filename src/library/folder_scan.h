@@ -116,6 +116,11 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known = nul
 // The stamps, durations and posters of every catalogued file scanned before (creates the
 // scan's own table on first use).
 QHash<QString, KnownFile> fetch_known_files(Database& db);
+// The scan's own table, made on first use (fetch_known_files makes it too).
+void prepare_scan_stamps(Database& db);
+// What fetch_known_files() reads, read through any connection (a worker's read-only one) once
+// the table exists. Throws DatabaseError.
+QHash<QString, KnownFile> read_known_files(Database& reader);
 
 // False when the file was gone when examined, or is gone now (removed, or renamed: the new
 // name is the next scan's); such a file gets no row.

@@ -90,7 +90,27 @@ void FolderScanRunner::start_with(Database& db, const QString& folder, const std
     // The walk of a large tree takes seconds on a slow disk: a worker does it.
     m_walk = new QFutureWatcher<Walk>(this);
     connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
-    m_walk->setFuture(QtConcurrent::run(&m_pool, walk));
+    QString library_path;
+    try {
+        prepare_scan_stamps(db);
+        library_path = db.path();
+    } catch (const DatabaseError&) {
+        // Read on this thread after the walk, which reports the failure.
+    }
+    m_walk->setFuture(QtConcurrent::run(&m_pool, [walk, library_path] {
+        Walk found = walk();
+        if (!found.files.isEmpty() && !library_path.isEmpty()) {
+            try {
+                Database reader;
+                reader.open(library_path, true);
+                found.known = read_known_files(reader);
+                found.known_read = true;
+            } catch (const DatabaseError& e) {
+                qCDebug(lc_library) << "scan: earlier stamps read on the window's connection:" << e.message();
+            }
+        }
+        return found;
+    }));
     emit started();
 }
 
@@ -122,7 +142,7 @@ void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
         return;
     }
     try {
-        m_known = fetch_known_files(*m_db);
+        m_known = walk.known_read ? walk.known : fetch_known_files(*m_db);
     } catch (const DatabaseError& e) {
         m_outcome.error = e.user_text();
         qCWarning(lc_library).noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
