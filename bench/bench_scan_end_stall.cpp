@@ -19,6 +19,8 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QAudioOutput>
+#include <QMediaPlayer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +167,22 @@ int main(int argc, char** argv)
 
     std::printf("scan in the window, %d files, %d worker threads, offscreen\n", count,
                 QThread::idealThreadCount());
+    {
+        // The media framework loaded once, as the hero preview of a library with videos has done
+        // long before a scan ends: its first load is no part of a scan.
+        QMediaPlayer warm;
+        QAudioOutput muted;
+        muted.setMuted(true);
+        warm.setAudioOutput(&muted);
+        warm.setSource(QUrl::fromLocalFile(test::clip_path(test::Clip::Mp4_5s)));
+        warm.play();
+        QDeadlineTimer playing(10000);
+        while (warm.playbackState() == QMediaPlayer::PlayingState && warm.position() == 0 &&
+               !playing.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        warm.stop();
+    }
     for (const QString& kind : kinds) {
         const QString folder = prepare(kind, count);
         test::make_app_dir(QStringLiteral("bench-scan-end-") + kind);

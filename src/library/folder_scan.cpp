@@ -32,11 +32,16 @@ namespace orvela {
 namespace {
 
 const char* const kFindByPath = "SELECT id FROM videos WHERE path = ?";
-// A plot and genres come from an .nfo only: without one, the row keeps what it holds.
+// A plot and genres come from an .nfo only: without one, the row keeps what it holds. The names
+// the search keys are made of are written only when one of them changed: their trigger rewrites
+// the row's search keys, the dearest part of a rescan.
+const char* const kUpdateScannedNames =
+    "UPDATE videos SET title = ?1, clean_title = ?2, year = ?3, media_type = ?4, folder = ?5, summary = "
+    "COALESCE(?6, summary), genres = COALESCE(?7, genres) WHERE path = ?8 AND (title IS NOT ?1 OR "
+    "clean_title IS NOT ?2 OR year IS NOT ?3 OR media_type IS NOT ?4 OR folder IS NOT ?5 OR (?6 IS NOT NULL "
+    "AND summary IS NOT ?6) OR (?7 IS NOT NULL AND genres IS NOT ?7))";
 const char* const kUpdateScanned =
-    "UPDATE videos SET title = ?, clean_title = ?, year = ?, media_type = ?, season = ?, episode = ?, "
-    "folder = ?, poster_path = ?, duration = ?, summary = COALESCE(?, summary), genres = COALESCE(?, "
-    "genres), "
+    "UPDATE videos SET season = ?, episode = ?, poster_path = ?, duration = ?, "
     "updated_at = CURRENT_TIMESTAMP WHERE path = ?";
 const char* const kInsertScanned =
     "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, poster_path, "
@@ -476,6 +481,7 @@ ScanStore::ScanStore(Database& db) : m_db(db)
 {
     db.exec(QString::fromLatin1(kCreateStamps));
     m_find_by_path = std::make_unique<Statement>(db, QString::fromLatin1(kFindByPath));
+    m_update_names = std::make_unique<Statement>(db, QString::fromLatin1(kUpdateScannedNames));
     m_update = std::make_unique<Statement>(db, QString::fromLatin1(kUpdateScanned));
     m_insert = std::make_unique<Statement>(db, QString::fromLatin1(kInsertScanned));
     m_stamp = std::make_unique<Statement>(db, QString::fromLatin1(kStoreStamp));
@@ -505,9 +511,9 @@ StoredAs ScanStore::store(const ScannedFile& file)
     }
     const auto or_null = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     if (stored != StoredAs::Added) {
-        run(*m_update,
-            {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder, file.poster_path,
-             file.duration, or_null(file.summary), or_null(file.genres), file.path});
+        run(*m_update_names, {m.title, m.clean_title, m.year, m.media_type, m.folder, or_null(file.summary),
+                              or_null(file.genres), file.path});
+        run(*m_update, {m.season, m.episode, file.poster_path, file.duration, file.path});
     } else {
         run(*m_insert,
             {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,

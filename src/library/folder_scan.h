@@ -150,6 +150,7 @@ public:
 private:
     Database& m_db;
     std::unique_ptr<Statement> m_find_by_path;
+    std::unique_ptr<Statement> m_update_names;
     std::unique_ptr<Statement> m_update;
     std::unique_ptr<Statement> m_insert;
     std::unique_ptr<Statement> m_stamp;
