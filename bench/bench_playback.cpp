@@ -2,6 +2,7 @@
 // The play dispatch on generated clips, offscreen:
 //  - from play_video_by_id to the first decoded frame, beside a bare QMediaPlayer +
 //    QVideoWidget opening the same file (the floor);
+//  - the longest hold of the main thread when a playing player is closed;
 //  - how far from the saved position the resume lands;
 //  - memory after opening and closing 30 players in a row (each is deleted once closed);
 //  - the first two players of a freshly started program (a process of its own, this program
@@ -23,6 +24,7 @@
 #include "playback/ui/player_windows.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/subtitle_painter.h"
+#include "support/fake_player_host.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -328,6 +330,29 @@ void print_picture_figures(int runs)
     std::printf("  frames shown / decoded over 4 s        %5d / %d\n\n", shown, decoded.load());
 }
 
+// Closing a player while it plays, as a user does: the longest hold of the main thread from
+// the close until the window is gone and the file let go (or 3 s), beats of 1 ms.
+double close_playing_once(OrvelaVideoRozir& window, qint64 id, const QString& path)
+{
+    window.play_video_by_id(id);
+    QPointer<OrvelaVideoPlayer> player = last_player(window);
+    if (!player) {
+        return -1;
+    }
+    const qint64 start = player->player()->position();
+    if (!wait_until([&] {
+            return player && player->player()->playbackState() == QMediaPlayer::PlayingState &&
+                   player->player()->position() > start + 500;
+        })) {
+        return -1;
+    }
+    bench::StallWatch stalls;
+    player->close();
+    wait_until([&] { return !player && !test::file_is_open(path); }, 3000);
+    wait_until([] { return false; }, 100);
+    return stalls.longest_ms();
+}
+
 // A library of a dozen clips for the start-up figures, made once and reused.
 QString prepare_first_open_library()
 {
@@ -517,6 +542,17 @@ int main(int argc, char** argv)
     std::printf("    load_videos (home view) alone       %8.1f ms\n", bench::median(reload_ms));
     std::printf("    current_playlist_ids alone          %8.1f ms\n", bench::median(playlist_ms));
     std::printf("    a player built, shown, destroyed    %8.1f ms\n\n", bench::median(player_ms));
+
+    std::vector<double> close_ms;
+    for (int i = 0; i < runs; ++i) {
+        close_ms.push_back(close_playing_once(window, long_id, long_clip));
+    }
+    std::printf("close a playing player: longest main-thread stall = %.1f ms (runs:",
+                bench::median(close_ms));
+    for (const double ms : close_ms) {
+        std::printf(" %.1f", ms);
+    }
+    std::printf(")\n\n");
 
     std::printf("resume (70 s clip, 10 fps, a frame every 100 ms), |landed - saved|:\n");
     for (const double saved : kSavedPositionsSeconds) {

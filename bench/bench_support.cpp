@@ -160,4 +160,21 @@ QString data_dir()
     return dir;
 }
 
+StallWatch::StallWatch()
+{
+    m_heartbeat.setInterval(1);
+    QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+        m_clock.restart();
+    });
+    m_heartbeat.start();
+    m_clock.start();
+}
+
+double StallWatch::longest_ms()
+{
+    m_heartbeat.stop();
+    return std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+}
+
 } // namespace orvela::bench

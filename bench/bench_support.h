@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -38,5 +40,19 @@ double median(std::vector<double> values);
 
 // Folder under the build tree where benchmarks cache what they generate.
 QString data_dir();
+
+// A heartbeat on the event loop: the longest gap between two of its beats is the longest
+// time the main thread was held.
+class StallWatch {
+public:
+    StallWatch();
+    // The longest gap so far, the current one included; the heartbeat stops.
+    double longest_ms();
+
+private:
+    QTimer m_heartbeat;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
 
 } // namespace orvela::bench

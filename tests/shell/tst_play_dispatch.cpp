@@ -25,6 +25,8 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_grid.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/event_loop_end.h"
+#include "support/fake_player_host.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "library/database.h"
@@ -111,6 +113,8 @@ private slots:
     void quick_plays_open_their_own_files_data();
     void quick_plays_open_their_own_files();
     void closing_the_browser_drops_its_spare();
+    void a_player_closed_while_it_plays_goes_once_let_go();
+    void the_program_ends_with_its_last_window();
     void spare_waits_for_the_first_paint();
 
 private:
@@ -322,7 +326,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
         w().set_selected_video_id(std::nullopt);
         w().open_hero_preview_from_start();
     } else {
-        w().play_surprise_pick();
+        w().action(OrvelaVideoRozir::Operation::Surprise)->trigger();
     }
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
@@ -883,6 +887,70 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
     }
     QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
     QVERIFY(!w().players()->spare());
+}
+
+// Closed while it plays, a player is held still within the close, its position goes in as at
+// any close, and its window is deleted once its media is let go, not before.
+void TestPlayDispatch::a_player_closed_while_it_plays_goes_once_let_go()
+{
+    const QString path = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
+    const qint64 id = add({{"path", path}, {"title", "Long"}, {"duration", 70}});
+    open_browser();
+    w().play_video_by_id(id);
+    QPointer<OrvelaVideoPlayer> player =
+        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->playbackState() == QMediaPlayer::PlayingState &&
+                                 player->player()->position() > 1500 && !player->start_position_pending(),
+                             kMediaTimeoutMs);
+
+    QVERIFY(player->close());
+    QVERIFY(!player->isVisible());
+    QVERIFY(player->media_released());
+    QVERIFY(player->player()->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(column(id, QStringLiteral("progress_position")).toDouble() >= 1.0);
+    // Not deleted under its pipeline: it goes once the media is let go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
+    QCOMPARE(w().player_windows().size(), 1);
+}
+
+// The browser, its cards painted and its preview playing, and a player playing beside it:
+// once both windows are closed the program's event loop ends by itself, with both media
+// let go.
+void TestPlayDispatch::the_program_ends_with_its_last_window()
+{
+    const QString previewed = clip_copy(Clip::Mp4_70s, QStringLiteral("long/long.mp4"));
+    const QString played = clip_copy(Clip::Mp4_White, QStringLiteral("white/white.mp4"));
+    add({{"path", previewed}, {"title", "Long"}, {"duration", 70}});
+    const qint64 played_id = add({{"path", played}, {"title", "Blanc"}, {"duration", 10}});
+    open_browser();
+    w().set_filter(QStringLiteral("all"));
+    QVERIFY(test::wait_for_view(w()));
+    w().play_video_by_id(played_id);
+    QPointer<OrvelaVideoPlayer> player =
+        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
+    QVERIFY(player);
+    // Out of full screen: the preview plays beside it.
+    player->toggle_fullscreen();
+    QTRY_VERIFY_WITH_TIMEOUT(player->player()->playbackState() == QMediaPlayer::PlayingState &&
+                                 player->player()->position() > 500,
+                             kMediaTimeoutMs);
+    QMediaPlayer* preview = w().hero_panel()->hero_preview_player();
+    QTRY_COMPARE_WITH_TIMEOUT(preview->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
+    const QString previewing = preview->source().toLocalFile();
+    QVERIFY(test::file_is_open(previewing));
+
+    QTimer::singleShot(0, &w(), [this, player] {
+        w().close();
+        player->close();
+    });
+    QVERIFY(test::event_loop_ends_by_itself(kMediaTimeoutMs));
+    QVERIFY(preview->source().isEmpty());
+    QVERIFY(!player || player->player()->source().isEmpty());
+    QVERIFY(!test::file_is_open(previewing));
+    QVERIFY(!test::file_is_open(played));
 }
 
 // Closing the browser lets go of its spare at once: no hidden window and no process stays.

@@ -338,6 +338,13 @@ void HeroPanel::set_paused(bool paused)
     }
 }
 
+void HeroPanel::release_preview()
+{
+    m_paused = true;
+    drop_pending_seek();
+    m_surface->release();
+}
+
 void HeroPanel::on_hero_preview_error()
 {
     m_hero_stack->setCurrentWidget(m_poster);

@@ -82,6 +82,9 @@ public:
     // a fullscreen player); a preview started meanwhile waits for the release.
     void set_paused(bool paused);
     bool paused() const { return m_paused; }
+    // For the window closing: the preview is held still at once and its pipeline and file let
+    // go over the next turns of the event loop; nothing starts it again.
+    void release_preview();
 
     // One extra of the selected film, as its menu entry names it.
     struct Bonus {

@@ -36,6 +36,8 @@ struct Stamp {
     Stamp()
     {
         root.setAttribute(Qt::WA_DontShowOnScreen);
+        // Never a window the user closes: the program ends with its last real window.
+        root.setAttribute(Qt::WA_QuitOnClose, false);
         root.setAttribute(Qt::WA_TranslucentBackground);
         root.setAttribute(Qt::WA_NoSystemBackground);
     }

@@ -3,6 +3,7 @@
 
 #include <QAudioOutput>
 #include <QAudioDevice>
+#include <QEventLoopLocker>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -100,6 +101,10 @@ QVideoSink* PlaybackSurface::sink() const
 void PlaybackSurface::play_file(const QString& path)
 {
     qCDebug(lc_media) << (m_audio->isMuted() ? "silent surface" : "player") << "source:" << path;
+    // A change or a release under way gives way.
+    m_step->stop();
+    m_coming.reset();
+    cancel_release();
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
 }
@@ -114,6 +119,7 @@ constexpr int kPauseSettleMs = 40;
 
 void PlaybackSurface::change_media(const QUrl& source, After after)
 {
+    cancel_release();
     m_coming = source;
     m_after = after;
     start_change();
@@ -121,6 +127,7 @@ void PlaybackSurface::change_media(const QUrl& source, After after)
 
 void PlaybackSurface::stop_soon()
 {
+    cancel_release();
     m_coming.reset();
     start_change();
 }
@@ -145,18 +152,26 @@ void PlaybackSurface::step_change()
     if (m_player->playbackState() != QMediaPlayer::StoppedState) {
         // Paused on an earlier turn: the pipeline's last frame is taken, the stop is short.
         m_player->stop();
-        if (m_coming) {
+        if (m_coming || m_releasing) {
             m_step->start(0);
         }
         return;
     }
-    if (!m_coming) {
+    if (!m_coming && !m_releasing) {
         return;
     }
     if (!m_player->source().isEmpty()) {
         // The old pipeline is torn down on a turn of its own, the new one opened on the next.
         m_player->setSource(QUrl());
-        m_step->start(0);
+        if (m_releasing) {
+            finish_release();
+        } else {
+            m_step->start(0);
+        }
+        return;
+    }
+    if (m_releasing) {
+        finish_release();
         return;
     }
     const QUrl source = *m_coming;
@@ -188,15 +203,42 @@ void PlaybackSurface::toggle_play()
 void PlaybackSurface::release()
 {
     // A change under way is dropped: nothing comes in after the release.
-    m_step->stop();
     m_coming.reset();
-    m_player->stop();
     m_seeker->cancel();
+    if (m_releasing) {
+        return;
+    }
+    m_releasing = true;
+    if (is_playing() || m_step->isActive()) {
+        // Its streaming thread may be waiting on this thread for the frame it hands over:
+        // paused now, let go on later turns once that frame is taken.
+        m_quit_hold = std::make_unique<QEventLoopLocker>();
+        start_change();
+        return;
+    }
+    m_player->stop();
     m_player->setSource(QUrl());
+    finish_release();
+}
+
+void PlaybackSurface::cancel_release()
+{
+    m_releasing = false;
+    m_quit_hold.reset();
+}
+
+void PlaybackSurface::finish_release()
+{
     if (m_canvas) {
         // The last picture and the frame it came from go too.
         m_canvas->videoSink()->setVideoFrame(QVideoFrame());
     }
+    m_releasing = false;
+    qCDebug(lc_media) << "media let go";
+    // Let go of last, after whoever listens (who may delete this surface later): the program
+    // may end once nothing holds its loop.
+    const std::unique_ptr<QEventLoopLocker> hold = std::move(m_quit_hold);
+    emit released();
 }
 
 void PlaybackSurface::stop_reporting()

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class QAudioOutput;
+class QEventLoopLocker;
 class QMediaPlayer;
 class QPushButton;
 class QTimer;
@@ -88,10 +90,17 @@ public:
     // Pauses while playing, plays otherwise.
     void toggle_play();
     // Stops and lets go of the file: the decoding pipeline and the file handle are freed, and
-    // a waiting seek and a change_media() under way are dropped. For a window being closed: the file is let
-    // go at once, while the window object itself is deleted later (or kept, by code that closes without
-    // deleting).
+    // a waiting seek and a change_media() under way are dropped. For a window being closed,
+    // whose object is deleted later (or kept, by code that closes without deleting). A
+    // stopped or paused player lets go within the call; a playing one (or one a change is
+    // pausing) is paused within the call and let go over the next turns of the event loop,
+    // as change_media() does, since a stop in one call would hold the window for about
+    // 300 ms. released() follows either way; until then the program does not quit by itself
+    // (the surface holds the event loop) and the surface must not be deleted. A play_file()
+    // or change_media() meanwhile takes the player back.
     void release();
+    // Whether a release() is under way.
+    bool releasing() const { return m_releasing; }
     // The pipeline may still report while its owner is torn down: the owner calls this from
     // its destructor so that nobody listens any more.
     void stop_reporting();
@@ -104,16 +113,26 @@ public:
 signals:
     // change_media() has set the new source.
     void media_changed();
+    // release() has let go of the file.
+    void released();
 
 private:
     void start_change();
     void step_change();
+    // A newer request takes the player back from a release under way.
+    void cancel_release();
+    // The end of a release: the last picture goes, released() is told.
+    void finish_release();
 
     QMediaPlayer* m_player = nullptr;
     QTimer* m_step = nullptr;
     // The source a change is bringing in; none for a stop.
     std::optional<QUrl> m_coming;
     After m_after = After::Play;
+    bool m_releasing = false;
+    // Held while releasing: the program's last window closing meanwhile does not end the
+    // event loop under the pipeline being let go.
+    std::unique_ptr<QEventLoopLocker> m_quit_hold;
     QAudioOutput* m_audio = nullptr;
     QWidget* m_picture = nullptr;
     QVideoWidget* m_video = nullptr;

@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 
+#include "app/logging.h"
 #include "app/ui/window_icon.h"
 #include "media/ui/playback_surface.h"
 #include "playback/screen_saver_inhibitor.h"
@@ -187,7 +188,14 @@ void PlayerWindow::voice_exit_fullscreen()
 
 void PlayerWindow::release_media()
 {
+    qCDebug(lc_playback) << "player closing";
     m_steps.release();
+    if (testAttribute(Qt::WA_DeleteOnClose)) {
+        // Deleted once its media is let go, not at once: a pipeline deleted while it plays
+        // would hold the window for about 300 ms.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_surface, &PlaybackSurface::released, this, &QObject::deleteLater, Qt::SingleShotConnection);
+    }
     m_surface->release();
     ScreenSaverInhibitor::instance().set_playing(this, false);
     MprisService::instance().clear_target(this);

@@ -78,10 +78,11 @@ protected:
 
     // Runs step after ms unless the media changed (or the window closed) meanwhile.
     void schedule_for_media(int ms, std::function<void()> step) { m_steps.schedule(ms, std::move(step)); }
-    // For closing: the decoding pipeline and the file are let go at once, even though the
-    // window object itself may live on a while (the browser's windows are deleted once
-    // closed, from the event loop; a window closed by other code stays until deleted).
-    // Nothing scheduled runs any more.
+    // For closing: the media is held still at once and its pipeline and file let go over the
+    // next turns of the event loop (PlaybackSurface::release), even though the window object
+    // itself may live on a while. A window deleted on close (the browser's) is deleted once
+    // its media is let go; a window closed by other code stays until deleted. Nothing
+    // scheduled runs any more.
     void release_media();
     void keep_screen_awake_while_playing();
 

@@ -9,6 +9,8 @@
 
 #include "media/ui/media_seeker.h"
 #include "media/ui/playback_surface.h"
+#include "support/event_loop_end.h"
+#include "support/fake_player_host.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -78,25 +80,109 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(button.text(), QStringLiteral("Pause"), kTimeoutMs);
     }
 
+    void release_lets_go_of_the_file_and_the_waiting_seek_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("later");
+        // Asked in the turn the play was: the seek still waits for the media.
+        QTest::newRow("just started") << "started" << true;
+        QTest::newRow("playing") << "playing" << true;
+        QTest::newRow("paused") << "paused" << false;
+        QTest::newRow("at its end") << "ended" << false;
+    }
+
+    // A player let go while it plays is held still within the call and let go over the next
+    // turns of the event loop (a stop in one call would hold the window); a paused or ended
+    // one within the call. Either way the file, a waiting seek and the source go, released()
+    // is told once, and the same surface plays again afterwards.
     void release_lets_go_of_the_file_and_the_waiting_seek()
     {
+        QFETCH(QString, state);
+        QFETCH(bool, later);
         QWidget owner;
         PlaybackSurface surface(0.0F, &owner, nullptr);
         QSignalSpy landed(surface.seeker(), &MediaSeeker::landed);
-        surface.play_file(test::clip_path(Clip::Mp4_70s));
-        surface.seeker()->seek(30000);
-        QVERIFY(surface.seeker()->has_pending());
+        QSignalSpy released(&surface, &PlaybackSurface::released);
+        const QString path = test::clip_path(Clip::Mp4_70s);
+        surface.play_file(path);
+        if (state == QLatin1String("started")) {
+            surface.seeker()->seek(30000);
+            QVERIFY(surface.seeker()->has_pending());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(surface.is_playing() && surface.player()->position() > 300, kTimeoutMs);
+        }
+        if (state == QLatin1String("paused")) {
+            surface.toggle_play();
+            QTRY_COMPARE_WITH_TIMEOUT(surface.player()->playbackState(), QMediaPlayer::PausedState,
+                                      kTimeoutMs);
+        } else if (state == QLatin1String("ended")) {
+            surface.player()->setPosition(surface.player()->duration() - 200);
+            QTRY_COMPARE_WITH_TIMEOUT(surface.player()->mediaStatus(), QMediaPlayer::EndOfMedia, kTimeoutMs);
+        }
+        QVERIFY(test::file_is_open(path));
 
         surface.release();
         QVERIFY(!surface.seeker()->has_pending());
+        QVERIFY(!surface.is_playing());
+        QCOMPARE(surface.releasing(), later);
+        QCOMPARE(released.size(), later ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(released.size(), 1, kTimeoutMs);
+        QVERIFY(!surface.releasing());
         QVERIFY(surface.player()->source().isEmpty());
         QCOMPARE(surface.player()->mediaStatus(), QMediaPlayer::NoMedia);
         QCOMPARE(surface.player()->playbackState(), QMediaPlayer::StoppedState);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::file_is_open(path), kTimeoutMs);
         // The same surface plays again afterwards, from the start.
         surface.play_file(test::clip_path(Clip::Mp4_5s));
         QTRY_VERIFY_WITH_TIMEOUT(surface.is_playing() && surface.player()->position() > 300, kTimeoutMs);
         QVERIFY(surface.player()->position() < 5000);
         QCOMPARE(landed.size(), 0);
+        QCOMPARE(released.size(), 1);
+    }
+
+    // A play asked while a release is under way takes the player back: the new file plays and
+    // nothing is let go under it.
+    void a_play_during_the_release_takes_the_player_back()
+    {
+        QWidget owner;
+        PlaybackSurface surface(0.0F, &owner, nullptr);
+        QSignalSpy released(&surface, &PlaybackSurface::released);
+        surface.play_file(test::clip_path(Clip::Mp4_70s));
+        QTRY_VERIFY_WITH_TIMEOUT(surface.is_playing() && surface.player()->position() > 300, kTimeoutMs);
+        surface.release();
+        QVERIFY(surface.releasing());
+
+        const QUrl next = QUrl::fromLocalFile(test::clip_path(Clip::Mp4_5s));
+        surface.play_file(next.toLocalFile());
+        QVERIFY(!surface.releasing());
+        QTRY_VERIFY_WITH_TIMEOUT(surface.is_playing() && surface.player()->position() > 1000, kTimeoutMs);
+        QCOMPARE(surface.player()->source(), next);
+        QCOMPARE(released.size(), 0);
+    }
+
+    // The program's last window closed while its player is let go: the event loop ends by
+    // itself, and only once the file is let go (a pipeline torn down with the program would
+    // hold its end for about 300 ms).
+    void the_program_ends_once_the_release_is_done()
+    {
+        QWidget owner;
+        owner.resize(320, 180);
+        PlaybackSurface surface(0.0F, &owner, nullptr);
+        surface.video()->resize(320, 180);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        surface.play_file(test::clip_path(Clip::Mp4_70s));
+        QTRY_VERIFY_WITH_TIMEOUT(surface.is_playing() && surface.player()->position() > 300, kTimeoutMs);
+        QSignalSpy released(&surface, &PlaybackSurface::released);
+
+        // As a player window closes: its media let go, then the window hidden.
+        QTimer::singleShot(0, &owner, [&] {
+            surface.release();
+            owner.close();
+        });
+        QVERIFY(test::event_loop_ends_by_itself(kTimeoutMs));
+        QCOMPARE(released.size(), 1);
+        QVERIFY(surface.player()->source().isEmpty());
     }
 
     void change_media_data()
