@@ -127,7 +127,9 @@ ScanRun scan(OrvelaVideoRozir& window, test::RecordingDialogService& dialogs, co
     const quint64 before = orvela_subprocess_started_count();
     clock.start();
     heartbeat.start();
-    QTimer::singleShot(0, &window, [&] { window.scan_chosen_folder(folder); });
+    // The folder chooser answers with the folder.
+    dialogs.folders = {folder};
+    QTimer::singleShot(0, &window, [&] { window.scan_folder(); });
     const auto told = [&] {
         for (const auto& box : dialogs.boxes) {
             if (box.title.startsWith(QStringLiteral("Scan"))) {
