@@ -48,12 +48,6 @@ private:
         return m_player.get();
     }
 
-    static bool settled(OrvelaVideoPlayer* p)
-    {
-        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
-               !p->start_position_pending();
-    }
-
 private slots:
     void initTestCase()
     {
