@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -207,11 +208,15 @@ bool wait_until(const std::function<bool()>& done, int limit_ms)
 {
     QElapsedTimer clock;
     clock.start();
+    // The loop sleeps until an event comes, and this timer brings one now and then: a loop
+    // that only turned would spend a core of its own, counted as the player's.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (clock.elapsed() > limit_ms) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

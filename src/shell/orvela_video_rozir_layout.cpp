@@ -263,8 +263,7 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::install_requested, this, trigger(Operation::Install));
     connect(m_side_bar, &SideBar::folder_requested, this, &OrvelaVideoRozir::open_current_folder);
     connect(m_side_bar, &SideBar::section_requested, this, [this](const QString& key) { set_filter(key); });
-    connect(m_side_bar, &SideBar::show_all_requested, this,
-            [this] { set_filter(QStringLiteral("all"), true); });
+    connect(m_side_bar, &SideBar::show_all_requested, this, [this] { set_section(SectionKey::All, true); });
     connect(m_letter_bar, &LetterBar::letter_requested, this, &OrvelaVideoRozir::set_letter_filter);
     // The page's cards and the home rows' ask the same.
     CardListView* page = m_video_grid->page();

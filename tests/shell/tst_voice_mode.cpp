@@ -176,12 +176,12 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 {
     make_model_folder();
     model = std::make_shared<test::StandInSpeechModel>(script);
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
 }
 
 qint64 TestVoiceMode::add_clip(const QString& title, Clip clip, int duration)
@@ -241,7 +241,7 @@ void TestVoiceMode::commands_on_the_window()
     open_browser();
     w().top_bar()->search()->setText(QStringLiteral("avant"));
     w().side_bar()->status()->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
     w().voice_control()->handle_voice_command(phrase);
@@ -250,7 +250,7 @@ void TestVoiceMode::commands_on_the_window()
         QCOMPARE(w().side_bar()->status()->text(), status);
     }
     QCOMPARE(w().top_bar()->search()->text(), search_after);
-    QCOMPARE(w().browse_state().active_filter, filter_after);
+    QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(w().search_reload_timer()->isActive());
@@ -313,7 +313,7 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     w().side_bar()->voice_button()->click();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     player->close();
 }
 
@@ -404,7 +404,7 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QVERIFY(w().voice_control()->drain_timer()->isActive());
 
     // Recognised just before the switch-off.
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QVERIFY(w().voice_control()->drain_timer()->isActive());
@@ -412,8 +412,8 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
     // That drain was the last one.
     QVERIFY(!w().voice_control()->drain_timer()->isActive());
-    QVERIFY(w().voice_control()->voice_queue.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QVERIFY(w().voice_control()->queue().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -434,10 +434,10 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
-    QVERIFY(!w().voice_control()->voice_thread->finished());
+    QVERIFY(!w().voice_control()->listener()->finished());
     QVERIFY(w().voice_control()->drain_timer()->isActive());
     // A stale error of an earlier listener does not switch the new one off.
-    w().voice_control()->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
+    w().voice_control()->queue().put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
     QVERIFY(w().voice_enabled());
     QVERIFY(dialogs.boxes.isEmpty());
@@ -451,15 +451,15 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     stand_in_voice({});
     w().voice_control()->toggle_voice_mode();
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche après"), 1);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
-    QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
+    QVERIFY(!w().voice_control()->listener());
+    QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
     QCOMPARE(w().top_bar()->search()->text(), QString());
@@ -468,7 +468,7 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
 void TestVoiceMode::components_missing_offer_the_installer()
 {
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.reset();
         w().voice_control()->toggle_voice_mode();
@@ -507,7 +507,7 @@ void TestVoiceMode::installer_runs()
     QFETCH(QString, detail);
 
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
     if (!script.isEmpty()) {
         QFile file(installer);
@@ -534,7 +534,7 @@ void TestVoiceMode::installer_runs()
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readAll().trimmed(), APP_DIR().toUtf8());
         // Still unavailable until the program restarts.
-        QVERIFY(!w().voice_control()->voice_available);
+        QVERIFY(!w().voice_control()->available());
     } else {
         QCOMPARE(dialogs.boxes.size(), 2);
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
@@ -555,7 +555,7 @@ void TestVoiceMode::installer_runs()
 void TestVoiceMode::installer_runs_while_the_window_goes_on()
 {
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
     const QString go = QDir(APP_DIR()).filePath(QStringLiteral("go"));
     QFile file(QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -611,7 +611,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
     // The real Vosk library, when it is installed, refuses the folder itself.
     if (QFile::exists(test::built_vosk_library())) {
@@ -627,7 +627,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
+    QVERIFY(!w().voice_control()->listener());
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
@@ -636,7 +636,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().side_bar()->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
@@ -648,7 +648,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 void TestVoiceMode::models_folder_that_cannot_be_made()
 {
     open_browser();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     // A file where the models folder should be.
     QFile blocker(MODELS_DIR());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -733,7 +733,7 @@ void TestVoiceMode::model_downloads()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), response);
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
     QStringList progress_statuses;
@@ -865,13 +865,21 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
 
     test::LocalHttpServer server;
     const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
-    w().voice_control()->download_limits.stall_ms = 400;
-    w().voice_control()->download_limits.max_bytes = 1024 * 1024;
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 400;
+        limits.max_bytes = 1024 * 1024;
+        w().voice_control()->set_download_limits(limits);
+    }
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     if (kind == QLatin1String("cancel") || kind == QLatin1String("slow")) {
         server.serve_trickle(kModelPath.toUtf8(), test::LocalHttpServer::Trickle{zip, 1, 50, false});
         if (kind == QLatin1String("cancel")) {
-            w().voice_control()->download_limits.stall_ms = 0;
+            {
+                DownloadLimits limits = w().voice_control()->download_limits();
+                limits.stall_ms = 0;
+                w().voice_control()->set_download_limits(limits);
+            }
         }
     } else if (kind == QLatin1String("html")) {
         server.serve(kModelPath.toUtf8(),
@@ -930,7 +938,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 
     // From the switch-on path: "Modèle vocal manquant." and still no folder.
     dialogs.reset();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -959,8 +967,12 @@ void TestVoiceMode::second_download_is_refused()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
-    w().voice_control()->download_limits.stall_ms = 1500;
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 1500;
+        w().voice_control()->set_download_limits(limits);
+    }
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
@@ -984,7 +996,7 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     dialogs.answers = {Answer::Yes};
 
     QTimer::singleShot(300, this, [&] {
@@ -992,8 +1004,12 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
         w().close();
     });
     // No time-out: only the close can end this download.
-    w().voice_control()->download_limits.stall_ms = 0;
-    w().voice_control()->download_limits.total_ms = 0;
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 0;
+        limits.total_ms = 0;
+        w().voice_control()->set_download_limits(limits);
+    }
     QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -1007,15 +1023,15 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     server.serve(kModelPath.toUtf8(),
                  Response{200, test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000),
                           true, -1, false});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     use_microphone(0);
     model = std::make_shared<test::StandInSpeechModel>(QStringList());
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
     dialogs.answers = {Answer::Yes};
 
     w().voice_control()->toggle_voice_mode();

@@ -542,6 +542,26 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void OrvelaVideoPlayer::remote_seek_to_ms(qint64 position_ms)
+{
+    if (!m_session) {
+        PlayerWindow::remote_seek_to_ms(position_ms);
+        return;
+    }
+    m_session->move_to(position_ms);
+    MprisService::instance().target_seeked();
+}
+
+qint64 OrvelaVideoPlayer::remote_position_ms() const
+{
+    return m_session ? m_session->film_position_ms(player()->position()) : PlayerWindow::remote_position_ms();
+}
+
+qint64 OrvelaVideoPlayer::remote_length_ms() const
+{
+    return m_session ? m_session->film_duration_ms(player()->duration()) : PlayerWindow::remote_length_ms();
+}
+
 QString OrvelaVideoPlayer::remote_poster() const
 {
     PlayerHost* host = m_host_link.host();

@@ -45,8 +45,8 @@ QString model_target_dir()
 
 VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, const QStringList& wake_variants,
                            const VoiceWidgets& widgets, QObject* parent)
-    : QObject(parent), voice_available(VOICE_AVAILABLE()), model_url(VOSK_FR_MODEL_URL),
-      load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
+    : QObject(parent), m_available(VOICE_AVAILABLE()), m_model_url(VOSK_FR_MODEL_URL),
+      m_load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
           return VoskSpeechModel::load(VoiceComponents::vosk_library_path(APP_DIR()), folder, error);
       }),
       m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
@@ -78,10 +78,10 @@ void VoiceControl::shut_down()
         // An extraction cannot be stopped half-way without leaving a half model: it ends first.
         m_extraction->waitForFinished();
     }
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
 }
 
@@ -106,7 +106,7 @@ QString VoiceControl::find_vosk_model_dir() const
 bool VoiceControl::install_voice_stack()
 {
     DialogService& dialogs = DialogService::instance();
-    if (!voice_available) {
+    if (!m_available) {
         if (m_installer->running()) {
             set_status(QStringLiteral("Installation des modules vocaux..."));
             return false;
@@ -128,7 +128,7 @@ bool VoiceControl::install_voice_stack()
         }
         set_status(QStringLiteral("Installation des modules vocaux..."));
         // The installer runs while the window goes on; installer_ended() takes it from there.
-        m_installer->start(VoiceComponents::installer_command(APP_DIR()), installer_timeout_seconds);
+        m_installer->start(VoiceComponents::installer_command(APP_DIR()), m_installer_timeout_seconds);
         emit installer_running_changed(true);
         return true;
     }
@@ -246,7 +246,7 @@ bool VoiceControl::download_model(QString* folder_error)
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
     m_download = new FileDownload(this);
-    m_download->set_limits(download_limits);
+    m_download->set_limits(m_download_limits);
     m_download->set_user_agent(kModelUserAgent);
     // A web page or a cut archive is refused before it takes the archive's name.
     m_download->set_content_check(&zip_archive_problem);
@@ -267,7 +267,7 @@ bool VoiceControl::download_model(QString* folder_error)
         emit model_download_progress(received, total);
     });
     connect(m_download, &FileDownload::finished, this, &VoiceControl::download_ended);
-    m_download->start(model_url, model_archive_path());
+    m_download->start(m_model_url, model_archive_path());
     return false;
 }
 
@@ -343,14 +343,14 @@ void VoiceControl::toggle_voice_mode()
     DialogService& dialogs = DialogService::instance();
     if (m_voice_enabled) {
         m_voice_enabled = false;
-        if (voice_thread) {
-            voice_thread->wake();
+        if (m_listener) {
+            m_listener->wake();
         }
         m_widgets.voice_status->setText(QStringLiteral("Vocal arrêté."));
         set_button_active(false);
         return;
     }
-    if (!voice_available) {
+    if (!m_available) {
         if (m_restart_needed || m_installer->running()) {
             install_voice_stack(); // says what is under way, offers nothing again
             return;
@@ -388,26 +388,26 @@ void VoiceControl::switch_on_with(const QString& folder)
     }
     // The mode went off less than a tick ago: that listener ends before another starts, so
     // one stream at most holds the microphone.
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
     QString error;
-    std::shared_ptr<SpeechModel> model = load_model(folder, &error);
+    std::shared_ptr<SpeechModel> model = m_load_model(folder, &error);
     if (!model) {
         dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
                         QStringLiteral("Impossible de charger le modèle vocal :\n%1").arg(error));
         return;
     }
-    voice_model = std::move(model);
+    m_model = std::move(model);
     ++m_session;
     m_voice_enabled = true;
     set_button_active(true);
     m_widgets.voice_status->setText(
         QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien..."));
-    voice_thread = std::make_unique<VoiceListener>(voice_model, m_voice_enabled, voice_queue, m_session);
-    voice_thread->start();
+    m_listener = std::make_unique<VoiceListener>(m_model, m_voice_enabled, m_queue, m_session);
+    m_listener->start();
     m_drain_timer->start();
 }
 
@@ -416,7 +416,7 @@ void VoiceControl::process_voice_queue()
     if (m_shut_down) {
         return;
     }
-    while (std::optional<VoiceItem> item = voice_queue.take()) {
+    while (std::optional<VoiceItem> item = m_queue.take()) {
         if (item->kind == VoiceItem::Kind::Error) {
             // A listener of an earlier switch-on no longer speaks for the mode.
             if (item->session != m_session) {

@@ -94,19 +94,22 @@ public:
     // cancelled, and no queued phrase runs any more.
     void shut_down();
 
-    VoiceQueue voice_queue;
-    std::shared_ptr<SpeechModel> voice_model;
-    std::unique_ptr<VoiceListener> voice_thread;
+    // Where the listener thread and PortAudio's audio thread leave what they heard.
+    VoiceQueue& queue() { return m_queue; }
+    // The listener of the current listening session, or null.
+    const VoiceListener* listener() const { return m_listener.get(); }
 
-    // Fixed for the process: components installed meanwhile are used after a restart.
-    bool voice_available;
+    // Whether the speech components are there: found at start-up, fixed for the process
+    // (components installed meanwhile are used after a restart), unless set here.
+    bool available() const { return m_available; }
+    void set_available(bool available) { m_available = available; }
     // The model archive's address (its host is a setting; tests point it at a local server).
-    QUrl model_url;
+    void set_model_url(const QUrl& url) { m_model_url = url; }
     // The model is about 40 MB: past 100 MiB it is not the model. Tests shorten the times.
-    DownloadLimits download_limits;
-    double installer_timeout_seconds = 900.0;
+    const DownloadLimits& download_limits() const { return m_download_limits; }
+    void set_download_limits(const DownloadLimits& limits) { m_download_limits = limits; }
     // Loads a model from its folder; Vosk beside the executable unless replaced.
-    ModelLoader load_model;
+    void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
@@ -138,6 +141,14 @@ private:
     void set_button_active(bool active);
     void set_status(const QString& text);
 
+    VoiceQueue m_queue;
+    std::shared_ptr<SpeechModel> m_model;
+    std::unique_ptr<VoiceListener> m_listener;
+    bool m_available;
+    QUrl m_model_url;
+    DownloadLimits m_download_limits;
+    double m_installer_timeout_seconds = 900.0;
+    ModelLoader m_load_model;
     VoiceHost& m_host;
     std::atomic_bool& m_voice_enabled;
     const QStringList& m_wake_variants;
