@@ -377,7 +377,7 @@ int main(int argc, char** argv)
     std::printf("search keystrokes through fetch_rows (section \"all\"):\n");
     for (const char* text : {"s", "sh", "sho", "show", "show 1", "zombie show", "xq", "zzz"}) {
         BrowseState state;
-        state.active_filter = QStringLiteral("all");
+        state.active_filter = SectionKey::All;
         state.search_text = QString::fromUtf8(text);
         qsizetype found = 0;
         const double ms = median_ms(runs, [&] { found = fetch_rows(db, state).size(); });

@@ -540,7 +540,7 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order()
     db.execute("DELETE FROM videos WHERE id = 3002");
 
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = search;
     state.active_letter = letter;
     state.display_limit = display_limit;
