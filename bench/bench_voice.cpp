@@ -16,6 +16,7 @@
 #include "browser/ui/top_bar.h"
 #include "browser/ui/side_bar.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/test_environment.h"
 #include "support/voice_test_tools.h"
 #include "voice/speech_recognizer.h"
@@ -91,7 +92,7 @@ int main(int argc, char* argv[])
     // 1. Utterance end (audio thread) to the command (main thread).
     std::vector<double> latencies;
     qint64 command_ms = 0;
-    QObject::connect(window.top_bar()->search(), &QLineEdit::textChanged,
+    QObject::connect(test::top_bar(window)->search(), &QLineEdit::textChanged,
                      [&] { command_ms = test::voice_clock_ms(); });
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<test::FakeMicrophone> microphone = std::make_unique<test::FakeMicrophone>(
@@ -101,9 +102,9 @@ int main(int argc, char* argv[])
             QStringList{QStringLiteral("orvela cherche ") + query});
         command_ms = 0;
         window.voice_control()->toggle_voice_mode();
-        if (!wait_until([&] { return window.top_bar()->search()->text() == query; })) {
+        if (!wait_until([&] { return test::top_bar(window)->search()->text() == query; })) {
             std::fprintf(stderr, "run %d: no command within 20 s (%s)\n", run,
-                         qPrintable(window.side_bar()->voice_status()->text()));
+                         qPrintable(test::side_bar(window)->voice_status()->text()));
             return 1;
         }
         latencies.push_back(double(command_ms - model->last_utterance_ms()));

@@ -193,16 +193,9 @@ public:
     const QStringList& wake_variants() const { return m_wake_variants; }
     void set_voice_enabled(bool enabled) { m_voice_enabled = enabled; }
 
-    // The parts of the window, for the tools and tests that look at it.
-    TopBar* top_bar() const { return m_top_bar; }
-    SideBar* side_bar() const { return m_side_bar; }
-    HeroPanel* hero_panel() const { return m_hero_panel; }
-    LibraryStatsRow* stats_row() const { return m_stats_row; }
-    QLabel* section_label() const { return m_section_label; }
-    QLabel* count() const { return m_count; }
-    LetterBar* letter_bar() const { return m_letter_bar; }
-    VideoGrid* video_grid() const { return m_video_grid; }
-    DashboardView* dashboard_view() const { return m_dashboard_view; }
+    // The parts of the window have object names ("TopBar", "SideBar", "Hero", "LibraryStats",
+    // "SectionTitle", "SectionCount", "LetterBar", "VideoGrid", "DashboardView"), for the
+    // tools and tests that look at it.
     // The view on screen now: the home view, or the page of cards (or an empty view's message).
     QScrollArea* shown_view() const;
 

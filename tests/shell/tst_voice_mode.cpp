@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "library/database.h"
@@ -234,17 +235,17 @@ void TestVoiceMode::commands_on_the_window()
     QFETCH(QString, box);
 
     open_browser();
-    w().top_bar()->search()->setText(QStringLiteral("avant"));
-    w().side_bar()->status()->setText(QStringLiteral("(avant)"));
+    test::top_bar(w())->search()->setText(QStringLiteral("avant"));
+    test::side_bar(w())->status()->setText(QStringLiteral("(avant)"));
     QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
     w().voice_control()->handle_voice_command(phrase);
-    QCOMPARE(w().side_bar()->voice_status()->text(), voice_status);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), voice_status);
     if (!status.isNull()) {
-        QCOMPARE(w().side_bar()->status()->text(), status);
+        QCOMPARE(test::side_bar(w())->status()->text(), status);
     }
-    QCOMPARE(w().top_bar()->search()->text(), search_after);
+    QCOMPARE(test::top_bar(w())->search()->text(), search_after);
     QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
@@ -293,21 +294,21 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela lecture")});
 
-    w().side_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("VoiceActive"));
+    test::side_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("VoiceActive"));
     QCOMPARE(loaded_folders, QStringList{model_dir()});
 
     QTRY_COMPARE_WITH_TIMEOUT(w().player_windows().size(), 1, kVoiceTimeoutMs);
     auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : lecture"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : lecture"));
     QVERIFY(dialogs.boxes.isEmpty());
 
-    w().side_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    test::side_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     player->close();
 }
@@ -320,11 +321,11 @@ void TestVoiceMode::spoken_search_searches()
     stand_in_voice({QStringLiteral("Orvela cherche Alien")});
 
     // The top bar's button switches too.
-    w().top_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
-    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Recherche vocale : alien"));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : cherche alien"));
+    test::top_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::top_bar(w())->search()->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
+    QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Recherche vocale : alien"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : cherche alien"));
     // The drain keeps going while the mode is on.
     QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->drain_timer()->isActive(), kVoiceTimeoutMs);
     w().voice_control()->toggle_voice_mode();
@@ -348,7 +349,7 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela suivant")});
     w().voice_control()->toggle_voice_mode();
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : suivant"),
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : suivant"),
                               kVoiceTimeoutMs);
     QCOMPARE(shorts->index(), 1);
     QCOMPARE(shorts->current_row().title(), QStringLiteral("Court B"));
@@ -362,12 +363,12 @@ void TestVoiceMode::no_microphone_gives_the_error()
     stand_in_voice({QStringLiteral("orvela lecture")});
     QStringList statuses;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        statuses << w().side_bar()->voice_status()->text();
+        statuses << test::side_bar(w())->voice_status()->text();
     };
 
     w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
@@ -376,7 +377,7 @@ void TestVoiceMode::no_microphone_gives_the_error()
              qPrintable(dialogs.boxes.first().text));
     // The status line reads "Erreur vocal." while the warning is up.
     QCOMPARE(statuses, QStringList{"Erreur vocal."});
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QVERIFY(!w().voice_enabled());
     QVERIFY(!w().voice_control()->drain_timer()->isActive());
     QCOMPARE(model->blocks_fed(), 0);
@@ -384,8 +385,8 @@ void TestVoiceMode::no_microphone_gives_the_error()
     // Switching on again tries again (and fails the same way).
     dialogs.reset();
     w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
 }
@@ -401,10 +402,11 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     // Recognised just before the switch-off.
     w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
     w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QVERIFY(w().voice_control()->drain_timer()->isActive());
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(test::top_bar(w())->search()->text(), QStringLiteral("matrix"),
+                              kVoiceTimeoutMs);
     // That drain was the last one.
     QVERIFY(!w().voice_control()->drain_timer()->isActive());
     QVERIFY(w().voice_control()->queue().empty());
@@ -425,7 +427,7 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     }
     w().voice_control()->toggle_voice_mode();
     QVERIFY(w().voice_enabled());
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
@@ -457,7 +459,7 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
-    QCOMPARE(w().top_bar()->search()->text(), QString());
+    QCOMPARE(test::top_bar(w())->search()->text(), QString());
 }
 
 void TestVoiceMode::components_missing_are_named_and_nothing_is_run_data()
@@ -530,11 +532,11 @@ void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
         if (library.isEmpty()) {
             QVERIFY2(box.text.contains(vosk), qPrintable(box.text));
         }
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modules vocaux absents."));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Modules vocaux absents."));
         QVERIFY(!w().voice_enabled());
-        QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-        QVERIFY(w().side_bar()->voice_install_button()->isEnabled());
-        QVERIFY(w().side_bar()->progress()->isHidden());
+        QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
+        QVERIFY(test::side_bar(w())->voice_install_button()->isEnabled());
+        QVERIFY(test::side_bar(w())->progress()->isHidden());
     }
     QVERIFY(!QFileInfo::exists(ran));
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
@@ -562,8 +564,9 @@ void TestVoiceMode::model_that_cannot_be_loaded()
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled());
     QVERIFY(!w().voice_control()->listener());
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(),
+             QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
 
 void TestVoiceMode::installer_with_components_present_only_checks_the_model()
@@ -571,7 +574,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
     open_browser();
     make_model_folder();
     w().voice_control()->set_available(true);
-    w().side_bar()->voice_install_button()->click();
+    test::side_bar(w())->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
@@ -607,7 +610,7 @@ void TestVoiceMode::models_folder_that_cannot_be_made()
     QVERIFY2(
         dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
         qPrintable(dialogs.boxes[1].text));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QVERIFY(!w().voice_enabled());
 }
 
@@ -691,9 +694,9 @@ void TestVoiceMode::model_downloads()
     // The side bar's progress bar at each chunk: its per mille, -1 while moving on its own
     // (no length given), -2 when hidden.
     QList<int> bar;
-    QProgressBar* progress_bar = w().side_bar()->progress();
+    QProgressBar* progress_bar = test::side_bar(w())->progress();
     connect(w().voice_control(), &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
-        progress_statuses << w().side_bar()->status()->text();
+        progress_statuses << test::side_bar(w())->status()->text();
         totals << total;
         bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
     });
@@ -740,7 +743,7 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modèle vocal installé."));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Modèle vocal installé."));
         QVERIFY(QFileInfo(QDir(model_dir()).filePath(QStringLiteral("README"))).isFile() ||
                 QFileInfo(QDir(model_dir()).filePath(QStringLiteral("am/final.mdl"))).isFile());
         QVERIFY(!QFileInfo(QDir(model_dir()).filePath(QStringLiteral("etc"))).isSymLink());
@@ -753,7 +756,7 @@ void TestVoiceMode::model_downloads()
         QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
         QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
         // And the status line keeps the cause once the box is gone.
-        const QString status = w().side_bar()->status()->text();
+        const QString status = test::side_bar(w())->status()->text();
         QVERIFY2(status.startsWith(QStringLiteral("Modèle vocal non installé : ")) &&
                      status.contains(error_part),
                  qPrintable(status));
@@ -883,9 +886,9 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
                  qPrintable(dialogs.boxes[1].text));
     }
     if (message_part.isEmpty()) {
-        QCOMPARE(w().side_bar()->status()->text(), status);
+        QCOMPARE(test::side_bar(w())->status()->text(), status);
     } else {
-        const QString shown = w().side_bar()->status()->text();
+        const QString shown = test::side_bar(w())->status()->text();
         QVERIFY2(shown.startsWith(status) && shown.contains(message_part), qPrintable(shown));
     }
     QCOMPARE(listing(), before);
@@ -904,7 +907,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
     dialogs.reset();
     w().voice_control()->set_available(true);
     w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
     QVERIFY(!w().voice_enabled());
@@ -944,7 +947,7 @@ void TestVoiceMode::second_download_is_refused()
     QTimer::singleShot(300, this, [&] {
         QVERIFY(w().voice_control()->download_running());
         second = w().voice_control()->download_vosk_model();
-        status_after_second = w().side_bar()->status()->text();
+        status_after_second = test::side_bar(w())->status()->text();
     });
     QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(second, false);
@@ -1002,7 +1005,7 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     QTRY_VERIFY_WITH_TIMEOUT(!w().voice_control()->download_running(), 30000);
     QCOMPARE(loaded_folders, QStringList{model_dir()});
     QVERIFY(w().voice_enabled());
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
     w().voice_control()->toggle_voice_mode();
