@@ -313,7 +313,7 @@ int main(int argc, char** argv)
         BrowseState state;
         state.active_filter = section.key;
         const double ms = median_ms(runs, [&] { read_section_rows(db, state, std::nullopt); });
-        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section.key), ms, runs_of_last());
+        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section_key_text(section.key)), ms, runs_of_last());
     }
 
     std::printf("\nrecommendation lists:\n");
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
     std::printf("search keystrokes through fetch_rows (section \"all\"):\n");
     for (const char* text : {"s", "q", "sh", "sho", "show", "show 1", "zombie show", "xq", "zzz"}) {
         BrowseState state;
-        state.active_filter = QStringLiteral("all");
+        state.active_filter = SectionKey::All;
         state.search_text = QString::fromUtf8(text);
         qsizetype found = 0;
         const double ms = median_ms(runs, [&] { found = fetch_rows(db, state).size(); });
@@ -432,7 +432,8 @@ int main(int argc, char** argv)
          search(QStringLiteral("show"))},
         {"letter B in all", [&] { section(QStringLiteral("all"))(); },
          [&] { window.set_letter_filter(QStringLiteral("B")); }},
-        {"show more 240 -> 480", section(QStringLiteral("all")), [&] { window.show_more_videos(); }},
+        {"show more 240 -> 480", section(QStringLiteral("all")),
+         [&] { emit window.video_grid()->show_more_requested(); }},
     };
     double longest_stall = 0;
     std::printf("clicks (offscreen, %d runs, medians):\n", runs);

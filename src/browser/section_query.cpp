@@ -201,45 +201,45 @@ QString search_candidates_match(const BrowseState& state)
 const QList<SectionDefinition>& section_definitions()
 {
     static const QList<SectionDefinition> sections{
-        {QStringLiteral("smart"), QStringLiteral("🏠  Accueil"), QStringLiteral("Accueil"), QString(),
+        {SectionKey::Smart, QStringLiteral("🏠  Accueil"), QStringLiteral("Accueil"), QString(),
          SectionOrder::Default},
-        {QStringLiteral("all"), QStringLiteral("🎞  Toutes les vidéos"),
-         QStringLiteral("Toutes les vidéos"), QString(), SectionOrder::Default},
-        {QStringLiteral("continue"), QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
+        {SectionKey::All, QStringLiteral("🎞  Toutes les vidéos"), QStringLiteral("Toutes les vidéos"),
+         QString(), SectionOrder::Default},
+        {SectionKey::Continue, QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
          kInProgressCondition, SectionOrder::Default},
-        {QStringLiteral("unwatched"), QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
+        {SectionKey::Unwatched, QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
          QStringLiteral("watched = 0"), SectionOrder::Default},
-        {QStringLiteral("favorites"), QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
+        {SectionKey::Favorites, QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
          QStringLiteral("favorite = 1"), SectionOrder::Default},
-        {QStringLiteral("shorts"), QStringLiteral("⚡  Shorts"), QStringLiteral("Shorts"),
+        {SectionKey::Shorts, QStringLiteral("⚡  Shorts"), QStringLiteral("Shorts"),
          QStringLiteral("COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60"), SectionOrder::Default},
-        {QStringLiteral("folders"), QStringLiteral("📂  Par dossiers"), QStringLiteral("Par dossiers"),
-         QString(), SectionOrder::ByFolder},
-        {QStringLiteral("recent"), QStringLiteral("✨  Récents"), QStringLiteral("Ajouts récents"),
+        {SectionKey::Folders, QStringLiteral("📂  Par dossiers"), QStringLiteral("Par dossiers"), QString(),
+         SectionOrder::ByFolder},
+        {SectionKey::Recent, QStringLiteral("✨  Récents"), QStringLiteral("Ajouts récents"),
          QStringLiteral("1=1"), SectionOrder::NewestFirst},
-        {QStringLiteral("next_episode"), QStringLiteral("📺  Épisodes suivants"),
-         QStringLiteral("Épisodes suivants"), QString(), SectionOrder::Recommendations},
-        {QStringLiteral("sagas"), QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
+        {SectionKey::NextEpisode, QStringLiteral("📺  Épisodes suivants"), QStringLiteral("Épisodes suivants"),
+         QString(), SectionOrder::Recommendations},
+        {SectionKey::Sagas, QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
          SectionOrder::Recommendations},
-        {QStringLiteral("featured"), QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
+        {SectionKey::Featured, QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
          kFeaturedCondition, SectionOrder::Featured},
-        {QStringLiteral("similar"), QStringLiteral("🧲  Même titre"),
+        {SectionKey::Similar, QStringLiteral("🧲  Même titre"),
          QStringLiteral("Même titre / même univers"), QString(), SectionOrder::Recommendations},
-        {QStringLiteral("films"), QStringLiteral("🎬  Films"), QStringLiteral("Films"),
+        {SectionKey::Films, QStringLiteral("🎬  Films"), QStringLiteral("Films"),
          QStringLiteral("media_type = 'Film'"), SectionOrder::Default},
-        {QStringLiteral("series"), QStringLiteral("📺  Séries"), QStringLiteral("Séries"),
+        {SectionKey::Series, QStringLiteral("📺  Séries"), QStringLiteral("Séries"),
          QStringLiteral("media_type = 'Série'"), SectionOrder::Default},
         // The existence test runs on the fetched rows, after the query.
-        {QStringLiteral("missing"), QStringLiteral("⚠  Introuvables"),
-         QStringLiteral("Fichiers introuvables"), QStringLiteral("1=1"), SectionOrder::Default},
+        {SectionKey::Missing, QStringLiteral("⚠  Introuvables"), QStringLiteral("Fichiers introuvables"),
+         QStringLiteral("1=1"), SectionOrder::Default},
         // No condition of its own: it swaps the protection clause instead.
-        {QStringLiteral("protected"), QStringLiteral("🔒  Protégé"), QStringLiteral("Espace protégé"),
-         QString(), SectionOrder::Default},
+        {SectionKey::Protected, QStringLiteral("🔒  Protégé"), QStringLiteral("Espace protégé"), QString(),
+         SectionOrder::Default},
     };
     return sections;
 }
 
-const SectionDefinition* find_section(const QString& key)
+const SectionDefinition* find_section(SectionKey key)
 {
     const QList<SectionDefinition>& sections = section_definitions();
     const auto found = std::find_if(sections.cbegin(), sections.cend(),
@@ -247,7 +247,7 @@ const SectionDefinition* find_section(const QString& key)
     return found == sections.cend() ? nullptr : &*found;
 }
 
-bool is_recommendation_section(const QString& key)
+bool is_recommendation_section(SectionKey key)
 {
     const SectionDefinition* section = find_section(key);
     return section && section->order == SectionOrder::Recommendations;
@@ -576,7 +576,7 @@ QList<VideoRow> query_section_rows(Database& db, const BrowseState& state)
 
 QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
 {
-    const QString& key = state.active_filter;
+    const SectionKey key = state.active_filter;
     if (is_recommendation_section(key)) {
         return {};
     }
@@ -591,7 +591,7 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
 
     // Only the page that the limited query returned is examined, so a large library is not
     // walked on disk at every reload.
-    if (key == QLatin1String("missing")) {
+    if (key == SectionKey::Missing) {
         rows.removeIf([](const VideoRow& row) { return QFileInfo::exists(row.path()); });
     }
     return rows;

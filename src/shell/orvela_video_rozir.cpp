@@ -200,7 +200,7 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 {
     m_scan_flow->run([this] { return library(); }, [this](const QString& text) { show_status(text); },
                      [this](const std::function<void()>& shown) {
-                         m_state.active_filter = QStringLiteral("smart");
+                         m_state.active_filter = SectionKey::Smart;
                          update_nav_styles();
                          load_videos_then(shown);
                      },
@@ -216,8 +216,16 @@ QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
 {
+    // A text that names no section (an old setting, a stray voice phrase) changes nothing.
+    if (const std::optional<SectionKey> section = section_key_from_text(key)) {
+        set_section(*section, clear_search);
+    }
+}
+
+void OrvelaVideoRozir::set_section(SectionKey key, bool clear_search)
+{
     // The protected space opens only with its password; a refusal leaves everything as it was.
-    if (key == QLatin1String("protected")) {
+    if (key == SectionKey::Protected) {
         if (!ensure_protected_unlocked()) {
             return;
         }
@@ -239,8 +247,8 @@ void OrvelaVideoRozir::set_letter_filter(const QString& label)
 {
     m_state.active_letter = label == QLatin1String("Tout") ? QString() : label.toUpper();
     // A letter always lands on a grid, never on the dashboard.
-    if (m_state.active_filter == QLatin1String("smart")) {
-        m_state.active_filter = QStringLiteral("all");
+    if (m_state.active_filter == SectionKey::Smart) {
+        m_state.active_filter = SectionKey::All;
     }
     m_state.display_limit = _base_display_limit;
     update_nav_styles();
@@ -417,7 +425,7 @@ void OrvelaVideoRozir::update_letter_styles()
 void OrvelaVideoRozir::update_nav_styles()
 {
     update_letter_styles();
-    m_side_bar->mark_active_section(m_state.active_filter);
+    m_side_bar->mark_active_section(section_key_text(m_state.active_filter));
 }
 
 void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)

@@ -814,7 +814,7 @@ void TestRecommendationQueries::protected_videos_are_never_returned()
 
     // Even with the protected space open and unlocked, the recommendation lists stay public.
     BrowseState state;
-    state.active_filter = QStringLiteral("protected");
+    state.active_filter = SectionKey::Protected;
     state.protected_unlocked = true;
     std::optional<qint64> pin = secret.first();
     const QList<QList<VideoRow>> lists{

@@ -244,7 +244,7 @@ void TestVideoKeys::old_library_is_upgraded_with_its_keys()
     QCOMPARE(ids_of(fetch_rows(db,
                                [] {
                                    BrowseState state;
-                                   state.active_filter = QStringLiteral("all");
+                                   state.active_filter = SectionKey::All;
                                    state.search_text = QStringLiteral("MATRIX");
                                    return state;
                                }())),
@@ -324,9 +324,9 @@ void TestVideoKeys::search_finds_what_the_column_search_finds()
         }
         for (const char* section : {"all", "recent", "protected"}) {
             BrowseState state;
-            state.active_filter = QString::fromLatin1(section);
+            state.active_filter = section_key_from_text(QString::fromLatin1(section)).value();
             state.search_text = search;
-            state.protected_unlocked = state.active_filter == QLatin1String("protected");
+            state.protected_unlocked = state.active_filter == SectionKey::Protected;
             state.display_limit = 60 + random.bounded(3) * 120;
             // Every word in one of the columns, or, for a word naming an episode, the season
             // and episode.
@@ -402,7 +402,7 @@ void TestVideoKeys::few_candidates_are_read_by_id()
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/a.mkv', 'Amélie', 'Film')");
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/b.mkv', 'Dune', 'Film')");
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = QStringLiteral("amel");
     const SectionQuery query = build_section_query(state, QStringLiteral("\"ame\" AND \"mel\""));
     QStringList plan;
@@ -428,7 +428,7 @@ void TestVideoKeys::many_candidates_are_tested_on_the_way()
     setup_database(db);
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/a.mkv', 'Amélie', 'Film')");
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = QStringLiteral("amel");
     const SectionQuery query = build_section_query(state, search_candidates_match(state), false);
     QStringList plan;
@@ -547,7 +547,7 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order()
     db.execute("DELETE FROM videos WHERE id = 3002");
 
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = search;
     state.active_letter = letter;
     state.display_limit = display_limit;

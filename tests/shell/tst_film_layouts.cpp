@@ -31,7 +31,7 @@ namespace {
 BrowseState section(const QString& key, const QString& search = QString())
 {
     BrowseState state;
-    state.active_filter = key;
+    state.active_filter = section_key_from_text(key).value();
     state.search_text = search;
     return state;
 }

@@ -492,7 +492,7 @@ private slots:
         QVERIFY(m_calls->selected.isEmpty());
 
         // Inside the unlocked protected section the protected video plays.
-        m_host->state.active_filter = QStringLiteral("protected");
+        m_host->state.active_filter = SectionKey::Protected;
         m_host->state.protected_unlocked = true;
         p->load_video_by_id(locked, true);
         QCOMPARE(p->video_id(), std::optional<qint64>(locked));
