@@ -45,6 +45,7 @@
 #include <QScrollBar>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <algorithm>
 #include <functional>
@@ -196,7 +197,10 @@ void print_startup_figures(int row_count, int runs)
         std::printf("start-up: the program could not be copied to %s\n", qPrintable(folder));
         return;
     }
-    if (!QFile::copy(DB_FILE(), folder + QLatin1Char('/') + QFileInfo(DB_FILE()).fileName())) {
+    // Linked where it can be: a library of a million rows is a gigabyte.
+    const QString beside = folder + QLatin1Char('/') + QFileInfo(DB_FILE()).fileName();
+    if (::link(QFile::encodeName(DB_FILE()).constData(), QFile::encodeName(beside).constData()) != 0 &&
+        !QFile::copy(DB_FILE(), beside)) {
         std::printf("start-up: the library could not be copied to %s\n", qPrintable(folder));
         return;
     }
@@ -309,7 +313,7 @@ int main(int argc, char** argv)
         BrowseState state;
         state.active_filter = section.key;
         const double ms = median_ms(runs, [&] { read_section_rows(db, state, std::nullopt); });
-        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section.key), ms, runs_of_last());
+        std::printf("  %-14s %9.1f ms%s\n", qPrintable(section_key_text(section.key)), ms, runs_of_last());
     }
 
     std::printf("\nrecommendation lists:\n");
@@ -369,6 +373,19 @@ int main(int argc, char** argv)
     bare.hide();
     std::printf("floor: 240 bare frames with pictures   %9.1f ms%s\n\n", floor_page, runs_of_last());
 
+    // A search as each keystroke asks for it, at every length: the rows of the page only.
+    std::printf("search keystrokes through fetch_rows (section \"all\"):\n");
+    for (const char* text : {"s", "sh", "sho", "show", "show 1", "zombie show", "xq", "zzz"}) {
+        BrowseState state;
+        state.active_filter = SectionKey::All;
+        state.search_text = QString::fromUtf8(text);
+        qsizetype found = 0;
+        const double ms = median_ms(runs, [&] { found = fetch_rows(db, state).size(); });
+        std::printf("  %-14s %9.1f ms = %.3f x the floor, %lld rows%s\n", text, ms, ms / floor_page,
+                    static_cast<long long>(found), runs_of_last());
+    }
+    std::printf("\n");
+
     // The window, clicked as a user does.
     OrvelaVideoRozir window(std::move(conn));
     window.resize(1440, 860);
@@ -415,7 +432,8 @@ int main(int argc, char** argv)
          search(QStringLiteral("show"))},
         {"letter B in all", [&] { section(QStringLiteral("all"))(); },
          [&] { window.set_letter_filter(QStringLiteral("B")); }},
-        {"show more 240 -> 480", section(QStringLiteral("all")), [&] { window.show_more_videos(); }},
+        {"show more 240 -> 480", section(QStringLiteral("all")),
+         [&] { emit window.video_grid()->show_more_requested(); }},
     };
     double longest_stall = 0;
     std::printf("clicks (offscreen, %d runs, medians):\n", runs);

@@ -11,6 +11,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
+#include "media/ui/playback_surface.h"
 #include "media/ui/video_canvas.h"
 #include "playback/ui/orvela_video_player.h"
 #include "support/recording_dialog_service.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -207,11 +209,15 @@ bool wait_until(const std::function<bool()>& done, int limit_ms)
 {
     QElapsedTimer clock;
     clock.start();
+    // The loop sleeps until an event comes, and this timer brings one now and then: a loop
+    // that only turned would spend a core of its own, counted as the player's.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (clock.elapsed() > limit_ms) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -238,6 +244,9 @@ int run_child(int argc, char** argv, const QString& path, int seconds)
 
     QElapsedTimer clock;
     clock.start();
+    // As the program starts its media framework before its first player; inside the clock, so
+    // the first frame's time still counts the framework's start as a player alone pays it.
+    PlaybackSurface::start_media_framework();
     OrvelaVideoPlayer player(path, QFileInfo(path).fileName());
     player.showFullScreen();
     auto* canvas = qobject_cast<VideoCanvas*>(player.video());

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     const QString order = section_order_sql(SectionOrder::Default);
     for (const QString& search : searches) {
         BrowseState state;
-        state.active_filter = QStringLiteral("all");
+        state.active_filter = SectionKey::All;
         state.search_text = search;
         const SectionQuery stored = build_section_query(state);
         const auto statement = [&](const char* clause, const QString& pattern) {

@@ -84,10 +84,9 @@ int main(int argc, char* argv[])
     wait_until([] { return false; }, 300);
 
     std::shared_ptr<test::StandInSpeechModel> model;
-    window.voice_control()->voice_available = true;
-    window.voice_control()->load_model = [&](const QString&, QString*) -> std::shared_ptr<SpeechModel> {
-        return model;
-    };
+    window.voice_control()->set_available(true);
+    window.voice_control()->set_model_loader(
+        [&](const QString&, QString*) -> std::shared_ptr<SpeechModel> { return model; });
 
     // 1. Utterance end (audio thread) to the command (main thread).
     std::vector<double> latencies;
@@ -109,7 +108,7 @@ int main(int argc, char* argv[])
         }
         latencies.push_back(double(command_ms - model->last_utterance_ms()));
         window.voice_control()->toggle_voice_mode();
-        wait_until([&] { return window.voice_control()->voice_thread->finished(); });
+        wait_until([&] { return window.voice_control()->listener()->finished(); });
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf(
@@ -172,7 +171,7 @@ int main(int argc, char* argv[])
         wait_until([] { return false; }, 3000);
         const double blocks_per_second = model->blocks_fed() / (clock.elapsed() / 1000.0);
         window.voice_control()->toggle_voice_mode();
-        wait_until([&] { return window.voice_control()->voice_thread->finished(); });
+        wait_until([&] { return window.voice_control()->listener()->finished(); });
         const double cpu = process_cpu_seconds() - cpu_before;
         std::printf(
             "listening 3 s to the unpaced fake microphone: %.2f s CPU for %.2f s wall (%.0f%% of one core), "

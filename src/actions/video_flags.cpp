@@ -143,7 +143,7 @@ ActionOutcome toggle_watched_by_id(Database& db, qint64 id)
     return select_after([&] { return toggle_watched_flag(db, id); }, id);
 }
 
-ActionOutcome protected_flag_outcome(int value, const QString& active_filter)
+ActionOutcome protected_flag_outcome(int value, SectionKey active_filter)
 {
     ActionOutcome outcome;
     outcome.changed = true;
@@ -151,7 +151,7 @@ ActionOutcome protected_flag_outcome(int value, const QString& active_filter)
     if (value == 1) {
         // Protecting from inside the open space keeps it open; from anywhere else the
         // space stays shut.
-        outcome.lock_protected_space = active_filter != QLatin1String("protected");
+        outcome.lock_protected_space = active_filter != SectionKey::Protected;
         outcome.status = QStringLiteral("Vidéo placée en section protégée.");
     } else {
         outcome.status = QStringLiteral("Vidéo retirée de la section protégée.");

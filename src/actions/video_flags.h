@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "library/browse_state.h"
+
 namespace orvela {
 
 class Database;
@@ -39,6 +41,6 @@ ActionOutcome toggle_favorite_by_id(Database& db, qint64 id);
 ActionOutcome toggle_watched_by_id(Database& db, qint64 id);
 
 // After the protected flag of a video became `value`, from the section `active_filter`.
-ActionOutcome protected_flag_outcome(int value, const QString& active_filter);
+ActionOutcome protected_flag_outcome(int value, SectionKey active_filter);
 
 } // namespace orvela

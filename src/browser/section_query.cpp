@@ -2,6 +2,7 @@
 #include "browser/section_query.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,23 @@ const char* const kCandidateCount =
 // Past this many rows holding the pieces, walking the page's order and stopping at the page
 // size is the cheaper way: that many matches are met early.
 constexpr int kFewCandidates = 4000;
+
+// The rows of video_page_search that hold the pieces, in the default page order, step by
+// step: read from the first, a page is found without reading what comes after it.
+const char* const kPageRangeClause =
+    "id IN (SELECT rowid & 4294967295 FROM video_page_search WHERE video_page_search MATCH ? AND "
+    "rowid > ? AND rowid <= ?)";
+const char* const kPageRangeEnd = "SELECT max(rowid) FROM (SELECT rowid FROM video_page_search WHERE "
+                                  "video_page_search MATCH ? AND rowid > ? ORDER BY rowid LIMIT ?)";
+// Pieces of two letters are found through the index's list of pieces: every one that begins
+// with them (each text ends with a separator, so that every two letters begin a piece).
+const char* const kPageTermsFrom = "SELECT term FROM video_page_terms WHERE term >= ? AND term < ? LIMIT ?";
+// Two letters that begin more pieces than this narrow too little to be worth the query.
+constexpr int kMaxPairPieces = 300;
+// Rows of video_page_search read at a time while counting the page's rows, doubling each time.
+constexpr int kFirstPageStep = 1024;
+// Ids above this are not in video_page_search.
+constexpr qint64 kLargestPageId = 0xFFFFFFFFLL;
 // More pieces narrow the index's answer less and less, at a cost each.
 constexpr int kMaxTrigrams = 12;
 
@@ -182,45 +200,45 @@ QString search_candidates_match(const BrowseState& state)
 const QList<SectionDefinition>& section_definitions()
 {
     static const QList<SectionDefinition> sections{
-        {QStringLiteral("smart"), QStringLiteral("🏠  Accueil"), QStringLiteral("Accueil"), QString(),
+        {SectionKey::Smart, QStringLiteral("🏠  Accueil"), QStringLiteral("Accueil"), QString(),
          SectionOrder::Default},
-        {QStringLiteral("all"), QStringLiteral("🎞  Toutes les vidéos"),
-         QStringLiteral("Toutes les vidéos"), QString(), SectionOrder::Default},
-        {QStringLiteral("continue"), QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
+        {SectionKey::All, QStringLiteral("🎞  Toutes les vidéos"), QStringLiteral("Toutes les vidéos"),
+         QString(), SectionOrder::Default},
+        {SectionKey::Continue, QStringLiteral("▶  Continuer"), QStringLiteral("Continuer à regarder"),
          kInProgressCondition, SectionOrder::Default},
-        {QStringLiteral("unwatched"), QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
+        {SectionKey::Unwatched, QStringLiteral("🕒  Non vus"), QStringLiteral("Vidéos non vues"),
          QStringLiteral("watched = 0"), SectionOrder::Default},
-        {QStringLiteral("favorites"), QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
+        {SectionKey::Favorites, QStringLiteral("♥  Favoris"), QStringLiteral("Favoris"),
          QStringLiteral("favorite = 1"), SectionOrder::Default},
-        {QStringLiteral("shorts"), QStringLiteral("⚡  Shorts"), QStringLiteral("Shorts"),
+        {SectionKey::Shorts, QStringLiteral("⚡  Shorts"), QStringLiteral("Shorts"),
          QStringLiteral("COALESCE(duration, 0) > 0 AND COALESCE(duration, 0) < 60"), SectionOrder::Default},
-        {QStringLiteral("folders"), QStringLiteral("📂  Par dossiers"), QStringLiteral("Par dossiers"),
-         QString(), SectionOrder::ByFolder},
-        {QStringLiteral("recent"), QStringLiteral("✨  Récents"), QStringLiteral("Ajouts récents"),
+        {SectionKey::Folders, QStringLiteral("📂  Par dossiers"), QStringLiteral("Par dossiers"), QString(),
+         SectionOrder::ByFolder},
+        {SectionKey::Recent, QStringLiteral("✨  Récents"), QStringLiteral("Ajouts récents"),
          QStringLiteral("1=1"), SectionOrder::NewestFirst},
-        {QStringLiteral("next_episode"), QStringLiteral("📺  Épisodes suivants"),
-         QStringLiteral("Épisodes suivants"), QString(), SectionOrder::Recommendations},
-        {QStringLiteral("sagas"), QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
+        {SectionKey::NextEpisode, QStringLiteral("📺  Épisodes suivants"), QStringLiteral("Épisodes suivants"),
+         QString(), SectionOrder::Recommendations},
+        {SectionKey::Sagas, QStringLiteral("📦  Sagas"), QStringLiteral("Sagas"), QString(),
          SectionOrder::Recommendations},
-        {QStringLiteral("featured"), QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
+        {SectionKey::Featured, QStringLiteral("⭐  À l'affiche"), QStringLiteral("À l'affiche"),
          kFeaturedCondition, SectionOrder::Featured},
-        {QStringLiteral("similar"), QStringLiteral("🧲  Même titre"),
+        {SectionKey::Similar, QStringLiteral("🧲  Même titre"),
          QStringLiteral("Même titre / même univers"), QString(), SectionOrder::Recommendations},
-        {QStringLiteral("films"), QStringLiteral("🎬  Films"), QStringLiteral("Films"),
+        {SectionKey::Films, QStringLiteral("🎬  Films"), QStringLiteral("Films"),
          QStringLiteral("media_type = 'Film'"), SectionOrder::Default},
-        {QStringLiteral("series"), QStringLiteral("📺  Séries"), QStringLiteral("Séries"),
+        {SectionKey::Series, QStringLiteral("📺  Séries"), QStringLiteral("Séries"),
          QStringLiteral("media_type = 'Série'"), SectionOrder::Default},
         // The existence test runs on the fetched rows, after the query.
-        {QStringLiteral("missing"), QStringLiteral("⚠  Introuvables"),
-         QStringLiteral("Fichiers introuvables"), QStringLiteral("1=1"), SectionOrder::Default},
+        {SectionKey::Missing, QStringLiteral("⚠  Introuvables"), QStringLiteral("Fichiers introuvables"),
+         QStringLiteral("1=1"), SectionOrder::Default},
         // No condition of its own: it swaps the protection clause instead.
-        {QStringLiteral("protected"), QStringLiteral("🔒  Protégé"), QStringLiteral("Espace protégé"),
-         QString(), SectionOrder::Default},
+        {SectionKey::Protected, QStringLiteral("🔒  Protégé"), QStringLiteral("Espace protégé"), QString(),
+         SectionOrder::Default},
     };
     return sections;
 }
 
-const SectionDefinition* find_section(const QString& key)
+const SectionDefinition* find_section(SectionKey key)
 {
     const QList<SectionDefinition>& sections = section_definitions();
     const auto found = std::find_if(sections.cbegin(), sections.cend(),
@@ -228,7 +246,7 @@ const SectionDefinition* find_section(const QString& key)
     return found == sections.cend() ? nullptr : &*found;
 }
 
-bool is_recommendation_section(const QString& key)
+bool is_recommendation_section(SectionKey key)
 {
     const SectionDefinition* section = find_section(key);
     return section && section->order == SectionOrder::Recommendations;
@@ -273,16 +291,21 @@ int effective_display_limit(int display_limit)
     return std::max(display_limit, kMinimumDisplayLimit);
 }
 
-SectionQuery build_section_query(const BrowseState& state, const QString& candidates, bool few_candidates)
+namespace {
+
+// The statement of build_section_query, its rows narrowed first by candidate_clause (when not
+// empty) and its parameters.
+SectionQuery section_query(const BrowseState& state, const QString& candidate_clause,
+                           const QVariantList& candidate_params)
 {
     const QString search = state.search_text.trimmed();
     const SectionDefinition* section = find_section(state.active_filter);
     QStringList clauses;
     QVariantList params;
 
-    if (!search.isEmpty() && !candidates.isEmpty()) {
-        clauses.append(latin1(few_candidates ? kFewCandidatesClause : kManyCandidatesClause));
-        params.append(candidates);
+    if (!search.isEmpty() && !candidate_clause.isEmpty()) {
+        clauses.append(candidate_clause);
+        params.append(candidate_params);
     }
     if (!search.isEmpty()) {
         // Every word, in any order, in any of the columns.
@@ -334,9 +357,221 @@ SectionQuery build_section_query(const BrowseState& state, const QString& candid
     return {sql, params};
 }
 
+QString quoted_piece(QString piece)
+{
+    return QLatin1Char('"') + piece.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The query of video_page_search for the state's search: for each literal run (between "%"
+// and "_") of each folded word, its three-letter pieces, or for a run of two letters any one
+// piece that begins with them; all required. A word naming an episode gives none. Empty when
+// nothing narrows the search (no run of two letters or more, or the text holds a NUL); no
+// value when a run of two letters begins no piece: then no row holds it.
+std::optional<QString> page_search_match(Database& db, const BrowseState& state)
+{
+    const QList<SearchWord> words = search_words(state);
+    for (const SearchWord& word : words) {
+        if (word.folded.contains(QChar(0))) {
+            return QString();
+        }
+    }
+    QStringList groups;
+    int trigrams = 0;
+    bool nothing = false;
+    const auto take_run = [&](const QList<uint>& run) {
+        if (run.size() == 2) {
+            const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), 2);
+            const char32_t last = 0x10FFFF;
+            const QString after = pair + QString::fromUcs4(&last, 1);
+            const QList<VideoRow> terms =
+                db.query_rows(latin1(kPageTermsFrom), {pair, after, kMaxPairPieces + 1});
+            if (terms.isEmpty()) {
+                nothing = true;
+            } else if (terms.size() <= kMaxPairPieces) {
+                QStringList pieces;
+                for (const VideoRow& term : terms) {
+                    pieces << quoted_piece(term.text(QStringLiteral("term")));
+                }
+                groups << QLatin1Char('(') + pieces.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            }
+            return;
+        }
+        for (qsizetype i = 0; i + 3 <= run.size() && trigrams < kMaxTrigrams; ++i) {
+            const QString piece =
+                quoted_piece(QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData() + i), 3));
+            if (!groups.contains(piece)) {
+                groups << piece;
+                ++trigrams;
+            }
+        }
+    };
+    for (const SearchWord& word : words) {
+        if (word.episode) {
+            continue;
+        }
+        QList<uint> run;
+        for (const uint code_point : word.folded.toUcs4()) {
+            if (code_point == '%' || code_point == '_') {
+                take_run(run);
+                run.clear();
+            } else {
+                run << code_point;
+            }
+        }
+        take_run(run);
+        if (nothing) {
+            return std::nullopt;
+        }
+    }
+    return groups.join(QStringLiteral(" AND "));
+}
+
+// The statement and parameters of a search's rows among those counted: only the count, or the
+// rows of the page's order up to limit.
+SectionQuery counted_rows(SectionQuery query)
+{
+    const qsizetype order = query.sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    query.sql = QStringLiteral("SELECT COUNT(*) FROM (") + query.sql.left(order) + QStringLiteral(")");
+    query.params.removeLast();
+    return query;
+}
+
+SectionQuery limited_to(SectionQuery query, qint64 limit)
+{
+    query.params.last() = limit;
+    return query;
+}
+
+// Where the page's order meets the rows of a step of video_page_search whose type is "Film"
+// or "Série": the type and the longest whole text of the title's first bytes. Nothing for the
+// other steps.
+std::optional<std::pair<QString, QString>> step_start(qint64 step)
+{
+    constexpr qint64 kTitleBits = 25;
+    const qint64 type_class = step >> kTitleBits;
+    const qint64 title_part = step & ((qint64(1) << kTitleBits) - 1);
+    if ((type_class != 3 && type_class != 5) || title_part < 2 || title_part > (qint64(1) << 24) + 1) {
+        return std::nullopt;
+    }
+    const qint64 bytes = title_part - 2;
+    QByteArray prefix;
+    for (const int shift : {16, 8, 0}) {
+        const char byte = char((bytes >> shift) & 0xFF);
+        if (byte == 0) {
+            break;
+        }
+        prefix += byte;
+    }
+    // A letter cut by the three bytes is left out: the text before it still comes first.
+    while (!prefix.isEmpty() && QString::fromUtf8(prefix).toUtf8() != prefix) {
+        prefix.chop(1);
+    }
+    return std::make_pair(type_class == 3 ? QStringLiteral("Film") : QStringLiteral("S\u00e9rie"),
+                          QString::fromUtf8(prefix));
+}
+
+// The page of a search in the default order, read through video_page_search: its rows are
+// counted from the first step of the order on, until a step holds the page's last row. The
+// page is the rows of the steps before that one, sorted, then the first ones of that step,
+// read in the page's order from the step's first title on (or, for a step of no title or
+// another type, sorted out of its rows).
+QList<VideoRow> fetch_page_ordered(Database& db, const BrowseState& state, const QString& match)
+{
+    const qint64 wanted = effective_display_limit(state.display_limit) + 1;
+    const auto range_query = [&](qint64 after, qint64 last) {
+        return section_query(state, latin1(kPageRangeClause), {match, after, last});
+    };
+    constexpr qint64 kStep = qint64(1) << PAGE_ORDER_STEP_BITS;
+    qint64 after = -1;
+    qint64 counted = 0;
+    for (qint64 chunk = kFirstPageStep;; chunk *= 2) {
+        const QVariant end = db.query_value(latin1(kPageRangeEnd), {match, after, chunk});
+        if (end.isNull()) {
+            // Fewer rows than the page: all of them, sorted.
+            const SectionQuery all = range_query(-1, std::numeric_limits<qint64>::max());
+            return db.query_rows(all.sql, all.params);
+        }
+        const SectionQuery count = counted_rows(range_query(after, end.toLongLong()));
+        counted += db.query_value(count.sql, count.params).toLongLong();
+        after = end.toLongLong();
+        if (counted >= wanted) {
+            break;
+        }
+    }
+    const qint64 step = after >> PAGE_ORDER_STEP_BITS;
+    const SectionQuery before = range_query(-1, step * kStep - 1);
+    QList<VideoRow> rows = db.query_rows(before.sql, before.params);
+    if (rows.size() >= wanted) {
+        return rows;
+    }
+    const qint64 rest = wanted - rows.size();
+    const std::optional<std::pair<QString, QString>> start = step_start(step);
+    SectionQuery last_step;
+    if (start) {
+        last_step = limited_to(
+            section_query(
+                state,
+                QStringLiteral("media_type = ? AND title COLLATE NOCASE >= ? AND (SELECT page_key FROM "
+                               "video_keys WHERE video_keys.id = videos.id) >= ?"),
+                {start->first, start->second, step * kStep}),
+            rest);
+    } else {
+        last_step = limited_to(range_query(step * kStep - 1, (step + 1) * kStep - 1), rest);
+    }
+    rows += db.query_rows(last_step.sql, last_step.params);
+    return rows;
+}
+
+} // namespace
+
+SectionQuery build_section_query(const BrowseState& state, const QString& candidates, bool few_candidates)
+{
+    if (candidates.isEmpty()) {
+        return section_query(state, QString(), {});
+    }
+    return section_query(state, latin1(few_candidates ? kFewCandidatesClause : kManyCandidatesClause),
+                         {candidates});
+}
+
+namespace {
+
+// The rows of a section's statement: through video_page_search when the search is in the
+// default order and narrowed by its pieces, else through the trigram index's candidates or
+// the page's order.
+QList<VideoRow> query_section_rows(Database& db, const BrowseState& state)
+{
+    const bool searching = !state.search_text.trimmed().isEmpty();
+    const SectionDefinition* section = find_section(state.active_filter);
+    const SectionOrder order = section ? section->order : SectionOrder::Default;
+    if (searching && order == SectionOrder::Default &&
+        db.query_value(QStringLiteral("SELECT COALESCE(max(id), 0) FROM videos")).toLongLong() <=
+            kLargestPageId) {
+        const std::optional<QString> match = page_search_match(db, state);
+        if (!match) {
+            return {};
+        }
+        if (!match->isEmpty()) {
+            return fetch_page_ordered(db, state, *match);
+        }
+    }
+
+    QString candidates;
+    bool few = false;
+    if (searching) {
+        candidates = search_candidates_match(state);
+        few = !candidates.isEmpty() &&
+              db.query_value(latin1(kCandidateCount), {candidates, kFewCandidates + 1}).toLongLong() <=
+                  kFewCandidates;
+    }
+    const SectionQuery query = build_section_query(state, candidates, few);
+    return db.query_rows(query.sql, query.params);
+}
+
+} // namespace
+
 QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
 {
-    const QString& key = state.active_filter;
+    const SectionKey key = state.active_filter;
     if (is_recommendation_section(key)) {
         return {};
     }
@@ -347,20 +582,11 @@ QList<VideoRow> fetch_rows(Database& db, const BrowseState& state)
         }
     }
 
-    QString candidates;
-    bool few = false;
-    if (!state.search_text.trimmed().isEmpty()) {
-        candidates = search_candidates_match(state);
-        few = !candidates.isEmpty() &&
-              db.query_value(latin1(kCandidateCount), {candidates, kFewCandidates + 1}).toLongLong() <=
-                  kFewCandidates;
-    }
-    const SectionQuery query = build_section_query(state, candidates, few);
-    QList<VideoRow> rows = db.query_rows(query.sql, query.params);
+    QList<VideoRow> rows = query_section_rows(db, state);
 
     // Only the page that the limited query returned is examined, so a large library is not
     // walked on disk at every reload.
-    if (key == QLatin1String("missing")) {
+    if (key == SectionKey::Missing) {
         rows.removeIf([](const VideoRow& row) { return QFileInfo::exists(row.path()); });
     }
     return rows;

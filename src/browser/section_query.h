@@ -19,7 +19,7 @@ enum class SectionOrder { Default, ByFolder, NewestFirst, Featured, Recommendati
 // One side-bar section: its filter key, button label, header title, the condition it adds
 // to the row query (empty when none) and its order.
 struct SectionDefinition {
-    QString key;
+    SectionKey key = SectionKey::Smart;
     QString nav_label;
     QString title;
     QString condition;
@@ -29,9 +29,9 @@ struct SectionDefinition {
 // Every section, in side-bar order.
 const QList<SectionDefinition>& section_definitions();
 // The section of a filter key, or nullptr for a key outside the table.
-const SectionDefinition* find_section(const QString& key);
+const SectionDefinition* find_section(SectionKey key);
 // True for `similar`, `next_episode` and `sagas`, whose rows are not a query of the browser.
-bool is_recommendation_section(const QString& key);
+bool is_recommendation_section(SectionKey key);
 
 // " ORDER BY ..." as appended to the row query; empty for SectionOrder::Recommendations.
 QString section_order_sql(SectionOrder order);

@@ -300,10 +300,28 @@ QList<VideoRow> fetch_similar_rows(Database& db, const BrowseState& state,
         // than the list holds, the favourites and played ones: every other row scores 0 or less.
         // An empty key or match asks for nothing (null matches no row).
         const QVariant key = reference_key.isEmpty() ? QVariant() : QVariant(reference_key);
-        Statement shared_rows(db, sharing_match->isEmpty() ? kSimilarSameKeySql : kSimilarSharingSql);
-        shared_rows.bind_all(sharing_match->isEmpty() ? QVariantList{reference->id(), key}
-                                                      : QVariantList{reference->id(), key, *sharing_match});
-        score_rows(shared_rows, true);
+        const auto score_sharing = [&](const QString& match) {
+            Statement shared_rows(db, match.isEmpty() ? kSimilarSameKeySql : kSimilarSharingSql);
+            shared_rows.bind_all(match.isEmpty() ? QVariantList{reference->id(), key}
+                                                 : QVariantList{reference->id(), key, match});
+            score_rows(shared_rows, true);
+        };
+        // First the few rows that may share the folder or the saga key. A row that shares
+        // neither scores at most every title word and the most a favourite played often gets:
+        // when the list is full of rows above that, no other row can enter it, and the rows
+        // that only share a common title word (often most of the library) are never read.
+        const std::optional<QString> folder_match = similar_sharing_match(reference_folder, {});
+        const int without_folder_or_key = kSimilarWordPoints * int(reference_words.size()) +
+                                          kSimilarFavoritePoints + int(kSimilarPlayCountCap);
+        bool full = false;
+        if (folder_match && *folder_match != *sharing_match) {
+            score_sharing(*folder_match);
+            full =
+                kept.size() == std::size_t(SIMILAR_ROWS_LIMIT) && kept.back().score > without_folder_or_key;
+        }
+        if (!full) {
+            score_sharing(*sharing_match);
+        }
         if (sharing < SIMILAR_ROWS_LIMIT) {
             Statement liked(db, kSimilarLikedSql);
             liked.bind(1, reference->id());

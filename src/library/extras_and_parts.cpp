@@ -4,6 +4,7 @@
 #include "app/app_paths.h"
 #include "library/database.h"
 #include "library/video_row.h"
+#include "media/video_duration.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -260,6 +261,40 @@ QList<VideoRow> fetch_video_extras(Database& db, const VideoRow& video, bool pro
     return db.query_rows(QString::fromLatin1(kSelectExtras),
                          {extra_owner_of_folder(video.path()), extra_owner_of_video(video.path()),
                           protected_open ? 1 : 0, video.id()});
+}
+
+QString bonus_entry_label(const QString& kind_label, const QString& film_path, const QString& entry_path,
+                          double duration_seconds)
+{
+    QString name = QFileInfo(entry_path).completeBaseName();
+    // The film's name without its part marker: "Heat (1995)" for "Heat (1995) - part1".
+    const std::optional<FilePart> film_part = file_part_of(film_path);
+    const QString film = film_part ? film_part->plain_stem : QFileInfo(film_path).completeBaseName();
+    if (!film.isEmpty() && name.startsWith(film, Qt::CaseInsensitive)) {
+        QString rest = name.mid(film.size());
+        while (!rest.isEmpty() && QStringLiteral(" -._").contains(rest.front())) {
+            rest.remove(0, 1);
+        }
+        // What is left may be the kind itself, or a part marker: the entry says them already.
+        static const QRegularExpression said(
+            QStringLiteral(
+                "^((cd|dvd|part|partie|pt|disc|disk|disque)[ ._-]*(\\d{1,2}|[a-d])|[a-z]+\\s*\\d*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = said.match(rest);
+        const bool only_kind =
+            match.hasMatch() &&
+            (!match.captured(2).isEmpty() ||
+             suffix_kinds().contains(rest.toLower().remove(QRegularExpression(QStringLiteral("[\\s\\d]")))));
+        name = only_kind ? QString() : rest;
+    }
+    QStringList label{kind_label};
+    if (!name.isEmpty()) {
+        label << name;
+    }
+    if (duration_seconds > 0) {
+        label << format_duration_seconds(duration_seconds);
+    }
+    return label.join(QStringLiteral(" · "));
 }
 
 QString extra_kind_label(const QString& kind)

@@ -81,6 +81,14 @@ QList<FilmPart> fetch_film_parts(Database& db, qint64 video_id);
 // rows of parts were stored or their lists changed. Throws DatabaseError.
 void refresh_film_durations(Database& db);
 
+// An entry of the hero panel's Bonus menu: the kind ("Bande-annonce", "Partie 2"), the name
+// when it says more than the film's own name and the kind ("Making of"; none for "Heat
+// (1995)-trailer" beside "Heat (1995).mkv"), and the length when known: "Bande-annonce ·
+// 0:12", "Bonus · Making of · 0:20", "Partie 2 · 1:35". kind_label is the kind's words;
+// duration_seconds 0 when unknown. Pure; never throws.
+QString bonus_entry_label(const QString& kind_label, const QString& film_path, const QString& entry_path,
+                          double duration_seconds);
+
 // How the hero panel names an extra's kind: "Bande-annonce", "Scène coupée", "Coulisses"...
 QString extra_kind_label(const QString& kind);
 

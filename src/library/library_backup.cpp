@@ -142,9 +142,14 @@ bool library_backup_due(const QString& dir, const QDate& today)
 
 QString back_up_library(Database& db, const QString& dir)
 {
-    if (!db.is_open() || !QDir().mkpath(dir)) {
+    // Copies of the library hold what it holds (the protected space's record and titles): the
+    // folder and every copy are their owner's alone, older ones included.
+    constexpr QFile::Permissions owner_folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions owner_file = QFile::ReadOwner | QFile::WriteOwner;
+    if (!db.is_open() || (!QFileInfo(dir).isDir() && !QDir().mkdir(dir, owner_folder))) {
         return QString();
     }
+    QFile::setPermissions(dir, owner_folder);
     QDir folder(dir);
     for (const QString& stale : folder.entryList({QStringLiteral("*") + kPartSuffix}, QDir::Files)) {
         folder.remove(stale);
@@ -155,6 +160,14 @@ QString back_up_library(Database& db, const QString& dir)
     const QString target = folder.filePath(name);
     const QString part = target + kPartSuffix;
     QFile::remove(part);
+    {
+        // Made here first so the copy is never readable by others, even while written.
+        QFile made(part);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner_file)) {
+            qCWarning(lc_library) << "library not backed up:" << made.errorString();
+            return QString();
+        }
+    }
     try {
         db.backup_to(part);
     } catch (const DatabaseError& e) {
@@ -172,8 +185,12 @@ QString back_up_library(Database& db, const QString& dir)
         return QString();
     }
     const QStringList kept = library_backups(dir);
-    for (qsizetype i = LIBRARY_BACKUPS_KEPT; i < kept.size(); ++i) {
-        QFile::remove(kept.at(i));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (i >= LIBRARY_BACKUPS_KEPT) {
+            QFile::remove(kept.at(i));
+        } else if (!QFileInfo(kept.at(i)).isSymLink()) {
+            QFile::setPermissions(kept.at(i), owner_file);
+        }
     }
     qCInfo(lc_library) << "library backed up to" << target;
     return target;

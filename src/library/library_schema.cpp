@@ -88,26 +88,42 @@ QStringList list_indexes()
 // the search looks in, and the title key the grouped lists share. video_search indexes the
 // folded texts by their three-letter pieces, so a search for a rare text finds its few rows
 // without reading the others; it holds no text of its own (detail none: rows only).
+// video_page_search indexes the same texts, each with a separator after it (so that every
+// two letters of a text begin one of its pieces), under the row's page_order_key: its rows come
+// in the default page order, step by step, and a search that many rows match reads its page
+// from the first of them instead of sorting them all. It keeps nothing but the pieces
+// (contentless): a row is forgotten with the key and text it was given, kept in video_keys.
 const char* const kCreateKeys[] = {
-    "CREATE TABLE IF NOT EXISTS video_keys (id INTEGER PRIMARY KEY, search_text TEXT, title_key TEXT)",
+    "CREATE TABLE IF NOT EXISTS video_keys (id INTEGER PRIMARY KEY, search_text TEXT, title_key TEXT, "
+    "page_key INTEGER)",
     "CREATE VIRTUAL TABLE IF NOT EXISTS video_search USING fts5(search_text, content='video_keys', "
     "content_rowid='id', tokenize='trigram', detail='none')",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_search USING fts5(page_text, content='', "
+    "tokenize='trigram', detail='none')",
+    // Its list of pieces, read by a search of two letters (on any connection, even one that
+    // may not write).
+    "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_terms USING fts5vocab(video_page_search, row)",
 };
 
 #define ORVELA_KEY_VALUES(row)                                                                               \
     "folded_search_text(" row ".title, " row ".clean_title, " row ".folder, " row ".year, " row              \
     ".media_type, " row ".path, " row ".genres, " row ".summary), display_title_key(" row ".title, " row     \
-    ".path)"
+    ".path), page_order_key(" row ".media_type, " row ".title, " row ".id)"
 
 // The index learns a row's text as it goes and forgets it with the text it was given.
 #define ORVELA_FORGET_KEYS(id)                                                                               \
     "INSERT INTO video_search (video_search, rowid, search_text) SELECT 'delete', id, search_text FROM "     \
-    "video_keys WHERE id = " id "; DELETE FROM video_keys WHERE id = " id "; "
+    "video_keys WHERE id = " id "; "                                                                         \
+    "INSERT INTO video_page_search (video_page_search, rowid, page_text) SELECT 'delete', page_key, "        \
+    "search_text || char(31) FROM video_keys WHERE id = " id " AND page_key IS NOT NULL; "                   \
+    "DELETE FROM video_keys WHERE id = " id "; "
 #define ORVELA_WRITE_KEYS                                                                                    \
-    "INSERT INTO video_keys (id, search_text, title_key) VALUES (NEW.id, " ORVELA_KEY_VALUES(                \
+    "INSERT INTO video_keys (id, search_text, title_key, page_key) VALUES (NEW.id, " ORVELA_KEY_VALUES(      \
         "NEW") "); "                                                                                         \
                "INSERT INTO video_search (rowid, search_text) SELECT id, search_text FROM video_keys WHERE " \
-               "id = NEW.id; "
+               "id = NEW.id; "                                                                               \
+               "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31) "  \
+               "FROM video_keys WHERE id = NEW.id AND page_key IS NOT NULL; "
 
 const char* const kKeyStatements[] = {
     "CREATE INDEX IF NOT EXISTS idx_video_keys_title_key ON video_keys (title_key)",
@@ -123,9 +139,19 @@ const char* const kKeyStatements[] = {
 // Every row's keys written again, those of rows gone dropped, the index made anew.
 const char* const kFillKeys[] = {
     "DELETE FROM video_keys",
-    "INSERT INTO video_keys (id, search_text, title_key) SELECT id, " ORVELA_KEY_VALUES(
+    "INSERT INTO video_keys (id, search_text, title_key, page_key) SELECT id, " ORVELA_KEY_VALUES(
         "videos") " FROM videos",
     "INSERT INTO video_search (video_search) VALUES ('rebuild')",
+    "INSERT INTO video_page_search (video_page_search) VALUES ('delete-all')",
+    "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31) FROM "
+    "video_keys WHERE page_key IS NOT NULL",
+};
+
+// The triggers of an earlier version, made again with the keys of this one.
+const char* const kDropKeyTriggers[] = {
+    "DROP TRIGGER IF EXISTS video_keys_insert",
+    "DROP TRIGGER IF EXISTS video_keys_update",
+    "DROP TRIGGER IF EXISTS video_keys_delete",
 };
 
 #undef ORVELA_WRITE_KEYS
@@ -322,6 +348,15 @@ void setup_database(Database& db)
             db.exec(QString::fromLatin1(statement));
         }
         for (const char* statement : kCreateKeys) {
+            db.exec(QString::fromLatin1(statement));
+        }
+        // The keys of version 7 and before had no page_key.
+        if (db.query_rows(
+                  QStringLiteral("SELECT 1 FROM pragma_table_info('video_keys') WHERE name = 'page_key'"))
+                .isEmpty()) {
+            db.exec(QStringLiteral("ALTER TABLE video_keys ADD COLUMN page_key INTEGER"));
+        }
+        for (const char* statement : kDropKeyTriggers) {
             db.exec(QString::fromLatin1(statement));
         }
         for (const char* statement : kKeyStatements) {

@@ -188,6 +188,90 @@ void title_letter(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Where a row falls in the default page order (media_type, then title without ASCII case):
+// the media type's place around "Film" and "Série", then the first three bytes of the title
+// with ASCII letters lowered, as the NOCASE comparison reads them. A row before another in
+// that order never has a larger key; rows with one key are ordered by the statement that
+// reads them. The key, shifted up 32 bits, with the row's id below it, numbers the row in
+// video_page_search; null for an id that does not fit in 32 bits.
+void page_order_key(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const sqlite3_int64 id = sqlite3_value_int64(args[2]);
+    if (sqlite3_value_type(args[2]) != SQLITE_INTEGER || id < 0 || id > 0xFFFFFFFFLL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // NULL, then numbers, then texts, then blobs, as SQLite orders values.
+    const auto text_of_value = [](sqlite3_value* value, std::string& out) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) {
+            return 0;
+        }
+        if (type == SQLITE_BLOB) {
+            return 3;
+        }
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            return 1;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        out.assign(text ? text : "", text ? size_t(sqlite3_value_bytes(value)) : 0);
+        return 2;
+    };
+    std::string media_type;
+    sqlite3_int64 type_class = 0;
+    switch (text_of_value(args[0], media_type)) {
+    case 0:
+        type_class = 0;
+        break;
+    case 1:
+        type_class = 1;
+        break;
+    case 3:
+        type_class = 7;
+        break;
+    default: {
+        static const std::string film = "Film";
+        static const std::string series = "S\xc3\xa9rie";
+        const int to_film = media_type.compare(film);
+        const int to_series = media_type.compare(series);
+        type_class = to_film < 0 ? 2 : to_film == 0 ? 3 : to_series < 0 ? 4 : to_series == 0 ? 5 : 6;
+        break;
+    }
+    }
+    std::string title;
+    sqlite3_int64 title_part = 0;
+    switch (text_of_value(args[1], title)) {
+    case 0:
+        title_part = 0;
+        break;
+    case 1:
+        title_part = 1;
+        break;
+    case 3:
+        title_part = (sqlite3_int64(1) << 24) + 2;
+        break;
+    default: {
+        sqlite3_int64 bytes = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            unsigned char byte = i < title.size() ? static_cast<unsigned char>(title[i]) : 0;
+            if (byte >= 'A' && byte <= 'Z') {
+                byte = static_cast<unsigned char>(byte - 'A' + 'a');
+            }
+            bytes = (bytes << 8) | byte;
+        }
+        title_part = 2 + bytes;
+        break;
+    }
+    }
+    // Only the types "Film" and "Série" are told apart by title; any other type's rows share
+    // one key.
+    if (type_class != 3 && type_class != 5) {
+        title_part = 0;
+    }
+    const sqlite3_int64 key = (type_class << 25) | title_part;
+    sqlite3_result_int64(context, (key << 32) | id);
+}
+
 } // namespace
 
 QString search_fold(const QString& text)
@@ -255,6 +339,8 @@ void register_search_functions(sqlite3* db)
                                display_title_key, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "title_letter", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, title_letter, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "page_order_key", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, page_order_key, nullptr, nullptr, nullptr);
 }
 
 } // namespace orvela

@@ -46,6 +46,12 @@ inline constexpr char SEARCH_TEXT_SEPARATOR = '\x1f';
 //   its rows are grouped by in the sagas, the next episodes and the similar list.
 // - title_letter(title): the letter bar's letter of the title, "A" to "Z" after accents and
 //   case are folded, else "#".
+// - page_order_key(media_type, title, id): the row's number in video_page_search, which
+//   follows the default page order (media type, then title without ASCII case) in steps
+//   (PAGE_ORDER_STEP_BITS below it hold the id); null for an id beyond 32 bits.
 void register_search_functions(sqlite3* db);
+
+// The low bits of a page_order_key: the row's id.
+inline constexpr int PAGE_ORDER_STEP_BITS = 32;
 
 } // namespace orvela

@@ -166,6 +166,14 @@ QString hero_details_text(const VideoRow& row, const QString& duration_label)
     return first + QLatin1Char('\n') + second;
 }
 
+QString film_parts_duration_label(const QString& duration_label, int parts)
+{
+    if (parts < 2 || duration_label.isEmpty()) {
+        return duration_label;
+    }
+    return QStringLiteral("%1 en %2 parties").arg(duration_label).arg(parts);
+}
+
 std::optional<qint64> hero_seek_ms(double duration_seconds)
 {
     if (!(duration_seconds > 45)) {

@@ -33,6 +33,10 @@ QStringList video_summary_parts(const VideoRow& row);
 // The hero panel's two lines for a selected video.
 QString hero_details_text(const VideoRow& row, const QString& duration_label);
 
+// The length of a film told with the number of files it is cut in: "1:43 en 2 parties"; the
+// label as it is for a film of one file, and empty while the length is unknown.
+QString film_parts_duration_label(const QString& duration_label, int parts);
+
 // Where the muted hero preview jumps 900 ms after it starts, in ms: 18 % of a duration
 // above 45 s, kept between 18 and 90 s. No value for shorter videos.
 std::optional<qint64> hero_seek_ms(double duration_seconds);

@@ -71,7 +71,7 @@ std::optional<VideoRow> fetch_video_by_id(Database& db, qint64 id)
 
 bool protected_space_open(const BrowseState& state)
 {
-    return state.active_filter == QLatin1String("protected") && state.protected_unlocked;
+    return state.active_filter == SectionKey::Protected && state.protected_unlocked;
 }
 
 bool may_play_protected(bool is_protected, const BrowseState& state)

@@ -2,6 +2,7 @@
 #include "media/video_duration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ namespace orvela {
 namespace {
 
 constexpr double kProbeTimeoutSeconds = 8.0;
+
+// Read by every scan worker; set by a test that waits out a hung probe.
+std::atomic<double> probe_time_limit{kProbeTimeoutSeconds};
 
 // Anything above this is no video length; it keeps the conversion to whole seconds defined.
 constexpr double kLongestFormattedSeconds = 1.0e15;
@@ -148,7 +152,7 @@ double probe_with_ffprobe(const QString& exe, const QString& video_path)
 {
     ProcessOptions options;
     options.capture_stdout = true;
-    options.timeout_seconds = kProbeTimeoutSeconds;
+    options.timeout_seconds = probe_time_limit.load();
     const ProcessResult result = orvela_subprocess_run(
         {exe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
          QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("json"),
@@ -165,7 +169,7 @@ double probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
 {
     ProcessOptions options;
     options.capture_stderr = true;
-    options.timeout_seconds = kProbeTimeoutSeconds;
+    options.timeout_seconds = probe_time_limit.load();
     QString input = ffmpeg_input_argument(video_path);
     // The process id in the name lets a later start remove what a killed run left.
     QTemporaryDir private_dir(QDir::temp().filePath(
@@ -185,6 +189,11 @@ double probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
 }
 
 } // namespace
+
+void set_video_duration_time_limit(double seconds)
+{
+    probe_time_limit.store(seconds > 0.0 ? seconds : kProbeTimeoutSeconds);
+}
 
 double get_video_duration_seconds(const QString& video_path)
 {

@@ -21,6 +21,10 @@ double parse_ffprobe_duration_json(const QByteArray& json);
 // the file is missing, neither tool is found, or the tool cannot read it.
 double get_video_duration_seconds(const QString& video_path);
 
+// The longest wait for one probe, 8 s unless set here; 0 or less sets 8 s again. For a test
+// that waits out a hung probe. Never throws.
+void set_video_duration_time_limit(double seconds);
+
 // "1:05", "1:02:05"; the empty text for 0, negative, null or unreadable input. Takes a
 // number or a numeric text.
 QString format_duration_seconds(const QVariant& seconds);

@@ -143,6 +143,15 @@ qint64 PlaybackSession::film_duration_ms(qint64 media_duration_ms) const
     return timeline.total_ms();
 }
 
+QList<qint64> PlaybackSession::later_part_starts_ms() const
+{
+    QList<qint64> starts;
+    for (int part = 1; part < m_timeline.part_count() && parted(); ++part) {
+        starts << m_timeline.start_ms(part);
+    }
+    return starts;
+}
+
 qint64 PlaybackSession::film_position() const
 {
     return film_position_ms(m_media.position());

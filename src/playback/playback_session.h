@@ -102,6 +102,9 @@ public:
     // film's length given the media's own; both the media's own for a video of one file.
     qint64 film_position_ms(qint64 media_ms) const;
     qint64 film_duration_ms(qint64 media_duration_ms) const;
+    // Where the second and later parts start in the whole film, as far as their lengths are
+    // known; none for a video of one file.
+    QList<qint64> later_part_starts_ms() const;
     QString title() const { return m_title; }
     QList<qint64> playlist_ids() const { return m_playlist_ids; }
     int playlist_index() const { return m_playlist_index; }

@@ -200,7 +200,7 @@ void OrvelaVideoRozir::scan_chosen_folder(const QString& folder)
 {
     m_scan_flow->run([this] { return library(); }, [this](const QString& text) { show_status(text); },
                      [this](const std::function<void()>& shown) {
-                         m_state.active_filter = QStringLiteral("smart");
+                         m_state.active_filter = SectionKey::Smart;
                          update_nav_styles();
                          load_videos_then(shown);
                      },
@@ -216,8 +216,16 @@ QList<VideoRow> OrvelaVideoRozir::fetch_rows()
 
 void OrvelaVideoRozir::set_filter(const QString& key, bool clear_search)
 {
+    // A text that names no section (an old setting, a stray voice phrase) changes nothing.
+    if (const std::optional<SectionKey> section = section_key_from_text(key)) {
+        set_section(*section, clear_search);
+    }
+}
+
+void OrvelaVideoRozir::set_section(SectionKey key, bool clear_search)
+{
     // The protected space opens only with its password; a refusal leaves everything as it was.
-    if (key == QLatin1String("protected")) {
+    if (key == SectionKey::Protected) {
         if (!ensure_protected_unlocked()) {
             return;
         }
@@ -239,8 +247,8 @@ void OrvelaVideoRozir::set_letter_filter(const QString& label)
 {
     m_state.active_letter = label == QLatin1String("Tout") ? QString() : label.toUpper();
     // A letter always lands on a grid, never on the dashboard.
-    if (m_state.active_filter == QLatin1String("smart")) {
-        m_state.active_filter = QStringLiteral("all");
+    if (m_state.active_filter == SectionKey::Smart) {
+        m_state.active_filter = SectionKey::All;
     }
     m_state.display_limit = _base_display_limit;
     update_nav_styles();
@@ -294,13 +302,16 @@ void OrvelaVideoRozir::select_video(qint64 id)
     m_selected_video_id = id;
     mark_selected_cards();
     m_hero_panel->set_favorite_tint(row->integer(QStringLiteral("favorite")) != 0);
-    m_hero_panel->show_texts(video_display_title(*row),
-                             hero_details_text(*row, duration_label_for_row(*row)));
-    m_hero_panel->show_bonus(read_bonus(*row));
+    int parts = 1;
+    const QList<HeroPanel::Bonus> bonus = read_bonus(*row, &parts);
+    m_hero_panel->show_texts(
+        video_display_title(*row),
+        hero_details_text(*row, film_parts_duration_label(duration_label_for_row(*row), parts)));
+    m_hero_panel->show_bonus(bonus);
     start_hero_preview(*row);
 }
 
-QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
+QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row, int* parts)
 {
     QList<HeroPanel::Bonus> bonus;
     if (!library_open()) {
@@ -309,14 +320,16 @@ QList<HeroPanel::Bonus> OrvelaVideoRozir::read_bonus(const VideoRow& row)
     try {
         // The film's other parts first: the lists show only its first.
         for (const VideoRow& part : fetch_other_parts(*m_conn, row, protected_space_open(m_state))) {
+            ++*parts;
             bonus.append(
-                {part.id(), QStringLiteral("Partie %1 · ").arg(part.integer(QStringLiteral("part_number"))) +
-                                QFileInfo(part.path()).completeBaseName()});
+                {part.id(), bonus_entry_label(
+                                QStringLiteral("Partie %1").arg(part.integer(QStringLiteral("part_number"))),
+                                row.path(), part.path(), part.real("duration"))});
         }
         for (const VideoRow& extra : fetch_video_extras(*m_conn, row, protected_space_open(m_state))) {
-            bonus.append({extra.id(), extra_kind_label(extra.text(QStringLiteral("extra_kind"))) +
-                                          QStringLiteral(" · ") +
-                                          QFileInfo(extra.path()).completeBaseName()});
+            bonus.append(
+                {extra.id(), bonus_entry_label(extra_kind_label(extra.text(QStringLiteral("extra_kind"))),
+                                               row.path(), extra.path(), extra.real("duration"))});
         }
     } catch (const DatabaseError& e) {
         qCWarning(lc_shell) << "extras of" << row.id() << "not read:" << e.message();
@@ -412,7 +425,7 @@ void OrvelaVideoRozir::update_letter_styles()
 void OrvelaVideoRozir::update_nav_styles()
 {
     update_letter_styles();
-    m_side_bar->mark_active_section(m_state.active_filter);
+    m_side_bar->mark_active_section(section_key_text(m_state.active_filter));
 }
 
 void OrvelaVideoRozir::keyPressEvent(QKeyEvent* event)

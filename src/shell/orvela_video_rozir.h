@@ -96,17 +96,9 @@ public:
     static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
     QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
     Database& conn() { return *m_conn; }
-    void setup_database() { orvela::setup_database(*m_conn); }
-    QString get_setting(const QString& key, const QString& default_value = QString())
-    {
-        return orvela::get_setting(*m_conn, key, default_value);
-    }
-    void set_setting(const QString& key, const QString& value) { orvela::set_setting(*m_conn, key, value); }
 
     // Folder scan: asks for a folder and catalogues every video below it.
     void scan_folder();
-    // The same for a folder already chosen (one given on the command line): nothing is asked.
-    void scan_chosen_folder(const QString& folder);
     // Paths handed to the program when it starts (the menu entry's files, a file manager's
     // "Open with"): the videos are catalogued and play in a player, on a playlist of their own;
     // each folder is then scanned.
@@ -115,12 +107,11 @@ public:
     // Sections, letters, search and paging. fetch_rows reads the rows of the browse state now,
     // on this thread; the views read theirs on the library reader.
     QList<VideoRow> fetch_rows();
+    // The section named by its text ("all", "favorites"...); a text that names none is ignored.
     void set_filter(const QString& key, bool clear_search = false);
     void set_letter_filter(const QString& label);
-    void schedule_load_videos(bool reset_limit = false);
     // Empties the search field and shows the view without it at once.
     void clear_search();
-    void show_more_videos();
 
     // The central view: the home dashboard, or a page of cards. The view is read on the
     // library reader's worker and put on screen when its answer comes; the view shown until
@@ -135,37 +126,12 @@ public:
     // True while the view, its first screenful shown, still places what is below: the home
     // view's later rows, the page's cards a screenful ahead.
     bool view_building() const;
-    void clear_grid();
-    QString duration_label_for_row(const VideoRow& row) override;
-    double progress_ratio_for_row(const VideoRow& row) override
-    {
-        return orvela::progress_ratio_for_row(row);
-    }
 
     // Selection and hero panel. The selected video's cards, in the grid and the home rows,
     // carry the selection's mark.
     void select_video(qint64 id) override;
-    bool is_selected_video(qint64 id) const override { return m_selected_video_id == id; }
     std::optional<VideoRow> selected_row();
     QString ensure_row_poster_path(const VideoRow& row) override;
-    void start_hero_preview(const VideoRow& row);
-    void set_poster(const QString& path, bool stop_preview = true);
-
-    // Home dashboard.
-    int orvela_score_for_row(const VideoRow& row) { return orvela::orvela_score_for_row(row); }
-    QString orvela_score_label_for_row(const VideoRow& row) override
-    {
-        return orvela::orvela_score_label_for_row(row);
-    }
-    QList<DashboardSection> fetch_smart_dashboard_sections()
-    {
-        return orvela::fetch_smart_dashboard_sections(*m_conn, m_state, m_selected_video_id);
-    }
-    QFrame* create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
-                                        const QString& subtitle = QString(), int limit = DASHBOARD_ROW_LIMIT);
-    void choose_other_hero_pick();
-
-    void play_surprise_pick();
 
     // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
     // the desktop's own opener.
@@ -179,36 +145,21 @@ public:
     void open_hero_preview_from_start();
 
     // Shorts: videos under one minute, one after another in a tall window.
-    QList<VideoRow> fetch_short_rows();
     void open_shorts_mode_selected();
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
     // watched flags, the diagnosis and the start-up poster repair.
-    bool ensure_protected_password();
-    bool ensure_protected_unlocked();
     void toggle_protected_selected();
     void toggle_protected_by_id(qint64 id);
     void toggle_favorite_selected();
     void toggle_favorite_by_id(qint64 id);
     void toggle_watched_selected();
     void toggle_watched_by_id(qint64 id);
-    void diagnose_library();
-    int repair_generic_posters();
-    // The same repair with its reading on a worker, over a read-only connection of its own:
-    // the posters it rejects are cleared here once it is done, and the view read again.
-    void start_poster_repair();
 
     // What the player windows ask of the browser.
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
     BrowseState browse_state() const override { return m_state; }
-
-    // Counters and the empty state. The counters come with each view's answer; this shows
-    // the last ones.
-    void update_dashboard_stats();
-    // The state the empty view was read for says what narrowed it: a search or a letter gets
-    // a button that lifts it (the home view's default state has neither).
-    void add_empty_dashboard(const QString& message, const BrowseState& shown = BrowseState());
 
     // From the folder question to the end of the walk; a second scan is refused meanwhile.
     bool scan_running() const;
@@ -233,7 +184,6 @@ public:
     std::optional<qint64> hero_preview_current_id() const { return m_hero_preview_current_id; }
     // The videos of the view on screen, in view order, each once.
     const QList<qint64>& current_display_ids() const { return m_current_display_ids; }
-    void set_current_display_ids(const QList<qint64>& ids) { m_current_display_ids = ids; }
     // Every player and Shorts window opened, in opening order; closed ones stay.
     const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
     // The windows' keeper, with the spare player built ahead of the next play.
@@ -262,8 +212,6 @@ public:
     // and letters gets a compact top: a short hero panel, the counters on the header's line,
     // tighter spacing, and on the home view the first row before the banner.
     bool compact_top() const { return m_compact_top; }
-    // The content height below which the top goes compact.
-    int full_top_needed_height() const;
 
 signals:
     // The view asked last is on screen (or its read failed and the previous one stayed).
@@ -277,6 +225,50 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the window does for itself: the look-ups its cards ask, the parts of its views
+    // and operations.
+    void play_surprise_pick();
+    void show_more_videos();
+    // The same for a folder already chosen (one given on the command line): nothing is asked.
+    void scan_chosen_folder(const QString& folder);
+    void schedule_load_videos(bool reset_limit = false);
+    void clear_grid();
+    QString duration_label_for_row(const VideoRow& row) override;
+    double progress_ratio_for_row(const VideoRow& row) override
+    {
+        return orvela::progress_ratio_for_row(row);
+    }
+    bool is_selected_video(qint64 id) const override { return m_selected_video_id == id; }
+    void start_hero_preview(const VideoRow& row);
+    void set_poster(const QString& path, bool stop_preview = true);
+    int orvela_score_for_row(const VideoRow& row) { return orvela::orvela_score_for_row(row); }
+    QString orvela_score_label_for_row(const VideoRow& row) override
+    {
+        return orvela::orvela_score_label_for_row(row);
+    }
+    QList<DashboardSection> fetch_smart_dashboard_sections()
+    {
+        return orvela::fetch_smart_dashboard_sections(*m_conn, m_state, m_selected_video_id);
+    }
+    void choose_other_hero_pick();
+    QList<VideoRow> fetch_short_rows();
+    bool ensure_protected_password();
+    bool ensure_protected_unlocked();
+    void diagnose_library();
+    int repair_generic_posters();
+    // The same repair with its reading on a worker, over a read-only connection of its own:
+    // the posters it rejects are cleared here once it is done, and the view read again.
+    void start_poster_repair();
+    // Counters and the empty state. The counters come with each view's answer; this shows
+    // the last ones.
+    void update_dashboard_stats();
+    // The state the empty view was read for says what narrowed it: a search or a letter gets
+    // a button that lifts it (the home view's default state has neither).
+    void add_empty_dashboard(const QString& message, const BrowseState& shown = BrowseState());
+    // The content height below which the top goes compact.
+    int full_top_needed_height() const;
+
+    void set_section(SectionKey key, bool clear_search = false);
     void build_ui();
     // Top bar, side bar, letters, cards, then the hero panel's buttons.
     void set_up_tab_order();
@@ -313,7 +305,8 @@ private:
     // The video's record; no value when it is unknown, or the library is closed or fails.
     std::optional<VideoRow> read_video(qint64 id);
     // The film's extras as the hero panel's Bonus menu lists them; none when unreadable.
-    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row);
+    // *parts counts the film's files (1, and one more for each other part listed).
+    QList<HeroPanel::Bonus> read_bonus(const VideoRow& row, int* parts);
     // Asks the reader for the home view or the page of the browse state; then as for
     // load_videos_then.
     void request_view(bool home, std::function<void()> then = {});

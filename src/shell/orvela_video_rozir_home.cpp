@@ -28,12 +28,6 @@ namespace orvela {
 
 // ---- Home dashboard -------------------------------------------------------------------
 
-QFrame* OrvelaVideoRozir::create_horizontal_video_row(const QString& title, const QList<VideoRow>& rows,
-                                                      const QString& subtitle, int limit)
-{
-    return m_dashboard_view->create_horizontal_video_row(title, rows, subtitle, limit, m_current_display_ids);
-}
-
 void OrvelaVideoRozir::show_home(const ViewAnswer& answer)
 {
     const QList<DashboardSection>& sections = answer.sections;
@@ -148,13 +142,13 @@ void OrvelaVideoRozir::add_empty_dashboard(const QString& message, const BrowseS
     const bool suggestions = is_recommendation_section(shown.active_filter);
     EmptyViewNarrowing narrowing;
     narrowing.search = !shown.search_text.trimmed().isEmpty() &&
-                       (!suggestions || shown.active_filter == QLatin1String("similar"));
+                       (!suggestions || shown.active_filter == SectionKey::Similar);
     narrowing.letter = !shown.active_letter.isEmpty() && !suggestions;
     auto* panel = new EmptyDashboardPanel(message, m_video_grid->cards_root(), narrowing);
     panel->set_scan_running(m_scan_flow->is_running());
     connect(panel, &EmptyDashboardPanel::scan_requested, this, &OrvelaVideoRozir::scan_folder);
     connect(panel, &EmptyDashboardPanel::show_all_requested, this,
-            [this] { set_filter(QStringLiteral("all"), true); });
+            [this] { set_section(SectionKey::All, true); });
     connect(panel, &EmptyDashboardPanel::clear_search_requested, this, &OrvelaVideoRozir::clear_search);
     connect(panel, &EmptyDashboardPanel::all_letters_requested, this,
             [this] { set_letter_filter(QStringLiteral("Tout")); });

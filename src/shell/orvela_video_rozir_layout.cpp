@@ -263,8 +263,7 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::install_requested, this, trigger(Operation::Install));
     connect(m_side_bar, &SideBar::folder_requested, this, &OrvelaVideoRozir::open_current_folder);
     connect(m_side_bar, &SideBar::section_requested, this, [this](const QString& key) { set_filter(key); });
-    connect(m_side_bar, &SideBar::show_all_requested, this,
-            [this] { set_filter(QStringLiteral("all"), true); });
+    connect(m_side_bar, &SideBar::show_all_requested, this, [this] { set_section(SectionKey::All, true); });
     connect(m_letter_bar, &LetterBar::letter_requested, this, &OrvelaVideoRozir::set_letter_filter);
     // The page's cards and the home rows' ask the same.
     CardListView* page = m_video_grid->page();
@@ -296,15 +295,6 @@ void OrvelaVideoRozir::connect_actions()
     connect(m_side_bar, &SideBar::cancel_requested, m_scan_flow, &FolderScanFlow::cancel);
     connect(m_voice, &VoiceControl::model_download_progress, m_side_bar, &SideBar::set_progress);
     connect(m_voice, &VoiceControl::model_download_finished, m_side_bar, &SideBar::hide_progress);
-    // While the installer runs: a busy bar, and no second install.
-    connect(m_voice, &VoiceControl::installer_running_changed, this, [this](bool running) {
-        action(Operation::Install)->setEnabled(!running);
-        if (running) {
-            m_side_bar->set_progress(0, 0);
-        } else {
-            m_side_bar->hide_progress();
-        }
-    });
     connect(action(Operation::Install), &QAction::enabledChanged, m_side_bar, &SideBar::set_install_enabled);
     connect(m_dashboard_view, &DashboardView::other_requested, this,
             &OrvelaVideoRozir::choose_other_hero_pick);

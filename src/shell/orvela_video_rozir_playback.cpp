@@ -122,14 +122,14 @@ QString OrvelaVideoRozir::record_play(qint64 id)
 
 QList<qint64> OrvelaVideoRozir::current_playlist_ids()
 {
-    if (m_state.active_filter == QLatin1String("smart") && !m_current_display_ids.isEmpty()) {
+    if (m_state.active_filter == SectionKey::Smart && !m_current_display_ids.isEmpty()) {
         return m_current_display_ids;
     }
     // The page on screen, read for the browse state as it is (and, for the similar section,
     // around the same selection): its rows are the playlist.
     const BrowseState& shown = m_page_state;
     const bool same_reference =
-        shown.active_filter != QLatin1String("similar") || m_page_selection == m_selected_video_id;
+        shown.active_filter != SectionKey::Similar || m_page_selection == m_selected_video_id;
     if (!m_page_ids.isEmpty() && same_reference && shown.active_filter == m_state.active_filter &&
         shown.active_letter == m_state.active_letter &&
         shown.search_text.trimmed() == m_state.search_text.trimmed() &&

@@ -125,8 +125,9 @@ void OrvelaVideoRozir::run_after_view()
 
 void OrvelaVideoRozir::show_view(const ViewAnswer& answer)
 {
-    qCDebug(lc_shell) << "view read:" << (answer.home ? "home" : "page") << answer.state.active_filter
-                      << "letter" << answer.state.active_letter << "search" << answer.state.search_text
+    qCDebug(lc_shell) << "view read:" << (answer.home ? "home" : "page")
+                      << section_key_text(answer.state.active_filter) << "letter"
+                      << answer.state.active_letter << "search" << answer.state.search_text
                       << answer.rows.size() << "row(s)," << answer.sections.size() << "home row(s)";
     if (answer.stats) {
         m_stats = *answer.stats;
@@ -193,7 +194,8 @@ void OrvelaVideoRozir::clear_grid()
 {
     // Both views: the one about to show is filled again, the other gives its cards back.
     const QString view_key =
-        QStringList{m_state.active_filter, m_state.active_letter, m_state.search_text.trimmed(),
+        QStringList{section_key_text(m_state.active_filter), m_state.active_letter,
+                    m_state.search_text.trimmed(),
                     m_state.protected_unlocked ? QStringLiteral("1") : QStringLiteral("0")}
             .join(QChar(0x1f));
     m_video_grid->clear_for_view(view_key);

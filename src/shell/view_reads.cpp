@@ -9,22 +9,22 @@ namespace orvela {
 
 bool shows_home(const BrowseState& state)
 {
-    return state.active_filter == QLatin1String("smart") && state.search_text.trimmed().isEmpty();
+    return state.active_filter == SectionKey::Smart && state.search_text.trimmed().isEmpty();
 }
 
 QList<VideoRow> read_section_rows(Database& db, const BrowseState& state,
                                   std::optional<qint64> selected_video_id, RecommendationMemo* memo)
 {
     // These three apply their own caps and ignore the letter and the page size.
-    const QString& key = state.active_filter;
-    if (key == QLatin1String("similar")) {
+    const SectionKey key = state.active_filter;
+    if (key == SectionKey::Similar) {
         return memo ? memo->similar_rows(state, selected_video_id)
                     : fetch_similar_rows(db, state, selected_video_id);
     }
-    if (key == QLatin1String("next_episode")) {
+    if (key == SectionKey::NextEpisode) {
         return memo ? memo->next_episode_rows() : fetch_next_episode_rows(db);
     }
-    if (key == QLatin1String("sagas")) {
+    if (key == SectionKey::Sagas) {
         return memo ? memo->saga_rows() : fetch_saga_rows(db);
     }
     return fetch_rows(db, state);

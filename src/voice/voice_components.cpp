@@ -53,11 +53,6 @@ QString VoiceComponents::installer_path(const QString& app_dir)
     return shipped.isEmpty() ? QDir(app_dir).filePath(name) : shipped;
 }
 
-QStringList VoiceComponents::installer_command(const QString& app_dir)
-{
-    return {QStringLiteral("bash"), installer_path(app_dir), app_dir};
-}
-
 QString VoiceComponents::manual_install_command(const QString& app_dir)
 {
     auto quoted = [](const QString& path) {
@@ -66,13 +61,39 @@ QString VoiceComponents::manual_install_command(const QString& app_dir)
     return QStringLiteral("bash %1 %2").arg(quoted(installer_path(app_dir)), quoted(app_dir));
 }
 
-bool VoiceComponents::probe(const QString& app_dir)
+namespace {
+
+QString port_audio_library()
 {
 #if defined(Q_OS_WIN)
-    const QString port_audio = QStringLiteral("portaudio");
+    return QStringLiteral("portaudio");
 #else
-    const QString port_audio = QStringLiteral("libportaudio.so.2");
+    return QStringLiteral("libportaudio.so.2");
 #endif
+}
+
+} // namespace
+
+QString VoiceComponents::missing_text(const QString& app_dir)
+{
+    QStringList missing;
+    const QString vosk = vosk_library_path(app_dir);
+    if (!QFileInfo::exists(vosk)) {
+        missing
+            << QStringLiteral("la bibliothèque de reconnaissance vocale Vosk est absente (« %1 »)").arg(vosk);
+    } else if (!loadable(vosk)) {
+        missing << QStringLiteral("la bibliothèque de reconnaissance vocale Vosk ne se charge pas (« %1 »)")
+                       .arg(vosk);
+    }
+    if (!loadable(port_audio_library())) {
+        missing << QStringLiteral("PortAudio, pour le micro, n'est pas installé (paquet libportaudio2)");
+    }
+    return missing.join(QStringLiteral(" ; "));
+}
+
+bool VoiceComponents::probe(const QString& app_dir)
+{
+    const QString port_audio = port_audio_library();
     const QString vosk = vosk_library_path(app_dir);
     const bool ok = QFileInfo::exists(vosk) && loadable(vosk) && loadable(port_audio);
     g_voiceAvailable = ok;

@@ -19,12 +19,15 @@ public:
 
     static QString vosk_library_path(const QString& app_dir);
 
+    // What keeps voice control off, in French, for the user to read: the speech library (and
+    // where it was looked for) and/or PortAudio. Empty when both load.
+    static QString missing_text(const QString& app_dir);
+
     // The component installer shipped with the program (placed beside the executable by the
-    // build, among the helpers by an install); else the one in app_dir.
+    // build, among the helpers by an install); else the one in app_dir. The program never runs
+    // it: the set-up does, and a user may, by hand.
     static QString installer_path(const QString& app_dir);
-    // Its command line (an argument list, run without a shell); it installs into app_dir.
-    static QStringList installer_command(const QString& app_dir);
-    // The same, as the user would type it.
+    // Its command line as the user would type it; it installs into app_dir.
     static QString manual_install_command(const QString& app_dir);
 };
 

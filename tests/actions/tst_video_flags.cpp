@@ -22,7 +22,7 @@ VideoRow row_of(Database& db, qint64 id)
 QList<qint64> section_ids(Database& db, const QString& key)
 {
     BrowseState state;
-    state.active_filter = key;
+    state.active_filter = section_key_from_text(key).value();
     return test::ids_of(fetch_rows(db, state));
 }
 
@@ -269,7 +269,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(bool, lock);
         QFETCH(QString, status);
-        const ActionOutcome outcome = protected_flag_outcome(value, filter);
+        const ActionOutcome outcome = protected_flag_outcome(value, section_key_from_text(filter).value());
         QVERIFY(outcome.changed);
         QVERIFY(outcome.clear_selection);
         QCOMPARE(outcome.select, std::nullopt);

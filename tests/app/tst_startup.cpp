@@ -31,6 +31,37 @@ ProcessResult run_program(const QString& exe, double seconds, const QStringList&
     return orvela_subprocess_run(QStringList{exe} + arguments, options);
 }
 
+// Runs the program until it has painted its window (its folders and library are made before
+// it), then stops it. timed_out tells that it was still running then, as a run stopped at a
+// time limit tells: the program runs until its window is closed.
+ProcessResult run_until_painted(const QString& exe)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvela.shell.debug=true"));
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(exe, {});
+    ProcessResult result;
+    result.started = program.waitForStarted(20000);
+    if (!result.started) {
+        result.error_text = program.errorString();
+        return result;
+    }
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            result.stderr_data += program.readAllStandardError();
+            return result.stderr_data.contains("start-up: window painted") ||
+                   program.state() == QProcess::NotRunning;
+        },
+        60000);
+    result.timed_out = painted && program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(10000);
+    result.stderr_data += program.readAllStandardError();
+    return result;
+}
+
 // Sets an environment variable (or unsets it, for a null value) while it lives.
 class ScopedEnv {
 public:
@@ -84,8 +115,8 @@ void TestStartup::first_run_creates_its_files()
 {
     const QString exe = test::install_program_copy(QStringLiteral("installs"), QStringLiteral("first-run"));
     QVERIFY(!exe.isEmpty());
-    // The program runs until its window is closed; it is stopped at the time limit.
-    const ProcessResult result = run_program(exe, 4);
+    // The program runs until its window is closed; it is stopped once it has painted it.
+    const ProcessResult result = run_until_painted(exe);
     QVERIFY2(result.started, qPrintable(result.error_text));
     QVERIFY2(result.timed_out, result.stderr_data.constData());
     const QString dir = QFileInfo(exe).absolutePath();
@@ -242,7 +273,7 @@ void TestStartup::data_goes_to_the_users_folder()
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                        QFile::ReadOther | QFile::ExeOther);
     }
-    const ProcessResult result = run_program(exe, 4);
+    const ProcessResult result = run_until_painted(exe);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!saved_data_home.isNull()) {
         qputenv("XDG_DATA_HOME", saved_data_home);

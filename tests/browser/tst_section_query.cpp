@@ -74,7 +74,7 @@ BrowseState make_state(const QString& key, const QString& letter = QString(),
                        const QString& search = QString(), bool unlocked = false, int limit = 240)
 {
     BrowseState state;
-    state.active_filter = key;
+    state.active_filter = section_key_from_text(key).value();
     state.active_letter = letter;
     state.search_text = search;
     state.protected_unlocked = unlocked;
@@ -301,9 +301,6 @@ void TestSectionQuery::rows_data()
     QTest::newRow("smart queried") << "smart"
                                    << ""
                                    << "" << false << all_unprotected;
-    QTest::newRow("unknown key") << "nope"
-                                 << ""
-                                 << "" << false << all_unprotected;
     QTest::newRow("all, unlock flag ignored") << "all"
                                               << ""
                                               << "" << true << all_unprotected;
@@ -453,27 +450,29 @@ void TestSectionQuery::section_table()
 {
     QStringList keys;
     for (const SectionDefinition& section : section_definitions()) {
-        keys << section.key;
+        keys << section_key_text(section.key);
+        // Each text names its section back.
+        QCOMPARE(section_key_from_text(keys.last()), std::optional<SectionKey>(section.key));
     }
     QCOMPARE(keys, (QStringList{"smart", "all", "continue", "unwatched", "favorites", "shorts", "folders",
                                 "recent", "next_episode", "sagas", "featured", "similar", "films", "series",
                                 "missing", "protected"}));
 
-    const SectionDefinition* featured = find_section("featured");
+    const SectionDefinition* featured = find_section(SectionKey::Featured);
     QVERIFY(featured);
     QCOMPARE(featured->nav_label, QString("⭐  À l'affiche"));
     QCOMPARE(featured->order, SectionOrder::Featured);
-    QCOMPARE(find_section("series")->condition, QString("media_type = 'Série'"));
-    QCOMPARE(find_section("folders")->order, SectionOrder::ByFolder);
-    QCOMPARE(find_section("recent")->order, SectionOrder::NewestFirst);
-    QVERIFY(find_section("protected")->condition.isEmpty());
-    QVERIFY(!find_section("nope"));
+    QCOMPARE(find_section(SectionKey::Series)->condition, QString("media_type = 'Série'"));
+    QCOMPARE(find_section(SectionKey::Folders)->order, SectionOrder::ByFolder);
+    QCOMPARE(find_section(SectionKey::Recent)->order, SectionOrder::NewestFirst);
+    QVERIFY(find_section(SectionKey::Protected)->condition.isEmpty());
+    // A text outside the table names no section.
+    QVERIFY(!section_key_from_text(u"nope"));
 
-    QVERIFY(is_recommendation_section("similar"));
-    QVERIFY(is_recommendation_section("next_episode"));
-    QVERIFY(is_recommendation_section("sagas"));
-    QVERIFY(!is_recommendation_section("featured"));
-    QVERIFY(!is_recommendation_section("nope"));
+    QVERIFY(is_recommendation_section(SectionKey::Similar));
+    QVERIFY(is_recommendation_section(SectionKey::NextEpisode));
+    QVERIFY(is_recommendation_section(SectionKey::Sagas));
+    QVERIFY(!is_recommendation_section(SectionKey::Featured));
 }
 
 void TestSectionQuery::section_titles_data()
@@ -511,14 +510,6 @@ void TestSectionQuery::section_titles_data()
                              << ""
                              << ""
                              << "Fichiers introuvables";
-    QTest::newRow("unknown key") << "nope"
-                                 << ""
-                                 << ""
-                                 << "Vidéothèque";
-    QTest::newRow("unknown key with letter") << "nope"
-                                             << "C"
-                                             << ""
-                                             << "Vidéothèque · C";
     QTest::newRow("search, trimmed") << "favorites"
                                      << ""
                                      << "  x "
@@ -813,7 +804,7 @@ void TestSectionQuery::search_finds_every_word()
 void TestSectionQuery::recommendation_sections()
 {
     for (const QString& key : {QString("similar"), QString("next_episode"), QString("sagas")}) {
-        QVERIFY2(is_recommendation_section(key), qPrintable(key));
+        QVERIFY2(is_recommendation_section(section_key_from_text(key).value()), qPrintable(key));
         QVERIFY2(fetch_rows(m_db, make_state(key)).isEmpty(), qPrintable(key));
     }
 
@@ -938,7 +929,7 @@ void TestSectionQuery::pages_are_read_in_index_order()
     QFETCH(QString, letter);
     QFETCH(bool, small_set);
     BrowseState state;
-    state.active_filter = filter;
+    state.active_filter = section_key_from_text(filter).value();
     state.active_letter = letter;
     state.protected_unlocked = filter == QLatin1String("protected");
     const SectionQuery query = build_section_query(state);

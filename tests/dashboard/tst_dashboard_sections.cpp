@@ -141,7 +141,7 @@ void TestDashboardSections::empty_libraries()
         }
     }
     BrowseState state;
-    state.active_filter = QStringLiteral("protected");
+    state.active_filter = SectionKey::Protected;
     state.protected_unlocked = true;
     QVERIFY(fetch_smart_dashboard_sections(f.db(), state, 1).isEmpty());
 }

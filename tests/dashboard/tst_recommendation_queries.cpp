@@ -13,6 +13,7 @@
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "library/metadata_guess.h"
 #include "library/video_row.h"
 
 using namespace orvela;
@@ -84,6 +85,7 @@ private slots:
     void similar_counts_a_generic_shared_folder();
     void similar_search_filter();
     void similar_keeps_eighty();
+    void similar_ranks_every_shared_word_above_a_full_folder();
     void similar_finds_what_it_shares_data();
     void similar_finds_what_it_shares();
 
@@ -307,6 +309,28 @@ void TestRecommendationQueries::similar_keeps_eighty()
     const qint64 liked =
         f.add({{"title", "Liked"}, {"folder", "Other"}, {"favorite", 1}, {"play_count", 10}});
     QVERIFY(!ids_of(fetch_similar_rows(f.db(), browsing(), reference)).contains(liked));
+}
+
+// Eighty and more rows share the reference's folder, and none its saga key: a row elsewhere
+// that shares its five title words scores more than each of them and heads the list.
+void TestRecommendationQueries::similar_ranks_every_shared_word_above_a_full_folder()
+{
+    LibraryFixture& f = *m_library;
+    const QString title = QStringLiteral("Alpha Bravo Charlie Delta Echo");
+    const QString reordered = QStringLiteral("Echo Delta Charlie Bravo Alpha");
+    QVERIFY(smart_title_key(title) != smart_title_key(reordered));
+    const qint64 reference = f.add({{"title", title}, {"folder", "Shared"}});
+    {
+        Transaction transaction(f.db());
+        for (int i = 0; i < 85; ++i) {
+            f.add({{"title", QStringLiteral("Clip %1").arg(i)}, {"folder", "Shared"}});
+        }
+        transaction.commit();
+    }
+    const qint64 words = f.add({{"title", reordered}, {"folder", "Elsewhere"}});
+    const QList<qint64> ids = ids_of(fetch_similar_rows(f.db(), browsing(), reference));
+    QCOMPARE(ids.size(), SIMILAR_ROWS_LIMIT);
+    QCOMPARE(ids.first(), words);
 }
 
 void TestRecommendationQueries::similar_finds_what_it_shares_data()
@@ -790,7 +814,7 @@ void TestRecommendationQueries::protected_videos_are_never_returned()
 
     // Even with the protected space open and unlocked, the recommendation lists stay public.
     BrowseState state;
-    state.active_filter = QStringLiteral("protected");
+    state.active_filter = SectionKey::Protected;
     state.protected_unlocked = true;
     std::optional<qint64> pin = secret.first();
     const QList<QList<VideoRow>> lists{

@@ -73,7 +73,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_made = test::make_season(QStringLiteral(ORVELA_TEST_CLIPS_DIR "/season-four"), four_episodes());
+        // The folder of the other season tests: the episodes they share are made once.
+        m_made = test::make_season(QStringLiteral(ORVELA_TEST_CLIPS_DIR "/season"), four_episodes());
     }
 
     void seasons_are_grouped_by_folder_and_season_and_left_once_marked()

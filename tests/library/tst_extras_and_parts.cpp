@@ -202,6 +202,52 @@ private slots:
         QVERIFY(!has_film(root + "/Trailers/Extras/a.mkv"));
         QVERIFY(!has_film(root + "/Lone/trailer.mkv"));
     }
+
+    // The Bonus menu names an entry by its kind, by its own name only when that says more than
+    // the film's name and the kind, and by its length.
+    void bonus_entries_say_what_the_kind_does_not_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("film");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("trailer named after the film")
+            << "Bande-annonce"
+            << "/v/Heat (1995)/Heat (1995).mkv"
+            << "/v/Heat (1995)/Heat (1995)-trailer.mkv" << 12.0 << "Bande-annonce · 0:12";
+        QTest::newRow("numbered trailer of a film in parts")
+            << "Bande-annonce"
+            << "/v/Heat/Heat (1995) - part1.mkv"
+            << "/v/Heat/Heat (1995) - Trailer 2.mkv" << 0.0 << "Bande-annonce";
+        QTest::newRow("second part") << "Partie 2"
+                                     << "/v/Heat/Heat (1995) - part1.mkv"
+                                     << "/v/Heat/Heat (1995) - part2.mkv" << 95.0 << "Partie 2 · 1:35";
+        QTest::newRow("second disc, dotted") << "Partie 2"
+                                             << "/v/Alien.1979.cd1.avi"
+                                             << "/v/Alien.1979.cd2.avi" << 3700.0 << "Partie 2 · 1:01:40";
+        QTest::newRow("extras folder keeps its names")
+            << "Bonus"
+            << "/v/Ronin/Ronin (1998).mkv"
+            << "/v/Ronin/Bonus/Making of.mkv" << 20.0 << "Bonus · Making of · 0:20";
+        QTest::newRow("what follows the film's name") << "Scène coupée"
+                                                      << "/v/Ronin/Ronin (1998).mkv"
+                                                      << "/v/Ronin/Ronin (1998) - La poursuite-deleted.mkv"
+                                                      << 0.0 << "Scène coupée · La poursuite-deleted";
+        QTest::newRow("a release sample") << "Extrait"
+                                          << "/v/heat.1995.mkv"
+                                          << "/v/sample-heat.1995.mkv" << 0.0 << "Extrait · sample-heat.1995";
+    }
+
+    void bonus_entries_say_what_the_kind_does_not()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, film);
+        QFETCH(QString, entry);
+        QFETCH(double, seconds);
+        QFETCH(QString, label);
+        QCOMPARE(bonus_entry_label(kind, film, entry, seconds), label);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExtrasAndParts)

@@ -114,10 +114,17 @@ private slots:
         QVERIFY(library_backup_due(dir, QDate::currentDate().addDays(1)));
 
         // Older copies and what a killed run left: the newest three stay, the rest goes.
+        // An older version's copies were readable by everyone.
         for (const char* day : {"20261229", "20261230", "20261231"}) {
-            QVERIFY(QFile::copy(
-                first, QDir(dir).filePath(QStringLiteral("orvela_video_qt-%1-080000.sqlite3").arg(day))));
+            const QString older =
+                QDir(dir).filePath(QStringLiteral("orvela_video_qt-%1-080000.sqlite3").arg(day));
+            QVERIFY(QFile::copy(first, older));
+            QVERIFY(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::ReadOther));
         }
+        QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther));
         test::write_file(QDir(dir).filePath(QStringLiteral("orvela_video_qt-20261228-080000.sqlite3.part")),
                          "half");
         QStringList before = library_backups(dir);
@@ -131,6 +138,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(
             QDir(dir).filePath(QStringLiteral("orvela_video_qt-20261229-080000.sqlite3"))));
         QCOMPARE(QDir(dir).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        // Copies of the library are as private as the library: the older ones are tightened too.
+        constexpr auto mode_bits = QFile::Permissions(0x7077);
+        QCOMPARE(QFileInfo(dir).permissions() & mode_bits,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& copy : library_backups(dir)) {
+            QCOMPARE(QFileInfo(copy).permissions() & mode_bits, QFile::ReadOwner | QFile::WriteOwner);
+        }
     }
 
     void a_damaged_library_is_not_copied()

@@ -69,11 +69,13 @@ void TestLibraryDatabase::new_file_gets_both_tables()
     Database db;
     db.open(DB_FILE());
     setup_database(db);
-    // The trigram index of the search keeps its own tables under its name.
-    QCOMPARE(table_names(db), (QStringList{"app_settings", "episode_marks", "series_preferences",
-                                           "sqlite_sequence", "video_files", "video_keys",
-                                           "video_search", "video_search_config", "video_search_data",
-                                           "video_search_docsize", "video_search_idx", "videos"}));
+    // The trigram indexes of the search keep their own tables under their names.
+    QCOMPARE(table_names(db),
+             (QStringList{"app_settings", "episode_marks", "series_preferences", "sqlite_sequence",
+                          "video_files", "video_keys", "video_page_search", "video_page_search_config",
+                          "video_page_search_data", "video_page_search_docsize", "video_page_search_idx",
+                          "video_page_terms", "video_search", "video_search_config", "video_search_data",
+                          "video_search_docsize", "video_search_idx", "videos"}));
     QStringList columns;
     Statement info(db, "PRAGMA table_info(videos)");
     while (info.step()) {

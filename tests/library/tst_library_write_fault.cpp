@@ -69,7 +69,7 @@ bool TestLibraryWriteFault::prepare(const QString& kind, Place& place)
         QStringLiteral("/write-fault/%1-%2").arg(QString::fromLatin1(QTest::currentTestFunction()), kind);
     QDir(place.folder).removeRecursively();
     if (kind == QLatin1String("disk")) {
-        place.disk = std::make_unique<test::SmallDisk>(place.folder, 256 * 1024);
+        place.disk = std::make_unique<test::SmallDisk>(place.folder, 512 * 1024);
         if (!place.disk->ok()) {
             qWarning().noquote() << "full disk not tried:" << place.disk->why_not();
             return false;

@@ -68,6 +68,30 @@ void verify_keys(Database& db)
                             "SELECT term, doc FROM temp.live_terms)")
                  .toInt(),
              0);
+    // The page index holds each stored text, with its separator, under the row's page key, and
+    // nothing else; the keys hold their row's id and never go down along the page's order.
+    db.exec("INSERT INTO video_page_search (video_page_search) VALUES ('integrity-check'); "
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page USING fts5(page_text, content='', "
+            "tokenize='trigram', detail='none'); "
+            "INSERT INTO temp.fresh_page (fresh_page) VALUES ('delete-all'); "
+            "INSERT INTO temp.fresh_page (rowid, page_text) SELECT page_key, search_text || char(31) FROM "
+            "video_keys; "
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.live_page USING fts5vocab(main, video_page_search, "
+            "instance); "
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page_pieces USING fts5vocab(temp, fresh_page, "
+            "instance);");
+    for (const char* difference :
+         {"SELECT COUNT(*) FROM (SELECT term, doc FROM temp.live_page EXCEPT SELECT term, doc FROM "
+          "temp.fresh_page_pieces)",
+          "SELECT COUNT(*) FROM (SELECT term, doc FROM temp.fresh_page_pieces EXCEPT SELECT term, doc FROM "
+          "temp.live_page)",
+          "SELECT COUNT(*) FROM video_keys WHERE page_key IS NULL OR (page_key & 4294967295) != id",
+          "SELECT COUNT(*) FROM (SELECT k.page_key >> 32 AS step, LAG(k.page_key >> 32) OVER (ORDER BY "
+          "v.media_type, v.title COLLATE NOCASE, v.season, v.episode) AS before FROM videos v JOIN "
+          "video_keys k "
+          "ON k.id = v.id) WHERE step < before"}) {
+        QVERIFY2(db.query_value(QString::fromLatin1(difference)).toInt() == 0, difference);
+    }
     QCOMPARE(
         db.query_value("SELECT COUNT(*) FROM video_keys WHERE id NOT IN (SELECT id FROM videos)").toInt(), 0);
     QCOMPARE(
@@ -151,6 +175,8 @@ private slots:
     void many_candidates_are_tested_on_the_way();
     void candidates_match_data();
     void candidates_match();
+    void many_matches_are_paged_in_the_page_order_data();
+    void many_matches_are_paged_in_the_page_order();
 };
 
 void TestVideoKeys::keys_follow_every_write_data()
@@ -217,7 +243,7 @@ void TestVideoKeys::old_library_is_upgraded_with_its_keys()
     QCOMPARE(ids_of(fetch_rows(db,
                                [] {
                                    BrowseState state;
-                                   state.active_filter = QStringLiteral("all");
+                                   state.active_filter = SectionKey::All;
                                    state.search_text = QStringLiteral("MATRIX");
                                    return state;
                                }())),
@@ -297,9 +323,9 @@ void TestVideoKeys::search_finds_what_the_column_search_finds()
         }
         for (const char* section : {"all", "recent", "protected"}) {
             BrowseState state;
-            state.active_filter = QString::fromLatin1(section);
+            state.active_filter = section_key_from_text(QString::fromLatin1(section)).value();
             state.search_text = search;
-            state.protected_unlocked = state.active_filter == QLatin1String("protected");
+            state.protected_unlocked = state.active_filter == SectionKey::Protected;
             state.display_limit = 60 + random.bounded(3) * 120;
             // Every word in one of the columns, or, for a word naming an episode, the season
             // and episode.
@@ -375,7 +401,7 @@ void TestVideoKeys::few_candidates_are_read_by_id()
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/a.mkv', 'Amélie', 'Film')");
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/b.mkv', 'Dune', 'Film')");
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = QStringLiteral("amel");
     const SectionQuery query = build_section_query(state, QStringLiteral("\"ame\" AND \"mel\""));
     QStringList plan;
@@ -401,7 +427,7 @@ void TestVideoKeys::many_candidates_are_tested_on_the_way()
     setup_database(db);
     db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/a.mkv', 'Amélie', 'Film')");
     BrowseState state;
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.search_text = QStringLiteral("amel");
     const SectionQuery query = build_section_query(state, search_candidates_match(state), false);
     QStringList plan;
@@ -445,6 +471,89 @@ void TestVideoKeys::candidates_match()
     BrowseState state;
     state.search_text = search;
     QCOMPARE(search_candidates_match(state), match);
+}
+
+// A search that many rows match, most of them far down the page's order, in ids that do not
+// follow it: the page read from the first steps of the page index is the page of the walk
+// through the whole order, whatever the length of the search, the letter or the page size.
+void TestVideoKeys::many_matches_are_paged_in_the_page_order_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("display_limit");
+    QTest::addColumn<int>("expected_rows");
+    QTest::newRow("two letters") << "sh"
+                                 << "" << 60 << 61;
+    QTest::newRow("four letters") << "show"
+                                  << "" << 60 << 61;
+    QTest::newRow("two words") << "show 1"
+                               << "" << 240 << 241;
+    QTest::newRow("with a letter") << "sh"
+                                   << "P" << 60 << 61;
+    QTest::newRow("a pair that ends a text") << "zq"
+                                             << "" << 60 << 1;
+    QTest::newRow("a pair found nowhere") << "qz"
+                                          << "" << 60 << 0;
+    QTest::newRow("a piece and a pair around a wildcard") << "how_sh"
+                                                          << "" << 60 << 0;
+    QTest::newRow("an accent folded") << "ée"
+                                      << "" << 60 << 1;
+}
+
+void TestVideoKeys::many_matches_are_paged_in_the_page_order()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, letter);
+    QFETCH(int, display_limit);
+    QFETCH(int, expected_rows);
+    Database db;
+    db.open(DB_FILE());
+    setup_database(db);
+    QRandomGenerator random(31);
+    {
+        Transaction transaction(db);
+        // Films first in the page's order, none of them holding the search but two; then
+        // series episodes that all do, inserted in no order of theirs.
+        for (int i = 0; i < 2500; ++i) {
+            db.execute("INSERT INTO videos (path, title, media_type) VALUES (?, ?, 'Film')",
+                       {QStringLiteral("/v/f/%1.mkv").arg(i),
+                        QStringLiteral("Film %1").arg(random.bounded(100000))});
+        }
+        db.execute(
+            "INSERT INTO videos (path, title, media_type, summary) VALUES ('/v/f/a.mkv', 'Ashes', 'Film', "
+            "'Une fin en zq')");
+        db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/f/b.mkv', 'Le Show', 'Film')");
+        db.execute("INSERT INTO videos (path, title, media_type) VALUES ('/v/f/c.mkv', 'Fée', 'Film')");
+        for (int i = 0; i < 3000; ++i) {
+            const int n = random.bounded(1000);
+            db.execute("INSERT INTO videos (path, title, media_type, season, episode, protected) VALUES "
+                       "(?, ?, 'Série', ?, ?, ?)",
+                       {QStringLiteral("/v/s/%1.mkv").arg(i),
+                        QStringLiteral("%1 Show %2").arg(n % 3 == 0 ? "Pop" : "Big").arg(n), n % 4 + 1,
+                        i % 20 + 1, i % 50 == 0 ? 1 : 0});
+        }
+        transaction.commit();
+    }
+    // Written again, moved in the order, and gone: the page index follows.
+    db.execute("UPDATE videos SET title = 'Aaa Show' WHERE id = 3000");
+    db.execute("UPDATE videos SET media_type = 'Film' WHERE id = 3001");
+    db.execute("DELETE FROM videos WHERE id = 3002");
+
+    BrowseState state;
+    state.active_filter = SectionKey::All;
+    state.search_text = search;
+    state.active_letter = letter;
+    state.display_limit = display_limit;
+    // The walk through the whole order, testing every row.
+    const SectionQuery walk = build_section_query(state);
+    const IdList expected = ids_of(db.query_rows(walk.sql, walk.params));
+    QCOMPARE(expected.size(), expected_rows);
+    QCOMPARE(ids_of(fetch_rows(db, state)), expected);
+    // As the window's reader reads it, and as a program that may not write the library does.
+    Database reader;
+    reader.open(DB_FILE(), true);
+    reader.refuse_writes(WriteFault::OtherProgram);
+    QCOMPARE(ids_of(fetch_rows(reader, state)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestVideoKeys)

@@ -36,6 +36,8 @@ private slots:
     void hero_details();
     void progress_ratio_data();
     void progress_ratio();
+    void film_parts_lengths_data();
+    void film_parts_lengths();
 };
 
 void TestVideoPresentation::grid_texts_data()
@@ -175,6 +177,26 @@ void TestVideoPresentation::progress_ratio()
     QFETCH(QVariantMap, values);
     test::LibraryFixture library(QStringLiteral("progress"));
     QTEST(progress_ratio_for_row(stored(library, values)), "ratio");
+}
+
+void TestVideoPresentation::film_parts_lengths_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one file") << "1:43" << 1 << "1:43";
+    QTest::newRow("two parts") << "1:43" << 2 << "1:43 en 2 parties";
+    QTest::newRow("three discs") << "2:51:04" << 3 << "2:51:04 en 3 parties";
+    QTest::newRow("length unknown") << "" << 2 << "";
+    QTest::newRow("no count") << "0:09" << 0 << "0:09";
+}
+
+void TestVideoPresentation::film_parts_lengths()
+{
+    QFETCH(QString, label);
+    QFETCH(int, parts);
+    QFETCH(QString, shown);
+    QCOMPARE(film_parts_duration_label(label, parts), shown);
 }
 
 QTEST_GUILESS_MAIN(TestVideoPresentation)

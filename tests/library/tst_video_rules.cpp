@@ -96,7 +96,7 @@ void TestVideoRules::protected_rule_agrees_with_the_lists()
     BrowseState home;
     QCOMPARE(may_show_video(*row, home), !is_protected);
     BrowseState unlocked;
-    unlocked.active_filter = QStringLiteral("protected");
+    unlocked.active_filter = SectionKey::Protected;
     unlocked.protected_unlocked = true;
     QVERIFY(may_show_video(*row, unlocked));
 }
@@ -104,7 +104,7 @@ void TestVideoRules::protected_rule_agrees_with_the_lists()
 void TestVideoRules::protected_space_opens_only_unlocked()
 {
     BrowseState state;
-    state.active_filter = QStringLiteral("protected");
+    state.active_filter = SectionKey::Protected;
     QVERIFY(!protected_space_open(state));
     QVERIFY(!may_play_protected(true, state));
     QVERIFY(may_play_protected(false, state));
@@ -112,7 +112,7 @@ void TestVideoRules::protected_space_opens_only_unlocked()
     QVERIFY(protected_space_open(state));
     QVERIFY(may_play_protected(true, state));
     // Unlocked but looking at another section: closed again.
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     QVERIFY(!protected_space_open(state));
     QVERIFY(!may_play_protected(true, state));
 }

@@ -202,7 +202,7 @@ private slots:
         QFETCH(bool, unlocked);
         QFETCH(bool, expected);
         BrowseState state;
-        state.active_filter = filter;
+        state.active_filter = section_key_from_text(filter).value();
         state.protected_unlocked = unlocked;
         QCOMPARE(may_play_protected(is_protected, state), expected);
     }

@@ -12,17 +12,15 @@ using namespace orvela;
 namespace {
 
 // Two players' moves, in order: "a+" player a plays, "b-" player b pauses or ends, "wait" waits
-// for the screen saver to answer.
-void apply(ScreenSaverInhibitor& inhibitor, const QStringList& moves, test::FakeScreenSaver* fake)
+// for the desktop's answer to reach the program (answered spies on its changed()).
+void apply(ScreenSaverInhibitor& inhibitor, const QStringList& moves, QSignalSpy& answered)
 {
     static const char a = 0;
     static const char b = 0;
     for (const QString& move : moves) {
         if (move == QLatin1String("wait")) {
-            const int answered = fake ? fake->inhibits + fake->releases : 0;
-            if (fake) {
-                QTRY_VERIFY(fake->inhibits + fake->releases > answered || !inhibitor.inhibiting());
-            }
+            const qsizetype before = answered.size();
+            QTRY_VERIFY(answered.size() > before);
             continue;
         }
         const void* owner = move.startsWith(QLatin1Char('a')) ? static_cast<const void*>(&a) : &b;
@@ -40,6 +38,9 @@ private slots:
     void held_off_while_something_plays_data();
     void held_off_while_something_plays();
     void no_screen_saver_on_the_bus_is_no_fault();
+    void held_off_through_the_portal_when_it_is_there_data();
+    void held_off_through_the_portal_when_it_is_there();
+    void a_portal_without_inhibit_leaves_it_to_the_screen_saver();
 
 private:
     std::unique_ptr<test::PrivateSessionBus> m_bus;
@@ -59,7 +60,11 @@ void TestScreenSaverInhibitor::held_off_while_something_plays_data()
 
     QTest::newRow("plays") << QStringList{"a+"} << 1 << true;
     QTest::newRow("plays, then pauses") << QStringList{"a+", "wait", "a-"} << 1 << false;
-    QTest::newRow("paused before the screen saver answered") << QStringList{"a+", "a-"} << 1 << false;
+    // The first call goes to the portal, which is not there: the screen saver is asked once the
+    // refusal came, and only when a player still plays by then.
+    QTest::newRow("paused before any desktop answered") << QStringList{"a+", "a-"} << 0 << false;
+    QTest::newRow("paused before the screen saver answered")
+        << QStringList{"a+", "wait", "a-", "a+", "a-"} << 2 << false;
     QTest::newRow("paused and played again before the answer") << QStringList{"a+", "a-", "a+"} << 1 << true;
     QTest::newRow("two players: held until the last one stops")
         << QStringList{"a+", "b+", "wait", "a-"} << 1 << true;
@@ -79,7 +84,7 @@ void TestScreenSaverInhibitor::held_off_while_something_plays()
     {
         ScreenSaverInhibitor inhibitor(m_bus->connect_as(QStringLiteral("program ") + tag));
         QSignalSpy answered(&inhibitor, &ScreenSaverInhibitor::changed);
-        apply(inhibitor, moves, &fake);
+        apply(inhibitor, moves, answered);
         QCOMPARE(inhibitor.inhibiting(), held);
         QTRY_COMPARE(fake.inhibits, inhibits);
         QTRY_COMPARE(fake.active.size(), held ? 1 : 0);
@@ -102,6 +107,86 @@ void TestScreenSaverInhibitor::no_screen_saver_on_the_bus_is_no_fault()
     QVERIFY(inhibitor.inhibiting());
     inhibitor.set_playing(this, false);
     QVERIFY(!inhibitor.inhibiting());
+}
+
+void TestScreenSaverInhibitor::held_off_through_the_portal_when_it_is_there_data()
+{
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<int>("inhibits"); // Inhibit calls the portal got
+    QTest::addColumn<bool>("held");    // a request object not closed at the end
+
+    QTest::newRow("plays") << QStringList{"a+"} << 1 << true;
+    QTest::newRow("plays, then pauses") << QStringList{"a+", "wait", "a-"} << 1 << false;
+    QTest::newRow("paused before the portal answered") << QStringList{"a+", "a-"} << 1 << false;
+    QTest::newRow("paused and played again before the answer") << QStringList{"a+", "a-", "a+"} << 1 << true;
+    QTest::newRow("two players, one stops") << QStringList{"a+", "b+", "wait", "a-"} << 1 << true;
+    QTest::newRow("two players, both stopped") << QStringList{"a+", "b+", "wait", "a-", "b-"} << 1 << false;
+    QTest::newRow("played again after a pause") << QStringList{"a+", "wait", "a-", "a+"} << 2 << true;
+}
+
+// Where the portal is (a sandbox, a newer desktop), it holds the screen off and the screen
+// saver is not asked; letting go closes the request object the portal handed out.
+void TestScreenSaverInhibitor::held_off_through_the_portal_when_it_is_there()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(int, inhibits);
+    QFETCH(bool, held);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QDBusConnection desktop = m_bus->connect_as(QStringLiteral("portal desktop ") + tag);
+    test::FakeInhibitPortal portal(desktop);
+    test::FakeScreenSaver screen_saver(desktop);
+    QVERIFY(portal.ok());
+    QVERIFY(screen_saver.ok());
+    {
+        const QDBusConnection program = m_bus->connect_as(QStringLiteral("portal program ") + tag);
+        ScreenSaverInhibitor inhibitor(program);
+        QSignalSpy answered(&inhibitor, &ScreenSaverInhibitor::changed);
+        apply(inhibitor, moves, answered);
+        QCOMPARE(inhibitor.inhibiting(), held);
+        QTRY_COMPARE(portal.inhibits, inhibits);
+        QTRY_COMPARE(portal.active.size(), held ? 1 : 0);
+        QCOMPARE(portal.closes, inhibits - (held ? 1 : 0));
+        // Suspend (4) and idle (8), no window to name, the reason and a token of the program's.
+        QCOMPARE(portal.last_flags, 12u);
+        QCOMPARE(portal.last_window, QString());
+        QCOMPARE(portal.last_options.value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("Lecture d'une vidéo"));
+        const QString token = portal.last_options.value(QStringLiteral("handle_token")).toString();
+        QVERIFY(!token.isEmpty());
+        QVERIFY2(portal.last_handle.endsWith(QLatin1Char('/') + token), qPrintable(portal.last_handle));
+        QVERIFY(portal.last_handle.contains(
+            program.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'))));
+        QCOMPARE(screen_saver.inhibits, 0);
+    }
+    // A program that ends closes its request.
+    QTRY_VERIFY(portal.active.isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal desktop ") + tag);
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal program ") + tag);
+}
+
+// A portal that has no Inhibit (a back end without it) refuses the call: the screen saver
+// holds the screen off instead, from the first call on, and the portal is not asked again.
+void TestScreenSaverInhibitor::a_portal_without_inhibit_leaves_it_to_the_screen_saver()
+{
+    const QDBusConnection desktop = m_bus->connect_as(QStringLiteral("bare portal desktop"));
+    test::FakeInhibitPortal portal(desktop, false);
+    test::FakeScreenSaver screen_saver(desktop);
+    QVERIFY(portal.ok());
+    QVERIFY(screen_saver.ok());
+    {
+        ScreenSaverInhibitor inhibitor(m_bus->connect_as(QStringLiteral("bare portal program")));
+        inhibitor.set_playing(this, true);
+        QTRY_COMPARE(screen_saver.active.size(), 1);
+        inhibitor.set_playing(this, false);
+        QTRY_COMPARE(screen_saver.active.size(), 0);
+        inhibitor.set_playing(this, true);
+        QTRY_COMPARE(screen_saver.active.size(), 1);
+        QCOMPARE(screen_saver.inhibits, 2);
+        QCOMPARE(portal.inhibits, 0);
+    }
+    QTRY_VERIFY(screen_saver.active.isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("bare portal desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("bare portal program"));
 }
 
 QTEST_GUILESS_MAIN(TestScreenSaverInhibitor)

@@ -321,7 +321,7 @@ void TestBrowserView::protected_section_is_refused()
 
     w().side_bar()->nav_buttons().value(QStringLiteral("protected"))->click();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
     QCOMPARE(w().browse_state().active_letter, QStringLiteral("A"));
     QCOMPARE(w().browse_state().protected_unlocked, false);
     QCOMPARE(w().current_display_ids(), shown);
@@ -360,7 +360,7 @@ void TestBrowserView::search_on_home_is_global()
     w().top_bar()->search()->setText(QStringLiteral("alien"));
     QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · alien"));
     QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
 
     w().top_bar()->search()->clear();
     QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
@@ -393,7 +393,7 @@ void TestBrowserView::show_all_clears_search()
 
     QCOMPARE(w().top_bar()->search()->text(), QString());
     QCOMPARE(w().browse_state().search_text, QString());
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::All);
     QCOMPARE(w().browse_state().active_letter, QString());
     QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
     QCOMPARE(card_titles(w()).size(), 5);
@@ -658,6 +658,8 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
             return args.at(0).value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
         });
     };
+    // Its last moments play to the end.
+    player->setPosition(player->duration() - 600);
     QTRY_VERIFY_WITH_TIMEOUT(reached_end(), kMediaTimeoutMs);
     // Back to the start and playing again, still silent.
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
@@ -940,7 +942,7 @@ void TestBrowserView::scan_without_change()
     }
     QTEST(after, "boxes");
     QCOMPARE(row_count(), 6);
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("favorites"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
     QCOMPARE(w().side_bar()->status()->text(), status);
     QVERIFY(!w().scan_running());
 }
@@ -997,7 +999,7 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         bool bar_shown = true;
     } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        at_box = {w().browse_state().active_filter,
+        at_box = {section_key_text(w().browse_state().active_filter),
                   int(grid_widgets<HeroBanner>(w()).size()),
                   int(w().current_display_ids().size()),
                   w().stats_row()->total->text(),
@@ -1084,7 +1086,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
     QCOMPARE(w().side_bar()->status()->text(),
              QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::All);
     QCOMPARE(w().current_display_ids(), shown);
     QCOMPARE(library->db()
                  .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "

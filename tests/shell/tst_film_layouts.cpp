@@ -31,7 +31,7 @@ namespace {
 BrowseState section(const QString& key, const QString& search = QString())
 {
     BrowseState state;
-    state.active_filter = key;
+    state.active_filter = section_key_from_text(key).value();
     state.search_text = search;
     return state;
 }
@@ -247,22 +247,26 @@ private slots:
 
         w().select_video(ronin);
         QVERIFY(bonus->isVisible());
+        QVERIFY(!w().hero_panel()->now_details()->text().contains(QStringLiteral("parties")));
         w().select_video(heat);
         QVERIFY(bonus->isVisible());
         QCOMPARE(bonus->text(), QStringLiteral("🎁 Bonus (3)"));
+        // The film's length is the whole's, and says it is in two files.
+        QVERIFY2(w().hero_panel()->now_details()->text().contains(QStringLiteral(" • 0:09 en 2 parties")),
+                 qPrintable(w().hero_panel()->now_details()->text()));
         const QList<QAction*> entries = bonus->menu()->actions();
         QCOMPARE(entries.size(), 3);
         // The film's second part, kept out of the lists, is reached here.
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("Partie 2 · Heat (1995) - part2"));
-        QCOMPARE(entries.at(1)->text(), QStringLiteral("Bonus · Making of"));
-        QCOMPARE(entries.at(2)->text(), QStringLiteral("Bande-annonce · Heat (1995)-trailer"));
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("Partie 2 · 0:04"));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Bonus · Making of · 0:04"));
+        QCOMPARE(entries.at(2)->text(), QStringLiteral("Bande-annonce · 0:05"));
 
         const QString alien_path = m_root + "/Films/Alien.1979.cd1.mp4";
         w().select_video(
             library->db().query_value("SELECT id FROM videos WHERE path = ?", {alien_path}).toLongLong());
         QVERIFY(bonus->isVisible());
         QCOMPARE(bonus->menu()->actions().size(), 1);
-        QCOMPARE(bonus->menu()->actions().at(0)->text(), QStringLiteral("Partie 2 · Alien.1979.cd2"));
+        QCOMPARE(bonus->menu()->actions().at(0)->text(), QStringLiteral("Partie 2 · 0:04"));
 
         // An entry plays the extra.
         w().select_video(heat);

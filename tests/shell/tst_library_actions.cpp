@@ -80,7 +80,7 @@ private slots:
         // Given twice, the new password is not asked a third time.
         QCOMPARE(titles(dialogs.boxes),
                  QStringList({password_box(kCreateTitle), password_box(kConfirmTitle)}));
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::Protected);
         QVERIFY(w().browse_state().protected_unlocked);
         QCOMPARE(w().current_display_ids(), QList<qint64>({secret_id}));
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
@@ -137,7 +137,7 @@ private slots:
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), boxes);
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::All);
         QVERIFY(!w().browse_state().protected_unlocked);
         QCOMPARE(w().current_display_ids(), shown);
         // Only a confirmed password is ever stored.
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle),
                                                      "warning:Section protégée:Mot de passe incorrect."}));
         QVERIFY(!w().browse_state().protected_unlocked);
-        QVERIFY(w().browse_state().active_filter != QLatin1String("protected"));
+        QVERIFY(w().browse_state().active_filter != SectionKey::Protected);
         QCOMPARE(setting(), record);
         // Nothing about the password reaches the screen.
         QVERIFY(!w().side_bar()->status()->text().contains("ches"));
@@ -205,7 +205,7 @@ private slots:
         click_card_button(secret_id, QStringLiteral("🔓"));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "protected").toInt(), 0);
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("protected"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::Protected);
         QVERIFY(w().browse_state().protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
         QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo retirée de la section protégée."));
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
         QVERIFY(!w().browse_state().protected_unlocked);
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("all"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::All);
         QVERIFY(!w().current_display_ids().contains(visible_id));
         QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
     }
@@ -312,7 +312,7 @@ private slots:
     void banner_favorite_button()
     {
         open_browser();
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
         HeroBanner* banner = nullptr;
         for (HeroBanner* candidate : w().findChildren<HeroBanner*>()) {
             if (candidate->isVisible()) {

@@ -126,6 +126,7 @@ private slots:
     void letter_buttons_in_order();
     void active_marks_follow_state_data();
     void active_marks_follow_state();
+    void text_naming_no_section_changes_nothing();
     void layout_sizes();
     void named_looks_show_inside_content_area();
     void card_labels_show_the_card_through_data();
@@ -155,7 +156,7 @@ void TestMainWindowShell::starts_with_fresh_state()
     QCOMPARE(w.windowTitle(), QStringLiteral("ORVELA • Video Rozir"));
     QCOMPARE(w.size(), QSize(1440, 860));
 
-    QCOMPARE(w.browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w.browse_state().active_filter, SectionKey::Smart);
     QCOMPARE(w.browse_state().active_letter, QString());
     QCOMPARE(w.browse_state().protected_unlocked, false);
     QCOMPARE(w.browse_state().display_limit, 240);
@@ -178,11 +179,11 @@ void TestMainWindowShell::starts_with_fresh_state()
 
     QVERIFY(w.conn().is_open());
     QCOMPARE(w.conn().path(), DB_FILE());
-    w.set_setting(QStringLiteral("k"), QStringLiteral("v"));
-    QCOMPARE(w.get_setting(QStringLiteral("k")), QStringLiteral("v"));
-    QCOMPARE(w.get_setting(QStringLiteral("absent"), QStringLiteral("d")), QStringLiteral("d"));
-    w.setup_database(); // runs again on a set-up file without harm
-    QCOMPARE(w.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    set_setting(w.conn(), QStringLiteral("k"), QStringLiteral("v"));
+    QCOMPARE(get_setting(w.conn(), QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(get_setting(w.conn(), QStringLiteral("absent"), QStringLiteral("d")), QStringLiteral("d"));
+    setup_database(w.conn()); // runs again on a set-up file without harm
+    QCOMPARE(get_setting(w.conn(), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 void TestMainWindowShell::texts_names_and_styles_data()
@@ -322,9 +323,6 @@ void TestMainWindowShell::active_marks_follow_state_data()
     QTest::newRow("back home") << "smart"
                                << ""
                                << "Tout";
-    QTest::newRow("unknown key marks no section") << "nothing"
-                                                  << "Z"
-                                                  << "Z";
 }
 
 void TestMainWindowShell::active_marks_follow_state()
@@ -338,12 +336,12 @@ void TestMainWindowShell::active_marks_follow_state()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Away from the starting marks first, so "back home" has something to undo.
     BrowseState state = w.browse_state();
-    state.active_filter = QStringLiteral("all");
+    state.active_filter = SectionKey::All;
     state.active_letter = QStringLiteral("Q");
     w.set_browse_state(state);
     w.update_nav_styles();
 
-    state.active_filter = filter;
+    state.active_filter = section_key_from_text(filter).value();
     state.active_letter = letter;
     w.set_browse_state(state);
     w.update_letter_styles();
@@ -363,6 +361,32 @@ void TestMainWindowShell::active_marks_follow_state()
                                                ? QStringLiteral("SideActionPrimary")
                                                : QStringLiteral("SideTiny"));
     }
+}
+
+// A section asked for by a text that names none (an old setting, a stray phrase) leaves the
+// window where it was: its section, its letter and the side bar's mark.
+void TestMainWindowShell::text_naming_no_section_changes_nothing()
+{
+    OrvelaVideoRozir& w = *window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.set_filter(QStringLiteral("favorites"));
+    QVERIFY(test::wait_for_view(w));
+    w.set_letter_filter(QStringLiteral("Z"));
+    QVERIFY(test::wait_for_view(w));
+    const BrowseState before = w.browse_state();
+    QCOMPARE(before.active_filter, SectionKey::Favorites);
+
+    w.set_filter(QStringLiteral("nothing"));
+    QVERIFY(test::wait_for_view(w));
+    QCOMPARE(w.browse_state(), before);
+    for (auto it = w.side_bar()->nav_buttons().cbegin(); it != w.side_bar()->nav_buttons().cend(); ++it) {
+        QCOMPARE(it.value()->objectName(), it.key() == QLatin1String("favorites")
+                                               ? QStringLiteral("NavActive")
+                                               : QStringLiteral("Nav"));
+    }
+    QCOMPARE(w.letter_bar()->letter_button(QStringLiteral("Z"))->objectName(),
+             QStringLiteral("SideActionPrimary"));
 }
 
 void TestMainWindowShell::layout_sizes()

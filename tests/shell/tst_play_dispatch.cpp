@@ -326,7 +326,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
         w().set_selected_video_id(std::nullopt);
         w().open_hero_preview_from_start();
     } else {
-        w().play_surprise_pick();
+        w().action(OrvelaVideoRozir::Operation::Surprise)->trigger();
     }
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));

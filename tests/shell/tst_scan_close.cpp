@@ -203,7 +203,7 @@ private slots:
                      .toInt(),
                  kept);
         // The kept videos are on screen, in the home view a scan leads to.
-        QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+        QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
         QVERIFY(!w().current_display_ids().isEmpty());
         QVERIFY(annuler->isHidden());
         QVERIFY(w().side_bar()->progress()->isHidden());

@@ -39,7 +39,7 @@ QList<qint64> card_ids(const OrvelaVideoRozir& w)
 BrowseState state_of(const QString& key, const QString& letter = QString(), int display_limit = 240)
 {
     BrowseState state;
-    state.active_filter = key;
+    state.active_filter = section_key_from_text(key).value();
     state.active_letter = letter;
     state.display_limit = display_limit;
     return state;

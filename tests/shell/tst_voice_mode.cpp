@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,7 +31,9 @@
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "support/voice_test_tools.h"
+#include "voice/model_checksum.h"
 #include "voice/ui/voice_control.h"
 #include "voice/voice_listener.h"
 #include "voice/vosk_speech_model.h"
@@ -49,6 +52,12 @@ const QString kModelPath = QStringLiteral("/vosk/models/vosk-model-small-fr-0.22
 const QString kActiveText =
     QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien...");
 const QString kDownloadFailed = QStringLiteral("Impossible de télécharger ou extraire le modèle vocal.\n\n");
+
+// A stand-in archive pinned as the program pins the publisher's.
+PinnedFile pin_of(const QByteArray& bytes)
+{
+    return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
+}
 
 QString model_dir()
 {
@@ -89,10 +98,8 @@ private slots:
     void fast_off_and_on_keeps_one_listener();
     void closing_the_window_stops_and_waits_for_the_listener();
 
-    void components_missing_offer_the_installer();
-    void installer_runs_data();
-    void installer_runs();
-    void installer_runs_while_the_window_goes_on();
+    void components_missing_are_named_and_nothing_is_run_data();
+    void components_missing_are_named_and_nothing_is_run();
     void model_that_cannot_be_loaded();
     void installer_with_components_present_only_checks_the_model();
     void models_folder_that_cannot_be_made();
@@ -122,18 +129,6 @@ private:
             return false;
         }
         return ended.isEmpty() ? present : ended.first().first().toBool();
-    }
-
-    // Runs "Installer vocal" as the button does and, when that started the installer, waits for
-    // its end: what the installer and its model step gave.
-    bool install_and_wait()
-    {
-        QSignalSpy ended(w().voice_control(), &VoiceControl::installer_finished);
-        const bool started = w().voice_control()->install_voice_stack();
-        if (ended.isEmpty() && w().voice_control()->installer_running() && !ended.wait(60000)) {
-            return false;
-        }
-        return ended.isEmpty() ? started : ended.first().first().toBool();
     }
 
     void use_microphone(int phrases)
@@ -176,12 +171,12 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 {
     make_model_folder();
     model = std::make_shared<test::StandInSpeechModel>(script);
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
 }
 
 qint64 TestVoiceMode::add_clip(const QString& title, Clip clip, int duration)
@@ -241,7 +236,7 @@ void TestVoiceMode::commands_on_the_window()
     open_browser();
     w().top_bar()->search()->setText(QStringLiteral("avant"));
     w().side_bar()->status()->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().browse_state().active_filter, QStringLiteral("smart"));
+    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
     w().voice_control()->handle_voice_command(phrase);
@@ -250,7 +245,7 @@ void TestVoiceMode::commands_on_the_window()
         QCOMPARE(w().side_bar()->status()->text(), status);
     }
     QCOMPARE(w().top_bar()->search()->text(), search_after);
-    QCOMPARE(w().browse_state().active_filter, filter_after);
+    QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(w().search_reload_timer()->isActive());
@@ -313,7 +308,7 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     w().side_bar()->voice_button()->click();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     player->close();
 }
 
@@ -404,7 +399,7 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QVERIFY(w().voice_control()->drain_timer()->isActive());
 
     // Recognised just before the switch-off.
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
     QVERIFY(w().voice_control()->drain_timer()->isActive());
@@ -412,8 +407,8 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
     // That drain was the last one.
     QVERIFY(!w().voice_control()->drain_timer()->isActive());
-    QVERIFY(w().voice_control()->voice_queue.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->voice_thread->finished(), kVoiceTimeoutMs);
+    QVERIFY(w().voice_control()->queue().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -434,10 +429,10 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
-    QVERIFY(!w().voice_control()->voice_thread->finished());
+    QVERIFY(!w().voice_control()->listener()->finished());
     QVERIFY(w().voice_control()->drain_timer()->isActive());
     // A stale error of an earlier listener does not switch the new one off.
-    w().voice_control()->voice_queue.put_error(QStringLiteral("ancienne erreur"), 0);
+    w().voice_control()->queue().put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
     QVERIFY(w().voice_enabled());
     QVERIFY(dialogs.boxes.isEmpty());
@@ -451,167 +446,106 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     stand_in_voice({});
     w().voice_control()->toggle_voice_mode();
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
-    w().voice_control()->voice_queue.put_phrase(QStringLiteral("orvela cherche après"), 1);
+    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche après"), 1);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
-    QCOMPARE(model.use_count(), 2); // the test and the window's voice_model: no thread holds it
+    QVERIFY(!w().voice_control()->listener());
+    QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
     QCOMPARE(w().top_bar()->search()->text(), QString());
 }
 
-void TestVoiceMode::components_missing_offer_the_installer()
+void TestVoiceMode::components_missing_are_named_and_nothing_is_run_data()
 {
+    QTest::addColumn<QString>("library"); // what APP_DIR/libvosk.so is: "", "junk" or "vosk"
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("from_switch_on"); // the voice button rather than "Installer vocal"
+
+    const QString absent = QStringLiteral("la bibliothèque de reconnaissance vocale Vosk est absente");
+    QTest::newRow("speech library absent") << "" << absent << false;
+    QTest::newRow("speech library absent, from the voice button") << "" << absent << true;
+    QTest::newRow("speech library that does not load")
+        << "junk" << QStringLiteral("la bibliothèque de reconnaissance vocale Vosk ne se charge pas")
+        << false;
+    QTest::newRow("put in place after the start")
+        << "vosk" << QStringLiteral("les modules vocaux sont en place depuis le démarrage : relance l'app.")
+        << false;
+}
+
+// The speech library ships with the program and PortAudio with the system: with one missing,
+// "Installer vocal" names it and the command a user may run, and runs nothing itself (no npm,
+// no apt, no download at run time).
+void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, detail);
+    QFETCH(bool, from_switch_on);
+
     open_browser();
-    w().voice_control()->voice_available = false;
+    w().voice_control()->set_available(false);
+    const QString vosk = QDir(APP_DIR()).filePath(QStringLiteral("libvosk.so"));
+    if (library == QLatin1String("junk")) {
+        test::write_file(vosk, "not a library");
+    } else if (library == QLatin1String("vosk")) {
+        if (!QFile::exists(test::built_vosk_library())) {
+            QSKIP("the speech library is not in this build");
+        }
+        QVERIFY(QFile::link(test::built_vosk_library(), vosk));
+    }
+    // An installer beside the program that would leave a trace if it ran.
+    const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
+    const QString ran = QDir(APP_DIR()).filePath(QStringLiteral("installer-ran"));
+    test::write_file(installer, QStringLiteral("touch '%1'\n").arg(ran).toUtf8());
+
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.reset();
-        w().voice_control()->toggle_voice_mode();
-        QCOMPARE(dialogs.boxes.size(), 2);
-        QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
-        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
-        QCOMPARE(dialogs.boxes[0].text,
-                 QStringLiteral(
-                     "Les modules vocaux ne sont pas encore disponibles.\n\nClique sur Installer vocal."));
-        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("question"));
-        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installer vocal"));
-        QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("Vosk")));
-        QVERIFY(dialogs.boxes[1].text.contains(QStringLiteral("PortAudio")));
-        QVERIFY(dialogs.boxes[1].text.contains(APP_DIR()));
-        QVERIFY(!w().voice_enabled());
-        QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    }
-}
-
-void TestVoiceMode::installer_runs_data()
-{
-    QTest::addColumn<QString>("script"); // empty: no installer beside the executable
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("detail");
-
-    QTest::newRow("installs") << "echo \"$@\" > \"$(dirname \"$0\")/installer.args\"\nexit 0\n" << true << "";
-    QTest::newRow("fails") << "echo 'npm ERR! network unreachable' >&2\nexit 3\n"
-                           << false << "npm ERR! network unreachable";
-    QTest::newRow("missing") << "" << false << "install_voice_components.sh";
-}
-
-void TestVoiceMode::installer_runs()
-{
-    QFETCH(QString, script);
-    QFETCH(bool, ok);
-    QFETCH(QString, detail);
-
-    open_browser();
-    w().voice_control()->voice_available = false;
-    const QString installer = QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh"));
-    if (!script.isEmpty()) {
-        QFile file(installer);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(script.toUtf8());
-    }
-    dialogs.answers = {Answer::Yes, Answer::No};
-    QCOMPARE(w().side_bar()->voice_install_button()->isEnabled(), true);
-    QCOMPARE(install_and_wait(), ok);
-
-    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Installer vocal"));
-    if (ok) {
-        QCOMPARE(dialogs.boxes.size(), 3);
-        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
-        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation terminée"));
-        QCOMPARE(
-            dialogs.boxes[1].text,
-            QStringLiteral(
-                "Modules vocaux installés.\n\nLe modèle français va maintenant être vérifié/téléchargé.\n"
-                "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
-        // Then the model step, refused here.
-        QCOMPARE(dialogs.boxes[2].title, QStringLiteral("Télécharger modèle vocal"));
-        QFile args(QDir(APP_DIR()).filePath(QStringLiteral("installer.args")));
-        QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(args.readAll().trimmed(), APP_DIR().toUtf8());
-        // Still unavailable until the program restarts.
-        QVERIFY(!w().voice_control()->voice_available);
-    } else {
-        QCOMPARE(dialogs.boxes.size(), 2);
-        QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
-        QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
-        const QString text = dialogs.boxes[1].text;
+        if (from_switch_on) {
+            w().voice_control()->toggle_voice_mode();
+        } else {
+            QCOMPARE(w().voice_control()->install_voice_stack(), false);
+        }
+        QCOMPARE(dialogs.boxes.size(), from_switch_on ? 2 : 1);
+        if (from_switch_on) {
+            QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
+            QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
+            QCOMPARE(
+                dialogs.boxes[0].text,
+                QStringLiteral(
+                    "Les modules vocaux ne sont pas encore disponibles.\n\nClique sur Installer vocal."));
+        }
+        const test::RecordingDialogService::Box& box = dialogs.boxes.last();
+        QCOMPARE(box.kind, QStringLiteral("warning"));
+        QCOMPARE(box.title, QStringLiteral("Installation vocale"));
         QVERIFY2(
-            text.startsWith(
+            box.text.startsWith(
                 QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\nbash '") +
                 installer + QStringLiteral("' '") + APP_DIR() + QStringLiteral("'\n\nDétail : ")),
-            qPrintable(text));
-        QVERIFY2(text.contains(detail), qPrintable(text));
-    }
-}
-
-// The installer runs while the window goes on: the button waits, a busy bar moves; once it is
-// done, the status line and both 🎙 tooltips ask for a restart, and nothing offers the install
-// again.
-void TestVoiceMode::installer_runs_while_the_window_goes_on()
-{
-    open_browser();
-    w().voice_control()->voice_available = false;
-    const QString go = QDir(APP_DIR()).filePath(QStringLiteral("go"));
-    QFile file(QDir(APP_DIR()).filePath(QStringLiteral("install_voice_components.sh")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n").arg(go).toUtf8());
-    file.close();
-    const QString tooltip = w().top_bar()->voice_button()->toolTip();
-    dialogs.answers = {Answer::Yes, Answer::No};
-
-    QSignalSpy ended(w().voice_control(), &VoiceControl::installer_finished);
-    QCOMPARE(w().voice_control()->install_voice_stack(), true);
-    QVERIFY(w().voice_control()->installer_running());
-    // The window answers meanwhile.
-    bool timer_ran = false;
-    QTimer::singleShot(50, this, [&] { timer_ran = true; });
-    QTRY_VERIFY(timer_ran);
-    QVERIFY(!w().side_bar()->voice_install_button()->isEnabled());
-    QVERIFY(!w().side_bar()->progress()->isHidden());
-    QCOMPARE(w().side_bar()->progress()->maximum(), 0);
-    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Installation des modules vocaux..."));
-    QCOMPARE(dialogs.boxes.size(), 1);
-
-    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
-    QVERIFY(ended.wait(30000));
-    QCOMPARE(ended.first().first().toBool(), true);
-    QVERIFY(w().side_bar()->voice_install_button()->isEnabled());
-    QVERIFY(w().side_bar()->progress()->isHidden());
-    QCOMPARE(dialogs.boxes.size(), 3);
-    QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation terminée"));
-    const QString restart =
-        QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
-    QCOMPARE(w().side_bar()->status()->text(), restart);
-    QVERIFY(w().top_bar()->voice_button()->toolTip().startsWith(restart));
-    QVERIFY(w().top_bar()->voice_button()->toolTip().endsWith(tooltip));
-    QVERIFY(w().side_bar()->voice_button()->toolTip().startsWith(restart));
-
-    // Neither button offers the install again: they say a restart is needed.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        dialogs.reset();
-        if (attempt == 0) {
-            w().side_bar()->voice_install_button()->click();
-        } else {
-            w().voice_control()->toggle_voice_mode();
+            qPrintable(box.text));
+        QVERIFY2(box.text.contains(detail), qPrintable(box.text));
+        if (library.isEmpty()) {
+            QVERIFY2(box.text.contains(vosk), qPrintable(box.text));
         }
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
-        QCOMPARE(dialogs.boxes[0].text, restart);
-        QVERIFY(!w().voice_control()->installer_running());
+        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modules vocaux absents."));
         QVERIFY(!w().voice_enabled());
+        QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+        QVERIFY(w().side_bar()->voice_install_button()->isEnabled());
+        QVERIFY(w().side_bar()->progress()->isHidden());
     }
+    QVERIFY(!QFileInfo::exists(ran));
+    QVERIFY(!QFileInfo::exists(MODELS_DIR()));
+    QVERIFY(!w().voice_control()->available());
 }
 
 void TestVoiceMode::model_that_cannot_be_loaded()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
     // The real Vosk library, when it is installed, refuses the folder itself.
     if (QFile::exists(test::built_vosk_library())) {
@@ -627,7 +561,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->voice_thread);
+    QVERIFY(!w().voice_control()->listener());
     QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
@@ -636,7 +570,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().side_bar()->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
@@ -648,7 +582,7 @@ void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 void TestVoiceMode::models_folder_that_cannot_be_made()
 {
     open_browser();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     // A file where the models folder should be.
     QFile blocker(MODELS_DIR());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -683,6 +617,10 @@ void TestVoiceMode::model_downloads_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("progress_unit"); // "%" or " Mo"; empty when no chunk arrives
     QTest::addColumn<QString>("error_part");
+    // What the program expects the archive to be: "served" the served body (the stand-in as the
+    // publisher's archive), "other bytes" the same size with other content, "program" the
+    // publisher's real archive as pinned in the program.
+    QTest::addColumn<QString>("pin");
 
     const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
     QByteArray slip_zip;
@@ -712,14 +650,16 @@ void TestVoiceMode::model_downloads_data()
     }
 
     // clang-format off
-    QTest::newRow("with Content-Length") << Response{200, zip, true, -1, false} << true << "%" << "";
-    QTest::newRow("without Content-Length") << Response{200, zip, false, -1, false} << true << " Mo" << "";
-    QTest::newRow("zip slip and a link") << Response{200, slip_zip, true, -1, false} << true << "%" << "";
-    QTest::newRow("404") << Response{404, "Not Found", true, -1, false} << false << "" << "404";
-    QTest::newRow("cut body") << Response{200, zip, true, 1200000, false} << false << "%" << "";
-    QTest::newRow("cut body without length") << Response{200, zip, false, 1200000, false} << false << " Mo" << "Archive";
-    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "page web";
-    QTest::newRow("archive without the model") << Response{200, other_zip, true, -1, false} << false << "%" << "vosk-model-small-fr-0.22";
+    QTest::newRow("with Content-Length") << Response{200, zip, true, -1, false} << true << "%" << "" << "served";
+    QTest::newRow("without Content-Length") << Response{200, zip, false, -1, false} << true << " Mo" << "" << "served";
+    QTest::newRow("zip slip and a link") << Response{200, slip_zip, true, -1, false} << true << "%" << "" << "served";
+    QTest::newRow("404") << Response{404, "Not Found", true, -1, false} << false << "" << "404" << "served";
+    QTest::newRow("cut body") << Response{200, zip, true, 1200000, false} << false << "%" << "" << "served";
+    QTest::newRow("cut body without length") << Response{200, zip, false, 1200000, false} << false << " Mo" << "Archive" << "served";
+    QTest::newRow("not an archive") << Response{200, "<html>maintenance</html>", true, -1, false} << false << "%" << "page web" << "served";
+    QTest::newRow("archive without the model") << Response{200, other_zip, true, -1, false} << false << "%" << "vosk-model-small-fr-0.22" << "served";
+    QTest::newRow("another archive than the pinned one") << Response{200, zip, true, -1, false} << false << "%" << "Somme de contrôle incorrecte" << "other bytes";
+    QTest::newRow("a stand-in, for the program's own pin") << Response{200, zip, true, -1, false} << false << "%" << "Archive inattendue" << "program";
     // clang-format on
 }
 
@@ -729,11 +669,21 @@ void TestVoiceMode::model_downloads()
     QFETCH(bool, ok);
     QFETCH(QString, progress_unit);
     QFETCH(QString, error_part);
+    QFETCH(QString, pin);
 
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), response);
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    if (pin == QLatin1String("served")) {
+        w().voice_control()->set_model_archive(pin_of(response.body));
+    } else if (pin == QLatin1String("other bytes")) {
+        QByteArray other = response.body;
+        other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
+        w().voice_control()->set_model_archive(pin_of(other));
+    } else {
+        QCOMPARE(w().voice_control()->model_archive().bytes, VOSK_FR_MODEL_ARCHIVE.bytes);
+    }
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
     QStringList progress_statuses;
@@ -790,6 +740,7 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
+        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modèle vocal installé."));
         QVERIFY(QFileInfo(QDir(model_dir()).filePath(QStringLiteral("README"))).isFile() ||
                 QFileInfo(QDir(model_dir()).filePath(QStringLiteral("am/final.mdl"))).isFile());
         QVERIFY(!QFileInfo(QDir(model_dir()).filePath(QStringLiteral("etc"))).isSymLink());
@@ -801,6 +752,11 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
         QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
+        // And the status line keeps the cause once the box is gone.
+        const QString status = w().side_bar()->status()->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Modèle vocal non installé : ")) &&
+                     status.contains(error_part),
+                 qPrintable(status));
         // No half model that would later count as present, no archive, no temporary file: the
         // models folder this download made is gone again.
         QVERIFY(!QFileInfo::exists(model_dir()));
@@ -818,7 +774,8 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was_data()
     QTest::addColumn<QString>("message_part"); // in the warning; empty: none (a cancel)
     QTest::addColumn<QString>("status");
 
-    const QString failed = QStringLiteral("Modèle vocal non installé.");
+    // The status line goes on with the cause that the box gave.
+    const QString failed = QStringLiteral("Modèle vocal non installé : ");
     QTest::newRow("Annuler") << "cancel"
                              << ""
                              << "Téléchargement du modèle vocal annulé.";
@@ -865,13 +822,21 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
 
     test::LocalHttpServer server;
     const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
-    w().voice_control()->download_limits.stall_ms = 400;
-    w().voice_control()->download_limits.max_bytes = 1024 * 1024;
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 400;
+        limits.max_bytes = 1024 * 1024;
+        w().voice_control()->set_download_limits(limits);
+    }
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     if (kind == QLatin1String("cancel") || kind == QLatin1String("slow")) {
         server.serve_trickle(kModelPath.toUtf8(), test::LocalHttpServer::Trickle{zip, 1, 50, false});
         if (kind == QLatin1String("cancel")) {
-            w().voice_control()->download_limits.stall_ms = 0;
+            {
+                DownloadLimits limits = w().voice_control()->download_limits();
+                limits.stall_ms = 0;
+                w().voice_control()->set_download_limits(limits);
+            }
         }
     } else if (kind == QLatin1String("html")) {
         server.serve(kModelPath.toUtf8(),
@@ -891,6 +856,8 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
             bad[i] = char(bad[i] ^ 0x5a);
         }
         server.serve(kModelPath.toUtf8(), Response{200, bad, true, -1, false});
+        // Pinned as it is served, so that the unpacking meets the damage.
+        w().voice_control()->set_model_archive(pin_of(bad));
     }
     dialogs.answers = {Answer::Yes};
     if (kind == QLatin1String("cancel")) {
@@ -915,7 +882,12 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
                      dialogs.boxes[1].text.contains(message_part),
                  qPrintable(dialogs.boxes[1].text));
     }
-    QCOMPARE(w().side_bar()->status()->text(), status);
+    if (message_part.isEmpty()) {
+        QCOMPARE(w().side_bar()->status()->text(), status);
+    } else {
+        const QString shown = w().side_bar()->status()->text();
+        QVERIFY2(shown.startsWith(status) && shown.contains(message_part), qPrintable(shown));
+    }
     QCOMPARE(listing(), before);
     QVERIFY(!w().voice_control()->download_running());
 }
@@ -930,7 +902,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 
     // From the switch-on path: "Modèle vocal manquant." and still no folder.
     dialogs.reset();
-    w().voice_control()->voice_available = true;
+    w().voice_control()->set_available(true);
     w().voice_control()->toggle_voice_mode();
     QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -959,8 +931,12 @@ void TestVoiceMode::second_download_is_refused()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
-    w().voice_control()->download_limits.stall_ms = 1500;
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 1500;
+        w().voice_control()->set_download_limits(limits);
+    }
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
@@ -984,7 +960,7 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
     dialogs.answers = {Answer::Yes};
 
     QTimer::singleShot(300, this, [&] {
@@ -992,8 +968,12 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
         w().close();
     });
     // No time-out: only the close can end this download.
-    w().voice_control()->download_limits.stall_ms = 0;
-    w().voice_control()->download_limits.total_ms = 0;
+    {
+        DownloadLimits limits = w().voice_control()->download_limits();
+        limits.stall_ms = 0;
+        limits.total_ms = 0;
+        w().voice_control()->set_download_limits(limits);
+    }
     QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
     QCOMPARE(dialogs.boxes.size(), 1);
@@ -1004,18 +984,18 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
 {
     open_browser();
     test::LocalHttpServer server;
-    server.serve(kModelPath.toUtf8(),
-                 Response{200, test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000),
-                          true, -1, false});
-    w().voice_control()->model_url = server.url(kModelPath.toUtf8());
+    const QByteArray archive = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000);
+    server.serve(kModelPath.toUtf8(), Response{200, archive, true, -1, false});
+    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    w().voice_control()->set_model_archive(pin_of(archive));
     use_microphone(0);
     model = std::make_shared<test::StandInSpeechModel>(QStringList());
-    w().voice_control()->voice_available = true;
-    w().voice_control()->load_model = [this](const QString& folder,
-                                             QString*) -> std::shared_ptr<SpeechModel> {
-        loaded_folders << folder;
-        return model;
-    };
+    w().voice_control()->set_available(true);
+    w().voice_control()->set_model_loader(
+        [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
+            loaded_folders << folder;
+            return model;
+        });
     dialogs.answers = {Answer::Yes};
 
     w().voice_control()->toggle_voice_mode();

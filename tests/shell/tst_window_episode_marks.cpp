@@ -34,7 +34,7 @@ private slots:
             recipe.episodes.push_back(episode);
         }
         const std::vector<test::MadeEpisode> made =
-            test::make_season(QStringLiteral(ORVELA_TEST_CLIPS_DIR "/season-window"), recipe);
+            test::make_season(QStringLiteral(ORVELA_TEST_CLIPS_DIR "/season"), recipe);
         const QString root = APP_DIR() + QStringLiteral("/videos/Ma Serie/Saison 1");
         QDir().mkpath(root);
         for (size_t i = 0; i < made.size(); ++i) {

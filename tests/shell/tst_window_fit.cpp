@@ -225,7 +225,7 @@ void TestWindowFit::show_at(QSize size)
 void TestWindowFit::show_section(const QString& filter)
 {
     BrowseState state = w().browse_state();
-    state.active_filter = filter;
+    state.active_filter = section_key_from_text(filter).value();
     state.protected_unlocked = filter == QLatin1String("protected");
     w().set_browse_state(state);
     w().update_nav_styles();
@@ -698,7 +698,7 @@ void TestWindowFit::empty_page_offers_a_way_out()
     QTEST(w().section_label()->text(), "title_after");
     QTEST(int(w().current_display_ids().size()), "cards_after");
     // The section stays; only what was lifted is gone.
-    QCOMPARE(w().browse_state().active_filter, filter);
+    QCOMPARE(section_key_text(w().browse_state().active_filter), filter);
     if (press == QLatin1String("Effacer la recherche")) {
         QCOMPARE(w().top_bar()->search()->text(), QString());
         QCOMPARE(w().browse_state().active_letter, letter);

@@ -2,6 +2,7 @@
 #include "support/private_session_bus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 namespace orvela::test {
 
@@ -67,4 +68,80 @@ void FakeScreenSaver::UnInhibit(uint cookie)
     active.remove(cookie);
 }
 
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// A stand-in for some other portal interface, for a portal that has no Inhibit.
+class OtherPortalInterface : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    using QObject::QObject;
+
+public slots:
+    QString Read(const QString&, const QString&) { return {}; }
+};
+
+} // namespace
+
+FakeInhibitPortal::FakeInhibitPortal(const QDBusConnection& bus, bool with_inhibit) : m_bus(bus)
+{
+    QObject* exported = this;
+    if (!with_inhibit) {
+        exported = new OtherPortalInterface(this);
+    }
+    m_ok = m_bus.registerObject(kPortalPath, exported, QDBusConnection::ExportAllSlots) &&
+           m_bus.registerService(kPortalService);
+}
+
+FakeInhibitPortal::~FakeInhibitPortal()
+{
+    m_bus.unregisterService(kPortalService);
+    m_bus.unregisterObject(kPortalPath, QDBusConnection::UnregisterTree);
+}
+
+QDBusObjectPath FakeInhibitPortal::Inhibit(const QString& window, uint flags, const QVariantMap& options)
+{
+    ++inhibits;
+    last_window = window;
+    last_flags = flags;
+    last_options = options;
+    // As the portal names it: the caller's unique name without its colon, dots made
+    // underscores, then the caller's token (or one of the portal's own).
+    QString sender = message().service();
+    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    QString token = options.value(QStringLiteral("handle_token")).toString();
+    if (token.isEmpty()) {
+        token = QStringLiteral("t%1").arg(m_next++);
+    }
+    const QString path = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    auto* request = new FakePortalRequest(this, path);
+    if (!m_bus.registerObject(path, request, QDBusConnection::ExportAllSlots)) {
+        delete request;
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("request object taken: ") + path);
+        return {};
+    }
+    active.insert(path);
+    last_handle = path;
+    return QDBusObjectPath(path);
+}
+
+void FakeInhibitPortal::closed(const QString& path)
+{
+    ++closes;
+    active.remove(path);
+    m_bus.unregisterObject(path);
+}
+
+void FakePortalRequest::Close()
+{
+    m_portal->closed(m_path);
+    deleteLater();
+}
+
 } // namespace orvela::test
+
+#include "private_session_bus.moc"

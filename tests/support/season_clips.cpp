@@ -17,13 +17,15 @@ namespace {
 
 // Music of a melody and a bass line whose notes follow from the seed (a hash of the note's
 // number, so that no stretch repeats another and the season's parts can only match
-// themselves).
+// themselves). Its notes stay under 1 kHz: computed at the rate the fingerprints listen at
+// (11025 Hz), a quarter of the samples of a CD rate, the episodes are made four times faster
+// and sound the same to them; the file is then resampled to 48 kHz as an episode's sound is.
 QString music(double seed, double notes_per_second, double seconds)
 {
     return QStringLiteral(
                "aevalsrc=exprs='0.22*sin(2*PI*t*220*pow(2,floor(14*mod(abs(sin(floor(t*%2)*12.9898+%1)"
                "*43758.5453),1))/12))+0.18*sin(2*PI*t*110*pow(2,floor(10*mod(abs(sin(floor(t*%2/4)"
-               "*78.233+%1)*43758.5453),1))/12))':s=44100:d=%3")
+               "*78.233+%1)*43758.5453),1))/12))':s=11025:d=%3")
         .arg(seed, 0, 'f', 3)
         .arg(notes_per_second, 0, 'f', 3)
         .arg(seconds, 0, 'f', 3);
@@ -53,7 +55,7 @@ void run_ffmpeg(const QStringList& arguments, const QString& target)
 QString shared_part(const QString& dir, const QString& name, double seed, double notes, double seconds)
 {
     const QString target =
-        QDir(dir).filePath(QStringLiteral("%1-%2.wav").arg(name).arg(qRound(seconds * 1000.0)));
+        QDir(dir).filePath(QStringLiteral("%1-11k-%2.wav").arg(name).arg(qRound(seconds * 1000.0)));
     if (QFileInfo(target).size() == 0) {
         run_ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                     music(seed, notes, seconds)},
@@ -71,7 +73,7 @@ QString colour_of(int index)
 
 QByteArray digest(const SeasonRecipe& season, const EpisodeRecipe& episode, int index)
 {
-    const QString text = QStringLiteral("paced|%1|%2|%3|%4|%5|%6|%7|%8|%9")
+    const QString text = QStringLiteral("paced-11k|%1|%2|%3|%4|%5|%6|%7|%8|%9")
                              .arg(season.titles_seconds)
                              .arg(season.credits_seconds)
                              .arg(episode.cold_open)

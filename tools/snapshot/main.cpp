@@ -119,9 +119,9 @@ int main(int argc, char* argv[])
     OrvelaVideoRozir window(std::move(conn));
     if (parser.isSet(filter_option)) {
         BrowseState state = window.browse_state();
-        state.active_filter = parser.value(filter_option);
+        state.active_filter = section_key_from_text(parser.value(filter_option)).value_or(SectionKey::Smart);
         // The protected section as it shows once its password was given.
-        state.protected_unlocked = state.active_filter == QLatin1String("protected");
+        state.protected_unlocked = state.active_filter == SectionKey::Protected;
         window.set_browse_state(state);
         window.update_nav_styles();
     }

@@ -122,7 +122,7 @@ bool ensure_protected_unlocked(QWidget* parent, Database& db)
     return unlocked;
 }
 
-ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QString& active_filter, qint64 id,
+ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, SectionKey active_filter, qint64 id,
                                      bool space_unlocked)
 {
     std::optional<int> value;

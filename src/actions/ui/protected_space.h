@@ -29,7 +29,7 @@ bool ensure_protected_unlocked(QWidget* parent, Database& db);
 // Protects or releases the video, asking for the password while the space is locked (never
 // inside the open space). Nothing changes for an unknown id, a refused password or a failed
 // write.
-ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, const QString& active_filter, qint64 id,
+ActionOutcome toggle_protected_by_id(QWidget* parent, Database& db, SectionKey active_filter, qint64 id,
                                      bool space_unlocked);
 
 } // namespace orvela

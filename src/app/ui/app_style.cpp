@@ -48,6 +48,11 @@ QPushButton:hover {
 QPushButton:pressed {
     background: #202020;
 }
+QPushButton::menu-indicator {
+    subcontrol-origin: padding;
+    subcontrol-position: right center;
+    right: 6px;
+}
 QScrollArea {
     background: #0f0f10;
     border: none;

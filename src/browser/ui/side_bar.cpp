@@ -60,9 +60,9 @@ SideBar::SideBar(QWidget* parent) : QFrame(parent)
     for (const SectionDefinition& section : section_definitions()) {
         auto* button = new QPushButton(section.nav_label, m_nav_list);
         button->setObjectName(QStringLiteral("Nav"));
-        m_nav_buttons.insert(section.key, button);
+        const QString key = section_key_text(section.key);
+        m_nav_buttons.insert(key, button);
         nav_layout->addWidget(button);
-        const QString key = section.key;
         connect(button, &QPushButton::clicked, this, [this, key] { emit section_requested(key); });
     }
     // Everything below the list sits at the foot of the bar.

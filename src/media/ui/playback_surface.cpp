@@ -15,6 +15,7 @@
 #include <QVideoWidget>
 
 #include "app/logging.h"
+#include "media/ui/decoder_threads.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/video_canvas.h"
 
@@ -72,6 +73,7 @@ void PlaybackSurface::start_media_framework()
             qunsetenv(name);
         }
     }
+    limit_decoder_threads();
     qCDebug(lc_media) << "media framework started," << outputs << "audio output(s)";
 }
 

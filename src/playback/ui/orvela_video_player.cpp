@@ -133,6 +133,7 @@ void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::opt
                                     start_from_zero, this);
     m_progress_save_timer = m_session->progress_save_timer();
     show_title();
+    m_seek_bar->set_part_marks(m_session->later_part_starts_ms());
     MediaSeeker* seeker = m_surface->seeker();
     connect(seeker, &MediaSeeker::landed, m_session, &PlaybackSession::seek_landed);
     connect(seeker, &MediaSeeker::abandoned, m_session, &PlaybackSession::seek_abandoned);
@@ -214,6 +215,7 @@ void OrvelaVideoPlayer::build_ui()
     auto* seek_row = new QHBoxLayout();
     seek_row->setSpacing(10);
     auto* seek_bar = new SeekBar(m_controls_frame);
+    m_seek_bar = seek_bar;
     m_position_slider = seek_bar;
     m_position_slider->setRange(0, 0);
     m_position_slider->setAccessibleName(QStringLiteral("Position dans la vidéo"));
@@ -316,6 +318,7 @@ void OrvelaVideoPlayer::on_part_changed()
     // Its own chapters once its probe is in.
     m_chapter_btn->set_chapters({});
     show_title();
+    m_seek_bar->set_part_marks(m_session->later_part_starts_ms());
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_video(m_session->path(), m_session->video_id());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
@@ -337,9 +340,12 @@ void OrvelaVideoPlayer::on_duration_changed(qint64 duration)
 {
     const qint64 whole = m_session ? m_session->film_duration_ms(duration) : duration;
     m_position_slider->setRange(0, int(std::clamp<qint64>(whole, 0, INT_MAX)));
+
     update_time_label();
     if (m_session) {
         m_session->duration_changed(duration);
+        // With the part's own length, now known.
+        m_seek_bar->set_part_marks(m_session->later_part_starts_ms());
     }
 }
 
@@ -534,6 +540,26 @@ void OrvelaVideoPlayer::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+void OrvelaVideoPlayer::remote_seek_to_ms(qint64 position_ms)
+{
+    if (!m_session) {
+        PlayerWindow::remote_seek_to_ms(position_ms);
+        return;
+    }
+    m_session->move_to(position_ms);
+    MprisService::instance().target_seeked();
+}
+
+qint64 OrvelaVideoPlayer::remote_position_ms() const
+{
+    return m_session ? m_session->film_position_ms(player()->position()) : PlayerWindow::remote_position_ms();
+}
+
+qint64 OrvelaVideoPlayer::remote_length_ms() const
+{
+    return m_session ? m_session->film_duration_ms(player()->duration()) : PlayerWindow::remote_length_ms();
 }
 
 QString OrvelaVideoPlayer::remote_poster() const

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace orvela {
 
+class SeekBar;
 class SkipOffer;
 class ChapterChooser;
 class SpeedChooser;
@@ -68,6 +69,12 @@ public:
     std::optional<qint64> video_id() const { return m_session->video_id(); }
     // The video's poster, as the library has it, for the desktop's media controls.
     QString remote_poster() const override;
+    // The desktop's media controls move over the whole film as the seek bar does, and their
+    // seek replaces a start position still waiting (the resume point, the opening's return to
+    // the start), which would otherwise land after it.
+    void remote_seek_to_ms(qint64 position_ms) override;
+    qint64 remote_position_ms() const override;
+    qint64 remote_length_ms() const override;
     QString path() const { return m_session->path(); }
     QString title_text() const { return m_session->title(); }
     QList<qint64> playlist_ids() const { return m_session->playlist_ids(); }
@@ -170,6 +177,7 @@ private:
     QFrame* m_player_topbar = nullptr;
     QFrame* m_controls_frame = nullptr;
     QSlider* m_position_slider = nullptr;
+    SeekBar* m_seek_bar = nullptr; // the same widget
     QPushButton* m_stop_btn = nullptr;
     QPushButton* m_back_btn = nullptr;
     QPushButton* m_forward_btn = nullptr;

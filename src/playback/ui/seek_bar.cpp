@@ -23,7 +23,7 @@ void SeekBar::set_marks(const QList<qint64>& starts_ms)
 void SeekBar::paintEvent(QPaintEvent* event)
 {
     QSlider::paintEvent(event);
-    if (m_marks.isEmpty() || maximum() <= minimum()) {
+    if ((m_marks.isEmpty() && m_part_marks.isEmpty()) || maximum() <= minimum()) {
         return;
     }
     QStyleOptionSlider option;
@@ -41,6 +41,23 @@ void SeekBar::paintEvent(QPaintEvent* event)
         const int x = handle.width() / 2 +
                       QStyle::sliderPositionFromValue(minimum(), maximum(), int(start), span, false);
         painter.drawRect(QRect(x - 1, height() / 2 - 5, 3, 10));
+    }
+    painter.setBrush(QColor(0xf5, 0xc5, 0x42));
+    for (const qint64 start : std::as_const(m_part_marks)) {
+        if (start <= minimum() || start >= maximum()) {
+            continue;
+        }
+        const int x = handle.width() / 2 +
+                      QStyle::sliderPositionFromValue(minimum(), maximum(), int(start), span, false);
+        painter.drawRect(QRect(x - 1, height() / 2 - 7, 3, 14));
+    }
+}
+
+void SeekBar::set_part_marks(const QList<qint64>& starts_ms)
+{
+    if (starts_ms != m_part_marks) {
+        m_part_marks = starts_ms;
+        update();
     }
 }
 

@@ -15,8 +15,8 @@
 #include "app/process_launcher.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/style_names.h"
-#include "voice/installer_job.h"
 #include "voice/model_archive.h"
+#include "voice/model_checksum.h"
 #include "voice/model_folder.h"
 #include "voice/voice_components.h"
 #include "voice/voice_listener.h"
@@ -41,19 +41,24 @@ QString model_target_dir()
     return QDir(MODELS_DIR()).filePath(VOSK_FR_MODEL_NAME);
 }
 
+QString install_failed_text(const QString& detail)
+{
+    return QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
+                          "Détail : %2")
+        .arg(VoiceComponents::manual_install_command(APP_DIR()), detail);
+}
+
 } // namespace
 
 VoiceControl::VoiceControl(VoiceHost& host, std::atomic_bool& voice_enabled, const QStringList& wake_variants,
                            const VoiceWidgets& widgets, QObject* parent)
-    : QObject(parent), voice_available(VOICE_AVAILABLE()), model_url(VOSK_FR_MODEL_URL),
-      load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
+    : QObject(parent), m_available(VOICE_AVAILABLE()), m_model_url(VOSK_FR_MODEL_URL),
+      m_load_model([](const QString& folder, QString* error) -> std::shared_ptr<SpeechModel> {
           return VoskSpeechModel::load(VoiceComponents::vosk_library_path(APP_DIR()), folder, error);
       }),
       m_host(host), m_voice_enabled(voice_enabled), m_wake_variants(wake_variants), m_widgets(widgets),
       m_drain_timer(new QTimer(this))
 {
-    m_installer = new InstallerJob(this);
-    connect(m_installer, &InstallerJob::finished, this, &VoiceControl::installer_ended);
     // One timer, so however fast the mode goes off and on again, one drain is armed at most.
     m_drain_timer->setSingleShot(true);
     m_drain_timer->setInterval(kDrainIntervalMs);
@@ -73,15 +78,14 @@ void VoiceControl::shut_down()
     if (m_download) {
         m_download->cancel();
     }
-    m_installer->cancel();
     if (m_extraction) {
         // An extraction cannot be stopped half-way without leaving a half model: it ends first.
         m_extraction->waitForFinished();
     }
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
 }
 
@@ -105,104 +109,32 @@ QString VoiceControl::find_vosk_model_dir() const
 
 bool VoiceControl::install_voice_stack()
 {
-    DialogService& dialogs = DialogService::instance();
-    if (!voice_available) {
-        if (m_installer->running()) {
-            set_status(QStringLiteral("Installation des modules vocaux..."));
-            return false;
+    if (!m_available) {
+        // The speech library comes with the program and PortAudio with the system: nothing
+        // here downloads or installs them, so all there is to do is say which one is missing.
+        QString detail = VoiceComponents::missing_text(APP_DIR());
+        if (detail.isEmpty()) {
+            // They load now: put in place after this program started.
+            detail = QStringLiteral("les modules vocaux sont en place depuis le démarrage : relance l'app.");
         }
-        if (m_restart_needed) {
-            // Installed already: what is missing now is a restart, not another install.
-            set_status(restart_needed_text());
-            dialogs.information(m_widgets.window, QStringLiteral("Installer vocal"), restart_needed_text());
-            return true;
-        }
-        const QString question =
-            QStringLiteral("Installer les deux modules vocaux ?\n\n"
-                           "• Vosk (reconnaissance vocale hors ligne) : %1\n"
-                           "• PortAudio (micro) : paquet système libportaudio2, installé avec apt")
-                .arg(VoiceComponents::vosk_library_path(APP_DIR()));
-        if (dialogs.question(m_widgets.window, QStringLiteral("Installer vocal"), question) !=
-            DialogService::Answer::Yes) {
-            return false;
-        }
-        set_status(QStringLiteral("Installation des modules vocaux..."));
-        // The installer runs while the window goes on; installer_ended() takes it from there.
-        m_installer->start(VoiceComponents::installer_command(APP_DIR()), installer_timeout_seconds);
-        emit installer_running_changed(true);
-        return true;
+        qCWarning(lc_voice).noquote() << QStringLiteral("Vocal : modules absents :") << detail;
+        DialogService::instance().warning(m_widgets.window, QStringLiteral("Installation vocale"),
+                                          install_failed_text(detail));
+        set_status(QStringLiteral("Modules vocaux absents."));
+        return false;
     }
     return check_model_after_install();
-}
-
-void VoiceControl::installer_ended(const ProcessResult& result)
-{
-    emit installer_running_changed(false);
-    if (m_shut_down) {
-        return;
-    }
-    DialogService& dialogs = DialogService::instance();
-    if (!result.ok) {
-        QString detail = result.error_text;
-        const QString output = QString::fromLocal8Bit(result.stderr_data).trimmed();
-        if (!output.isEmpty()) {
-            detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + output.right(600);
-        }
-        if (detail.isEmpty()) {
-            detail = QStringLiteral("code de sortie %1").arg(result.exit_code);
-        }
-        qCWarning(lc_voice).noquote() << QStringLiteral("Vocal : installation échouée :") << detail;
-        dialogs.warning(
-            m_widgets.window, QStringLiteral("Installation vocale"),
-            QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
-                           "Détail : %2")
-                .arg(VoiceComponents::manual_install_command(APP_DIR()), detail));
-        set_status(QStringLiteral("Modules vocaux non installés."));
-        emit installer_finished(false);
-        return;
-    }
-    // New components are used from the next start on.
-    m_restart_needed = true;
-    for (QPushButton* button : {m_widgets.voice_button, m_widgets.top_voice_button}) {
-        if (button) {
-            button->setToolTip(restart_needed_text() + QStringLiteral("\n\n") + button->toolTip());
-        }
-    }
-    set_status(restart_needed_text());
-    dialogs.information(
-        m_widgets.window, QStringLiteral("Installation terminée"),
-        QStringLiteral("Modules vocaux installés.\n\n"
-                       "Le modèle français va maintenant être vérifié/téléchargé.\n"
-                       "Si le mode vocal ne s'active pas tout de suite, ferme puis relance l'app."));
-    const bool ok = check_model_after_install();
-    if (!m_download_running) {
-        set_status(restart_needed_text());
-    }
-    emit installer_finished(ok);
 }
 
 bool VoiceControl::check_model_after_install()
 {
     QString folder_error;
     if (!download_model(&folder_error) && !folder_error.isEmpty()) {
-        DialogService::instance().warning(
-            m_widgets.window, QStringLiteral("Installation vocale"),
-            QStringLiteral("Impossible d'installer les modules vocaux.\n\nCommande manuelle :\n%1\n\n"
-                           "Détail : %2")
-                .arg(VoiceComponents::manual_install_command(APP_DIR()), folder_error));
+        DialogService::instance().warning(m_widgets.window, QStringLiteral("Installation vocale"),
+                                          install_failed_text(folder_error));
         return false;
     }
     return true;
-}
-
-bool VoiceControl::installer_running() const
-{
-    return m_installer->running();
-}
-
-QString VoiceControl::restart_needed_text()
-{
-    return QStringLiteral("Modules vocaux installés : relance l'app pour utiliser le mode vocal.");
 }
 
 bool VoiceControl::download_vosk_model()
@@ -246,7 +178,7 @@ bool VoiceControl::download_model(QString* folder_error)
     m_download_running = true;
     set_status(QStringLiteral("Téléchargement du modèle vocal français..."));
     m_download = new FileDownload(this);
-    m_download->set_limits(download_limits);
+    m_download->set_limits(m_download_limits);
     m_download->set_user_agent(kModelUserAgent);
     // A web page or a cut archive is refused before it takes the archive's name.
     m_download->set_content_check(&zip_archive_problem);
@@ -267,7 +199,7 @@ bool VoiceControl::download_model(QString* folder_error)
         emit model_download_progress(received, total);
     });
     connect(m_download, &FileDownload::finished, this, &VoiceControl::download_ended);
-    m_download->start(model_url, model_archive_path());
+    m_download->start(m_model_url, model_archive_path());
     return false;
 }
 
@@ -291,13 +223,19 @@ void VoiceControl::download_ended(const DownloadResult& result)
         }
         model_step_ended(error.isEmpty(), error);
     });
-    m_extraction->setFuture(QtConcurrent::run([archive = model_archive_path(), models = MODELS_DIR()] {
-        QString error;
-        if (!extract_model_archive(archive, models, VOSK_FR_MODEL_NAME, &error)) {
-            return error.isEmpty() ? QStringLiteral("Archive illisible.") : error;
-        }
-        return QString();
-    }));
+    m_extraction->setFuture(
+        QtConcurrent::run([archive = model_archive_path(), models = MODELS_DIR(), pin = m_model_archive] {
+            // Only the archive the publisher serves is unpacked: not a page of a portal, a cut
+            // file or one changed on the way.
+            QString error = pinned_file_problem(archive, pin);
+            if (!error.isEmpty()) {
+                return error;
+            }
+            if (!extract_model_archive(archive, models, VOSK_FR_MODEL_NAME, &error)) {
+                return error.isEmpty() ? QStringLiteral("Archive illisible.") : error;
+            }
+            return QString();
+        }));
 }
 
 void VoiceControl::model_step_ended(bool ok, const QString& error, bool cancelled)
@@ -312,8 +250,9 @@ void VoiceControl::model_step_ended(bool ok, const QString& error, bool cancelle
         if (std::exchange(m_models_dir_made, false)) {
             QDir().rmdir(MODELS_DIR()); // only when nothing else came into it
         }
+        // The cause stays on the status line once the box is gone.
         set_status(cancelled ? QStringLiteral("Téléchargement du modèle vocal annulé.")
-                             : QStringLiteral("Modèle vocal non installé."));
+                             : QStringLiteral("Modèle vocal non installé : %1").arg(error));
         if (!m_shut_down) {
             if (!cancelled) {
                 dialogs.warning(m_widgets.window, QStringLiteral("Modèle vocal"),
@@ -343,18 +282,14 @@ void VoiceControl::toggle_voice_mode()
     DialogService& dialogs = DialogService::instance();
     if (m_voice_enabled) {
         m_voice_enabled = false;
-        if (voice_thread) {
-            voice_thread->wake();
+        if (m_listener) {
+            m_listener->wake();
         }
         m_widgets.voice_status->setText(QStringLiteral("Vocal arrêté."));
         set_button_active(false);
         return;
     }
-    if (!voice_available) {
-        if (m_restart_needed || m_installer->running()) {
-            install_voice_stack(); // says what is under way, offers nothing again
-            return;
-        }
+    if (!m_available) {
         dialogs.information(m_widgets.window, QStringLiteral("Mode vocal"),
                             QStringLiteral("Les modules vocaux ne sont pas encore disponibles.\n\n"
                                            "Clique sur Installer vocal."));
@@ -388,26 +323,26 @@ void VoiceControl::switch_on_with(const QString& folder)
     }
     // The mode went off less than a tick ago: that listener ends before another starts, so
     // one stream at most holds the microphone.
-    if (voice_thread) {
-        voice_thread->wake();
-        voice_thread->join();
-        voice_thread.reset();
+    if (m_listener) {
+        m_listener->wake();
+        m_listener->join();
+        m_listener.reset();
     }
     QString error;
-    std::shared_ptr<SpeechModel> model = load_model(folder, &error);
+    std::shared_ptr<SpeechModel> model = m_load_model(folder, &error);
     if (!model) {
         dialogs.warning(m_widgets.window, QStringLiteral("Mode vocal"),
                         QStringLiteral("Impossible de charger le modèle vocal :\n%1").arg(error));
         return;
     }
-    voice_model = std::move(model);
+    m_model = std::move(model);
     ++m_session;
     m_voice_enabled = true;
     set_button_active(true);
     m_widgets.voice_status->setText(
         QStringLiteral("Vocal actif · dis : Orvela lecture, Orvela pause, Orvela cherche Alien..."));
-    voice_thread = std::make_unique<VoiceListener>(voice_model, m_voice_enabled, voice_queue, m_session);
-    voice_thread->start();
+    m_listener = std::make_unique<VoiceListener>(m_model, m_voice_enabled, m_queue, m_session);
+    m_listener->start();
     m_drain_timer->start();
 }
 
@@ -416,7 +351,7 @@ void VoiceControl::process_voice_queue()
     if (m_shut_down) {
         return;
     }
-    while (std::optional<VoiceItem> item = voice_queue.take()) {
+    while (std::optional<VoiceItem> item = m_queue.take()) {
         if (item->kind == VoiceItem::Kind::Error) {
             // A listener of an earlier switch-on no longer speaks for the mode.
             if (item->session != m_session) {

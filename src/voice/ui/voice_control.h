@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/file_download.h"
+#include "voice/model_checksum.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_queue.h"
 
@@ -24,9 +25,7 @@ class QWidget;
 
 namespace orvela {
 
-class InstallerJob;
 class ProgressBox;
-struct ProcessResult;
 class SpeechModel;
 class VoiceListener;
 
@@ -73,11 +72,13 @@ public:
                  const VoiceWidgets& widgets, QObject* parent = nullptr);
     ~VoiceControl() override;
 
-    // Components and model. The installer, the model's download and its extraction run while
-    // the window goes on. install_voice_stack() returns true when it started the installer
-    // (which ends with installer_finished()) or found the model in place; download_vosk_model()
-    // returns true only when the model is already in place, and a download started by either
-    // ends with model_download_finished().
+    // Components and model. The speech library ships with the program and PortAudio with the
+    // system, so "Installer vocal" only fetches the model: install_voice_stack() says which
+    // component is missing when one is (false), else checks or downloads the model (true unless
+    // the models folder cannot be made). The model's download, its check against the pinned
+    // archive and its extraction run while the window goes on; download_vosk_model() returns
+    // true only when the model is already in place, and a download started by either ends with
+    // model_download_finished().
     bool install_voice_stack();
     bool download_vosk_model();
     QString find_vosk_model_dir() const;
@@ -94,33 +95,34 @@ public:
     // cancelled, and no queued phrase runs any more.
     void shut_down();
 
-    VoiceQueue voice_queue;
-    std::shared_ptr<SpeechModel> voice_model;
-    std::unique_ptr<VoiceListener> voice_thread;
+    // Where the listener thread and PortAudio's audio thread leave what they heard.
+    VoiceQueue& queue() { return m_queue; }
+    // The listener of the current listening session, or null.
+    const VoiceListener* listener() const { return m_listener.get(); }
 
-    // Fixed for the process: components installed meanwhile are used after a restart.
-    bool voice_available;
+    // Whether the speech components are there: found at start-up, fixed for the process
+    // (components installed meanwhile are used after a restart), unless set here.
+    bool available() const { return m_available; }
+    void set_available(bool available) { m_available = available; }
     // The model archive's address (its host is a setting; tests point it at a local server).
-    QUrl model_url;
+    void set_model_url(const QUrl& url) { m_model_url = url; }
     // The model is about 40 MB: past 100 MiB it is not the model. Tests shorten the times.
-    DownloadLimits download_limits;
-    double installer_timeout_seconds = 900.0;
+    const DownloadLimits& download_limits() const { return m_download_limits; }
+    void set_download_limits(const DownloadLimits& limits) { m_download_limits = limits; }
+    // What the downloaded archive must be: the publisher's, as pinned (tests serve stand-ins).
+    const PinnedFile& model_archive() const { return m_model_archive; }
+    void set_model_archive(const PinnedFile& pin) { m_model_archive = pin; }
     // Loads a model from its folder; Vosk beside the executable unless replaced.
-    ModelLoader load_model;
+    void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
-    bool installer_running() const;
 
 signals:
     // After each chunk of the model download; total is -1 when the server gave no length.
     void model_download_progress(qint64 received, qint64 total);
     // The download (and extraction) started by download_vosk_model() has ended.
     void model_download_finished(bool ok);
-    // The installer child started or ended (the window shows a busy bar meanwhile).
-    void installer_running_changed(bool running);
-    // The installer's run has ended, and its model step has been asked for.
-    void installer_finished(bool ok);
 
 private:
     // Asks, then starts the download and returns; true only when the model is already there.
@@ -132,12 +134,18 @@ private:
     // written to the status line). Whatever failed, the models folder is left as it was.
     void model_step_ended(bool ok, const QString& error, bool cancelled = false);
     void switch_on_with(const QString& folder);
-    void installer_ended(const ProcessResult& result);
     bool check_model_after_install();
-    static QString restart_needed_text();
     void set_button_active(bool active);
     void set_status(const QString& text);
 
+    VoiceQueue m_queue;
+    std::shared_ptr<SpeechModel> m_model;
+    std::unique_ptr<VoiceListener> m_listener;
+    bool m_available;
+    QUrl m_model_url;
+    DownloadLimits m_download_limits;
+    PinnedFile m_model_archive = VOSK_FR_MODEL_ARCHIVE;
+    ModelLoader m_load_model;
     VoiceHost& m_host;
     std::atomic_bool& m_voice_enabled;
     const QStringList& m_wake_variants;
@@ -147,8 +155,6 @@ private:
     std::unique_ptr<ProgressBox> m_progress_box;
     bool m_models_dir_made = false; // by this download, so a failure takes it away again
     QFutureWatcher<QString>* m_extraction = nullptr;
-    InstallerJob* m_installer = nullptr;
-    bool m_restart_needed = false; // installed by this run; used after a restart
     bool m_download_running = false;
     bool m_switch_on_after_download = false;
     bool m_shut_down = false;

@@ -270,10 +270,11 @@ void TestSmartDashboard::row_block_cap_and_badge()
     QFETCH(QString, badge);
     add_films(rows);
     const QList<VideoRow> videos = w().conn().query_rows(QStringLiteral("SELECT * FROM videos ORDER BY id"));
-    w().set_current_display_ids({videos.isEmpty() ? -1 : videos.first().id()});
+    // The view's list of ids, holding its first video already.
+    QList<qint64> display_ids{videos.isEmpty() ? -1 : videos.first().id()};
 
-    std::unique_ptr<QFrame> block(w().create_horizontal_video_row(QStringLiteral("Titre"), videos,
-                                                                  QStringLiteral("Sous-titre"), limit));
+    std::unique_ptr<QFrame> block(w().dashboard_view()->create_horizontal_video_row(
+        QStringLiteral("Titre"), videos, QStringLiteral("Sous-titre"), limit, display_ids));
     QCOMPARE(block != nullptr, !badge.isEmpty());
     if (!block) {
         return;
@@ -305,7 +306,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
     for (const VideoRow& row : videos.mid(0, cards)) {
         expected << row.id();
     }
-    QCOMPARE(w().current_display_ids(), expected);
+    QCOMPARE(display_ids, expected);
 }
 
 void TestSmartDashboard::rows_hold_at_most_18_cards()

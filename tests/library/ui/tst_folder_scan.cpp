@@ -4,6 +4,7 @@
 #include "library/folder_scan.h"
 #include "library/library_schema.h"
 #include "media/ffmpeg_locator.h"
+#include "media/video_duration.h"
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/folder_scan_runner.h"
 #include "library/video_row.h"
@@ -558,6 +559,9 @@ void TestFolderScan::a_hung_file_costs_one_time_limit()
     write_file(m_root + "/hangs.mkv", "x");
     const QString pids = APP_DIR() + "/pids.log";
     QVERIFY(!install_hung_ffmpeg(pids).isEmpty());
+    // One second of the limit is as good as eight to show that it is taken once.
+    set_video_duration_time_limit(1.0);
+    const auto restore = qScopeGuard([] { set_video_duration_time_limit(0.0); });
     FolderScanRunner runner;
     const auto outcome = test::run_scan(runner, m_db, m_root, [](const QString&) {});
     QCOMPARE(outcome.result, FolderScanRunner::Result::Finished);

@@ -11,6 +11,7 @@
 #include "library/extras_and_parts.h"
 #include "library/ui/folder_scan_runner.h"
 #include "playback/ui/orvela_video_player.h"
+#include "playback/ui/seek_bar.h"
 #include "support/player_fixture.h"
 #include "support/scan_wait.h"
 
@@ -96,6 +97,12 @@ private slots:
         // The bar runs over the whole film from the start, with the lengths the scan measured.
         QVERIFY2(qAbs(p->position_slider()->maximum() - 75000) < 1500,
                  qPrintable(QString::number(p->position_slider()->maximum())));
+        // A golden mark where the second part begins.
+        auto* bar = qobject_cast<SeekBar*>(p->position_slider());
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->part_marks().size(), 1);
+        QVERIFY2(qAbs(bar->part_marks().first() - 5000) < 300,
+                 qPrintable(QString::number(bar->part_marks().first())));
         QTRY_VERIFY_WITH_TIMEOUT(p->session()->part_index() == 1 && settled(p), kPartPlayedTimeoutMs);
         QCOMPARE(p->path(), m_parts.at(1).path);
         QCOMPARE(p->video_id(), std::optional<qint64>(film()));

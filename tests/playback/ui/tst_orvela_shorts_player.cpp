@@ -27,6 +27,7 @@
 #include "playback/ui/orvela_shorts_player.h"
 #include "playback/player_host.h"
 #include "support/fake_player_host.h"
+#include "support/play_out.h"
 #include "support/player_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -66,6 +67,12 @@ public:
 bool playing(const OrvelaShortsPlayer* p)
 {
     return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0;
+}
+
+// Once the short plays, takes it to its last moments, from where it plays on to its end.
+bool play_out(OrvelaShortsPlayer* p)
+{
+    return test::play_out(p->player(), kLoadTimeoutMs);
 }
 
 } // namespace
@@ -277,6 +284,7 @@ private slots:
         add_three();
         OrvelaShortsPlayer* p = open(m_ids.at(2));
         // The last short really plays to its end, then the first one follows.
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 0, kToTheEndTimeoutMs);
         QCOMPARE(p->counter_label()->text(), QStringLiteral("1/3"));
         QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
@@ -304,6 +312,7 @@ private slots:
     {
         const qint64 id = m_host->add(copy(QStringLiteral("boucle.mp4")), QStringLiteral("Boucle"));
         OrvelaShortsPlayer* p = open();
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(m_host->play_count(id), 2, kToTheEndTimeoutMs);
         QCOMPARE(p->index(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p), kLoadTimeoutMs);
@@ -363,6 +372,7 @@ private slots:
         QCOMPARE(m_dialogs.boxes.size(), 0);
 
         // The short still playing ends: the chain walks on from the missing one.
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(source_path(), m_paths.at(0), kLoadTimeoutMs);
         QCOMPARE(m_host->play_count(m_ids.at(0)), 1);
@@ -373,6 +383,7 @@ private slots:
         const qint64 here = m_host->add(copy(QStringLiteral("here.mp4")), QStringLiteral("A"));
         const qint64 gone = m_host->add(m_videos + QStringLiteral("/gone.mp4"), QStringLiteral("B"));
         OrvelaShortsPlayer* p = open(here);
+        QVERIFY(play_out(p));
         QTRY_COMPARE_WITH_TIMEOUT(p->index(), 1, kToTheEndTimeoutMs);
         QCOMPARE(p->title_label()->text(), QStringLiteral("B"));
 

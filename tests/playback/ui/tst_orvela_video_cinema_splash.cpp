@@ -10,6 +10,7 @@
 
 #include "app/app_paths.h"
 #include "playback/ui/orvela_video_cinema_splash.h"
+#include "support/play_out.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -113,6 +114,7 @@ private slots:
         OrvelaVideoCinemaSplash splash(test::clip_path(test::Clip::Mp4_5s));
         QSignalSpy statuses(splash.media_player(), &QMediaPlayer::mediaStatusChanged);
         splash.show();
+        QVERIFY(test::play_out(splash.media_player(), 12000));
         QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 12000);
         QCOMPARE(splash.result(), int(QDialog::Accepted));
         bool ended = false;

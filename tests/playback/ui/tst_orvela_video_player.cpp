@@ -492,7 +492,7 @@ private slots:
         QVERIFY(m_calls->selected.isEmpty());
 
         // Inside the unlocked protected section the protected video plays.
-        m_host->state.active_filter = QStringLiteral("protected");
+        m_host->state.active_filter = SectionKey::Protected;
         m_host->state.protected_unlocked = true;
         p->load_video_by_id(locked, true);
         QCOMPARE(p->video_id(), std::optional<qint64>(locked));
@@ -1098,7 +1098,9 @@ private slots:
         OrvelaVideoPlayer* p = open(path, id, {id});
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         QVERIFY(QFile::remove(path));
-        // Plays on from what is open (or reports), but neither hangs nor crashes.
+        // Plays on from what is open (or reports), but neither hangs nor crashes: its last
+        // moments, to its end.
+        p->player()->setPosition(p->player()->duration() - 600);
         QTRY_VERIFY_WITH_TIMEOUT(p->player()->mediaStatus() == QMediaPlayer::EndOfMedia ||
                                      p->player()->mediaStatus() == QMediaPlayer::InvalidMedia,
                                  kPlayTimeoutMs);
@@ -1138,6 +1140,8 @@ private slots:
         // Not resumed at its end: it plays from 0:00, and its end marks it watched.
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         QVERIFY2(p->player()->position() < 4000, qPrintable(QString::number(p->player()->position())));
+        // Its last moments play to the end.
+        p->player()->setPosition(p->player()->duration() - 600);
         QTRY_COMPARE_WITH_TIMEOUT(p->player()->mediaStatus(), QMediaPlayer::EndOfMedia, kPlayTimeoutMs);
         QCOMPARE(p->player()->position(), p->player()->duration());
         QCOMPARE(m_host->column(id, QStringLiteral("watched")).toInt(), 1);

@@ -164,8 +164,13 @@ private slots:
             {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/orvela/VideoRozir/current"))),
              qlonglong(20000000)});
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->player()->position() - 20000) < 1500, kPlayTimeoutMs);
+        const qint64 landed = player->player()->position();
         controls.player(QStringLiteral("Seek"), {qlonglong(10000000)});
-        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() >= 28500, kPlayTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            player->player()->position() >= 28500,
+            qPrintable(
+                QStringLiteral("landed at %1, then at %2").arg(landed).arg(player->player()->position())),
+            kPlayTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(controls.property(QStringLiteral("Position")).toLongLong() >= 28500000,
                                  kPlayTimeoutMs);
 
