@@ -392,14 +392,14 @@ int main(int argc, char** argv)
     window.resize(1440, 860);
     window.show();
     settle_view(window);
-    window.resize_reload_timer()->stop();
+    test::resize_reload_timer(window)->stop();
 
     const auto section = [&](const QString& key) { return [&window, key] { window.set_filter(key, true); }; };
     const auto search = [&window](const QString& text) {
         return [&window, text] {
             // A keystroke as the search field's debounce delivers it.
             test::top_bar(window)->search()->setText(text);
-            window.search_reload_timer()->stop();
+            test::search_reload_timer(window)->stop();
             window.load_videos();
         };
     };
@@ -453,7 +453,7 @@ int main(int argc, char** argv)
                     runs_text(stalls).c_str());
     }
     test::top_bar(window)->search()->clear();
-    window.search_reload_timer()->stop();
+    test::search_reload_timer(window)->stop();
     std::printf("longest main-thread stall during the clicks = %.1f ms\n", longest_stall);
 
     // A press on another card while the preview of the selected one plays: the longest hold

@@ -90,6 +90,7 @@ void OrvelaVideoRozir::build_ui()
     content_layout->addWidget(m_letter_bar);
 
     m_views = new QStackedWidget(content);
+    m_views->setObjectName(QStringLiteral("Views"));
     m_video_grid = new VideoGrid(*this, m_views);
     m_dashboard_view = new DashboardView(*this, m_views);
     m_video_grid->setObjectName(QStringLiteral("VideoGrid"));

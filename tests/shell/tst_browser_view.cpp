@@ -338,17 +338,17 @@ void TestBrowserView::search_typing_reloads_once()
     BrowseState state = w().browse_state();
     state.display_limit = 480; // as after one press of the show-more button
     w().set_browse_state(state);
-    QSignalSpy reloads(w().search_reload_timer(), &QTimer::timeout);
+    QSignalSpy reloads(test::search_reload_timer(w()), &QTimer::timeout);
 
     QTest::keyClicks(test::top_bar(w())->search(), QStringLiteral("ab"));
     QCOMPARE(w().browse_state().display_limit, 240);
-    QVERIFY(w().search_reload_timer()->isActive());
+    QVERIFY(test::search_reload_timer(w())->isActive());
     QCOMPARE(test::section_label(w())->text(), QStringLiteral("Toutes les vidéos"));
 
     QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Recherche globale · ab"));
     QCOMPARE(reloads.count(), 1);
-    QVERIFY(!w().search_reload_timer()->isActive());
-    QCOMPARE(w().search_reload_timer()->interval(), 220);
+    QVERIFY(!test::search_reload_timer(w())->isActive());
+    QCOMPARE(test::search_reload_timer(w())->interval(), 220);
 }
 
 void TestBrowserView::search_on_home_is_global()
@@ -481,7 +481,7 @@ void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
     add_numbered(240);
     window->resize(1300, 800);
     QCoreApplication::processEvents();
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
@@ -809,21 +809,21 @@ void TestBrowserView::resizing_reloads_once()
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QSignalSpy reloads(w().resize_reload_timer(), &QTimer::timeout);
+    QSignalSpy reloads(test::resize_reload_timer(w()), &QTimer::timeout);
     QSignalSpy rebuilt(test::video_grid(w())->page_model(), &QAbstractItemModel::modelReset);
 
     for (const QSize& size : {QSize(1300, 800), QSize(1250, 820), QSize(1250, 900)}) {
         w().resize(size);
         QCoreApplication::processEvents();
     }
-    QVERIFY(w().resize_reload_timer()->isActive());
+    QVERIFY(test::resize_reload_timer(w())->isActive());
     QTRY_COMPARE(reloads.count(), 1);
     QTRY_VERIFY(rebuilt.count() >= 1); // the view was rebuilt
     // The cards below the first screenful come on the next turns.
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_titles(w()).size(), 5);
-    QVERIFY(!w().resize_reload_timer()->isActive());
-    QCOMPARE(w().resize_reload_timer()->interval(), 300);
+    QVERIFY(!test::resize_reload_timer(w())->isActive());
+    QCOMPARE(test::resize_reload_timer(w())->interval(), 300);
 }
 
 namespace {
@@ -839,7 +839,7 @@ QImage settled_view(OrvelaVideoRozir& w)
         return {};
     }
     QCoreApplication::processEvents();
-    return w.shown_view()->viewport()->grab().toImage();
+    return test::shown_view(w)->viewport()->grab().toImage();
 }
 
 } // namespace
@@ -1155,7 +1155,7 @@ void TestBrowserView::same_view_reload_keeps_its_place()
     add_numbered(60);
     window->resize(1300, 800);
     QCoreApplication::processEvents();
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QScrollBar* bar = test::video_grid(w())->verticalScrollBar();
@@ -1264,14 +1264,14 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QTRY_COMPARE_WITH_TIMEOUT(card_of(w(), id)->duration_text, QStringLiteral("0:05"), kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!card_of(w(), id)->visual_path.isEmpty(), kMediaTimeoutMs);
     QVERIFY(QFileInfo(card_of(w(), id)->visual_path).size() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::media_resolver(w())->idle(), kMediaTimeoutMs);
     QCOMPARE(test::hero_panel(w())->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Short • 0:05"));
     const VideoRow row =
         library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();
     QCOMPARE(row.real(QStringLiteral("duration")), 5.0);
     QCOMPARE(row.text(QStringLiteral("poster_path")), card_of(w(), id)->visual_path);
-    QVERIFY(!w().media_resolver()->failed(path));
+    QVERIFY(!test::media_resolver(w())->failed(path));
 
     // The next reload shows the stored values at once and asks for nothing.
     const qint64 runs = ffmpeg.finished_runs();
@@ -1279,7 +1279,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_of(w(), id)->duration_text, QStringLiteral("0:05"));
     QCOMPARE(card_of(w(), id)->visual_path, row.text(QStringLiteral("poster_path")));
-    QVERIFY(w().media_resolver()->idle());
+    QVERIFY(test::media_resolver(w())->idle());
     QCOMPARE(ffmpeg.finished_runs(), runs);
 }
 
@@ -1296,8 +1296,8 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
 
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
-    QVERIFY(w().media_resolver()->failed(path));
+    QTRY_VERIFY_WITH_TIMEOUT(test::media_resolver(w())->idle(), kMediaTimeoutMs);
+    QVERIFY(test::media_resolver(w())->failed(path));
     const qsizetype calls = ffmpeg.calls().size();
     QVERIFY(calls > 0);
     const qsizetype probes = ffprobe.calls().size();
@@ -1306,7 +1306,7 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     for (int i = 0; i < 3; ++i) {
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(w().media_resolver()->idle());
+        QVERIFY(test::media_resolver(w())->idle());
     }
     w().select_video(id);
     QCOMPARE(ffmpeg.calls().size(), calls);

@@ -108,7 +108,7 @@ void TestKeyboardWalk::show_page()
 {
     open_browser();
     w().resize(1400, 900);
-    w().resize_reload_timer()->stop();
+    test::resize_reload_timer(w())->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
@@ -169,7 +169,7 @@ void TestKeyboardWalk::home_rows_with_arrows_and_space()
     add_films(25);
     open_browser();
     w().resize(1400, 900);
-    w().resize_reload_timer()->stop();
+    test::resize_reload_timer(w())->stop();
     w().set_filter(QStringLiteral("smart"));
     QVERIFY(test::wait_for_view(w()));
     w().activateWindow();

@@ -376,7 +376,7 @@ private:
         const int row = test::video_grid(w())->page_model()->row_of(id);
         if (test::video_grid(w())->shows_page() && row >= 0) {
             test::hover_page_card(w(), row);
-        } else if (w().shown_view() == test::dashboard_view(w())) {
+        } else if (test::shown_view(w()) == test::dashboard_view(w())) {
             for (CardListView* line : test::home_lines(w())) {
                 if (const int at = line->card_model()->row_of(id); at >= 0) {
                     test::hover_card(line, at);

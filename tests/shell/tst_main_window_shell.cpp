@@ -168,11 +168,11 @@ void TestMainWindowShell::starts_with_fresh_state()
     QVERIFY(w.current_display_ids().isEmpty());
     QVERIFY(w.player_windows().isEmpty());
 
-    QVERIFY(w.search_reload_timer()->isSingleShot());
-    QCOMPARE(w.search_reload_timer()->interval(), 220);
-    QVERIFY(!w.search_reload_timer()->isActive());
-    QVERIFY(w.resize_reload_timer()->isSingleShot());
-    QCOMPARE(w.resize_reload_timer()->interval(), 300);
+    QVERIFY(test::search_reload_timer(w)->isSingleShot());
+    QCOMPARE(test::search_reload_timer(w)->interval(), 220);
+    QVERIFY(!test::search_reload_timer(w)->isActive());
+    QVERIFY(test::resize_reload_timer(w)->isSingleShot());
+    QCOMPARE(test::resize_reload_timer(w)->interval(), 300);
 
     QCOMPARE(w.voice_enabled(), false);
     QCOMPARE(w.wake_variants(),
@@ -469,22 +469,22 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Showing is a resize; the reload it asks for would replace the cards under the test.
-    w.resize_reload_timer()->stop();
+    test::resize_reload_timer(w)->stop();
     w.set_filter(filter);
     QVERIFY(test::wait_for_view(w));
     QCoreApplication::processEvents();
 
     // On the page, the one real card over the card under the pointer.
-    if (w.shown_view() == test::video_grid(w)) {
+    if (test::shown_view(w) == test::video_grid(w)) {
         QVERIFY(test::hover_page_card(w, 0));
     } else {
         QVERIFY(!test::home_lines(w).isEmpty());
         QVERIFY(test::hover_card(test::home_lines(w).first(), 0));
     }
-    const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
+    const QList<VideoCard*> cards = test::shown_view(w)->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
     // The home rows sit under the banner.
-    w.shown_view()->ensureWidgetVisible(cards.first(), 0, 0);
+    test::shown_view(w)->ensureWidgetVisible(cards.first(), 0, 0);
     QCoreApplication::processEvents();
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };

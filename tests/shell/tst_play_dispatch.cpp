@@ -122,7 +122,7 @@ private:
     void use_opener(bool present);
     // The spare is built SPARE_DELAY_MS after the browser's first paint or a close: a test
     // that waits for it gives it a shorter wait.
-    void hurry_spare() { w().players()->spare_timer()->setInterval(200); }
+    void hurry_spare() { test::players(w())->spare_timer()->setInterval(200); }
 
     QByteArray original_path;
     QString opener_dir;
@@ -443,7 +443,7 @@ void TestPlayDispatch::playlist_follows_the_view()
     w().set_browse_state(state);
     if (!search.isEmpty()) {
         test::top_bar(w())->search()->setText(search);
-        w().search_reload_timer()->stop();
+        test::search_reload_timer(w())->stop();
     }
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
@@ -590,7 +590,7 @@ void TestPlayDispatch::shorts_opening()
     open_browser();
     if (!search.isEmpty()) {
         test::top_bar(w())->search()->setText(search);
-        w().search_reload_timer()->stop();
+        test::search_reload_timer(w())->stop();
     }
     if (op == QLatin1String("card")) {
         w().open_shorts_mode_by_id(ids.value(from));
@@ -791,7 +791,7 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
     const qint64 first_id = add({{"path", first}, {"title", "Premier"}, {"duration", 5}});
     const qint64 second_id = add({{"path", second}, {"title", "Second"}, {"duration", 6}});
     open_browser();
-    PlayerWindows* players = w().players();
+    PlayerWindows* players = test::players(w());
     hurry_spare();
 
     QTRY_VERIFY_WITH_TIMEOUT(players->spare(), kMediaTimeoutMs);
@@ -862,9 +862,9 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
     open_browser();
     if (spare_first) {
         hurry_spare();
-        QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
     }
-    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+    QPointer<OrvelaVideoPlayer> spare = test::players(w())->spare();
     QCOMPARE(bool(spare), spare_first);
 
     w().play_video_by_id(first_id);
@@ -887,7 +887,7 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
         QCOMPARE(player->player()->source(), QUrl::fromLocalFile(paths.at(i)));
     }
     QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
-    QVERIFY(!w().players()->spare());
+    QVERIFY(!test::players(w())->spare());
 }
 
 // Closed while it plays, a player is held still within the close, its position goes in as at
@@ -962,20 +962,20 @@ void TestPlayDispatch::closing_the_browser_drops_its_spare()
          {"duration", 5}});
     open_browser();
     hurry_spare();
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
-    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
+    QPointer<OrvelaVideoPlayer> spare = test::players(w())->spare();
 
     QVERIFY(w().close());
 
     QVERIFY(!spare);
-    QVERIFY(!w().players()->spare());
-    QVERIFY(!w().players()->spare_pending());
+    QVERIFY(!test::players(w())->spare());
+    QVERIFY(!test::players(w())->spare_pending());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         QVERIFY2(!qobject_cast<OrvelaVideoPlayer*>(widget), "a player window is left");
     }
     QTRY_COMPARE_WITH_TIMEOUT(child_processes(), QList<qint64>(), kMediaTimeoutMs);
     // Nor is another built afterwards.
-    QVERIFY(!w().players()->spare_pending());
+    QVERIFY(!test::players(w())->spare_pending());
 }
 
 // A browser that is never shown builds nothing ahead; shown, it starts once it has painted.
@@ -987,14 +987,15 @@ void TestPlayDispatch::spare_waits_for_the_first_paint()
     make_window();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
-    QVERIFY(!w().players()->spare_pending());
-    QVERIFY(!w().players()->spare());
+    QVERIFY(!test::players(w())->spare_pending());
+    QVERIFY(!test::players(w())->spare());
 
     hurry_spare();
     w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&w()));
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare_pending() || w().players()->spare(), kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare_pending() || test::players(w())->spare(),
+                             kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
 }
 
 QTEST_MAIN(TestPlayDispatch)

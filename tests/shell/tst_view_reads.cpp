@@ -125,7 +125,7 @@ void TestViewReads::previous_view_stays_until_the_answer()
     QVERIFY(test::wait_for_view(w()));
     const QList<qint64> ids = w().current_display_ids();
     const QList<qint64> cards = card_ids(w());
-    QScrollArea* const view = w().shown_view();
+    QScrollArea* const view = test::shown_view(w());
     const QString count = test::section_count(w())->text();
     const QString label = test::section_label(w())->text();
     const QString status = test::side_bar(w())->status()->text();
@@ -135,8 +135,8 @@ void TestViewReads::previous_view_stays_until_the_answer()
     QVERIFY(w().view_pending());
     QCOMPARE(w().current_display_ids(), ids);
     QCOMPARE(card_ids(w()), cards);
-    QCOMPARE(w().shown_view(), view);
-    QVERIFY(w().shown_view()->isVisible());
+    QCOMPARE(test::shown_view(w()), view);
+    QVERIFY(test::shown_view(w())->isVisible());
     QCOMPARE(test::section_count(w())->text(), count);
     QCOMPARE(test::section_label(w())->text(), label);
     QCOMPARE(test::side_bar(w())->status()->text(), status);
@@ -179,10 +179,10 @@ void TestViewReads::newer_click_interrupts_a_long_search()
     QVERIFY(test::wait_for_view(w()));
 
     test::top_bar(w())->search()->setText(QStringLiteral("m_o_t_q_u_e_p_e_r_s_o_n_n_e"));
-    w().search_reload_timer()->stop();
+    test::search_reload_timer(w())->stop();
     w().load_videos();
     w().set_filter(QStringLiteral("favorites"), true);
-    w().search_reload_timer()->stop();
+    test::search_reload_timer(w())->stop();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(test::section_label(w())->text(), QStringLiteral("Favoris"));
     QCOMPARE(w().current_display_ids(), QList<qint64>{m_favorite});
@@ -208,7 +208,7 @@ void TestViewReads::read_error_keeps_the_view()
              QStringLiteral("Erreur de la vidéothèque : erreur de la base de données."));
     QCOMPARE(w().current_display_ids(), ids);
     QCOMPARE(card_ids(w()), cards);
-    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(test::video_grid(w())));
+    QCOMPARE(test::shown_view(w()), static_cast<QScrollArea*>(test::video_grid(w())));
     QCOMPARE(test::section_label(w())->text(), label);
 
     // Once the library is back, the next click shows its section.
@@ -334,7 +334,7 @@ void TestViewReads::home_first_rows_show_before_the_grouped_lists()
     QCOMPARE(shown.first(), ids_in(first));
     QCOMPARE(counts, (QStringList{DashboardView::count_text(cards_in(first)),
                                   DashboardView::count_text(cards_in(whole))}));
-    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(test::dashboard_view(w())));
+    QCOMPARE(test::shown_view(w()), static_cast<QScrollArea*>(test::dashboard_view(w())));
     QCOMPARE(w().current_display_ids(), ids_in(whole));
     // Every row in place, in the order of the lists.
     QStringList titles;

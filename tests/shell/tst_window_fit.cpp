@@ -63,7 +63,7 @@ struct ShownCard {
 QList<ShownCard> cards_of(OrvelaVideoRozir& w, CardListView* view)
 {
     QList<ShownCard> cards;
-    QWidget* viewport = w.shown_view()->viewport();
+    QWidget* viewport = test::shown_view(w)->viewport();
     const CardListModel* model = view->card_model();
     for (int i = 0; i < model->rowCount(); ++i) {
         const QRect rect = view->card_rect(i);
@@ -82,7 +82,7 @@ QList<ShownCard> cards_of(OrvelaVideoRozir& w, CardListView* view)
 QList<CardListView*> shown_lines(OrvelaVideoRozir& w)
 {
     QList<CardListView*> lines;
-    if (w.shown_view() == test::dashboard_view(w)) {
+    if (test::shown_view(w) == test::dashboard_view(w)) {
         for (const QFrame* block : test::dashboard_view(w)->row_blocks()) {
             lines << DashboardView::line_of(block);
         }
@@ -111,7 +111,7 @@ QList<ShownCard> first_row_cards(OrvelaVideoRozir& w)
         return {};
     }
     const QList<ShownCard> cards = cards_of(w, lines.first());
-    if (w.shown_view() == test::dashboard_view(w) || cards.isEmpty()) {
+    if (test::shown_view(w) == test::dashboard_view(w) || cards.isEmpty()) {
         return cards;
     }
     return {cards.first()};
@@ -220,7 +220,7 @@ void TestWindowFit::show_at(QSize size)
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(window->size(), size);
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
 }
 
 void TestWindowFit::show_section(const QString& filter)
@@ -265,7 +265,7 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
     QTRY_VERIFY(!first_row_cards(w()).isEmpty());
     QCoreApplication::processEvents();
     const QList<ShownCard> row = first_row_cards(w());
-    const int viewport_height = w().shown_view()->viewport()->height();
+    const int viewport_height = test::shown_view(w())->viewport()->height();
     for (const ShownCard& card : row) {
         QVERIFY2(card.rect.top() >= 0, qPrintable(filter));
         QVERIFY2(card.rect.bottom() + 1 <= viewport_height,
@@ -503,7 +503,7 @@ void TestWindowFit::selected_card_is_marked()
 
     // One whose top part, where it is pressed and its edge read, is on screen.
     const auto on_screen_unmarked = [this](bool whole_width) -> std::optional<ShownCard> {
-        const QRect viewport = w().shown_view()->viewport()->rect();
+        const QRect viewport = test::shown_view(w())->viewport()->rect();
         for (const ShownCard& card : shown_cards(w())) {
             const QPoint top = card.rect.topLeft();
             if (!card.selected && viewport.contains(top) && viewport.contains(top + QPoint(0, 130)) &&
@@ -529,7 +529,7 @@ void TestWindowFit::selected_card_is_marked()
     const std::optional<ShownCard> unmarked = on_screen_unmarked(false);
     QVERIFY(unmarked);
     std::optional<ShownCard> marked;
-    const QRect in_sight = w().shown_view()->viewport()->rect();
+    const QRect in_sight = test::shown_view(w())->viewport()->rect();
     for (const ShownCard& card : shown_cards(w())) {
         if (card.id == other_id && card.selected && in_sight.contains(card.rect.topLeft() + QPoint(0, 120))) {
             marked = card;
@@ -539,7 +539,7 @@ void TestWindowFit::selected_card_is_marked()
     QVERIFY(marked);
     const auto edge = [&](const ShownCard& card) {
         return image.pixelColor(
-            w().shown_view()->viewport()->mapTo(window.get(), card.rect.topLeft() + QPoint(0, 120)));
+            test::shown_view(w())->viewport()->mapTo(window.get(), card.rect.topLeft() + QPoint(0, 120)));
     };
     const QColor marked_edge = edge(*marked);
     const QColor plain_edge = edge(*unmarked);
@@ -703,7 +703,7 @@ void TestWindowFit::empty_page_offers_a_way_out()
     if (press == QLatin1String("Effacer la recherche")) {
         QCOMPARE(test::top_bar(w())->search()->text(), QString());
         QCOMPARE(w().browse_state().active_letter, letter);
-        QVERIFY(!w().search_reload_timer()->isActive());
+        QVERIFY(!test::search_reload_timer(w())->isActive());
     } else {
         QCOMPARE(test::top_bar(w())->search()->text(), search);
         QCOMPARE(w().browse_state().active_letter, QString());

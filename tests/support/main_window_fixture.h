@@ -131,7 +131,7 @@ protected:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Showing is a resize; the reload it asks for would land in the middle of a test.
-        window->resize_reload_timer()->stop();
+        resize_reload_timer(*window)->stop();
     }
 
     // The window goes before its library.

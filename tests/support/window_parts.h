@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,6 +15,9 @@
 #include "browser/ui/video_grid.h"
 #include "dashboard/ui/dashboard_view.h"
 #include "dashboard/ui/stat_card.h"
+#include "browser/missing_media_resolver.h"
+#include "playback/ui/player_windows.h"
+#include "voice/ui/voice_control.h"
 #include "shell/orvela_video_rozir.h"
 
 namespace orvela::test {
@@ -64,6 +68,32 @@ inline VideoGrid* video_grid(const OrvelaVideoRozir& w)
 inline DashboardView* dashboard_view(const OrvelaVideoRozir& w)
 {
     return window_part<DashboardView>(w, "DashboardView");
+}
+// The view on screen now: the home view, or the page of cards (or an empty view's message).
+inline QScrollArea* shown_view(const OrvelaVideoRozir& w)
+{
+    return qobject_cast<QScrollArea*>(window_part<QStackedWidget>(w, "Views")->currentWidget());
+}
+inline QTimer* search_reload_timer(const OrvelaVideoRozir& w)
+{
+    return window_part<QTimer>(w, "SearchReload");
+}
+inline QTimer* resize_reload_timer(const OrvelaVideoRozir& w)
+{
+    return window_part<QTimer>(w, "ResizeReload");
+}
+inline MissingMediaResolver* media_resolver(const OrvelaVideoRozir& w)
+{
+    return window_part<MissingMediaResolver>(w, "MediaResolver");
+}
+// The windows' keeper, with the spare player built ahead of the next play.
+inline PlayerWindows* players(const OrvelaVideoRozir& w)
+{
+    return window_part<PlayerWindows>(w, "PlayerWindows");
+}
+inline VoiceControl* voice_control(const OrvelaVideoRozir& w)
+{
+    return window_part<VoiceControl>(w, "VoiceControl");
 }
 
 } // namespace orvela::test

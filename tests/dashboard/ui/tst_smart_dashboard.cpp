@@ -117,7 +117,7 @@ class TestSmartDashboard : public QObject, private test::MainWindowFixture {
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Showing is a resize; the reload it asks for would replace the blocks under the test.
-        w().resize_reload_timer()->stop();
+        test::resize_reload_timer(w())->stop();
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
     }
@@ -240,7 +240,7 @@ void TestSmartDashboard::sections_in_order()
     }
     // The banner first, then one row per block, all in column 0.
     QVERIFY(banner(w()));
-    QCOMPARE(w().shown_view(), test::dashboard_view(w()));
+    QCOMPARE(test::shown_view(w()), test::dashboard_view(w()));
     for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         test::dashboard_view(w())->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
@@ -697,14 +697,14 @@ void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
     QVERIFY(!w().view_building());
 
     if (then == QLatin1String("all")) {
-        QCOMPARE(w().shown_view(), test::video_grid(w()));
+        QCOMPARE(test::shown_view(w()), test::video_grid(w()));
         // Nothing of the home view left half-built comes afterwards.
         QVERIFY(test::dashboard_view(w())->row_blocks().isEmpty());
         QCOMPARE(test::dashboard_view(w())->grid()->count(), 0);
         QCOMPARE(test::page_rows(w()).isEmpty(), false);
         QCOMPARE(test::section_count(w())->text().contains(QStringLiteral("suggestion")), false);
     } else {
-        QCOMPARE(w().shown_view(), test::dashboard_view(w()));
+        QCOMPARE(test::shown_view(w()), test::dashboard_view(w()));
         QStringList all;
         for (const auto& section : kSections) {
             all << section.first;
