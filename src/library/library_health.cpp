@@ -38,11 +38,15 @@ LibraryHealth check_library_health(Database& db)
             return health;
         }
         const int primary = error.code() & 0xff;
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-            health.problems << error.message();
-        } else {
-            // A disk that cannot be read now says nothing about the file.
+        // A disk that cannot be read now, a lock or a lack of memory says nothing about the
+        // file. Any other refusal of this fixed statement is the file's: a schema whose text
+        // was damaged into a function that does not exist ("unknown function: COALE?CE()")
+        // fails as a plain error, not as corruption.
+        if (primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+            primary == SQLITE_NOMEM || primary == SQLITE_CANTOPEN) {
             qCWarning(lc_library) << "library not checked:" << error.message();
+        } else {
+            health.problems << error.message();
         }
     }
     health.damaged = !health.problems.isEmpty();
