@@ -38,14 +38,14 @@ LibraryHealth check_library_health(Database& db)
             return health;
         }
         const int primary = error.code() & 0xff;
-        // A disk that cannot be read now, a lock or a lack of memory says nothing about the
-        // file. Any other refusal of this fixed statement is the file's: a schema whose text
-        // was damaged into a function that does not exist ("unknown function: COALE?CE()")
-        // fails as a plain error, not as corruption.
-        if (primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
-            primary == SQLITE_NOMEM || primary == SQLITE_CANTOPEN) {
+        if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_BUSY ||
+            primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_PERM) {
+            // A disk that cannot be read now, or a file another program holds, says nothing
+            // about the file.
             qCWarning(lc_library) << "library not checked:" << error.message();
         } else {
+            // Damaged pages, or a description of the tables that no longer reads ("unknown
+            // function: COALEbCE()" once a byte of an index's text flipped).
             health.problems << error.message();
         }
     }
