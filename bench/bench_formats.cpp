@@ -11,6 +11,7 @@
 
 #include "app/app_paths.h"
 #include "app/ui/app_style.h"
+#include "media/ui/playback_surface.h"
 #include "media/ui/video_canvas.h"
 #include "playback/ui/orvela_video_player.h"
 #include "support/recording_dialog_service.h"
@@ -243,6 +244,9 @@ int run_child(int argc, char** argv, const QString& path, int seconds)
 
     QElapsedTimer clock;
     clock.start();
+    // As the program starts its media framework before its first player; inside the clock, so
+    // the first frame's time still counts the framework's start as a player alone pays it.
+    PlaybackSurface::start_media_framework();
     OrvelaVideoPlayer player(path, QFileInfo(path).fileName());
     player.showFullScreen();
     auto* canvas = qobject_cast<VideoCanvas*>(player.video());

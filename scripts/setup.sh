@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  ffmpeg libsqlite3-dev libsodium-dev libuchardet-dev libswscale-dev libass-dev
+  ffmpeg libsqlite3-dev libsodium-dev libuchardet-dev libswscale-dev libass-dev libgstreamer1.0-dev
   fonts-noto-color-emoji
   qt6-translations-l10n qt6-gtk-platformtheme
   libarchive-dev libportaudio2 openssl

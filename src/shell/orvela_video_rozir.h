@@ -135,12 +135,13 @@ public:
 
     // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
     // the desktop's own opener.
-    void play_selected();
+    // Each per-video operation acts on the video given, or, given none, on the selection
+    // (selected_row); with nothing to act on, playing says so and a flag changes nothing.
     // The player's playlist is the current view's unless one is given.
-    void play_video_by_id(qint64 id, bool start_from_zero = false, const QList<qint64>& playlist = {});
+    void play_video_by_id(std::optional<qint64> id = std::nullopt, bool start_from_zero = false,
+                          const QList<qint64>& playlist = {});
     QList<qint64> current_playlist_ids();
-    void open_external_selected();
-    void open_external_by_id(qint64 id);
+    void open_external_by_id(std::optional<qint64> id = std::nullopt);
     void open_current_folder();
     void open_hero_preview_from_start();
 
@@ -150,12 +151,9 @@ public:
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
     // watched flags, the diagnosis and the start-up poster repair.
-    void toggle_protected_selected();
-    void toggle_protected_by_id(qint64 id);
-    void toggle_favorite_selected();
-    void toggle_favorite_by_id(qint64 id);
-    void toggle_watched_selected();
-    void toggle_watched_by_id(qint64 id);
+    void toggle_protected_by_id(std::optional<qint64> id = std::nullopt);
+    void toggle_favorite_by_id(std::optional<qint64> id = std::nullopt);
+    void toggle_watched_by_id(std::optional<qint64> id = std::nullopt);
 
     // What the player windows ask of the browser.
     Database* library() override { return library_open() ? m_conn.get() : nullptr; }
@@ -229,6 +227,8 @@ private:
     // and operations.
     void play_surprise_pick();
     void show_more_videos();
+    // The video given, or else the selected one the browser may show; nothing without either.
+    std::optional<qint64> video_or_selection(std::optional<qint64> id);
     // The same for a folder already chosen (one given on the command line): nothing is asked.
     void scan_chosen_folder(const QString& folder);
     void schedule_load_videos(bool reset_limit = false);

@@ -28,12 +28,10 @@ namespace orvela {
 
 void OrvelaVideoRozir::connect_library_actions()
 {
-    connect(action(Operation::Favorite), &QAction::triggered, this,
-            &OrvelaVideoRozir::toggle_favorite_selected);
-    connect(action(Operation::Watched), &QAction::triggered, this,
-            &OrvelaVideoRozir::toggle_watched_selected);
-    connect(action(Operation::Protect), &QAction::triggered, this,
-            &OrvelaVideoRozir::toggle_protected_selected);
+    // On the selection.
+    connect(action(Operation::Favorite), &QAction::triggered, this, [this] { toggle_favorite_by_id(); });
+    connect(action(Operation::Watched), &QAction::triggered, this, [this] { toggle_watched_by_id(); });
+    connect(action(Operation::Protect), &QAction::triggered, this, [this] { toggle_protected_by_id(); });
     connect(action(Operation::Diagnosis), &QAction::triggered, this, &OrvelaVideoRozir::diagnose_library);
 }
 
@@ -63,46 +61,37 @@ bool OrvelaVideoRozir::ensure_protected_unlocked()
     return library_open() && orvela::ensure_protected_unlocked(this, *m_conn);
 }
 
-void OrvelaVideoRozir::toggle_protected_selected()
+std::optional<qint64> OrvelaVideoRozir::video_or_selection(std::optional<qint64> id)
 {
-    if (const std::optional<VideoRow> row = selected_row()) {
-        toggle_protected_by_id(row->id());
+    if (id) {
+        return id;
     }
+    const std::optional<VideoRow> row = selected_row();
+    return row ? std::optional<qint64>(row->id()) : std::nullopt;
 }
 
-void OrvelaVideoRozir::toggle_protected_by_id(qint64 id)
+void OrvelaVideoRozir::toggle_protected_by_id(std::optional<qint64> id)
 {
-    if (library_open()) {
-        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, id,
+    id = video_or_selection(id);
+    if (id && library_open()) {
+        apply_action_outcome(orvela::toggle_protected_by_id(this, *m_conn, m_state.active_filter, *id,
                                                             protected_space_open(m_state)));
     }
 }
 
-void OrvelaVideoRozir::toggle_favorite_selected()
+void OrvelaVideoRozir::toggle_favorite_by_id(std::optional<qint64> id)
 {
-    if (const std::optional<VideoRow> row = selected_row()) {
-        toggle_favorite_by_id(row->id());
+    id = video_or_selection(id);
+    if (id && library_open()) {
+        apply_action_outcome(orvela::toggle_favorite_by_id(*m_conn, *id));
     }
 }
 
-void OrvelaVideoRozir::toggle_favorite_by_id(qint64 id)
+void OrvelaVideoRozir::toggle_watched_by_id(std::optional<qint64> id)
 {
-    if (library_open()) {
-        apply_action_outcome(orvela::toggle_favorite_by_id(*m_conn, id));
-    }
-}
-
-void OrvelaVideoRozir::toggle_watched_selected()
-{
-    if (const std::optional<VideoRow> row = selected_row()) {
-        toggle_watched_by_id(row->id());
-    }
-}
-
-void OrvelaVideoRozir::toggle_watched_by_id(qint64 id)
-{
-    if (library_open()) {
-        apply_action_outcome(orvela::toggle_watched_by_id(*m_conn, id));
+    id = video_or_selection(id);
+    if (id && library_open()) {
+        apply_action_outcome(orvela::toggle_watched_by_id(*m_conn, *id));
     }
 }
 

@@ -189,10 +189,11 @@ void OrvelaVideoRozir::create_actions()
         m_actions.at(std::size_t(operation)) = action;
         return action;
     };
+    // On the selection.
     connect(add(Operation::Play, QStringLiteral("Lire"), QKeySequence(Qt::Key_L)), &QAction::triggered, this,
-            &OrvelaVideoRozir::play_selected);
+            [this] { play_video_by_id(); });
     connect(add(Operation::External, QStringLiteral("Lecteur externe")), &QAction::triggered, this,
-            &OrvelaVideoRozir::open_external_selected);
+            [this] { open_external_by_id(); });
     add(Operation::Favorite, QStringLiteral("Favori"), QKeySequence(Qt::Key_F));
     add(Operation::Watched, QStringLiteral("Vu / non vu"), QKeySequence(Qt::Key_V));
     add(Operation::Protect, QStringLiteral("Protéger"));

@@ -38,19 +38,16 @@ void OrvelaVideoRozir::play_surprise_pick()
     play_video_by_id(hero->id());
 }
 
-void OrvelaVideoRozir::play_selected()
+void OrvelaVideoRozir::play_video_by_id(std::optional<qint64> video, bool start_from_zero,
+                                        const QList<qint64>& playlist)
 {
-    const std::optional<VideoRow> row = selected_row();
-    if (!row) {
+    const std::optional<qint64> chosen = video_or_selection(video);
+    if (!chosen) {
         DialogService::instance().information(this, QStringLiteral("Lecture"),
                                               QStringLiteral("Sélectionne une vidéo."));
         return;
     }
-    play_video_by_id(row->id());
-}
-
-void OrvelaVideoRozir::play_video_by_id(qint64 id, bool start_from_zero, const QList<qint64>& playlist)
-{
+    const qint64 id = *chosen;
     const PlayCheck check = check_play(library(), id, m_state);
     if (check.refusal == PlayRefusal::Unknown) {
         return;
@@ -149,19 +146,15 @@ QList<qint64> OrvelaVideoRozir::current_playlist_ids()
     return ids;
 }
 
-void OrvelaVideoRozir::open_external_selected()
+void OrvelaVideoRozir::open_external_by_id(std::optional<qint64> video)
 {
-    const std::optional<VideoRow> row = selected_row();
-    if (!row) {
+    const std::optional<qint64> chosen = video_or_selection(video);
+    if (!chosen) {
         DialogService::instance().information(this, QStringLiteral("Lecteur externe"),
                                               QStringLiteral("Sélectionne une vidéo."));
         return;
     }
-    open_external_by_id(row->id());
-}
-
-void OrvelaVideoRozir::open_external_by_id(qint64 id)
-{
+    const qint64 id = *chosen;
     if (!open_in_external_player(this, library(), id, m_state)) {
         return;
     }

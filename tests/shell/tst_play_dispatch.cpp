@@ -243,11 +243,11 @@ void TestPlayDispatch::refused_requests()
     if (op == QLatin1String("play")) {
         w().play_video_by_id(ids[target]);
     } else if (op == QLatin1String("play_selected")) {
-        w().play_selected();
+        w().play_video_by_id();
     } else if (op == QLatin1String("external")) {
         w().open_external_by_id(ids[target]);
     } else if (op == QLatin1String("external_selected")) {
-        w().open_external_selected();
+        w().open_external_by_id();
     } else {
         w().open_current_folder();
     }
@@ -319,7 +319,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     } else if (op == QLatin1String("play_from_zero")) {
         w().play_video_by_id(id, true);
     } else if (op == QLatin1String("play_selected")) {
-        w().play_selected();
+        w().play_video_by_id();
     } else if (op == QLatin1String("hero")) {
         w().open_hero_preview_from_start();
     } else if (op == QLatin1String("hero_last_preview")) {
@@ -508,7 +508,7 @@ void TestPlayDispatch::desktop_opener()
     if (op == QLatin1String("file")) {
         w().open_external_by_id(id);
     } else if (op == QLatin1String("file_selected")) {
-        w().open_external_selected();
+        w().open_external_by_id();
     } else {
         w().open_current_folder();
     }

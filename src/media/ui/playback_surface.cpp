@@ -14,6 +14,7 @@
 #include <QVideoWidget>
 
 #include "app/logging.h"
+#include "media/ui/decoder_threads.h"
 #include "media/ui/media_seeker.h"
 #include "media/ui/video_canvas.h"
 
@@ -43,6 +44,7 @@ void PlaybackSurface::start_media_framework()
             qunsetenv(name);
         }
     }
+    limit_decoder_threads();
     qCDebug(lc_media) << "media framework started," << outputs << "audio output(s)";
 }
 
