@@ -182,6 +182,12 @@ bool Database::enable_write_ahead_log()
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
     m_wal_enabled = write_ahead_log();
+    if (m_wal_enabled) {
+        // With the log, a commit need not wait for the disk to flush it (the flush comes with
+        // each checkpoint): a killed program still leaves a whole library, and no click waits
+        // on a busy disk. Only a power cut may lose the last commits.
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
     return m_wal_enabled;
 }
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 
 #ifdef Q_OS_UNIX
@@ -31,11 +32,16 @@ namespace orvela {
 namespace {
 
 const char* const kFindByPath = "SELECT id FROM videos WHERE path = ?";
-// A plot and genres come from an .nfo only: without one, the row keeps what it holds.
+// A plot and genres come from an .nfo only: without one, the row keeps what it holds. The names
+// the search keys are made of are written only when one of them changed: their trigger rewrites
+// the row's search keys, the dearest part of a rescan.
+const char* const kUpdateScannedNames =
+    "UPDATE videos SET title = ?1, clean_title = ?2, year = ?3, media_type = ?4, folder = ?5, summary = "
+    "COALESCE(?6, summary), genres = COALESCE(?7, genres) WHERE path = ?8 AND (title IS NOT ?1 OR "
+    "clean_title IS NOT ?2 OR year IS NOT ?3 OR media_type IS NOT ?4 OR folder IS NOT ?5 OR (?6 IS NOT NULL "
+    "AND summary IS NOT ?6) OR (?7 IS NOT NULL AND genres IS NOT ?7))";
 const char* const kUpdateScanned =
-    "UPDATE videos SET title = ?, clean_title = ?, year = ?, media_type = ?, season = ?, episode = ?, "
-    "folder = ?, poster_path = ?, duration = ?, summary = COALESCE(?, summary), genres = COALESCE(?, "
-    "genres), "
+    "UPDATE videos SET season = ?, episode = ?, poster_path = ?, duration = ?, "
     "updated_at = CURRENT_TIMESTAMP WHERE path = ?";
 const char* const kInsertScanned =
     "INSERT INTO videos (path, title, clean_title, year, media_type, season, episode, folder, poster_path, "
@@ -379,16 +385,30 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
     if (!nfo.isEmpty()) {
         apply_nfo(file, nfo);
     }
+    const bool episode = file.meta.media_type == QStringLiteral("Série") && !file.meta.season.isNull();
+    if (known && known->stamp == file.stamp && known->probed_duration < 0.0) {
+        // ffmpeg said it cannot measure this very file: asked again only once the file changes.
+        // The row's duration stays (a player may have found one).
+        file.duration = std::max(0.0, known->duration);
+        file.probe_skipped = true;
+        file.unmeasurable = true;
+        const QString local = find_local_poster(path, episode ? file.meta.season.toInt() : -1);
+        file.poster_path =
+            !local.isEmpty() && !is_generic_or_bad_poster(local, path) ? local : known->poster_path;
+        return file;
+    }
     if (known && known->stamp == file.stamp && known->duration > 0.0 && known->probed_duration > 0.0 &&
         !is_generic_or_bad_poster(known->poster_path, path)) {
         // What ffmpeg said last time, not the row's value: a player may have written its own.
         file.duration = known->probed_duration;
         file.probe_skipped = true;
     } else {
-        file.duration = get_video_duration_seconds(path);
+        const DurationProbe probe = probe_video_duration(path);
+        file.duration = probe.seconds;
+        // Not after a time-out or a cancel: the file may be fine, the machine busy.
+        file.unmeasurable = probe.answered && probe.seconds <= 0.0;
     }
     // The length is known first, so one frame grab at a point inside the video does.
-    const bool episode = file.meta.media_type == QStringLiteral("Série") && !file.meta.season.isNull();
     file.poster_path =
         resolve_scanned_video_visual(path, file.duration, episode ? file.meta.season.toInt() : -1);
     return file;
@@ -396,9 +416,21 @@ ScannedFile examine_video_file(const QString& path, const KnownFile* known)
 
 QHash<QString, KnownFile> fetch_known_files(Database& db)
 {
+    prepare_scan_stamps(db);
+    return read_known_files(db);
+}
+
+void prepare_scan_stamps(Database& db)
+{
     db.exec(QString::fromLatin1(kCreateStamps));
+}
+
+QHash<QString, KnownFile> read_known_files(Database& reader)
+{
     QHash<QString, KnownFile> known;
-    for (const VideoRow& row : db.query_rows(QString::fromLatin1(kSelectKnown))) {
+    Statement select(reader, QString::fromLatin1(kSelectKnown));
+    while (select.step()) {
+        const VideoRow row = select.row();
         KnownFile file;
         file.stamp = FileStamp{row.value("size").toLongLong(), row.value("modified_ms").toLongLong()};
         file.duration = row.real("duration");
@@ -432,17 +464,46 @@ qint64 row_of_moved_file(Database& db, const QString& content_key)
 
 } // namespace
 
-StoredAs store_scanned_file(Database& db, const ScannedFile& file)
+namespace {
+
+// Runs a prepared write once with these values.
+void run(Statement& statement, const QVariantList& values)
 {
+    statement.reset();
+    statement.bind_all(values);
+    statement.step();
+    statement.reset();
+}
+
+} // namespace
+
+ScanStore::ScanStore(Database& db) : m_db(db)
+{
+    db.exec(QString::fromLatin1(kCreateStamps));
+    m_find_by_path = std::make_unique<Statement>(db, QString::fromLatin1(kFindByPath));
+    m_update_names = std::make_unique<Statement>(db, QString::fromLatin1(kUpdateScannedNames));
+    m_update = std::make_unique<Statement>(db, QString::fromLatin1(kUpdateScanned));
+    m_insert = std::make_unique<Statement>(db, QString::fromLatin1(kInsertScanned));
+    m_stamp = std::make_unique<Statement>(db, QString::fromLatin1(kStoreStamp));
+    m_facts = std::make_unique<Statement>(db, QString::fromLatin1(kStoreFileFacts));
+}
+
+ScanStore::~ScanStore() = default;
+
+StoredAs ScanStore::store(const ScannedFile& file)
+{
+    Database& db = m_db;
     const GuessedMetadata& m = file.meta;
-    QVariant id = db.query_value(QString::fromLatin1(kFindByPath), {file.path});
+    m_find_by_path->reset();
+    m_find_by_path->bind_all({file.path});
+    QVariant id = m_find_by_path->step() ? m_find_by_path->value(0) : QVariant();
+    m_find_by_path->reset();
     StoredAs stored = id.isValid() ? StoredAs::Updated : StoredAs::Added;
     if (stored == StoredAs::Added) {
         if (const qint64 moved = row_of_moved_file(db, file.content_key)) {
             const QString old_path =
                 db.query_value(QStringLiteral("SELECT path FROM videos WHERE id = ?"), {moved}).toString();
             db.execute(QString::fromLatin1(kMovePath), {file.path, moved});
-            db.exec(QString::fromLatin1(kCreateStamps));
             db.execute(QString::fromLatin1(kForgetStamp), {old_path});
             id = moved;
             stored = StoredAs::Moved;
@@ -450,26 +511,30 @@ StoredAs store_scanned_file(Database& db, const ScannedFile& file)
     }
     const auto or_null = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     if (stored != StoredAs::Added) {
-        db.execute(QString::fromLatin1(kUpdateScanned),
-                   {m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres), file.path});
+        run(*m_update_names, {m.title, m.clean_title, m.year, m.media_type, m.folder, or_null(file.summary),
+                              or_null(file.genres), file.path});
+        run(*m_update, {m.season, m.episode, file.poster_path, file.duration, file.path});
     } else {
-        db.execute(QString::fromLatin1(kInsertScanned),
-                   {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
-                    file.poster_path, file.duration, or_null(file.summary), or_null(file.genres)});
+        run(*m_insert,
+            {file.path, m.title, m.clean_title, m.year, m.media_type, m.season, m.episode, m.folder,
+             file.poster_path, file.duration, or_null(file.summary), or_null(file.genres)});
         id = db.last_insert_id();
     }
     if (file.stamp.size >= 0) {
-        db.exec(QString::fromLatin1(kCreateStamps));
-        db.execute(QString::fromLatin1(kStoreStamp),
-                   {file.path, file.stamp.size, file.stamp.modified_ms, file.duration});
+        run(*m_stamp,
+            {file.path, file.stamp.size, file.stamp.modified_ms, file.unmeasurable ? -1.0 : file.duration});
     }
-    db.execute(QString::fromLatin1(kStoreFileFacts),
-               {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
-                or_null(file.extra_owner), or_null(file.part_group),
-                file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
-                file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
+    run(*m_facts,
+        {id, or_null(file.content_key), or_null(file.original_title), or_null(file.extra_kind),
+         or_null(file.extra_owner), or_null(file.part_group),
+         file.part_group.isEmpty() ? QVariant() : QVariant(file.part_number),
+         file.extra_kind.isEmpty() ? 0 : 1, file.duration > 0 ? QVariant(file.duration) : QVariant()});
     return stored;
+}
+
+StoredAs store_scanned_file(Database& db, const ScannedFile& file)
+{
+    return ScanStore(db).store(file);
 }
 
 void refresh_listed_videos(Database& db)

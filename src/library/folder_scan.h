@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace orvela {
 
 class Database;
@@ -39,13 +41,16 @@ struct ScannedFile {
     QString part_group;
     int part_number = 0;
     bool probe_skipped = false; // the duration was taken from the unchanged file's row
+    // ffmpeg answered and found no length: remembered with the stamp, so that the unchanged
+    // file is not probed again at every scan.
+    bool unmeasurable = false;
 };
 
 // What the library holds about a file from an earlier scan.
 struct KnownFile {
     FileStamp stamp;
     double duration = 0.0;        // the row's
-    double probed_duration = 0.0; // what ffmpeg measured at that scan
+    double probed_duration = 0.0; // what ffmpeg measured at that scan; -1: it could not measure it
     QString poster_path;
 };
 
@@ -103,12 +108,19 @@ void apply_nfo(ScannedFile& file, const QString& nfo_path);
 // safe to run on a worker thread: it touches no database and no widget). A file gone since the walk gets its
 // metadata only, and no stamp. When known is given and the file has its size and time, a duration above 0 and
 // a poster that still passes the poster test, the duration measured at that scan is used without running
-// ffmpeg; every other value is worked out as for a new file.
+// ffmpeg; every other value is worked out as for a new file. A file ffmpeg could not measure at that
+// scan, unchanged since, is not probed nor grabbed again either: it keeps its row's duration and
+// poster (a poster of the user's beside it is still taken).
 ScannedFile examine_video_file(const QString& path, const KnownFile* known = nullptr);
 
 // The stamps, durations and posters of every catalogued file scanned before (creates the
 // scan's own table on first use).
 QHash<QString, KnownFile> fetch_known_files(Database& db);
+// The scan's own table, made on first use (fetch_known_files makes it too).
+void prepare_scan_stamps(Database& db);
+// What fetch_known_files() reads, read through any connection (a worker's read-only one) once
+// the table exists. Throws DatabaseError.
+QHash<QString, KnownFile> read_known_files(Database& reader);
 
 // False when the file was gone when examined, or is gone now (removed, or renamed: the new
 // name is the next scan's); such a file gets no row.
@@ -119,6 +131,30 @@ enum class StoredAs {
     Added,   // a new row
     Updated, // the row with its path, refreshed
     Moved,   // the row of the same content whose file is gone, given the new path and refreshed
+};
+
+class Statement;
+
+// Writes scanned files into one library with its statements prepared once, for the many rows
+// of a scan (store_scanned_file() below, for one file, makes one). Database errors are thrown.
+class ScanStore {
+public:
+    explicit ScanStore(Database& db);
+    ~ScanStore();
+    ScanStore(const ScanStore&) = delete;
+    ScanStore& operator=(const ScanStore&) = delete;
+
+    // As store_scanned_file().
+    StoredAs store(const ScannedFile& file);
+
+private:
+    Database& m_db;
+    std::unique_ptr<Statement> m_find_by_path;
+    std::unique_ptr<Statement> m_update_names;
+    std::unique_ptr<Statement> m_update;
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<Statement> m_stamp;
+    std::unique_ptr<Statement> m_facts;
 };
 
 // Inserts the file's row, or refreshes the row with the same path, and records its stamp and

@@ -148,7 +148,7 @@ namespace {
 
 // ffprobe answers with the container's length alone, in JSON: nothing the file holds (tags,
 // its name) is printed, so nothing in it can pass for the length.
-double probe_with_ffprobe(const QString& exe, const QString& video_path)
+DurationProbe probe_with_ffprobe(const QString& exe, const QString& video_path)
 {
     ProcessOptions options;
     options.capture_stdout = true;
@@ -159,13 +159,13 @@ double probe_with_ffprobe(const QString& exe, const QString& video_path)
          ffmpeg_input_argument(video_path)},
         options);
     if (!result.started || result.timed_out || result.cancelled || result.crashed) {
-        return 0.0;
+        return {};
     }
-    return parse_ffprobe_duration_json(result.stdout_data);
+    return {parse_ffprobe_duration_json(result.stdout_data), true};
 }
 
 // Without ffprobe: ffmpeg's report on the file, read by parse_ffmpeg_duration_report.
-double probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
+DurationProbe probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
 {
     ProcessOptions options;
     options.capture_stderr = true;
@@ -183,9 +183,9 @@ double probe_with_ffmpeg_report(const QString& exe, const QString& video_path)
     // ffmpeg ends with an error status here (no output is named); only its report counts.
     const ProcessResult result = orvela_subprocess_run({exe, QStringLiteral("-i"), input}, options);
     if (!result.started || result.timed_out || result.cancelled) {
-        return 0.0;
+        return {};
     }
-    return parse_ffmpeg_duration_report(result.stderr_data, input);
+    return {parse_ffmpeg_duration_report(result.stderr_data, input), true};
 }
 
 } // namespace
@@ -197,15 +197,20 @@ void set_video_duration_time_limit(double seconds)
 
 double get_video_duration_seconds(const QString& video_path)
 {
+    return probe_video_duration(video_path).seconds;
+}
+
+DurationProbe probe_video_duration(const QString& video_path)
+{
     if (video_path.isEmpty() || !QFileInfo(video_path).isFile()) {
-        return 0.0;
+        return {};
     }
     const QString ffprobe = get_ffprobe_exe();
     if (!ffprobe.isEmpty()) {
         return probe_with_ffprobe(ffprobe, video_path);
     }
     const QString ffmpeg = get_ffmpeg_exe();
-    return ffmpeg.isEmpty() ? 0.0 : probe_with_ffmpeg_report(ffmpeg, video_path);
+    return ffmpeg.isEmpty() ? DurationProbe{} : probe_with_ffmpeg_report(ffmpeg, video_path);
 }
 
 QString format_duration_seconds(const QVariant& seconds)

@@ -21,6 +21,15 @@ double parse_ffprobe_duration_json(const QByteArray& json);
 // the file is missing, neither tool is found, or the tool cannot read it.
 double get_video_duration_seconds(const QString& video_path);
 
+// The same, telling whether a tool answered: answered is false when no tool was found or its run
+// did not end by itself (timed out, cancelled, crashed). A tool that answered without a length
+// (seconds 0) has said it cannot measure this file.
+struct DurationProbe {
+    double seconds = 0.0;
+    bool answered = false;
+};
+DurationProbe probe_video_duration(const QString& video_path);
+
 // The longest wait for one probe, 8 s unless set here; 0 or less sets 8 s again. For a test
 // that waits out a hung probe. Never throws.
 void set_video_duration_time_limit(double seconds);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ui/folder_scan_runner.h"
 
+#include <QElapsedTimer>
+
 #include "app/logging.h"
 #include "app/process_launcher.h"
 #include "library/database.h"
@@ -88,7 +90,27 @@ void FolderScanRunner::start_with(Database& db, const QString& folder, const std
     // The walk of a large tree takes seconds on a slow disk: a worker does it.
     m_walk = new QFutureWatcher<Walk>(this);
     connect(m_walk, &QFutureWatcher<Walk>::finished, this, [this, watcher = m_walk] { walked(watcher); });
-    m_walk->setFuture(QtConcurrent::run(&m_pool, walk));
+    QString library_path;
+    try {
+        prepare_scan_stamps(db);
+        library_path = db.path();
+    } catch (const DatabaseError&) {
+        // Read on this thread after the walk, which reports the failure.
+    }
+    m_walk->setFuture(QtConcurrent::run(&m_pool, [walk, library_path] {
+        Walk found = walk();
+        if (!found.files.isEmpty() && !library_path.isEmpty()) {
+            try {
+                Database reader;
+                reader.open(library_path, true);
+                found.known = read_known_files(reader);
+                found.known_read = true;
+            } catch (const DatabaseError& e) {
+                qCDebug(lc_library) << "scan: earlier stamps read on the window's connection:" << e.message();
+            }
+        }
+        return found;
+    }));
     emit started();
 }
 
@@ -120,7 +142,7 @@ void FolderScanRunner::walked(QFutureWatcher<Walk>* watcher)
         return;
     }
     try {
-        m_known = fetch_known_files(*m_db);
+        m_known = walk.known_read ? walk.known : fetch_known_files(*m_db);
     } catch (const DatabaseError& e) {
         m_outcome.error = e.user_text();
         qCWarning(lc_library).noquote() << QStringLiteral("Scan : échec de la vidéothèque :") << e.message();
@@ -189,6 +211,8 @@ void FolderScanRunner::advance()
 
 void FolderScanRunner::write_examined(Result result)
 {
+    QElapsedTimer clock;
+    clock.start();
     try {
         // Only the scan's own rows, in one short transaction.
         Transaction transaction(*m_db);
@@ -197,13 +221,14 @@ void FolderScanRunner::write_examined(Result result)
             StoredAs how;
         };
         std::vector<Stored> stored_files;
+        ScanStore store(*m_db);
         for (const ScannedFile& file : m_examined) {
             if (!scanned_file_still_there(file)) {
                 ++m_outcome.vanished;
                 qCDebug(lc_library) << "scan: gone before its row was written:" << file.path;
                 continue;
             }
-            const StoredAs stored = store_scanned_file(*m_db, file);
+            const StoredAs stored = store.store(file);
             qCDebug(lc_library).nospace() << "scan: "
                                           << (stored == StoredAs::Added   ? "added "
                                               : stored == StoredAs::Moved ? "moved "
@@ -243,6 +268,7 @@ void FolderScanRunner::write_examined(Result result)
             remember_scanned_folder(*m_db, m_folder);
         }
         transaction.commit();
+        qCDebug(lc_library) << "scan: rows written in" << clock.elapsed() << "ms";
     } catch (const DatabaseError& e) {
         // The transaction rolled back: the library is exactly as it was before the scan.
         m_outcome.error = e.user_text();

@@ -100,6 +100,10 @@ private:
     struct Walk {
         QStringList files;
         WalkProblems problems;
+        // What the library knows of earlier scans, read on the walk's worker too (tens of
+        // thousands of rows would otherwise hold the window); unread when that failed.
+        QHash<QString, KnownFile> known;
+        bool known_read = false;
     };
 
     void start_with(Database& db, const QString& folder, const std::function<Walk()>& walk);

@@ -570,6 +570,9 @@ void TestFolderScan::a_hung_file_costs_one_time_limit()
     const VideoRow row = m_db.query_rows("SELECT * FROM videos").first();
     QCOMPARE(row.real("duration"), 0.0);
     QCOMPARE(row.text("poster_path"), QString());
+    // A time-out says nothing of the file (the machine may have been busy): it is asked again.
+    QCOMPARE(test::run_scan(runner, m_db, m_root, [](const QString&) {}).unchanged, 0);
+    QCOMPARE(lines_of(pids).size(), 2);
     reset_ffmpeg_cache_for_tests();
 }
 
@@ -751,14 +754,15 @@ void TestFolderScan::long_paths_are_elided_in_the_summary()
     QVERIFY(unknown_duration_summary_text(many).size() < 800);
 }
 
-// A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does.
+// A rescan of unchanged files runs no ffmpeg and leaves every row as a full rescan does, also
+// for a file ffmpeg could not measure: that one is asked again only once it changed.
 void TestFolderScan::unchanged_files_are_not_probed_again()
 {
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/Film.2001.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Serie/Serie.S01E02.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_5s, m_root + "/poster/Avec.affiche.mp4"));
     write_file(m_root + "/poster/cover.jpg", "not really a jpeg but not empty");
-    write_file(m_root + "/broken.mkv", "x"); // failed: no duration, probed every time
+    write_file(m_root + "/broken.mkv", "x"); // no duration: remembered, not probed again
     const QString calls = APP_DIR() + "/calls.log";
     QVERIFY(!install_counting_ffmpeg(calls).isEmpty());
     FolderScanRunner runner;
@@ -776,8 +780,8 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     const auto quick = test::run_scan(runner, m_db, m_root, no_status);
     QCOMPARE(quick.result, FolderScanRunner::Result::Finished);
     QCOMPARE(quick.updated, 4);
-    QCOMPARE(quick.unchanged, 3);
-    QCOMPARE(lines_of(calls).size(), 2); // the broken file only: a probe and a grab
+    QCOMPARE(quick.unchanged, 4);
+    QCOMPARE(lines_of(calls), QStringList()); // not even for the broken file
     QCOMPARE(quick.unknown_duration, QStringList{});
     const auto after_quick = rows_by_path(m_db);
 
@@ -808,10 +812,20 @@ void TestFolderScan::unchanged_files_are_not_probed_again()
     QVERIFY(QFile::remove(m_root + "/Film.2001.mp4"));
     QVERIFY(test::copy_clip(test::Clip::Mp4_70s, m_root + "/Film.2001.mp4"));
     const auto changed = test::run_scan(runner, m_db, m_root, no_status);
-    QCOMPARE(changed.unchanged, 2);
-    QCOMPARE(lines_of(calls).size(), 1 + 2);
+    QCOMPARE(changed.unchanged, 3);
+    QCOMPARE(lines_of(calls).size(), 1);
     QVERIFY(qAbs(m_db.query_value("SELECT duration FROM videos WHERE path LIKE '%Film%'").toDouble() - 70.0) <
             0.2);
+
+    // The broken file changed: probed (and a grab tried) again, and still remembered after.
+    QFile::remove(calls);
+    write_file(m_root + "/broken.mkv", "still not a video, but another one");
+    const auto rewritten = test::run_scan(runner, m_db, m_root, no_status);
+    QCOMPARE(rewritten.unchanged, 3);
+    QCOMPARE(lines_of(calls).size(), 2);
+    QFile::remove(calls);
+    QCOMPARE(test::run_scan(runner, m_db, m_root, no_status).unchanged, 4);
+    QCOMPARE(lines_of(calls), QStringList());
     reset_ffmpeg_cache_for_tests();
 }
 
