@@ -159,13 +159,6 @@ private:
         return m_player.get();
     }
 
-    // Playing, with its start position reached.
-    static bool settled(OrvelaVideoPlayer* p)
-    {
-        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
-               !p->start_position_pending();
-    }
-
 private slots:
     void initTestCase()
     {
