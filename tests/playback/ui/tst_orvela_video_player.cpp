@@ -917,6 +917,27 @@ private slots:
         QVERIFY(p->close());
     }
 
+    // An anamorphic file's first picture waits for its shape, ffprobe's answer: held from the
+    // opening, then shown at 16:9, never squeezed to the 5:4 of its stored frames first.
+    void an_anamorphic_file_waits_for_its_shape()
+    {
+        const QString path = copy(Clip::Mkv_Anamorphic, QStringLiteral("wide.mkv"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        QVERIFY(canvas->holding());
+        auto* reports = p->findChild<StreamReportSource*>();
+        QVERIFY(reports);
+        QTRY_VERIFY_WITH_TIMEOUT(reports->report_for(path) && canvas->has_picture(), kPlayTimeoutMs);
+        QVERIFY(!canvas->holding());
+        QVERIFY(qAbs(canvas->pixel_aspect() - 64.0 / 45.0) < 1e-6);
+        const QRect shown = canvas->picture_rect();
+        QVERIFY2(qAbs(double(shown.width()) / shown.height() - 16.0 / 9.0) < 0.02,
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        QVERIFY(p->close());
+    }
+
     void interlaced_files_show_without_combs_data()
     {
         QTest::addColumn<int>("clip");
