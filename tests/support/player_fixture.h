@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "playback/ui/orvela_video_player.h"
 #include "support/fake_player_host.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -34,6 +35,13 @@ protected:
         QTRY_VERIFY2_WITH_TIMEOUT(probe.position() > 300, "headless playback does not advance", timeout_ms);
         QCOMPARE(probe.error(), QMediaPlayer::NoError);
         probe.stop();
+    }
+
+    // Playing, with its start position reached.
+    static bool settled(const OrvelaVideoPlayer* p)
+    {
+        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
+               !p->start_position_pending();
     }
 
     // The application folder `name`, an empty "<name>-videos" folder, no dialog yet and a

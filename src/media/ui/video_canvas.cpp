@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
 #include <QVideoSink>
 #include <QtConcurrent>
@@ -68,10 +69,13 @@ VideoCanvas::VideoCanvas(QWidget* parent) : QWidget(parent), m_converter(std::ma
     m_conversion = new QFutureWatcher<QImage>(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoCanvas::take_frame);
+    m_hold_limit = new QTimer(this);
+    m_hold_limit->setSingleShot(true);
+    connect(m_hold_limit, &QTimer::timeout, this, &VideoCanvas::convert_last_again);
     connect(m_conversion, &QFutureWatcherBase::finished, this, [this] {
         const quint64 generation = m_conversion->property("generation").toULongLong();
         QImage picture = m_conversion->future().resultCount() > 0 ? m_conversion->result() : QImage();
-        if (generation == m_generation && !picture.isNull()) {
+        if (generation == m_generation && !picture.isNull() && !holding()) {
             picture.setDevicePixelRatio(devicePixelRatioF());
             m_picture = std::move(picture);
             update();
@@ -100,11 +104,29 @@ VideoCanvas::~VideoCanvas()
 void VideoCanvas::set_pixel_aspect(double ratio)
 {
     const double aspect = std::isfinite(ratio) && ratio > 0.1 && ratio < 10.0 ? ratio : 1.0;
-    if (std::abs(aspect - m_pixel_aspect) < 1e-6) {
+    const bool held = holding();
+    m_hold_limit->stop();
+    if (std::abs(aspect - m_pixel_aspect) < 1e-6 && !held) {
         return;
     }
     m_pixel_aspect = aspect;
-    // The picture shown now takes its new shape at once.
+    // The picture shown now takes its new shape at once; a frame held shows at last.
+    convert_last_again();
+}
+
+void VideoCanvas::hold_until_shaped(int limit_ms)
+{
+    m_pixel_aspect = 1.0;
+    m_hold_limit->start(std::max(0, limit_ms));
+}
+
+bool VideoCanvas::holding() const
+{
+    return m_hold_limit->isActive();
+}
+
+void VideoCanvas::convert_last_again()
+{
     const QVideoFrame last = m_sink->videoFrame();
     if (last.isValid()) {
         m_frame_size = shown_size(last, m_pixel_aspect);

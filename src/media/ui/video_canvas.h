@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QVideoSink;
 
 namespace orvela {
@@ -47,6 +48,11 @@ public:
     // value out of reason reads as 1.
     void set_pixel_aspect(double ratio);
     double pixel_aspect() const { return m_pixel_aspect; }
+    // A new file whose pixel shape is not known yet: its frames are converted but not shown
+    // until set_pixel_aspect() tells the shape, or limit_ms at most (then at square pixels),
+    // so that an anamorphic file never shows squeezed first. The shape goes back to 1.
+    void hold_until_shaped(int limit_ms);
+    bool holding() const;
     // Whether the frames are interlaced (which they do not tell either, ffprobe's field order
     // does): each is then shown from one field, without the combs of two woven fields.
     void set_interlaced(bool interlaced) { m_interlaced = interlaced; }
@@ -59,6 +65,8 @@ public:
     QRect picture_rect() const;
     // True once a converted frame is there to draw.
     bool has_picture() const { return !m_picture.isNull(); }
+    // True while a frame is being converted.
+    bool converting() const { return m_conversion->isRunning(); }
 
 signals:
     // A new frame's picture is ready and the canvas will repaint.
@@ -71,6 +79,8 @@ protected:
 private:
     void take_frame(const QVideoFrame& frame);
     void convert_next();
+    // The sink's last frame converted again (its shape or the canvas's size changed).
+    void convert_last_again();
     QSize target_size() const;
 
     QVideoSink* m_sink = nullptr;
@@ -81,6 +91,7 @@ private:
     // Used by the conversion thread only, one frame at a time.
     std::unique_ptr<FrameConverter> m_converter;
     double m_pixel_aspect = 1.0;
+    QTimer* m_hold_limit = nullptr;
     bool m_interlaced = false;
     std::optional<QVideoFrame> m_waiting;
     // The shape of the last frame as shown (turned by its rotation), for the picture while a

@@ -43,6 +43,10 @@ namespace {
 
 const QString kWindowTitlePrefix = QStringLiteral("ORVELA Player • ");
 constexpr qint64 kSkipMs = 10000;
+// How long a new file's first picture may wait for its pixel shape (ffprobe's answer, asked
+// once the first frame is in): past that it shows at square pixels, and takes its shape when
+// the answer comes.
+constexpr int kShapeWaitMs = 1200;
 
 } // namespace
 
@@ -142,6 +146,7 @@ void OrvelaVideoPlayer::open(const QString& path, const QString& title, std::opt
 
     // The media has had time to load by then; new tracks list at once.
     QTimer::singleShot(AudioTrackChooser::FIRST_LISTING_MS, m_audio_combo, &AudioTrackChooser::refresh);
+    hold_until_shaped();
     m_reports->hold_until_frame(video_sink());
     m_audio_combo->set_video(m_session->path(), m_session->video_id());
     m_subtitle_combo->set_video(m_session->path(), m_session->video_id());
@@ -314,7 +319,7 @@ void OrvelaVideoPlayer::on_part_changed()
     m_error_shown = false;
     m_failure_shown = false;
     m_error_detail.clear();
-    show_in_shape();
+    hold_until_shaped();
     // Its own chapters once its probe is in.
     m_chapter_btn->set_chapters({});
     show_title();
@@ -430,10 +435,21 @@ void OrvelaVideoPlayer::show_in_shape()
     VideoCanvas* canvas = m_surface->canvas();
     const MediaStreamReport* report = m_session ? m_reports->report_for(m_session->path()) : nullptr;
     const ProbedStream* video = report ? report->probe.main_video() : nullptr;
-    if (canvas) {
+    if (canvas && report) {
         // The frames carry no pixel shape: the file's own, from ffprobe's answer.
         canvas->set_pixel_aspect(video && video->sar_den > 0 ? double(video->sar_num) / video->sar_den : 1.0);
         canvas->set_interlaced(video && video->interlaced());
+    }
+}
+
+void OrvelaVideoPlayer::hold_until_shaped()
+{
+    if (VideoCanvas* canvas = m_surface->canvas()) {
+        // Until its answer is in: square pixels, whole frames.
+        canvas->hold_until_shaped(kShapeWaitMs);
+        canvas->set_interlaced(false);
+        // The answer may already be in (the same file again).
+        show_in_shape();
     }
 }
 

@@ -154,6 +154,8 @@ private:
     void check_picture();
     // The picture at the file's pixel shape, once ffprobe's answer is in (square until then).
     void show_in_shape();
+    // A new file's pictures wait for its pixel shape, for a moment at most.
+    void hold_until_shaped();
     // The "Lecture impossible" box, once ffprobe's answer names the file's formats.
     void show_failure();
     void on_switched();

@@ -237,6 +237,47 @@ private slots:
         QVERIFY(near(image.pixel(480, 180), Qt::blue));
     }
 
+    // A new file's frames wait for its pixel shape: the first picture shown has the file's
+    // display shape, not the stored one squeezed.
+    void a_held_frame_shows_first_at_its_shape()
+    {
+        VideoCanvas canvas;
+        canvas.resize(640, 640);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        // Whatever the last file's shape was, a new one starts square.
+        canvas.set_pixel_aspect(3.0);
+        canvas.hold_until_shaped(3600 * 1000);
+        QCOMPARE(canvas.pixel_aspect(), 1.0);
+        QList<QRect> shown_at;
+        connect(&canvas, &VideoCanvas::picture_changed, this, [&] { shown_at << canvas.picture_rect(); });
+        // 320x180 stored, its pixels twice as wide as high: a 640x180 picture.
+        canvas.videoSink()->setVideoFrame(two_colour_frame(QVideoFrameFormat::Format_YUV420P));
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas.converting(), kTimeoutMs);
+        QCoreApplication::processEvents();
+        QVERIFY(canvas.holding());
+        QVERIFY(!canvas.has_picture());
+        QVERIFY(shown_at.isEmpty());
+        canvas.set_pixel_aspect(2.0);
+        QVERIFY(!canvas.holding());
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+        QCOMPARE(shown_at.size(), 1);
+        QCOMPARE(shown_at.first().size(), QSize(640, 180));
+    }
+
+    // A file whose shape never comes shows at square pixels once the wait is over.
+    void a_hold_ends_by_itself()
+    {
+        VideoCanvas canvas;
+        canvas.resize(320, 320);
+        canvas.show();
+        canvas.hold_until_shaped(0);
+        canvas.videoSink()->setVideoFrame(two_colour_frame(QVideoFrameFormat::Format_YUV420P));
+        QTRY_VERIFY_WITH_TIMEOUT(canvas.has_picture(), kTimeoutMs);
+        QVERIFY(!canvas.holding());
+        QCOMPARE(canvas.picture_rect().size(), QSize(320, 180));
+    }
+
     // A real clip through the painted surface: the player's frames reach the canvas.
     void a_painted_surface_shows_the_players_frames()
     {

@@ -48,12 +48,6 @@ private:
         return m_player.get();
     }
 
-    static bool settled(OrvelaVideoPlayer* p)
-    {
-        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
-               !p->start_position_pending();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -108,8 +102,7 @@ private slots:
         QCOMPARE(p->video_id(), std::optional<qint64>(film()));
         QCOMPARE(p->title_label()->text(), QStringLiteral("Heat · partie 2/2"));
         QTRY_VERIFY_WITH_TIMEOUT(p->player()->position() > 300, kLoadTimeoutMs);
-        QVERIFY2(p->position_slider()->value() >= 5000,
-                 qPrintable(QString::number(p->position_slider()->value())));
+        QTRY_VERIFY(p->position_slider()->value() >= 5000);
         QVERIFY(p->time_label()->text().endsWith(QStringLiteral(" / 01:15")));
         QVERIFY(p->time_label()->text().startsWith(QStringLiteral("00:0")));
         // One position, the film's: a point of the whole, on the film's row.
@@ -141,7 +134,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         QVERIFY2(p->player()->position() >= 1900 && p->player()->position() < 4500,
                  qPrintable(QString::number(p->player()->position())));
-        QVERIFY(p->position_slider()->value() < 5000);
+        QTRY_VERIFY(p->position_slider()->value() < 5000);
         // And ten seconds on from there is in the second part.
         p->seek_relative(10000);
         QCOMPARE(p->session()->part_index(), 1);
@@ -176,7 +169,8 @@ private slots:
         QCOMPARE(p->path(), m_parts.at(1).path);
         QTRY_VERIFY_WITH_TIMEOUT(settled(p), kLoadTimeoutMs);
         QVERIFY2(p->player()->position() < 4000, qPrintable(QString::number(p->player()->position())));
-        QVERIFY(p->position_slider()->value() >= 5000);
+        // The bar follows at the media's next report, once it has the film's length.
+        QTRY_VERIFY(p->position_slider()->value() >= 5000);
         p->save_progress();
         const double saved = m_host->column(film(), "progress_position").toDouble();
         QVERIFY2(saved >= 5.0 && saved < 10.0, qPrintable(QString::number(saved)));

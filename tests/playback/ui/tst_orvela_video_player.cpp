@@ -159,13 +159,6 @@ private:
         return m_player.get();
     }
 
-    // Playing, with its start position reached.
-    static bool settled(OrvelaVideoPlayer* p)
-    {
-        return p->player()->playbackState() == QMediaPlayer::PlayingState && p->player()->duration() > 0 &&
-               !p->start_position_pending();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -921,6 +914,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(canvas->has_picture() && p->player()->position() > 200, kPlayTimeoutMs);
         QVERIFY(p->player()->hasVideo());
         QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.value(0).text));
+        QVERIFY(p->close());
+    }
+
+    // An anamorphic file's first picture waits for its shape, ffprobe's answer: held from the
+    // opening, then shown at 16:9, never squeezed to the 5:4 of its stored frames first.
+    void an_anamorphic_file_waits_for_its_shape()
+    {
+        const QString path = copy(Clip::Mkv_Anamorphic, QStringLiteral("wide.mkv"));
+        const qint64 id = m_host->add(path);
+        OrvelaVideoPlayer* p = open(path, id, {id});
+        auto* canvas = qobject_cast<VideoCanvas*>(p->video());
+        QVERIFY(canvas);
+        QVERIFY(canvas->holding());
+        auto* reports = p->findChild<StreamReportSource*>();
+        QVERIFY(reports);
+        QTRY_VERIFY_WITH_TIMEOUT(reports->report_for(path) && canvas->has_picture(), kPlayTimeoutMs);
+        QVERIFY(!canvas->holding());
+        QVERIFY(qAbs(canvas->pixel_aspect() - 64.0 / 45.0) < 1e-6);
+        const QRect shown = canvas->picture_rect();
+        QVERIFY2(qAbs(double(shown.width()) / shown.height() - 16.0 / 9.0) < 0.02,
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
         QVERIFY(p->close());
     }
 
