@@ -19,6 +19,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "playback/subtitle_cues.h"
+#include "media/ui/playback_surface.h"
 #include "media/ui/video_canvas.h"
 #include "playback/ui/orvela_video_player.h"
 #include "playback/ui/player_windows.h"
@@ -398,6 +399,8 @@ int run_first_open_child(int argc, char** argv, const QString& dir, int wait_ms)
         ids << row.id();
     }
     QApplication app(argc, argv);
+    // As main() does, before the window.
+    PlaybackSurface::start_media_framework();
     apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
     window.resize(1440, 860);
@@ -577,10 +580,11 @@ int main(int argc, char** argv)
     }
 
     // A fresh program, its first two players: right after the window shows (before anything
-    // runs in idle time), and as a user clicks, a couple of seconds after the first paint.
+    // runs in idle time), a second after it (the sound output readied, no spare player yet),
+    // and as a user clicks, a couple of seconds after the first paint.
     const QString first_dir = prepare_first_open_library();
     std::printf("\nfirst players of a fresh program (12 clips, home shown; call / first frame, ms):\n");
-    for (const int wait_ms : {0, 2500}) {
+    for (const int wait_ms : {0, 1000, 2500}) {
         const std::vector<double> f = first_open_figures(first_dir, wait_ms, std::max(3, runs / 2));
         std::printf(
             "  opened %4d ms after show: first %6.1f / %6.1f (x %.2f), second %6.1f / %6.1f (x %.2f)\n",

@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
@@ -18,7 +19,32 @@
 #include "media/ui/media_seeker.h"
 #include "media/ui/video_canvas.h"
 
+#include <gst/gst.h>
+
 namespace orvela {
+
+namespace {
+
+// Finds and loads the sound output's sinks once, as the first player with sound would: the
+// plugins are loaded and the sound server probed, which stays done for the process.
+void ready_sound_sinks()
+{
+    if (!gst_is_initialized()) {
+        return;
+    }
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!sink) {
+        return;
+    }
+    gst_object_ref_sink(sink);
+    if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_ASYNC) {
+        gst_element_get_state(sink, nullptr, nullptr, 2 * GST_SECOND);
+    }
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(sink);
+}
+
+} // namespace
 
 void PlaybackSurface::start_media_framework()
 {
@@ -38,6 +64,9 @@ void PlaybackSurface::start_media_framework()
         const QMediaPlayer first;
     }
     const qsizetype outputs = QMediaDevices::audioOutputs().size();
+    // Some 15 to 70 ms that the first player with sound would otherwise spend in its making,
+    // spent on a worker while the window is built.
+    QThreadPool::globalInstance()->start(ready_sound_sinks);
     if (!named) {
         // Children (ffmpeg, the desktop's own player) get the machine's drivers back.
         for (const char* name : kDriverLists) {

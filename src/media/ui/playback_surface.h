@@ -49,7 +49,9 @@ public:
     // player is made. Its Vulkan provider lists no device this program uses, yet would load
     // every Vulkan driver and the compiler they bring (some 60 MB, kept for the program's
     // whole life): the drivers are hidden from that one listing, unless the user names them.
-    // Call once the application object exists. Never throws.
+    // The sound output's sinks are then found and loaded on a worker, so that the first
+    // player with sound does not wait for them. Call once the application object exists.
+    // Never throws.
     static void start_media_framework();
     ~PlaybackSurface() override;
 
