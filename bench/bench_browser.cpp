@@ -375,7 +375,7 @@ int main(int argc, char** argv)
 
     // A search as each keystroke asks for it, at every length: the rows of the page only.
     std::printf("search keystrokes through fetch_rows (section \"all\"):\n");
-    for (const char* text : {"s", "sh", "sho", "show", "show 1", "zombie show", "xq", "zzz"}) {
+    for (const char* text : {"s", "q", "sh", "sho", "show", "show 1", "zombie show", "xq", "zzz"}) {
         BrowseState state;
         state.active_filter = SectionKey::All;
         state.search_text = QString::fromUtf8(text);

@@ -38,11 +38,15 @@ LibraryHealth check_library_health(Database& db)
             return health;
         }
         const int primary = error.code() & 0xff;
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-            health.problems << error.message();
-        } else {
-            // A disk that cannot be read now says nothing about the file.
+        if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_BUSY ||
+            primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_PERM) {
+            // A disk that cannot be read now, or a file another program holds, says nothing
+            // about the file.
             qCWarning(lc_library) << "library not checked:" << error.message();
+        } else {
+            // Damaged pages, or a description of the tables that no longer reads ("unknown
+            // function: COALEbCE()" once a byte of an index's text flipped).
+            health.problems << error.message();
         }
     }
     health.damaged = !health.problems.isEmpty();

@@ -88,8 +88,8 @@ QStringList list_indexes()
 // the search looks in, and the title key the grouped lists share. video_search indexes the
 // folded texts by their three-letter pieces, so a search for a rare text finds its few rows
 // without reading the others; it holds no text of its own (detail none: rows only).
-// video_page_search indexes the same texts, each with a separator after it (so that every
-// two letters of a text begin one of its pieces), under the row's page_order_key: its rows come
+// video_page_search indexes the same texts, each with two separators after it (so that every
+// letter of a text begins one of its pieces), under the row's page_order_key: its rows come
 // in the default page order, step by step, and a search that many rows match reads its page
 // from the first of them instead of sorting them all. It keeps nothing but the pieces
 // (contentless): a row is forgotten with the key and text it was given, kept in video_keys.
@@ -100,8 +100,8 @@ const char* const kCreateKeys[] = {
     "content_rowid='id', tokenize='trigram', detail='none')",
     "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_search USING fts5(page_text, content='', "
     "tokenize='trigram', detail='none')",
-    // Its list of pieces, read by a search of two letters (on any connection, even one that
-    // may not write).
+    // Its list of pieces, read by a search of one or two letters (on any connection, even one
+    // that may not write).
     "CREATE VIRTUAL TABLE IF NOT EXISTS video_page_terms USING fts5vocab(video_page_search, row)",
 };
 
@@ -115,14 +115,15 @@ const char* const kCreateKeys[] = {
     "INSERT INTO video_search (video_search, rowid, search_text) SELECT 'delete', id, search_text FROM "     \
     "video_keys WHERE id = " id "; "                                                                         \
     "INSERT INTO video_page_search (video_page_search, rowid, page_text) SELECT 'delete', page_key, "        \
-    "search_text || char(31) FROM video_keys WHERE id = " id " AND page_key IS NOT NULL; "                   \
+    "search_text || char(31, 31) FROM video_keys WHERE id = " id " AND page_key IS NOT NULL; "               \
     "DELETE FROM video_keys WHERE id = " id "; "
 #define ORVELA_WRITE_KEYS                                                                                    \
     "INSERT INTO video_keys (id, search_text, title_key, page_key) VALUES (NEW.id, " ORVELA_KEY_VALUES(      \
         "NEW") "); "                                                                                         \
                "INSERT INTO video_search (rowid, search_text) SELECT id, search_text FROM video_keys WHERE " \
                "id = NEW.id; "                                                                               \
-               "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31) "  \
+               "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31, "  \
+               "31) "                                                                                        \
                "FROM video_keys WHERE id = NEW.id AND page_key IS NOT NULL; "
 
 const char* const kKeyStatements[] = {
@@ -143,7 +144,7 @@ const char* const kFillKeys[] = {
         "videos") " FROM videos",
     "INSERT INTO video_search (video_search) VALUES ('rebuild')",
     "INSERT INTO video_page_search (video_page_search) VALUES ('delete-all')",
-    "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31) FROM "
+    "INSERT INTO video_page_search (rowid, page_text) SELECT page_key, search_text || char(31, 31) FROM "
     "video_keys WHERE page_key IS NOT NULL",
 };
 

@@ -18,8 +18,8 @@ class Database;
 // video_files knows whose extra a file is and which part of a film, and which videos the
 // lists leave out, 7 once video_files keeps each file's own length and the row of a film in
 // parts the length of the whole, 8 once video_page_search indexes the rows' texts in the
-// default page order.
-inline constexpr int LIBRARY_SCHEMA_VERSION = 8;
+// default page order, 9 once each of its texts ends with two separators.
+inline constexpr int LIBRARY_SCHEMA_VERSION = 9;
 
 // Column names of videos, in table order.
 const QStringList& video_columns();

@@ -68,18 +68,19 @@ void verify_keys(Database& db)
                             "SELECT term, doc FROM temp.live_terms)")
                  .toInt(),
              0);
-    // The page index holds each stored text, with its separator, under the row's page key, and
+    // The page index holds each stored text, with its separators, under the row's page key, and
     // nothing else; the keys hold their row's id and never go down along the page's order.
-    db.exec("INSERT INTO video_page_search (video_page_search) VALUES ('integrity-check'); "
-            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page USING fts5(page_text, content='', "
-            "tokenize='trigram', detail='none'); "
-            "INSERT INTO temp.fresh_page (fresh_page) VALUES ('delete-all'); "
-            "INSERT INTO temp.fresh_page (rowid, page_text) SELECT page_key, search_text || char(31) FROM "
-            "video_keys; "
-            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.live_page USING fts5vocab(main, video_page_search, "
-            "instance); "
-            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page_pieces USING fts5vocab(temp, fresh_page, "
-            "instance);");
+    db.exec(
+        "INSERT INTO video_page_search (video_page_search) VALUES ('integrity-check'); "
+        "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page USING fts5(page_text, content='', "
+        "tokenize='trigram', detail='none'); "
+        "INSERT INTO temp.fresh_page (fresh_page) VALUES ('delete-all'); "
+        "INSERT INTO temp.fresh_page (rowid, page_text) SELECT page_key, search_text || char(31, 31) FROM "
+        "video_keys; "
+        "CREATE VIRTUAL TABLE IF NOT EXISTS temp.live_page USING fts5vocab(main, video_page_search, "
+        "instance); "
+        "CREATE VIRTUAL TABLE IF NOT EXISTS temp.fresh_page_pieces USING fts5vocab(temp, fresh_page, "
+        "instance);");
     for (const char* difference :
          {"SELECT COUNT(*) FROM (SELECT term, doc FROM temp.live_page EXCEPT SELECT term, doc FROM "
           "temp.fresh_page_pieces)",
@@ -496,6 +497,12 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order_data()
                                           << "" << 60 << 0;
     QTest::newRow("a piece and a pair around a wildcard") << "how_sh"
                                                           << "" << 60 << 0;
+    QTest::newRow("a rare letter, last of a text") << "q"
+                                                   << "" << 60 << 1;
+    QTest::newRow("a letter found nowhere") << "x"
+                                            << "" << 60 << 0;
+    QTest::newRow("a common letter") << "o"
+                                     << "" << 60 << 61;
     QTest::newRow("an accent folded") << "ée"
                                       << "" << 60 << 1;
 }
