@@ -43,8 +43,8 @@ private slots:
         QVERIFY(dir.isValid());
         // The check reads bytes only: 300,000 of them, pinned as the program pins the real archive.
         QByteArray bytes(300000, Qt::Uninitialized);
-        for (int i = 0; i < bytes.size(); ++i) {
-            bytes[i] = char((i * 7919 + i / 251) & 0xff);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bytes[i] = char((quint32(i) * 7919u + quint32(i) / 251u) & 0xffu);
         }
         const PinnedFile pin{bytes.size(),
                              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};

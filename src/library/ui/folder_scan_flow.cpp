@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -161,7 +162,11 @@ void FolderScanFlow::tell(const FolderScanRunner::Outcome& outcome, const Librar
                           const std::function<void()>& done)
 {
     DialogService& dialogs = DialogService::instance();
-    log_left_out(outcome.left_out, outcome.unknown_duration);
+    // Thousands of lines for a folder of unreadable files: written by a worker, the message
+    // does not wait for them.
+    QThreadPool::globalInstance()->start([left_out = outcome.left_out, unknown = outcome.unknown_duration] {
+        log_left_out(left_out, unknown);
+    });
     const QString ignored = left_out_status_text(outcome.left_out);
     QString left_out = left_out_summary_text(outcome.left_out);
     if (const QString unknown = unknown_duration_summary_text(outcome.unknown_duration); !unknown.isEmpty()) {
