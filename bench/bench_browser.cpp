@@ -21,6 +21,7 @@
 #include "dashboard/recommendation_queries.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "support/window_parts.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -391,14 +392,14 @@ int main(int argc, char** argv)
     window.resize(1440, 860);
     window.show();
     settle_view(window);
-    window.resize_reload_timer()->stop();
+    test::resize_reload_timer(window)->stop();
 
     const auto section = [&](const QString& key) { return [&window, key] { window.set_filter(key, true); }; };
     const auto search = [&window](const QString& text) {
         return [&window, text] {
             // A keystroke as the search field's debounce delivers it.
-            window.top_bar()->search()->setText(text);
-            window.search_reload_timer()->stop();
+            test::top_bar(window)->search()->setText(text);
+            test::search_reload_timer(window)->stop();
             window.load_videos();
         };
     };
@@ -433,7 +434,7 @@ int main(int argc, char** argv)
         {"letter B in all", [&] { section(QStringLiteral("all"))(); },
          [&] { window.set_letter_filter(QStringLiteral("B")); }},
         {"show more 240 -> 480", section(QStringLiteral("all")),
-         [&] { emit window.video_grid()->show_more_requested(); }},
+         [&] { emit test::video_grid(window)->show_more_requested(); }},
     };
     double longest_stall = 0;
     std::printf("clicks (offscreen, %d runs, medians):\n", runs);
@@ -451,8 +452,8 @@ int main(int argc, char** argv)
         std::printf("  %-34s first screenful%s, stall%s\n", "", runs_text(firsts).c_str(),
                     runs_text(stalls).c_str());
     }
-    window.top_bar()->search()->clear();
-    window.search_reload_timer()->stop();
+    test::top_bar(window)->search()->clear();
+    test::search_reload_timer(window)->stop();
     std::printf("longest main-thread stall during the clicks = %.1f ms\n", longest_stall);
 
     // A press on another card while the preview of the selected one plays: the longest hold
@@ -461,8 +462,8 @@ int main(int argc, char** argv)
     window.set_filter(QStringLiteral("all"), true);
     settle_view(window);
     {
-        QMediaPlayer* preview = window.hero_panel()->hero_preview_player();
-        CardListView* page = window.video_grid()->page();
+        QMediaPlayer* preview = test::hero_panel(window)->hero_preview_player();
+        CardListView* page = test::video_grid(window)->page();
         const int cards = std::min(8, page->model()->rowCount());
         std::vector<double> select_stalls;
         for (int i = 0; i < runs && cards > 1; ++i) {
@@ -484,7 +485,7 @@ int main(int argc, char** argv)
             });
             run_events_for(500);
             select_stalls.push_back(stalls.longest_ms());
-            if (window.selected_video_id() != window.video_grid()->page_model()->row_at(index).id()) {
+            if (window.selected_video_id() != test::video_grid(window)->page_model()->row_at(index).id()) {
                 std::printf("  (the press did not select the card)\n");
             }
         }
@@ -507,15 +508,15 @@ int main(int argc, char** argv)
     // moves, makes what comes into view and paints.
     window.set_filter(QStringLiteral("all"), true);
     settle_view(window);
-    QScrollBar* bar = window.video_grid()->verticalScrollBar();
-    const int step = std::max(1, window.video_grid()->viewport()->height() / 4);
+    QScrollBar* bar = test::video_grid(window)->verticalScrollBar();
+    const int step = std::max(1, test::video_grid(window)->viewport()->height() / 4);
     std::vector<double> frame_times;
     for (int value = 0; value <= bar->maximum(); value += step) {
         QElapsedTimer frame;
         frame.start();
         bar->setValue(value);
         QCoreApplication::processEvents();
-        window.video_grid()->viewport()->repaint();
+        test::video_grid(window)->viewport()->repaint();
         frame_times.push_back(frame.nsecsElapsed() / 1e6);
     }
     const double longest_frame = *std::max_element(frame_times.cbegin(), frame_times.cend());
@@ -524,12 +525,12 @@ int main(int argc, char** argv)
                 longest_frame, frame_times.size(), step, bench::median(frame_times));
     // What painting a screenful of cards costs, with their shadows and without.
     const auto paint_ms = [&] {
-        return median_ms(std::max(runs, 5), [&] { window.video_grid()->viewport()->repaint(); });
+        return median_ms(std::max(runs, 5), [&] { test::video_grid(window)->viewport()->repaint(); });
     };
     bar->setValue(0);
     QCoreApplication::processEvents();
     const double with_shadows = paint_ms();
-    const QList<VideoCard*> cards = window.video_grid()->findChildren<VideoCard*>();
+    const QList<VideoCard*> cards = test::video_grid(window)->findChildren<VideoCard*>();
     for (VideoCard* card : cards) {
         if (card->graphicsEffect()) {
             card->graphicsEffect()->setEnabled(false);

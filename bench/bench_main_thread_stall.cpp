@@ -12,6 +12,7 @@
 #include "library/database.h"
 #include "library/library_schema.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
 
@@ -73,7 +74,7 @@ Stall run_once(int run, int clips)
     window.show();
     // Whatever the first view asked for is found before the clock starts.
     QDeadlineTimer settle(kLookupLimitMs);
-    while ((window.view_pending() || !window.media_resolver()->idle()) && !settle.hasExpired()) {
+    while ((window.view_pending() || !test::media_resolver(window)->idle()) && !settle.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     QCoreApplication::processEvents();
@@ -115,7 +116,7 @@ Stall run_once(int run, int clips)
     });
     QTimer::singleShot(0, &window, [&] { window.set_filter(QStringLiteral("all")); });
     QDeadlineTimer limit(kLookupLimitMs);
-    while ((view_built < 0 || !window.media_resolver()->idle()) && !limit.hasExpired()) {
+    while ((view_built < 0 || !test::media_resolver(window)->idle()) && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     // The cards painted once more with what came back.

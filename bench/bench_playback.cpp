@@ -25,6 +25,7 @@
 #include "playback/ui/player_windows.h"
 #include "playback/ui/subtitle_chooser.h"
 #include "playback/ui/subtitle_painter.h"
+#include "support/window_parts.h"
 #include "support/fake_player_host.h"
 #include "support/test_clips.h"
 #include "support/test_environment.h"
@@ -506,9 +507,9 @@ int main(int argc, char** argv)
     std::vector<double> built_call_ms;
     int spares_used = 0;
     for (int i = 0; i < runs; ++i) {
-        wait_until([&] { return window.players()->spare() != nullptr; },
+        wait_until([&] { return test::players(window)->spare() != nullptr; },
                    PlayerWindows::SPARE_DELAY_MS + 3000);
-        spares_used += window.players()->spare() ? 1 : 0;
+        spares_used += test::players(window)->spare() ? 1 : 0;
         const DispatchTiming timing = dispatch_once(window, short_id);
         dispatch_ms.push_back(timing.first_frame_ms);
         call_ms.push_back(timing.call_ms);

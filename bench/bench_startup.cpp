@@ -13,6 +13,7 @@
 #include "library/library_schema.h"
 #include "browser/ui/video_grid.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/test_environment.h"
 #include "voice/voice_components.h"
 
@@ -78,7 +79,7 @@ int run_child(int argc, char** argv, const QString& app_dir)
     std::unique_ptr<FirstViewPaint> watch;
     QObject::connect(&window, &OrvelaVideoRozir::view_ready, &window, [&] {
         if (!watch && !window.view_pending()) {
-            watch = std::make_unique<FirstViewPaint>(window.shown_view()->widget());
+            watch = std::make_unique<FirstViewPaint>(test::shown_view(window)->widget());
             app.installEventFilter(watch.get());
         }
     });

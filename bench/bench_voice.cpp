@@ -16,6 +16,7 @@
 #include "browser/ui/top_bar.h"
 #include "browser/ui/side_bar.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/test_environment.h"
 #include "support/voice_test_tools.h"
 #include "voice/speech_recognizer.h"
@@ -84,14 +85,14 @@ int main(int argc, char* argv[])
     wait_until([] { return false; }, 300);
 
     std::shared_ptr<test::StandInSpeechModel> model;
-    window.voice_control()->set_available(true);
-    window.voice_control()->set_model_loader(
+    test::voice_control(window)->set_available(true);
+    test::voice_control(window)->set_model_loader(
         [&](const QString&, QString*) -> std::shared_ptr<SpeechModel> { return model; });
 
     // 1. Utterance end (audio thread) to the command (main thread).
     std::vector<double> latencies;
     qint64 command_ms = 0;
-    QObject::connect(window.top_bar()->search(), &QLineEdit::textChanged,
+    QObject::connect(test::top_bar(window)->search(), &QLineEdit::textChanged,
                      [&] { command_ms = test::voice_clock_ms(); });
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<test::FakeMicrophone> microphone = std::make_unique<test::FakeMicrophone>(
@@ -100,15 +101,15 @@ int main(int argc, char* argv[])
         model = std::make_shared<test::StandInSpeechModel>(
             QStringList{QStringLiteral("orvela cherche ") + query});
         command_ms = 0;
-        window.voice_control()->toggle_voice_mode();
-        if (!wait_until([&] { return window.top_bar()->search()->text() == query; })) {
+        test::voice_control(window)->toggle_voice_mode();
+        if (!wait_until([&] { return test::top_bar(window)->search()->text() == query; })) {
             std::fprintf(stderr, "run %d: no command within 20 s (%s)\n", run,
-                         qPrintable(window.side_bar()->voice_status()->text()));
+                         qPrintable(test::side_bar(window)->voice_status()->text()));
             return 1;
         }
         latencies.push_back(double(command_ms - model->last_utterance_ms()));
-        window.voice_control()->toggle_voice_mode();
-        wait_until([&] { return window.voice_control()->listener()->finished(); });
+        test::voice_control(window)->toggle_voice_mode();
+        wait_until([&] { return test::voice_control(window)->listener()->finished(); });
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf(
@@ -123,12 +124,12 @@ int main(int argc, char* argv[])
         clock.start();
         constexpr int kDrains = 20000;
         for (int i = 0; i < kDrains; ++i) {
-            window.voice_control()->process_voice_queue();
+            test::voice_control(window)->process_voice_queue();
         }
         per_drain_ns.push_back(double(clock.nsecsElapsed()) / kDrains);
     }
     window.set_voice_enabled(false);
-    window.voice_control()->drain_timer()->stop();
+    test::voice_control(window)->drain_timer()->stop();
     std::printf("one drain, queue empty: median %.0f ns (20 batches of 20000)\n",
                 bench::median(per_drain_ns));
 
@@ -167,11 +168,11 @@ int main(int argc, char* argv[])
         const double cpu_before = process_cpu_seconds();
         QElapsedTimer clock;
         clock.start();
-        window.voice_control()->toggle_voice_mode();
+        test::voice_control(window)->toggle_voice_mode();
         wait_until([] { return false; }, 3000);
         const double blocks_per_second = model->blocks_fed() / (clock.elapsed() / 1000.0);
-        window.voice_control()->toggle_voice_mode();
-        wait_until([&] { return window.voice_control()->listener()->finished(); });
+        test::voice_control(window)->toggle_voice_mode();
+        wait_until([&] { return test::voice_control(window)->listener()->finished(); });
         const double cpu = process_cpu_seconds() - cpu_before;
         std::printf(
             "listening 3 s to the unpaced fake microphone: %.2f s CPU for %.2f s wall (%.0f%% of one core), "

@@ -80,6 +80,8 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
     // Debounces: one reload after a burst of keystrokes or of resize events.
     _search_reload_timer = make_reload_timer(220, this);
     _resize_reload_timer = make_reload_timer(300, this);
+    _search_reload_timer->setObjectName(QStringLiteral("SearchReload"));
+    _resize_reload_timer->setObjectName(QStringLiteral("ResizeReload"));
 
     // A refused write may come from deep inside a save or a toggle; the box waits until that
     // has unwound.
@@ -101,9 +103,11 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
             [this](const QString& summary) { load_videos_then([this, summary] { show_status(summary); }); });
     connect(m_scan_flow, &FolderScanFlow::finished, m_follower, &LibraryFollower::user_scan_ended);
     m_media_resolver = new MissingMediaResolver(*m_conn, this);
+    m_media_resolver->setObjectName(QStringLiteral("MediaResolver"));
     connect(m_media_resolver, &MissingMediaResolver::media_resolved, this,
             &OrvelaVideoRozir::show_resolved_media);
     m_players = new PlayerWindows(m_player_windows, *this, this);
+    m_players->setObjectName(QStringLiteral("PlayerWindows"));
     connect(m_players, &PlayerWindows::coverage_changed, this, &OrvelaVideoRozir::update_hero_pause);
     m_mark_scanner = new EpisodeMarkScanner(this);
     m_mark_scanner->set_library(m_conn.get());
@@ -134,6 +138,7 @@ OrvelaVideoRozir::OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* pare
                                {this, m_side_bar->voice_button(), m_side_bar->voice_status(),
                                 m_side_bar->status(), m_top_bar->search(), m_top_bar->voice_button()},
                                this);
+    m_voice->setObjectName(QStringLiteral("VoiceControl"));
     create_actions();
     connect_actions();
     // Once the first view is up (its status line written): the folders scanned before are

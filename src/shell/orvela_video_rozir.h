@@ -167,9 +167,6 @@ public:
     void update_nav_styles();
     void update_letter_styles();
 
-    QTimer* search_reload_timer() const { return _search_reload_timer; }
-    MissingMediaResolver* media_resolver() const { return m_media_resolver; }
-    QTimer* resize_reload_timer() const { return _resize_reload_timer; }
     int base_display_limit() const { return _base_display_limit; }
 
     // Browsing state. The state itself is changed by the operations above; a tool or a test
@@ -184,27 +181,17 @@ public:
     const QList<qint64>& current_display_ids() const { return m_current_display_ids; }
     // Every player and Shorts window opened, in opening order; closed ones stay.
     const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
-    // The windows' keeper, with the spare player built ahead of the next play.
-    PlayerWindows* players() const { return m_players; }
 
     // The voice mode (voice/ui/voice_control.h), and whether it listens.
-    VoiceControl* voice_control() const { return m_voice; }
     bool voice_enabled() const { return m_voice_enabled; }
     const QStringList& wake_variants() const { return m_wake_variants; }
     void set_voice_enabled(bool enabled) { m_voice_enabled = enabled; }
 
-    // The parts of the window, for the tools and tests that look at it.
-    TopBar* top_bar() const { return m_top_bar; }
-    SideBar* side_bar() const { return m_side_bar; }
-    HeroPanel* hero_panel() const { return m_hero_panel; }
-    LibraryStatsRow* stats_row() const { return m_stats_row; }
-    QLabel* section_label() const { return m_section_label; }
-    QLabel* count() const { return m_count; }
-    LetterBar* letter_bar() const { return m_letter_bar; }
-    VideoGrid* video_grid() const { return m_video_grid; }
-    DashboardView* dashboard_view() const { return m_dashboard_view; }
-    // The view on screen now: the home view, or the page of cards (or an empty view's message).
-    QScrollArea* shown_view() const;
+    // The parts of the window have object names, for the tools and tests that look at it:
+    // "TopBar", "SideBar", "Hero", "LibraryStats", "SectionTitle", "SectionCount", "LetterBar",
+    // "Views" (the view on screen is its current widget) holding "VideoGrid" and
+    // "DashboardView"; and its helpers too: the reload timers "SearchReload" and
+    // "ResizeReload", "MediaResolver", the players' keeper "PlayerWindows", "VoiceControl".
 
     // A window too low to show a row of cards under the full hero panel, counters, header
     // and letters gets a compact top: a short hero panel, the counters on the header's line,
@@ -283,6 +270,8 @@ private:
     // The hero preview plays only while it can be seen: not minimised, not covered by a
     // fullscreen player.
     void update_hero_pause();
+    // The view on screen now: the home view, or the page of cards (or an empty view's message).
+    QScrollArea* shown_view() const;
     // Puts a duration or poster found on a worker on every widget that shows the video.
     void show_resolved_media(qint64 id, const QString& poster, double duration);
     void connect_library_actions();

@@ -64,13 +64,16 @@ void OrvelaVideoRozir::build_ui()
     content_layout->addWidget(m_hero_panel);
 
     m_stats_row = new LibraryStatsRow(content);
+    m_stats_row->setObjectName(QStringLiteral("LibraryStats"));
     content_layout->addLayout(m_stats_row);
 
     auto* header = new QHBoxLayout;
     // A long search cuts the title ("…") rather than widening the window past the screen.
     m_section_label = new ElidedLabel(QStringLiteral("Votre vidéothèque"), content);
+    m_section_label->setObjectName(QStringLiteral("SectionTitle"));
     m_section_label->setStyleSheet(QStringLiteral("font-size:17pt; font-weight:800;"));
     m_count = new QLabel(QStringLiteral("0 vidéo"), content);
+    m_count->setObjectName(QStringLiteral("SectionCount"));
     m_count->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
     header->addWidget(m_section_label);
     header->addWidget(m_count);
@@ -83,11 +86,15 @@ void OrvelaVideoRozir::build_ui()
     content_layout->addLayout(header);
 
     m_letter_bar = new LetterBar(content);
+    m_letter_bar->setObjectName(QStringLiteral("LetterBar"));
     content_layout->addWidget(m_letter_bar);
 
     m_views = new QStackedWidget(content);
+    m_views->setObjectName(QStringLiteral("Views"));
     m_video_grid = new VideoGrid(*this, m_views);
     m_dashboard_view = new DashboardView(*this, m_views);
+    m_video_grid->setObjectName(QStringLiteral("VideoGrid"));
+    m_dashboard_view->setObjectName(QStringLiteral("DashboardView"));
     m_views->addWidget(m_video_grid);
     m_views->addWidget(m_dashboard_view);
     content_layout->addWidget(m_views, 1);

@@ -52,6 +52,43 @@ private slots:
         QVERIFY(health.problems.isEmpty());
     }
 
+    // A flipped byte that lands in the schema's own text: the check cannot even start, and
+    // that is damage too, never "not checked".
+    void a_damaged_schema_text_is_damage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("unknown function") << "COALESCE(play_count"
+                                          << "COALEXCE(play_count";
+        QTest::newRow("broken syntax") << "idx_videos_trending ON videos"
+                                       << "idx_videos_trending OX videos";
+    }
+    void a_damaged_schema_text_is_damage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QString library = make_library(QStringLiteral("schema-%1").arg(QTest::currentDataTag()));
+        {
+            Database db;
+            db.open(library);
+            db.exec(QStringLiteral("PRAGMA writable_schema=ON"));
+            QCOMPARE(db.execute(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) "
+                                               "WHERE name = 'idx_videos_trending'"),
+                                {from, to}),
+                     1);
+        }
+        QVERIFY(test::integrity_check_fails(library));
+        bool told = false;
+        try {
+            Database db;
+            db.open(library, true);
+            told = check_library_health(db).damaged;
+        } catch (const DatabaseError&) {
+            told = true; // refused at start-up already
+        }
+        QVERIFY(told);
+    }
+
     void flipped_bytes_are_found_data()
     {
         QTest::addColumn<int>("bytes");

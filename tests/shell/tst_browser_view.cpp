@@ -36,6 +36,7 @@
 #include "library/ui/card_image_cache.h"
 #include "library/ui/video_card.h"
 #include "library/video_presentation.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
@@ -295,18 +296,18 @@ void TestBrowserView::sections_letters_and_search()
     w().set_filter(filter);
     QVERIFY(test::wait_for_view(w()));
     if (!letter.isEmpty()) {
-        w().letter_bar()->letter_button(letter)->click();
+        test::letter_bar(w())->letter_button(letter)->click();
         QVERIFY(test::wait_for_view(w()));
     }
-    w().top_bar()->search()->setText(search);
-    QTRY_COMPARE(w().section_label()->text(), title);
+    test::top_bar(w())->search()->setText(search);
+    QTRY_COMPARE(test::section_label(w())->text(), title);
 
     QCOMPARE(card_titles(w()), cards);
     QCOMPARE(w().current_display_ids(), card_ids(w()));
-    QTEST(active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")), "active_section");
-    QTEST(active_name(w().letter_bar()->letter_buttons(), QStringLiteral("SideActionPrimary")),
+    QTEST(active_name(test::side_bar(w())->nav_buttons(), QStringLiteral("NavActive")), "active_section");
+    QTEST(active_name(test::letter_bar(w())->letter_buttons(), QStringLiteral("SideActionPrimary")),
           "active_letter");
-    QCOMPARE(w().count()->text(), grid_count_text(int(cards.size()), false));
+    QCOMPARE(test::section_count(w())->text(), grid_count_text(int(cards.size()), false));
     QCOMPARE(w().browse_state().display_limit, 240);
 }
 
@@ -319,13 +320,13 @@ void TestBrowserView::protected_section_is_refused()
     QVERIFY(test::wait_for_view(w()));
     const QList<qint64> shown = w().current_display_ids();
 
-    w().side_bar()->nav_buttons().value(QStringLiteral("protected"))->click();
+    test::side_bar(w())->nav_buttons().value(QStringLiteral("protected"))->click();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
     QCOMPARE(w().browse_state().active_letter, QStringLiteral("A"));
     QCOMPARE(w().browse_state().protected_unlocked, false);
     QCOMPARE(w().current_display_ids(), shown);
-    QCOMPARE(active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")),
+    QCOMPARE(active_name(test::side_bar(w())->nav_buttons(), QStringLiteral("NavActive")),
              QStringLiteral("favorites"));
 }
 
@@ -337,17 +338,17 @@ void TestBrowserView::search_typing_reloads_once()
     BrowseState state = w().browse_state();
     state.display_limit = 480; // as after one press of the show-more button
     w().set_browse_state(state);
-    QSignalSpy reloads(w().search_reload_timer(), &QTimer::timeout);
+    QSignalSpy reloads(test::search_reload_timer(w()), &QTimer::timeout);
 
-    QTest::keyClicks(w().top_bar()->search(), QStringLiteral("ab"));
+    QTest::keyClicks(test::top_bar(w())->search(), QStringLiteral("ab"));
     QCOMPARE(w().browse_state().display_limit, 240);
-    QVERIFY(w().search_reload_timer()->isActive());
-    QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
+    QVERIFY(test::search_reload_timer(w())->isActive());
+    QCOMPARE(test::section_label(w())->text(), QStringLiteral("Toutes les vidéos"));
 
-    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · ab"));
+    QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Recherche globale · ab"));
     QCOMPARE(reloads.count(), 1);
-    QVERIFY(!w().search_reload_timer()->isActive());
-    QCOMPARE(w().search_reload_timer()->interval(), 220);
+    QVERIFY(!test::search_reload_timer(w())->isActive());
+    QCOMPARE(test::search_reload_timer(w())->interval(), 220);
 }
 
 void TestBrowserView::search_on_home_is_global()
@@ -357,13 +358,13 @@ void TestBrowserView::search_on_home_is_global()
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 
-    w().top_bar()->search()->setText(QStringLiteral("alien"));
-    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Recherche globale · alien"));
+    test::top_bar(w())->search()->setText(QStringLiteral("alien"));
+    QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Recherche globale · alien"));
     QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
     QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
 
-    w().top_bar()->search()->clear();
-    QTRY_COMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
+    test::top_bar(w())->search()->clear();
+    QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Accueil"));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 }
 
@@ -382,20 +383,20 @@ void TestBrowserView::show_all_clears_search()
     QVERIFY(test::wait_for_view(w()));
     w().set_letter_filter(QStringLiteral("A"));
     QVERIFY(test::wait_for_view(w()));
-    w().top_bar()->search()->setText(from_empty_state ? QStringLiteral("nothing like this")
-                                                      : QStringLiteral("ali"));
-    QTRY_VERIFY(w().section_label()->text().startsWith(QStringLiteral("Recherche globale")));
+    test::top_bar(w())->search()->setText(from_empty_state ? QStringLiteral("nothing like this")
+                                                           : QStringLiteral("ali"));
+    QTRY_VERIFY(test::section_label(w())->text().startsWith(QStringLiteral("Recherche globale")));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), from_empty_state ? 1 : 0);
-    (from_empty_state ? panels.first()->show_all_button() : w().side_bar()->show_all_button())->click();
+    (from_empty_state ? panels.first()->show_all_button() : test::side_bar(w())->show_all_button())->click();
     QVERIFY(test::wait_for_view(w()));
 
-    QCOMPARE(w().top_bar()->search()->text(), QString());
+    QCOMPARE(test::top_bar(w())->search()->text(), QString());
     QCOMPARE(w().browse_state().search_text, QString());
     QCOMPARE(w().browse_state().active_filter, SectionKey::All);
     QCOMPARE(w().browse_state().active_letter, QString());
-    QCOMPARE(w().section_label()->text(), QStringLiteral("Toutes les vidéos"));
+    QCOMPARE(test::section_label(w())->text(), QStringLiteral("Toutes les vidéos"));
     QCOMPARE(card_titles(w()).size(), 5);
 }
 
@@ -425,12 +426,12 @@ void TestBrowserView::grid_pages()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
 
-    QTEST(w().count()->text(), "count");
-    QTEST(w().side_bar()->status()->text(), "status");
+    QTEST(test::section_count(w())->text(), "count");
+    QTEST(test::side_bar(w())->status()->text(), "status");
     QCOMPARE(w().current_display_ids().size(), cards);
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), cards == 0 ? 1 : 0);
-    CardListView* page = w().video_grid()->page();
-    const int columns = grid_column_count(w().video_grid()->viewport()->width());
+    CardListView* page = test::video_grid(w())->page();
+    const int columns = grid_column_count(test::video_grid(w())->viewport()->width());
     if (cards > 0) {
         // The page holds every row, in order, each card in its column and row.
         const QList<VideoRow> rows = test::page_rows(w());
@@ -461,8 +462,8 @@ void TestBrowserView::grid_pages()
     QCOMPARE(more->objectName(), QStringLiteral("Purple"));
     // Under the page, across its whole width.
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    w().video_grid()->grid()->getItemPosition(w().video_grid()->grid()->indexOf(more), &row, &column,
-                                              &rowSpan, &columnSpan);
+    test::video_grid(w())->grid()->getItemPosition(test::video_grid(w())->grid()->indexOf(more), &row,
+                                                   &column, &rowSpan, &columnSpan);
     QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({1, 0, 1, columns}));
     QCoreApplication::processEvents();
     QVERIFY(more->geometry().top() >= page->geometry().bottom());
@@ -471,7 +472,7 @@ void TestBrowserView::grid_pages()
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().browse_state().display_limit, 480);
     QCOMPARE(test::page_rows(w()).size(), videos);
-    QCOMPARE(w().count()->text(), grid_count_text(videos, false));
+    QCOMPARE(test::section_count(w())->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
 }
 
@@ -480,30 +481,30 @@ void TestBrowserView::scrolling_the_page_shows_every_card_with_few_widgets()
     add_numbered(240);
     window->resize(1300, 800);
     QCoreApplication::processEvents();
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
-    CardListView* page = w().video_grid()->page();
-    QScrollBar* bar = w().video_grid()->verticalScrollBar();
+    CardListView* page = test::video_grid(w())->page();
+    QScrollBar* bar = test::video_grid(w())->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 10000);
 
     // Down to the end and back up by steps of half a screen: every row in the view is painted
     // where its card lies, and no card widget is made for it.
     QSet<qint64> seen;
-    const int step = w().video_grid()->viewport()->height() / 2;
+    const int step = test::video_grid(w())->viewport()->height() / 2;
     for (int value = 0; value <= bar->maximum() + step; value += step) {
         bar->setValue(std::min(value, bar->maximum()));
         QCoreApplication::processEvents();
-        const QRect view(page->mapFrom(w().video_grid()->widget(), QPoint(0, bar->value())),
-                         w().video_grid()->viewport()->size());
+        const QRect view(page->mapFrom(test::video_grid(w())->widget(), QPoint(0, bar->value())),
+                         test::video_grid(w())->viewport()->size());
         for (int i = 0; i < page->model()->rowCount(); ++i) {
             if (page->card_rect(i).intersects(view)) {
                 QCOMPARE(page->indexAt(page->card_rect(i).center()).row(), i);
                 seen << test::page_rows(w()).at(i).id();
             }
         }
-        QVERIFY(w().video_grid()->cards_root()->findChildren<VideoCard*>().size() <= 1);
+        QVERIFY(test::video_grid(w())->cards_root()->findChildren<VideoCard*>().size() <= 1);
     }
     QCOMPARE(seen.size(), 240);
 
@@ -521,22 +522,23 @@ void TestBrowserView::empty_section_resets_hero()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), id);
-    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video()));
-    QCOMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(test::hero_panel(w())->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(test::hero_panel(w())->hero_video()));
+    QCOMPARE(test::hero_panel(w())->hero_preview_player()->playbackState(), QMediaPlayer::PlayingState);
 
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
-    QCOMPARE(w().count()->text(), QStringLiteral("0 vidéo"));
+    QCOMPARE(test::section_count(w())->text(), QStringLiteral("0 vidéo"));
     QVERIFY(!w().selected_video_id());
     QVERIFY(w().current_display_ids().isEmpty());
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
-    QCOMPARE(w().hero_panel()->now_details()->text(), QStringLiteral("Aucune vidéo dans cette section."));
-    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->poster()));
-    QCOMPARE(w().hero_panel()->poster()->text(), QStringLiteral("NO POSTER"));
-    QTRY_COMPARE(w().hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(test::hero_panel(w())->now_details()->text(),
+             QStringLiteral("Aucune vidéo dans cette section."));
+    QCOMPARE(test::hero_panel(w())->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(test::hero_panel(w())->poster()));
+    QCOMPARE(test::hero_panel(w())->poster()->text(), QStringLiteral("NO POSTER"));
+    QTRY_COMPARE(test::hero_panel(w())->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void TestBrowserView::selection_survives_reload()
@@ -553,13 +555,13 @@ void TestBrowserView::selection_survives_reload()
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Aliens"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Aliens"));
 
     // Not on the new page: the first card takes the selection.
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), w().current_display_ids().first());
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Alien"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Alien"));
 }
 
 void TestBrowserView::select_video_fills_hero_data()
@@ -594,18 +596,19 @@ void TestBrowserView::select_video_fills_hero()
 
     w().select_video(id);
     QCOMPARE(w().selected_video_id().value_or(-1), id);
-    QTEST(w().hero_panel()->now_title()->text(), "title");
-    QTEST(w().hero_panel()->now_details()->text(), "details");
+    QTEST(test::hero_panel(w())->now_title()->text(), "title");
+    QTEST(test::hero_panel(w())->now_details()->text(), "details");
     QFETCH(QString, accent);
-    QVERIFY2(w().hero_panel()->styleSheet().contains(accent), qPrintable(w().hero_panel()->styleSheet()));
+    QVERIFY2(test::hero_panel(w())->styleSheet().contains(accent),
+             qPrintable(test::hero_panel(w())->styleSheet()));
     // The file is missing: the poster page, no preview.
-    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->poster()));
+    QCOMPARE(test::hero_panel(w())->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(test::hero_panel(w())->poster()));
 
     // An unknown id changes nothing.
     w().select_video(id + 1000);
     QCOMPARE(w().selected_video_id().value_or(-1), id);
-    QTEST(w().hero_panel()->now_title()->text(), "title");
+    QTEST(test::hero_panel(w())->now_title()->text(), "title");
 }
 
 void TestBrowserView::protected_video_is_never_selected_outside_its_space()
@@ -618,14 +621,14 @@ void TestBrowserView::protected_video_is_never_selected_outside_its_space()
     w().select_video(hidden);
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), visible); // the reload took the first card
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Visible"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Visible"));
 
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
     w().select_video(hidden);
     QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().selected_video_id());
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
 
     w().set_selected_video_id(hidden);
     QVERIFY(!w().selected_row());
@@ -637,18 +640,18 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
 {
     const qint64 id =
         add({{"title", "Boucle"}, {"path", clip_copy(Clip::Mp4_5s, "Boucle.mp4")}, {"duration", 5}});
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
+    QMediaPlayer* player = test::hero_panel(w())->hero_preview_player();
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
 
     QCOMPARE(w().hero_preview_current_id().value_or(-1), id);
-    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video()));
+    QCOMPARE(test::hero_panel(w())->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(test::hero_panel(w())->hero_video()));
     QCOMPARE(player->audioOutput(), nullptr);
-    QVERIFY(w().hero_panel()->hero_preview_audio()->isMuted());
-    QCOMPARE(w().hero_panel()->hero_preview_audio()->volume(), 0.0F);
-    QVERIFY(!w().hero_panel()->pending_seek_ms()); // 5 s: plays from its start
+    QVERIFY(test::hero_panel(w())->hero_preview_audio()->isMuted());
+    QCOMPARE(test::hero_panel(w())->hero_preview_audio()->volume(), 0.0F);
+    QVERIFY(!test::hero_panel(w())->pending_seek_ms()); // 5 s: plays from its start
     QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 300, "headless playback does not advance",
                               kMediaTimeoutMs);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
@@ -665,9 +668,9 @@ void TestBrowserView::hero_preview_plays_muted_and_loops()
     QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::PlayingState &&
                                  player->position() > 300 && player->position() < 4000,
                              kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_audio()->isMuted());
-    QCOMPARE(w().hero_panel()->hero_stack()->currentWidget(),
-             static_cast<QWidget*>(w().hero_panel()->hero_video()));
+    QVERIFY(test::hero_panel(w())->hero_preview_audio()->isMuted());
+    QCOMPARE(test::hero_panel(w())->hero_stack()->currentWidget(),
+             static_cast<QWidget*>(test::hero_panel(w())->hero_video()));
 }
 
 void TestBrowserView::hero_preview_seek_lands()
@@ -675,12 +678,13 @@ void TestBrowserView::hero_preview_seek_lands()
     add({{"title", "Long"}, {"path", clip_copy(Clip::Mp4_70s, "Long.mp4")}, {"duration", 70}});
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
-    QCOMPARE(w().hero_panel()->pending_seek_ms().value_or(-1), qint64(18000)); // 18 % of 70 s is 12.6: 18 s
+    QMediaPlayer* player = test::hero_panel(w())->hero_preview_player();
+    QCOMPARE(test::hero_panel(w())->pending_seek_ms().value_or(-1),
+             qint64(18000)); // 18 % of 70 s is 12.6: 18 s
 
     // Played from the start, the clip would need 18 s to get there.
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 18000, 10000);
-    QVERIFY(!w().hero_panel()->pending_seek_ms());
+    QVERIFY(!test::hero_panel(w())->pending_seek_ms());
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
 }
 
@@ -693,14 +697,14 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().hero_preview_current_id().value_or(-1), longer);
-    QVERIFY(w().hero_panel()->pending_seek_ms());
+    QVERIFY(test::hero_panel(w())->pending_seek_ms());
 
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
+    QMediaPlayer* player = test::hero_panel(w())->hero_preview_player();
     const QUrl first_source = player->source();
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     w().select_video(shorter);
     QCOMPARE(w().hero_preview_current_id().value_or(-1), shorter);
-    QVERIFY(!w().hero_panel()->pending_seek_ms());
+    QVERIFY(!test::hero_panel(w())->pending_seek_ms());
     // The selection only pauses the running preview: a playing pipeline stopped within the
     // click would hold the window while its streaming thread hands over its frame.
     QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
@@ -718,7 +722,7 @@ void TestBrowserView::reselecting_rewinds_without_stopping()
         add({{"title", "Encore"}, {"path", clip_copy(Clip::Mp4_70s, "Encore.mp4")}, {"duration", 40}});
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QMediaPlayer* player = w().hero_panel()->hero_preview_player();
+    QMediaPlayer* player = test::hero_panel(w())->hero_preview_player();
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 2000, kMediaTimeoutMs);
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
 
@@ -741,7 +745,7 @@ void TestBrowserView::counters_data()
 void TestBrowserView::counters()
 {
     QFETCH(QString, filter);
-    QCOMPARE(w().stats_row()->total->text(), QStringLiteral("0"));
+    QCOMPARE(test::stats_row(w())->total->text(), QStringLiteral("0"));
     const QList<QVariantMap> videos{
         {{"progress", 0.5}},
         {{"progress", 0.02}},
@@ -760,9 +764,9 @@ void TestBrowserView::counters()
 
     w().set_filter(filter);
     QVERIFY(test::wait_for_view(w()));
-    const QStringList shown{w().stats_row()->total->text(), w().stats_row()->to_resume->text(),
-                            w().stats_row()->favorites->text(), w().stats_row()->series->text(),
-                            w().stats_row()->shorts->text()};
+    const QStringList shown{test::stats_row(w())->total->text(), test::stats_row(w())->to_resume->text(),
+                            test::stats_row(w())->favorites->text(), test::stats_row(w())->series->text(),
+                            test::stats_row(w())->shorts->text()};
     QCOMPARE(shown, (QStringList{"10", "1", "2", "2", "2"}));
 }
 
@@ -772,7 +776,7 @@ void TestBrowserView::replaced_cards_outlive_their_click()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     // The one real card, over the card under the pointer.
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     QCoreApplication::processEvents();
     QPointer<VideoCard> card = test::hover_page_card(w(), 0);
     QVERIFY(card);
@@ -805,21 +809,21 @@ void TestBrowserView::resizing_reloads_once()
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QSignalSpy reloads(w().resize_reload_timer(), &QTimer::timeout);
-    QSignalSpy rebuilt(w().video_grid()->page_model(), &QAbstractItemModel::modelReset);
+    QSignalSpy reloads(test::resize_reload_timer(w()), &QTimer::timeout);
+    QSignalSpy rebuilt(test::video_grid(w())->page_model(), &QAbstractItemModel::modelReset);
 
     for (const QSize& size : {QSize(1300, 800), QSize(1250, 820), QSize(1250, 900)}) {
         w().resize(size);
         QCoreApplication::processEvents();
     }
-    QVERIFY(w().resize_reload_timer()->isActive());
+    QVERIFY(test::resize_reload_timer(w())->isActive());
     QTRY_COMPARE(reloads.count(), 1);
     QTRY_VERIFY(rebuilt.count() >= 1); // the view was rebuilt
     // The cards below the first screenful come on the next turns.
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_titles(w()).size(), 5);
-    QVERIFY(!w().resize_reload_timer()->isActive());
-    QCOMPARE(w().resize_reload_timer()->interval(), 300);
+    QVERIFY(!test::resize_reload_timer(w())->isActive());
+    QCOMPARE(test::resize_reload_timer(w())->interval(), 300);
 }
 
 namespace {
@@ -835,7 +839,7 @@ QImage settled_view(OrvelaVideoRozir& w)
         return {};
     }
     QCoreApplication::processEvents();
-    return w.shown_view()->viewport()->grab().toImage();
+    return test::shown_view(w)->viewport()->grab().toImage();
 }
 
 } // namespace
@@ -858,14 +862,14 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     QCOMPARE(card_ids(w()), order);
     const QList<VideoRow> rows = test::page_rows(w());
     for (int i = 0; i < rows.size(); ++i) {
-        QCOMPARE(w().video_grid()->page_model()->index(i).data(CardListModel::FavoriteRole).toBool(),
+        QCOMPARE(test::video_grid(w())->page_model()->index(i).data(CardListModel::FavoriteRole).toBool(),
                  rows.at(i).id() == changed);
     }
     // Painted again with its heart.
     QVERIFY(settled_view(w()) != before);
     // No card widget is left under the views but the page's one real card.
-    QVERIFY(w().video_grid()->cards_root()->findChildren<VideoCard*>().size() <= 1);
-    QCOMPARE(w().dashboard_view()->cards_root()->findChildren<VideoCard*>().size(), 0);
+    QVERIFY(test::video_grid(w())->cards_root()->findChildren<VideoCard*>().size() <= 1);
+    QCOMPARE(test::dashboard_view(w())->cards_root()->findChildren<VideoCard*>().size(), 0);
 }
 
 void TestBrowserView::reused_cards_look_as_new_ones()
@@ -922,7 +926,7 @@ void TestBrowserView::scan_without_change()
     add_sample_library();
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
-    const QString status = w().side_bar()->status()->text();
+    const QString status = test::side_bar(w())->status()->text();
     const QString folder = APP_DIR() + QStringLiteral("/audio");
     write_file(folder + QStringLiteral("/song.mp3"), "mp3");
     write_file(folder + QStringLiteral("/deep/notes.txt"), "txt");
@@ -943,7 +947,7 @@ void TestBrowserView::scan_without_change()
     QTEST(after, "boxes");
     QCOMPARE(row_count(), 6);
     QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
-    QCOMPARE(w().side_bar()->status()->text(), status);
+    QCOMPARE(test::side_bar(w())->status()->text(), status);
     QVERIFY(!w().scan_running());
 }
 
@@ -974,11 +978,12 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         if (std::exchange(asked_again, true)) {
             return; // a scan let through would ask for its folder again
         }
-        bar_shown_meanwhile = !w().side_bar()->progress()->isHidden();
-        scan_button_meanwhile = w().top_bar()->scan_button()->text() +
-                                (w().top_bar()->scan_button()->isEnabled() ? " (enabled)" : " (disabled)");
+        bar_shown_meanwhile = !test::side_bar(w())->progress()->isHidden();
+        scan_button_meanwhile =
+            test::top_bar(w())->scan_button()->text() +
+            (test::top_bar(w())->scan_button()->isEnabled() ? " (enabled)" : " (disabled)");
         w().scan_folder();
-        refusal = w().side_bar()->status()->text();
+        refusal = test::side_bar(w())->status()->text();
     };
     dialogs.on_choose_folder = [&] {
         if (ask_while_choosing) {
@@ -1002,14 +1007,16 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         at_box = {section_key_text(w().browse_state().active_filter),
                   int(grid_widgets<HeroBanner>(w()).size()),
                   int(w().current_display_ids().size()),
-                  w().stats_row()->total->text(),
-                  active_name(w().side_bar()->nav_buttons(), QStringLiteral("NavActive")),
-                  !w().side_bar()->progress()->isHidden()};
+                  test::stats_row(w())->total->text(),
+                  active_name(test::side_bar(w())->nav_buttons(), QStringLiteral("NavActive")),
+                  !test::side_bar(w())->progress()->isHidden()};
     };
     // The side bar's progress bar at each file of the walk, in per mille.
     QList<int> bar_values;
     connect(w().findChild<FolderScanRunner*>(), &FolderScanRunner::progress, this, [&] {
-        bar_values << (w().side_bar()->progress()->isHidden() ? -1 : w().side_bar()->progress()->value());
+        bar_values << (test::side_bar(w())->progress()->isHidden()
+                           ? -1
+                           : test::side_bar(w())->progress()->value());
     });
 
     w().scan_folder();
@@ -1037,8 +1044,8 @@ void TestBrowserView::scan_catalogues_and_shows_home()
     // Once the walk is under way the top bar's button says so, and takes no click.
     QCOMPARE(scan_button_meanwhile, ask_while_choosing ? QStringLiteral("Scanner vidéos (enabled)")
                                                        : QStringLiteral("Scan en cours… (disabled)"));
-    QCOMPARE(w().top_bar()->scan_button()->text(), QStringLiteral("Scanner vidéos"));
-    QVERIFY(w().top_bar()->scan_button()->isEnabled());
+    QCOMPARE(test::top_bar(w())->scan_button()->text(), QStringLiteral("Scanner vidéos"));
+    QVERIFY(test::top_bar(w())->scan_button()->isEnabled());
     QCOMPARE(bar_values, (QList<int>{0, 500, 1000}));
     QVERIFY(!at_box.bar_shown);
     QCOMPARE(row_count(), 2);
@@ -1084,7 +1091,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QCOMPARE(warnings.first().text, QStringLiteral("Le scan a échoué et a été annulé ; la vidéothèque est "
                                                    "inchangée.\n\nCause : erreur de la base de données."));
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
-    QCOMPARE(w().side_bar()->status()->text(),
+    QCOMPARE(test::side_bar(w())->status()->text(),
              QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
     QCOMPARE(w().browse_state().active_filter, SectionKey::All);
     QCOMPARE(w().current_display_ids(), shown);
@@ -1107,12 +1114,12 @@ void TestBrowserView::lone_card_keeps_its_height_top_left()
     QCoreApplication::processEvents();
 
     QCOMPARE(test::page_rows(w()).size(), 1);
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     const QRect card = page->card_rect(0);
     // Its own height, not the viewport's, from the top-left corner of the grid.
     QCOMPARE(card.height(), CardDelegate::card_height(false));
     QTRY_COMPARE(page->height(), card.height() + CardDelegate::SPACING);
-    QCOMPARE(page->mapTo(w().video_grid()->widget(), card.topLeft()).y(), 0);
+    QCOMPARE(page->mapTo(test::video_grid(w())->widget(), card.topLeft()).y(), 0);
     QVERIFY2(card.x() < 40, qPrintable(QString::number(card.x())));
 }
 
@@ -1122,7 +1129,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     window->resize(1300, 800);
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QScrollBar* bar = w().video_grid()->verticalScrollBar();
+    QScrollBar* bar = test::video_grid(w())->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
 
@@ -1137,7 +1144,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
-    w().top_bar()->search()->setText(QStringLiteral("vidéo 0"));
+    test::top_bar(w())->search()->setText(QStringLiteral("vidéo 0"));
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(bar->value(), 0);
@@ -1148,19 +1155,19 @@ void TestBrowserView::same_view_reload_keeps_its_place()
     add_numbered(60);
     window->resize(1300, 800);
     QCoreApplication::processEvents();
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QScrollBar* bar = w().video_grid()->verticalScrollBar();
+    QScrollBar* bar = test::video_grid(w())->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 600);
     bar->setValue(600);
     QCoreApplication::processEvents();
 
     // The ♥ and ✓ of a card in sight, clicked as the user does, each reload the page.
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     for (const QString& text : {QStringLiteral("♥"), QStringLiteral("✓")}) {
         // The real card over a card in sight.
-        const QPoint in_sight = page->mapFrom(w().video_grid()->viewport(), QPoint(100, 100));
+        const QPoint in_sight = page->mapFrom(test::video_grid(w())->viewport(), QPoint(100, 100));
         const QModelIndex under = page->indexAt(in_sight);
         QVERIFY(under.isValid());
         QVERIFY(test::hover_page_card(w(), under.row()));
@@ -1174,7 +1181,7 @@ void TestBrowserView::same_view_reload_keeps_its_place()
         QVERIFY(button->visibleRegion().contains(button->rect().center()));
         // Not even for a moment at another place.
         QList<int> moves;
-        QSignalSpy rebuilt(w().video_grid()->page_model(), &QAbstractItemModel::modelReset);
+        QSignalSpy rebuilt(test::video_grid(w())->page_model(), &QAbstractItemModel::modelReset);
         const auto watch = connect(bar, &QScrollBar::valueChanged, this, [&](int value) { moves << value; });
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(rebuilt.count() >= 1); // the page was rebuilt
@@ -1189,7 +1196,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
 {
     window->resize(1200, 560);
     QCoreApplication::processEvents();
-    QPushButton* missing = w().side_bar()->nav_buttons().value(QStringLiteral("missing"));
+    QPushButton* missing = test::side_bar(w())->nav_buttons().value(QStringLiteral("missing"));
     QVERIFY(missing);
     QWidget* viewport = missing->parentWidget()->parentWidget();
     const auto visible = [&] {
@@ -1202,7 +1209,7 @@ void TestBrowserView::active_section_button_is_scrolled_into_view()
     QTRY_VERIFY(visible());
     w().set_filter(QStringLiteral("smart"));
     QVERIFY(test::wait_for_view(w()));
-    QPushButton* home = w().side_bar()->nav_buttons().value(QStringLiteral("smart"));
+    QPushButton* home = test::side_bar(w())->nav_buttons().value(QStringLiteral("smart"));
     QTRY_VERIFY(viewport->rect().contains(QRect(home->mapTo(viewport, QPoint(0, 0)), home->size())));
 }
 
@@ -1216,8 +1223,8 @@ struct PageCard {
 
 std::optional<PageCard> card_of(const OrvelaVideoRozir& w, qint64 id)
 {
-    const QModelIndex index = w.video_grid()->page_model()->index_of(id);
-    if (!index.isValid() || !w.video_grid()->shows_page()) {
+    const QModelIndex index = test::video_grid(w)->page_model()->index_of(id);
+    if (!index.isValid() || !test::video_grid(w)->shows_page()) {
         return std::nullopt;
     }
     return PageCard{index.data(CardListModel::DurationRole).toString(),
@@ -1244,7 +1251,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QCOMPARE(first->duration_text, QString());
     QCOMPARE(first->visual_path, QString());
     QCOMPARE(w().selected_video_id().value_or(-1), id);
-    QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
+    QCOMPARE(test::hero_panel(w())->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Vidéo"));
 
     // A reload while the look-up runs: its result reaches the new page.
@@ -1257,14 +1264,14 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QTRY_COMPARE_WITH_TIMEOUT(card_of(w(), id)->duration_text, QStringLiteral("0:05"), kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!card_of(w(), id)->visual_path.isEmpty(), kMediaTimeoutMs);
     QVERIFY(QFileInfo(card_of(w(), id)->visual_path).size() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
-    QCOMPARE(w().hero_panel()->now_details()->text().section(QLatin1Char('\n'), 0, 0),
+    QTRY_VERIFY_WITH_TIMEOUT(test::media_resolver(w())->idle(), kMediaTimeoutMs);
+    QCOMPARE(test::hero_panel(w())->now_details()->text().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Short • 0:05"));
     const VideoRow row =
         library->db().query_rows(QStringLiteral("SELECT * FROM videos WHERE id = ?"), {id}).first();
     QCOMPARE(row.real(QStringLiteral("duration")), 5.0);
     QCOMPARE(row.text(QStringLiteral("poster_path")), card_of(w(), id)->visual_path);
-    QVERIFY(!w().media_resolver()->failed(path));
+    QVERIFY(!test::media_resolver(w())->failed(path));
 
     // The next reload shows the stored values at once and asks for nothing.
     const qint64 runs = ffmpeg.finished_runs();
@@ -1272,7 +1279,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_of(w(), id)->duration_text, QStringLiteral("0:05"));
     QCOMPARE(card_of(w(), id)->visual_path, row.text(QStringLiteral("poster_path")));
-    QVERIFY(w().media_resolver()->idle());
+    QVERIFY(test::media_resolver(w())->idle());
     QCOMPARE(ffmpeg.finished_runs(), runs);
 }
 
@@ -1289,8 +1296,8 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
 
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    QTRY_VERIFY_WITH_TIMEOUT(w().media_resolver()->idle(), kMediaTimeoutMs);
-    QVERIFY(w().media_resolver()->failed(path));
+    QTRY_VERIFY_WITH_TIMEOUT(test::media_resolver(w())->idle(), kMediaTimeoutMs);
+    QVERIFY(test::media_resolver(w())->failed(path));
     const qsizetype calls = ffmpeg.calls().size();
     QVERIFY(calls > 0);
     const qsizetype probes = ffprobe.calls().size();
@@ -1299,7 +1306,7 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     for (int i = 0; i < 3; ++i) {
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(w().media_resolver()->idle());
+        QVERIFY(test::media_resolver(w())->idle());
     }
     w().select_video(id);
     QCOMPARE(ffmpeg.calls().size(), calls);

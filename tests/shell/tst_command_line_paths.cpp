@@ -9,6 +9,7 @@
 #include "browser/ui/side_bar.h"
 #include "playback/ui/orvela_video_player.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(dialogs.boxes.isEmpty());
         QVERIFY(w().player_windows().isEmpty());
         QCOMPARE(row_count(), 0);
-        QCOMPARE(w().side_bar()->status()->text(),
+        QCOMPARE(test::side_bar(w())->status()->text(),
                  QStringLiteral("2 élément(s) ignoré(s) : ni vidéo ni dossier"));
     }
 };

@@ -20,6 +20,7 @@
 #include "playback/short_rows.h"
 #include "playback/ui/orvela_video_player.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/scan_wait.h"
 
@@ -203,9 +204,9 @@ private slots:
         open_browser();
         w().set_filter(QStringLiteral("all"));
         QVERIFY(test::wait_for_view(w()));
-        QCOMPARE(w().stats_row()->total->text(), QStringLiteral("4"));
-        QCOMPARE(w().stats_row()->favorites->text(), QStringLiteral("0"));
-        QCOMPARE(w().stats_row()->to_resume->text(), QStringLiteral("0"));
+        QCOMPARE(test::stats_row(w())->total->text(), QStringLiteral("4"));
+        QCOMPARE(test::stats_row(w())->favorites->text(), QStringLiteral("0"));
+        QCOMPARE(test::stats_row(w())->to_resume->text(), QStringLiteral("0"));
     }
 
     void a_film_has_its_extras()
@@ -243,17 +244,18 @@ private slots:
             library->db()
                 .query_value("SELECT id FROM videos WHERE path = ?", {m_root + "/Films/Ronin (1998).mp4"})
                 .toLongLong();
-        QPushButton* bonus = w().hero_panel()->bonus_button();
+        QPushButton* bonus = test::hero_panel(w())->bonus_button();
 
         w().select_video(ronin);
         QVERIFY(bonus->isVisible());
-        QVERIFY(!w().hero_panel()->now_details()->text().contains(QStringLiteral("parties")));
+        QVERIFY(!test::hero_panel(w())->now_details()->text().contains(QStringLiteral("parties")));
         w().select_video(heat);
         QVERIFY(bonus->isVisible());
         QCOMPARE(bonus->text(), QStringLiteral("🎁 Bonus (3)"));
         // The film's length is the whole's, and says it is in two files.
-        QVERIFY2(w().hero_panel()->now_details()->text().contains(QStringLiteral(" • 0:09 en 2 parties")),
-                 qPrintable(w().hero_panel()->now_details()->text()));
+        QVERIFY2(
+            test::hero_panel(w())->now_details()->text().contains(QStringLiteral(" • 0:09 en 2 parties")),
+            qPrintable(test::hero_panel(w())->now_details()->text()));
         const QList<QAction*> entries = bonus->menu()->actions();
         QCOMPARE(entries.size(), 3);
         // The film's second part, kept out of the lists, is reached here.

@@ -24,6 +24,7 @@
 #include "library/ui/card_list_view.h"
 #include "playback/ui/orvela_video_player.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/view_wait.h"
 
@@ -107,7 +108,7 @@ void TestKeyboardWalk::show_page()
 {
     open_browser();
     w().resize(1400, 900);
-    w().resize_reload_timer()->stop();
+    test::resize_reload_timer(w())->stop();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
@@ -120,11 +121,12 @@ void TestKeyboardWalk::tab_goes_top_bar_side_bar_letters_cards()
 {
     add_films(6);
     show_page();
-    w().top_bar()->search()->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w().top_bar()->search()));
+    test::top_bar(w())->search()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::top_bar(w())->search()));
 
     const auto part_of = [this](QWidget* widget) -> int {
-        const QList<QWidget*> parts{w().top_bar(), w().side_bar(), w().letter_bar(), w().video_grid()};
+        const QList<QWidget*> parts{test::top_bar(w()), test::side_bar(w()), test::letter_bar(w()),
+                                    test::video_grid(w())};
         for (int i = 0; i < parts.size(); ++i) {
             if (parts.at(i)->isAncestorOf(widget)) {
                 return i;
@@ -138,7 +140,7 @@ void TestKeyboardWalk::tab_goes_top_bar_side_bar_letters_cards()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
         QVERIFY(now);
-        if (now == w().video_grid()->page()) {
+        if (now == test::video_grid(w())->page()) {
             walk << part_of(now);
             break;
         }
@@ -149,11 +151,11 @@ void TestKeyboardWalk::tab_goes_top_bar_side_bar_letters_cards()
     }
     QCOMPARE(walk, (QList<int>{0, 1, 2, 3}));
     // Every letter on the way.
-    for (QPushButton* letter : w().letter_bar()->letter_buttons()) {
+    for (QPushButton* letter : test::letter_bar(w())->letter_buttons()) {
         QVERIFY2(visited.contains(letter), qPrintable(letter->text()));
     }
     // On the cards, the focus shows on the card: the real card there carries the ring.
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     QVERIFY(page->currentIndex().isValid());
     QVERIFY(page->live_card());
     QVERIFY(page->live_card()->property("focused").toBool());
@@ -167,7 +169,7 @@ void TestKeyboardWalk::home_rows_with_arrows_and_space()
     add_films(25);
     open_browser();
     w().resize(1400, 900);
-    w().resize_reload_timer()->stop();
+    test::resize_reload_timer(w())->stop();
     w().set_filter(QStringLiteral("smart"));
     QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
@@ -189,7 +191,7 @@ void TestKeyboardWalk::home_rows_with_arrows_and_space()
     };
     QCOMPARE(tab_entries(), QList<CardListView*>{lines.first()});
     // Each row says its title.
-    const QFrame* first_block = w().dashboard_view()->row_blocks().first();
+    const QFrame* first_block = test::dashboard_view(w())->row_blocks().first();
     QCOMPARE(QAccessible::queryAccessibleInterface(lines.first())->text(QAccessible::Name),
              first_block->findChild<QLabel*>(QStringLiteral("DashboardRowTitle"))->text());
 
@@ -256,12 +258,12 @@ void TestKeyboardWalk::search_enter_goes_to_the_first_result_escape_clears()
     add_films(5);
     const qint64 wanted = add({{"title", "Zorro"}, {"media_type", "Film"}});
     show_page();
-    QLineEdit* search = w().top_bar()->search();
+    QLineEdit* search = test::top_bar(w())->search();
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("zorro"));
     QTest::keyClick(search, Qt::Key_Return);
     QVERIFY(test::wait_for_view(w()));
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page));
     QCOMPARE(page->currentIndex().row(), 0);
     QCOMPARE(test::page_rows(w()).first().id(), wanted);
@@ -280,7 +282,7 @@ void TestKeyboardWalk::cards_with_arrows_space_and_enter_then_a_player_closed_by
     add({{"title", "Clip B"}, {"path", clip_copy(Clip::Mp4_5s, "b/Clip B.mp4")}, {"duration", 5}});
     add({{"title", "Clip C"}, {"path", clip_copy(Clip::Mp4_5s, "c/Clip C.mp4")}, {"duration", 5}});
     show_page();
-    CardListView* page = w().video_grid()->page();
+    CardListView* page = test::video_grid(w())->page();
     page->setFocus(Qt::TabFocusReason);
     const QList<VideoRow> rows = test::page_rows(w());
     QCOMPARE(page->currentIndex().row(), 0);
@@ -347,7 +349,7 @@ void TestKeyboardWalk::every_control_has_a_name()
                                 .arg(QString::fromLatin1(control->metaObject()->className()),
                                      control->property("text").toString())));
     }
-    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(w().video_grid()->page());
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(test::video_grid(w())->page());
     QVERIFY(page && page->childCount() >= 1);
     QCOMPARE(page->child(0)->text(QAccessible::Name), QStringLiteral("Alien, 1979, film, 1 h 57, favori"));
 

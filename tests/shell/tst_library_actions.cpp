@@ -12,6 +12,7 @@
 #include "browser/ui/hero_panel.h"
 #include "browser/ui/side_bar.h"
 #include "library/ui/video_card.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/empty_dashboard_panel.h"
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(w().browse_state().active_filter != SectionKey::Protected);
         QCOMPARE(setting(), record);
         // Nothing about the password reaches the screen.
-        QVERIFY(!w().side_bar()->status()->text().contains("ches"));
+        QVERIFY(!test::side_bar(w())->status()->text().contains("ches"));
     }
 
     void old_digest_opens_once_then_is_replaced()
@@ -208,7 +209,8 @@ private slots:
         QCOMPARE(w().browse_state().active_filter, SectionKey::Protected);
         QVERIFY(w().browse_state().protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo retirée de la section protégée."));
+        QCOMPARE(test::side_bar(w())->status()->text(),
+                 QStringLiteral("Vidéo retirée de la section protégée."));
         w().set_filter("all");
         QVERIFY(test::wait_for_view(w()));
         QVERIFY(w().current_display_ids().contains(secret_id));
@@ -234,7 +236,7 @@ private slots:
         QVERIFY(!w().browse_state().protected_unlocked);
         QCOMPARE(w().browse_state().active_filter, SectionKey::All);
         QVERIFY(!w().current_display_ids().contains(visible_id));
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
     }
 
     void empty_protected_space_says_how_to_fill_it()
@@ -291,20 +293,20 @@ private slots:
         w().set_filter("all");
         QVERIFY(test::wait_for_view(w()));
         w().select_video(visible_id);
-        w().hero_panel()->favorite_button()->click();
+        test::hero_panel(w())->favorite_button()->click();
         QCOMPARE(column(visible_id, "favorite").toInt(), 1);
-        w().hero_panel()->watched_button()->click();
+        test::hero_panel(w())->watched_button()->click();
         QCOMPARE(column(visible_id, "watched").toInt(), 1);
         set_setting(library->db(), PROTECTED_PASSWORD_SETTING, make_password_record("pw"));
         dialogs.passwords = {"pw"};
-        w().hero_panel()->protect_button()->click();
+        test::hero_panel(w())->protect_button()->click();
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
         QCOMPARE(w().selected_video_id(), std::nullopt);
 
         dialogs.reset();
-        w().hero_panel()->favorite_button()->click();
-        w().hero_panel()->watched_button()->click();
-        w().hero_panel()->protect_button()->click();
+        test::hero_panel(w())->favorite_button()->click();
+        test::hero_panel(w())->watched_button()->click();
+        test::hero_panel(w())->protect_button()->click();
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "favorite").toInt(), 0);
     }
@@ -330,10 +332,10 @@ private slots:
     {
         open_browser();
         dialogs.passwords = {std::nullopt};
-        w().side_bar()->nav_buttons().value("protected")->click();
+        test::side_bar(w())->nav_buttons().value("protected")->click();
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kCreateTitle)}));
         dialogs.reset();
-        w().side_bar()->diagnose_button()->click();
+        test::side_bar(w())->diagnose_button()->click();
         QCOMPARE(
             titles(dialogs.boxes),
             QStringList({"information:Diagnostic bibliothèque:Total : 2\nIntrouvables : 2\nSans durée : 1\n"
@@ -371,10 +373,10 @@ private:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // On the page, the one real card lies over the card under the pointer.
-        const int row = w().video_grid()->page_model()->row_of(id);
-        if (w().video_grid()->shows_page() && row >= 0) {
+        const int row = test::video_grid(w())->page_model()->row_of(id);
+        if (test::video_grid(w())->shows_page() && row >= 0) {
             test::hover_page_card(w(), row);
-        } else if (w().shown_view() == w().dashboard_view()) {
+        } else if (test::shown_view(w()) == test::dashboard_view(w())) {
             for (CardListView* line : test::home_lines(w())) {
                 if (const int at = line->card_model()->row_of(id); at >= 0) {
                     test::hover_card(line, at);

@@ -12,6 +12,7 @@
 #include "library/ui/folder_scan_runner.h"
 #include "library/ui/library_follower.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/scan_wait.h"
 
@@ -58,7 +59,8 @@ private slots:
         QVERIFY(copy_clip(Clip::Mp4_NoAudio, m_root + "/Nouveau/Alien (1979).mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(library->db().query_value("SELECT COUNT(*) FROM videos").toInt(), 2,
                                   kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w().side_bar()->status()->text().contains("1 vidéo(s) ajoutée(s)"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(test::side_bar(w())->status()->text().contains("1 vidéo(s) ajoutée(s)"),
+                                 kWaitMs);
         const QList<VideoRow> rows = library->db().query_rows("SELECT * FROM videos WHERE path = ?",
                                                               {m_root + "/Nouveau/Alien (1979).mp4"});
         QCOMPARE(rows.size(), 1);
@@ -98,13 +100,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(follower->watch()->roots(), QStringList{m_root}, kWaitMs);
         QVERIFY(copy_clip(Clip::Mp4_NoAudio, m_root + "/Films/Heat (1995)-trailer.mp4"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            w().side_bar()->status()->text().contains("1 bonus ou partie(s) rangé(s) sous "
-                                                      "leur film"),
+            test::side_bar(w())->status()->text().contains("1 bonus ou partie(s) rangé(s) sous "
+                                                           "leur film"),
             kWaitMs);
-        QCOMPARE(w().side_bar()->status()->text(),
+        QCOMPARE(test::side_bar(w())->status()->text(),
                  QStringLiteral("0 vidéo(s) ajoutée(s) · 0 vidéo(s) mise(s) à jour · 1 bonus ou partie(s) "
                                 "rangé(s) sous leur film"));
-        QTRY_COMPARE_WITH_TIMEOUT(w().stats_row()->total->text(), QStringLiteral("1"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(test::stats_row(w())->total->text(), QStringLiteral("1"), kWaitMs);
     }
 
     void a_folder_changed_while_closed_is_scanned_again_at_start()
@@ -131,7 +133,7 @@ private slots:
             QVERIFY(QDir().mkpath(m_root));
         }
         open_browser();
-        QTRY_VERIFY_WITH_TIMEOUT(w().side_bar()->status()->text().startsWith("Hors ligne : " + m_root),
+        QTRY_VERIFY_WITH_TIMEOUT(test::side_bar(w())->status()->text().startsWith("Hors ligne : " + m_root),
                                  kWaitMs);
         auto* follower = w().findChild<LibraryFollower*>();
         QCOMPARE(follower->offline_folders(), QStringList{m_root});

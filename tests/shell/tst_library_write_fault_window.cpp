@@ -13,6 +13,7 @@
 #include "library/library_health.h"
 #include "playback/playback_store.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/damaged_library.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_dialog_service.h"
@@ -26,7 +27,7 @@ namespace {
 // The page's first card carries the favourite's heart.
 bool shows_heart(const OrvelaVideoRozir& w)
 {
-    return w.video_grid()->page_model()->index(0).data(CardListModel::FavoriteRole).toBool();
+    return test::video_grid(w)->page_model()->index(0).data(CardListModel::FavoriteRole).toBool();
 }
 
 } // namespace
@@ -106,7 +107,7 @@ private slots:
         const auto box = dialogs.of_kind(QStringLiteral("warning")).first();
         QCOMPARE(box.title, QStringLiteral("Vidéothèque"));
         QCOMPARE(box.text, message);
-        QCOMPARE(w().side_bar()->status()->text(), message);
+        QCOMPARE(test::side_bar(w())->status()->text(), message);
         w().toggle_watched_by_id(id);
         QCoreApplication::processEvents();
         QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);

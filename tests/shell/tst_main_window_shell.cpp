@@ -31,6 +31,7 @@
 #include "library/ui/video_card.h"
 #include "library/database.h"
 #include "library/library_schema.h"
+#include "support/window_parts.h"
 #include "support/test_environment.h"
 #include "support/main_window_fixture.h"
 #include "support/view_wait.h"
@@ -52,36 +53,36 @@ const QString kVoiceTooltip = QStringLiteral("Mode vocal Orvela\n"
 QHash<QString, QWidget*> named_widgets(OrvelaVideoRozir& w)
 {
     return {
-        {"search", w.top_bar()->search()},
-        {"scan", w.top_bar()->scan_button()},
-        {"play", w.top_bar()->play_button()},
-        {"top voice", w.top_bar()->voice_button()},
-        {"diagnose", w.side_bar()->diagnose_button()},
-        {"side shorts", w.side_bar()->shorts_button()},
-        {"side external", w.side_bar()->external_button()},
-        {"side folder", w.side_bar()->folder_button()},
-        {"show all", w.side_bar()->show_all_button()},
-        {"voice_button", w.side_bar()->voice_button()},
-        {"voice_install_button", w.side_bar()->voice_install_button()},
-        {"voice_status", w.side_bar()->voice_status()},
-        {"status", w.side_bar()->status()},
-        {"now_title", w.hero_panel()->now_title()},
-        {"now_details", w.hero_panel()->now_details()},
-        {"hero play", w.hero_panel()->play_button()},
-        {"hero external", w.hero_panel()->external_button()},
-        {"hero favorite", w.hero_panel()->favorite_button()},
-        {"hero watched", w.hero_panel()->watched_button()},
-        {"hero protect", w.hero_panel()->protect_button()},
-        {"hero shorts", w.hero_panel()->shorts_button()},
-        {"hero surprise", w.hero_panel()->surprise_button()},
-        {"poster", w.hero_panel()->poster()},
-        {"section_label", w.section_label()},
-        {"count", w.count()},
-        {"stat_total", w.stats_row()->total},
-        {"stat_continue", w.stats_row()->to_resume},
-        {"stat_favorites", w.stats_row()->favorites},
-        {"stat_series", w.stats_row()->series},
-        {"stat_shorts", w.stats_row()->shorts},
+        {"search", test::top_bar(w)->search()},
+        {"scan", test::top_bar(w)->scan_button()},
+        {"play", test::top_bar(w)->play_button()},
+        {"top voice", test::top_bar(w)->voice_button()},
+        {"diagnose", test::side_bar(w)->diagnose_button()},
+        {"side shorts", test::side_bar(w)->shorts_button()},
+        {"side external", test::side_bar(w)->external_button()},
+        {"side folder", test::side_bar(w)->folder_button()},
+        {"show all", test::side_bar(w)->show_all_button()},
+        {"voice_button", test::side_bar(w)->voice_button()},
+        {"voice_install_button", test::side_bar(w)->voice_install_button()},
+        {"voice_status", test::side_bar(w)->voice_status()},
+        {"status", test::side_bar(w)->status()},
+        {"now_title", test::hero_panel(w)->now_title()},
+        {"now_details", test::hero_panel(w)->now_details()},
+        {"hero play", test::hero_panel(w)->play_button()},
+        {"hero external", test::hero_panel(w)->external_button()},
+        {"hero favorite", test::hero_panel(w)->favorite_button()},
+        {"hero watched", test::hero_panel(w)->watched_button()},
+        {"hero protect", test::hero_panel(w)->protect_button()},
+        {"hero shorts", test::hero_panel(w)->shorts_button()},
+        {"hero surprise", test::hero_panel(w)->surprise_button()},
+        {"poster", test::hero_panel(w)->poster()},
+        {"section_label", test::section_label(w)},
+        {"count", test::section_count(w)},
+        {"stat_total", test::stats_row(w)->total},
+        {"stat_continue", test::stats_row(w)->to_resume},
+        {"stat_favorites", test::stats_row(w)->favorites},
+        {"stat_series", test::stats_row(w)->series},
+        {"stat_shorts", test::stats_row(w)->shorts},
     };
 }
 
@@ -167,11 +168,11 @@ void TestMainWindowShell::starts_with_fresh_state()
     QVERIFY(w.current_display_ids().isEmpty());
     QVERIFY(w.player_windows().isEmpty());
 
-    QVERIFY(w.search_reload_timer()->isSingleShot());
-    QCOMPARE(w.search_reload_timer()->interval(), 220);
-    QVERIFY(!w.search_reload_timer()->isActive());
-    QVERIFY(w.resize_reload_timer()->isSingleShot());
-    QCOMPARE(w.resize_reload_timer()->interval(), 300);
+    QVERIFY(test::search_reload_timer(w)->isSingleShot());
+    QCOMPARE(test::search_reload_timer(w)->interval(), 220);
+    QVERIFY(!test::search_reload_timer(w)->isActive());
+    QVERIFY(test::resize_reload_timer(w)->isSingleShot());
+    QCOMPARE(test::resize_reload_timer(w)->interval(), 300);
 
     QCOMPARE(w.voice_enabled(), false);
     QCOMPARE(w.wake_variants(),
@@ -225,9 +226,9 @@ void TestMainWindowShell::texts_names_and_styles_data()
         << "Lance une vidéo proposée par Orvela selon tes favoris, reprises, lectures et ajouts récents.";
     QTest::newRow("poster") << "poster" << "NO POSTER" << none
                             << "background:#0d0d0d; border-radius:14px; color:#aaaaaa; font-weight:700;" << none;
-    QTest::newRow("section_label") << "section_label" << "Accueil" << none
+    QTest::newRow("section_label") << "section_label" << "Accueil" << "SectionTitle"
                                    << "font-size:17pt; font-weight:800;" << none;
-    QTest::newRow("count") << "count" << "0 suggestion" << none << "color:#aaaaaa;" << none;
+    QTest::newRow("count") << "count" << "0 suggestion" << "SectionCount" << "color:#aaaaaa;" << none;
     for (const char* stat : {"stat_total", "stat_continue", "stat_favorites", "stat_series", "stat_shorts"}) {
         QTest::newRow(stat) << stat << "0" << none << "font-size:15pt; font-weight:900; color:#ffffff;" << none;
     }
@@ -271,16 +272,16 @@ void TestMainWindowShell::section_buttons_in_side_bar_order()
         {"protected", "🔒  Protégé"},
     };
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.side_bar()->nav_buttons().size(), 16);
+    QCOMPARE(test::side_bar(w)->nav_buttons().size(), 16);
     QStringList labels;
     for (const auto& [key, label] : expected) {
-        QVERIFY2(w.side_bar()->nav_buttons().contains(key), qPrintable(key));
-        QCOMPARE(w.side_bar()->nav_buttons().value(key)->text(), label);
-        QCOMPARE(w.side_bar()->nav_buttons().value(key)->objectName(),
+        QVERIFY2(test::side_bar(w)->nav_buttons().contains(key), qPrintable(key));
+        QCOMPARE(test::side_bar(w)->nav_buttons().value(key)->text(), label);
+        QCOMPARE(test::side_bar(w)->nav_buttons().value(key)->objectName(),
                  key == QLatin1String("smart") ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
         labels.append(label);
     }
-    QCOMPARE(layout_texts(w.side_bar()->nav_list()->layout()), labels);
+    QCOMPARE(layout_texts(test::side_bar(w)->nav_list()->layout()), labels);
 }
 
 void TestMainWindowShell::letter_buttons_in_order()
@@ -290,10 +291,10 @@ void TestMainWindowShell::letter_buttons_in_order()
         expected.append(QString(QLatin1Char(c)));
     }
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(layout_texts(w.letter_bar()->letters_row()), expected);
-    QCOMPARE(w.letter_bar()->letter_buttons().size(), 28);
+    QCOMPARE(layout_texts(test::letter_bar(w)->letters_row()), expected);
+    QCOMPARE(test::letter_bar(w)->letter_buttons().size(), 28);
     for (const QString& label : expected) {
-        QPushButton* button = w.letter_bar()->letter_button(label);
+        QPushButton* button = test::letter_bar(w)->letter_button(label);
         QVERIFY2(button, qPrintable(label));
         QCOMPARE(button->text(), label);
         // 34 pixels when the bar has room, never less than the label needs.
@@ -346,17 +347,18 @@ void TestMainWindowShell::active_marks_follow_state()
     w.set_browse_state(state);
     w.update_letter_styles();
     // Letters only: the section marks wait for update_nav_styles.
-    QCOMPARE(w.side_bar()->nav_buttons().value("all")->objectName(), QStringLiteral("NavActive"));
-    QCOMPARE(w.letter_bar()->letter_button(active_letter_button)->objectName(),
+    QCOMPARE(test::side_bar(w)->nav_buttons().value("all")->objectName(), QStringLiteral("NavActive"));
+    QCOMPARE(test::letter_bar(w)->letter_button(active_letter_button)->objectName(),
              QStringLiteral("SideActionPrimary"));
 
     w.update_nav_styles();
-    for (auto it = w.side_bar()->nav_buttons().cbegin(); it != w.side_bar()->nav_buttons().cend(); ++it) {
+    for (auto it = test::side_bar(w)->nav_buttons().cbegin(); it != test::side_bar(w)->nav_buttons().cend();
+         ++it) {
         QCOMPARE(it.value()->objectName(),
                  it.key() == filter ? QStringLiteral("NavActive") : QStringLiteral("Nav"));
     }
-    for (auto it = w.letter_bar()->letter_buttons().cbegin(); it != w.letter_bar()->letter_buttons().cend();
-         ++it) {
+    for (auto it = test::letter_bar(w)->letter_buttons().cbegin();
+         it != test::letter_bar(w)->letter_buttons().cend(); ++it) {
         QCOMPARE(it.value()->objectName(), it.key() == active_letter_button
                                                ? QStringLiteral("SideActionPrimary")
                                                : QStringLiteral("SideTiny"));
@@ -380,48 +382,49 @@ void TestMainWindowShell::text_naming_no_section_changes_nothing()
     w.set_filter(QStringLiteral("nothing"));
     QVERIFY(test::wait_for_view(w));
     QCOMPARE(w.browse_state(), before);
-    for (auto it = w.side_bar()->nav_buttons().cbegin(); it != w.side_bar()->nav_buttons().cend(); ++it) {
+    for (auto it = test::side_bar(w)->nav_buttons().cbegin(); it != test::side_bar(w)->nav_buttons().cend();
+         ++it) {
         QCOMPARE(it.value()->objectName(), it.key() == QLatin1String("favorites")
                                                ? QStringLiteral("NavActive")
                                                : QStringLiteral("Nav"));
     }
-    QCOMPARE(w.letter_bar()->letter_button(QStringLiteral("Z"))->objectName(),
+    QCOMPARE(test::letter_bar(w)->letter_button(QStringLiteral("Z"))->objectName(),
              QStringLiteral("SideActionPrimary"));
 }
 
 void TestMainWindowShell::layout_sizes()
 {
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.top_bar()->objectName(), QStringLiteral("TopBar"));
-    QCOMPARE(w.top_bar()->minimumHeight(), 72);
-    QCOMPARE(w.top_bar()->maximumHeight(), 72);
-    QCOMPARE(w.side_bar()->objectName(), QStringLiteral("SideBar"));
-    QCOMPARE(w.side_bar()->minimumWidth(), 255);
-    QCOMPARE(w.side_bar()->maximumWidth(), 255);
-    QCOMPARE(w.hero_panel()->objectName(), QStringLiteral("Hero"));
-    QCOMPARE(w.hero_panel()->minimumHeight(), 230);
-    QCOMPARE(w.hero_panel()->maximumHeight(), 230);
-    QCOMPARE(w.hero_panel()->hero_preview_box()->minimumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_panel()->hero_preview_box()->maximumSize(), QSize(260, 170));
-    QCOMPARE(w.hero_panel()->hero_preview_box()->styleSheet(),
+    QCOMPARE(test::top_bar(w)->objectName(), QStringLiteral("TopBar"));
+    QCOMPARE(test::top_bar(w)->minimumHeight(), 72);
+    QCOMPARE(test::top_bar(w)->maximumHeight(), 72);
+    QCOMPARE(test::side_bar(w)->objectName(), QStringLiteral("SideBar"));
+    QCOMPARE(test::side_bar(w)->minimumWidth(), 255);
+    QCOMPARE(test::side_bar(w)->maximumWidth(), 255);
+    QCOMPARE(test::hero_panel(w)->objectName(), QStringLiteral("Hero"));
+    QCOMPARE(test::hero_panel(w)->minimumHeight(), 230);
+    QCOMPARE(test::hero_panel(w)->maximumHeight(), 230);
+    QCOMPARE(test::hero_panel(w)->hero_preview_box()->minimumSize(), QSize(260, 170));
+    QCOMPARE(test::hero_panel(w)->hero_preview_box()->maximumSize(), QSize(260, 170));
+    QCOMPARE(test::hero_panel(w)->hero_preview_box()->styleSheet(),
              QStringLiteral("background:#0d0d0d; border:1px solid #333; border-radius:14px;"));
 
-    QCOMPARE(w.stats_row()->spacing(), 10);
-    QCOMPARE(w.stats_row()->count(), 5);
-    QCOMPARE(w.letter_bar()->letters_row()->spacing(), 4);
-    QCOMPARE(w.video_grid()->grid()->spacing(), 18);
-    QCOMPARE(w.video_grid()->grid()->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(w.video_grid()->grid()->parentWidget(), w.video_grid()->cards_root());
-    QCOMPARE(w.video_grid()->cards_root()->objectName(), QStringLiteral("CardsRoot"));
-    QCOMPARE(w.video_grid()->widget(), w.video_grid()->cards_root());
-    QVERIFY(w.video_grid()->widgetResizable());
+    QCOMPARE(test::stats_row(w)->spacing(), 10);
+    QCOMPARE(test::stats_row(w)->count(), 5);
+    QCOMPARE(test::letter_bar(w)->letters_row()->spacing(), 4);
+    QCOMPARE(test::video_grid(w)->grid()->spacing(), 18);
+    QCOMPARE(test::video_grid(w)->grid()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(test::video_grid(w)->grid()->parentWidget(), test::video_grid(w)->cards_root());
+    QCOMPARE(test::video_grid(w)->cards_root()->objectName(), QStringLiteral("CardsRoot"));
+    QCOMPARE(test::video_grid(w)->widget(), test::video_grid(w)->cards_root());
+    QVERIFY(test::video_grid(w)->widgetResizable());
 
     // The side bar's section list scrolls, so the window keeps its 1440 x 860 once shown.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(1440, 860));
-    QVERIFY(w.side_bar()->status()->isVisible());
-    QVERIFY(w.side_bar()->status()->geometry().bottom() < w.side_bar()->height());
+    QVERIFY(test::side_bar(w)->status()->isVisible());
+    QVERIFY(test::side_bar(w)->status()->geometry().bottom() < test::side_bar(w)->height());
 }
 
 void TestMainWindowShell::named_looks_show_inside_content_area()
@@ -432,15 +435,15 @@ void TestMainWindowShell::named_looks_show_inside_content_area()
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
 
-    QPushButton* hero_play = w.hero_panel()->play_button();
+    QPushButton* hero_play = test::hero_panel(w)->play_button();
     QCOMPARE(pixel_of(hero_play, QPoint(hero_play->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* hero_shorts = w.hero_panel()->shorts_button();
+    QPushButton* hero_shorts = test::hero_panel(w)->shorts_button();
     QCOMPARE(pixel_of(hero_shorts, QPoint(hero_shorts->width() / 2, 4)).name(), QStringLiteral("#7a3cff"));
-    QPushButton* all = w.letter_bar()->letter_button("Tout");
+    QPushButton* all = test::letter_bar(w)->letter_button("Tout");
     QVERIFY(is_violet_tint(pixel_of(all, QPoint(5, all->height() / 2))));
     // A spot of the hero panel left of the preview box and under the buttons.
-    QCOMPARE(pixel_of(w.hero_panel(),
-                      QPoint(w.hero_panel()->hero_preview_box()->x() - 30, w.hero_panel()->height() - 12))
+    QCOMPARE(pixel_of(test::hero_panel(w), QPoint(test::hero_panel(w)->hero_preview_box()->x() - 30,
+                                                  test::hero_panel(w)->height() - 12))
                  .name(),
              QStringLiteral("#171717"));
 }
@@ -466,22 +469,22 @@ void TestMainWindowShell::card_labels_show_the_card_through()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Showing is a resize; the reload it asks for would replace the cards under the test.
-    w.resize_reload_timer()->stop();
+    test::resize_reload_timer(w)->stop();
     w.set_filter(filter);
     QVERIFY(test::wait_for_view(w));
     QCoreApplication::processEvents();
 
     // On the page, the one real card over the card under the pointer.
-    if (w.shown_view() == w.video_grid()) {
+    if (test::shown_view(w) == test::video_grid(w)) {
         QVERIFY(test::hover_page_card(w, 0));
     } else {
         QVERIFY(!test::home_lines(w).isEmpty());
         QVERIFY(test::hover_card(test::home_lines(w).first(), 0));
     }
-    const QList<VideoCard*> cards = w.shown_view()->widget()->findChildren<VideoCard*>();
+    const QList<VideoCard*> cards = test::shown_view(w)->widget()->findChildren<VideoCard*>();
     QVERIFY(!cards.isEmpty());
     // The home rows sit under the banner.
-    w.shown_view()->ensureWidgetVisible(cards.first(), 0, 0);
+    test::shown_view(w)->ensureWidgetVisible(cards.first(), 0, 0);
     QCoreApplication::processEvents();
     const QImage image = w.grab().toImage();
     const auto pixel_of = [&](QWidget* widget, QPoint at) { return image.pixelColor(widget->mapTo(&w, at)); };
@@ -525,29 +528,29 @@ void TestMainWindowShell::card_labels_show_the_card_through()
 void TestMainWindowShell::hero_preview_is_wired_and_idle()
 {
     OrvelaVideoRozir& w = *window;
-    QCOMPARE(w.hero_panel()->hero_stack()->count(), 2);
-    QCOMPARE(w.hero_panel()->hero_stack()->widget(0), w.hero_panel()->poster());
-    QCOMPARE(w.hero_panel()->hero_stack()->widget(1), w.hero_panel()->hero_video());
-    QCOMPARE(w.hero_panel()->hero_stack()->currentIndex(), 0);
-    QCOMPARE(w.hero_panel()->hero_stack()->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(w.hero_panel()->poster()->alignment(), Qt::AlignCenter);
-    QCOMPARE(w.hero_panel()->hero_video()->styleSheet(),
+    QCOMPARE(test::hero_panel(w)->hero_stack()->count(), 2);
+    QCOMPARE(test::hero_panel(w)->hero_stack()->widget(0), test::hero_panel(w)->poster());
+    QCOMPARE(test::hero_panel(w)->hero_stack()->widget(1), test::hero_panel(w)->hero_video());
+    QCOMPARE(test::hero_panel(w)->hero_stack()->currentIndex(), 0);
+    QCOMPARE(test::hero_panel(w)->hero_stack()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(test::hero_panel(w)->poster()->alignment(), Qt::AlignCenter);
+    QCOMPARE(test::hero_panel(w)->hero_video()->styleSheet(),
              QStringLiteral("background:#000000; border-radius:14px;"));
 
     // Silent: its sound is not even decoded.
-    QCOMPARE(w.hero_panel()->hero_preview_player()->audioOutput(), nullptr);
+    QCOMPARE(test::hero_panel(w)->hero_preview_player()->audioOutput(), nullptr);
     // Painted by the program into its box, through the box's own sink.
-    auto* canvas = qobject_cast<VideoCanvas*>(w.hero_panel()->hero_video());
+    auto* canvas = qobject_cast<VideoCanvas*>(test::hero_panel(w)->hero_video());
     QVERIFY(canvas);
-    QCOMPARE(w.hero_panel()->hero_preview_player()->videoSink(), canvas->videoSink());
-    QVERIFY(w.hero_panel()->hero_preview_audio()->isMuted());
-    QCOMPARE(w.hero_panel()->hero_preview_audio()->volume(), 0.0F);
-    QCOMPARE(w.hero_panel()->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(w.hero_panel()->hero_preview_player()->source().isEmpty());
+    QCOMPARE(test::hero_panel(w)->hero_preview_player()->videoSink(), canvas->videoSink());
+    QVERIFY(test::hero_panel(w)->hero_preview_audio()->isMuted());
+    QCOMPARE(test::hero_panel(w)->hero_preview_audio()->volume(), 0.0F);
+    QCOMPARE(test::hero_panel(w)->hero_preview_player()->playbackState(), QMediaPlayer::StoppedState);
+    QVERIFY(test::hero_panel(w)->hero_preview_player()->source().isEmpty());
 
-    for (QWidget* target : {static_cast<QWidget*>(w.hero_panel()->hero_preview_box()),
-                            static_cast<QWidget*>(w.hero_panel()->poster()),
-                            static_cast<QWidget*>(w.hero_panel()->hero_video())}) {
+    for (QWidget* target : {static_cast<QWidget*>(test::hero_panel(w)->hero_preview_box()),
+                            static_cast<QWidget*>(test::hero_panel(w)->poster()),
+                            static_cast<QWidget*>(test::hero_panel(w)->hero_video())}) {
         QCOMPARE(target->cursor().shape(), Qt::PointingHandCursor);
     }
 }

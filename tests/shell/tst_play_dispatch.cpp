@@ -25,6 +25,7 @@
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_grid.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/event_loop_end.h"
 #include "support/fake_player_host.h"
 #include "support/library_fixture.h"
@@ -121,7 +122,7 @@ private:
     void use_opener(bool present);
     // The spare is built SPARE_DELAY_MS after the browser's first paint or a close: a test
     // that waits for it gives it a shorter wait.
-    void hurry_spare() { w().players()->spare_timer()->setInterval(200); }
+    void hurry_spare() { test::players(w())->spare_timer()->setInterval(200); }
 
     QByteArray original_path;
     QString opener_dir;
@@ -237,7 +238,7 @@ void TestPlayDispatch::refused_requests()
     } else {
         w().set_selected_video_id(ids[selected_before]);
     }
-    w().side_bar()->status()->setText(kStatusMark);
+    test::side_bar(w())->status()->setText(kStatusMark);
     const quint64 children_before = orvela_subprocess_started_count();
 
     if (op == QLatin1String("play")) {
@@ -261,7 +262,7 @@ void TestPlayDispatch::refused_requests()
         QCOMPARE(dialogs.boxes.first().title, title);
         QCOMPARE(dialogs.boxes.first().text, text);
     }
-    QCOMPARE(w().side_bar()->status()->text() != kStatusMark, reloads);
+    QCOMPARE(test::side_bar(w())->status()->text() != kStatusMark, reloads);
     if (selected_after == QLatin1String("none")) {
         QVERIFY(!w().selected_video_id().has_value());
     } else {
@@ -345,7 +346,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), 1);
     QVERIFY(!column(id, QStringLiteral("last_opened")).isNull());
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
-    QCOMPARE(w().side_bar()->status()->text(), expected_status);
+    QCOMPARE(test::side_bar(w())->status()->text(), expected_status);
 
     QTRY_COMPARE_WITH_TIMEOUT(player->player()->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, kMediaTimeoutMs);
@@ -441,8 +442,8 @@ void TestPlayDispatch::playlist_follows_the_view()
     state.display_limit = 60;
     w().set_browse_state(state);
     if (!search.isEmpty()) {
-        w().top_bar()->search()->setText(search);
-        w().search_reload_timer()->stop();
+        test::top_bar(w())->search()->setText(search);
+        test::search_reload_timer(w())->stop();
     }
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
@@ -502,7 +503,7 @@ void TestPlayDispatch::desktop_opener()
     const qint64 id = add({{"path", path}, {"title", "Été 1999"}, {"duration", 5}});
     open_browser();
     w().select_video(id);
-    w().side_bar()->status()->setText(kStatusMark);
+    test::side_bar(w())->status()->setText(kStatusMark);
     use_opener(opener);
 
     if (op == QLatin1String("file")) {
@@ -535,7 +536,7 @@ void TestPlayDispatch::desktop_opener()
     QCOMPARE(column(id, QStringLiteral("play_count")).toInt(), plays);
     QCOMPARE(column(id, QStringLiteral("last_opened")).isNull(), plays == 0);
     QCOMPARE(column(other, QStringLiteral("play_count")).toInt(), 0);
-    QCOMPARE(w().side_bar()->status()->text(), status);
+    QCOMPARE(test::side_bar(w())->status()->text(), status);
     // The desktop's player leaves the selection where it was; no window of ours opens.
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
     QVERIFY(w().player_windows().isEmpty());
@@ -588,8 +589,8 @@ void TestPlayDispatch::shorts_opening()
     add({{"title", "Secret court"}, {"duration", 10}, {"protected", 1}});
     open_browser();
     if (!search.isEmpty()) {
-        w().top_bar()->search()->setText(search);
-        w().search_reload_timer()->stop();
+        test::top_bar(w())->search()->setText(search);
+        test::search_reload_timer(w())->stop();
     }
     if (op == QLatin1String("card")) {
         w().open_shorts_mode_by_id(ids.value(from));
@@ -708,24 +709,24 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     QCOMPARE(shown_plays(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shown_plays(), 1, kMediaTimeoutMs);
     QVERIFY(framed);
-    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Lecture : Long"));
+    QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Lecture : Long"));
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
 
     // Behind the fullscreen player the preview waits; it plays on once the player is gone.
-    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(test::hero_panel(w())->paused(), kMediaTimeoutMs);
+    QVERIFY(test::hero_panel(w())->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(player->close());
     QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w().hero_panel()->hero_preview_player()->playbackState(),
+    QTRY_VERIFY_WITH_TIMEOUT(!test::hero_panel(w())->paused(), kMediaTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(test::hero_panel(w())->hero_preview_player()->playbackState(),
                               QMediaPlayer::PlayingState, kMediaTimeoutMs);
 
     // Minimised, the same.
     w().showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(w().hero_panel()->paused(), kMediaTimeoutMs);
-    QVERIFY(w().hero_panel()->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(test::hero_panel(w())->paused(), kMediaTimeoutMs);
+    QVERIFY(test::hero_panel(w())->hero_preview_player()->playbackState() != QMediaPlayer::PlayingState);
     w().showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().hero_panel()->paused(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::hero_panel(w())->paused(), kMediaTimeoutMs);
 
     w().open_shorts_mode_by_id();
     QPointer<OrvelaShortsPlayer> shorts =
@@ -770,7 +771,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     } else {
         QVERIFY(w().player_windows().first()->isVisible());
     }
-    const QString status = w().side_bar()->status()->text();
+    const QString status = test::side_bar(w())->status()->text();
     QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
                                         : QStringLiteral("Lecture : Compteur")),
              qPrintable(status));
@@ -790,7 +791,7 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
     const qint64 first_id = add({{"path", first}, {"title", "Premier"}, {"duration", 5}});
     const qint64 second_id = add({{"path", second}, {"title", "Second"}, {"duration", 6}});
     open_browser();
-    PlayerWindows* players = w().players();
+    PlayerWindows* players = test::players(w());
     hurry_spare();
 
     QTRY_VERIFY_WITH_TIMEOUT(players->spare(), kMediaTimeoutMs);
@@ -861,9 +862,9 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
     open_browser();
     if (spare_first) {
         hurry_spare();
-        QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
     }
-    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+    QPointer<OrvelaVideoPlayer> spare = test::players(w())->spare();
     QCOMPARE(bool(spare), spare_first);
 
     w().play_video_by_id(first_id);
@@ -886,7 +887,7 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
         QCOMPARE(player->player()->source(), QUrl::fromLocalFile(paths.at(i)));
     }
     QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
-    QVERIFY(!w().players()->spare());
+    QVERIFY(!test::players(w())->spare());
 }
 
 // Closed while it plays, a player is held still within the close, its position goes in as at
@@ -937,7 +938,7 @@ void TestPlayDispatch::the_program_ends_with_its_last_window()
     QTRY_VERIFY_WITH_TIMEOUT(player->player()->playbackState() == QMediaPlayer::PlayingState &&
                                  player->player()->position() > 500,
                              kMediaTimeoutMs);
-    QMediaPlayer* preview = w().hero_panel()->hero_preview_player();
+    QMediaPlayer* preview = test::hero_panel(w())->hero_preview_player();
     QTRY_COMPARE_WITH_TIMEOUT(preview->playbackState(), QMediaPlayer::PlayingState, kMediaTimeoutMs);
     const QString previewing = preview->source().toLocalFile();
     QVERIFY(test::file_is_open(previewing));
@@ -961,20 +962,20 @@ void TestPlayDispatch::closing_the_browser_drops_its_spare()
          {"duration", 5}});
     open_browser();
     hurry_spare();
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
-    QPointer<OrvelaVideoPlayer> spare = w().players()->spare();
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
+    QPointer<OrvelaVideoPlayer> spare = test::players(w())->spare();
 
     QVERIFY(w().close());
 
     QVERIFY(!spare);
-    QVERIFY(!w().players()->spare());
-    QVERIFY(!w().players()->spare_pending());
+    QVERIFY(!test::players(w())->spare());
+    QVERIFY(!test::players(w())->spare_pending());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         QVERIFY2(!qobject_cast<OrvelaVideoPlayer*>(widget), "a player window is left");
     }
     QTRY_COMPARE_WITH_TIMEOUT(child_processes(), QList<qint64>(), kMediaTimeoutMs);
     // Nor is another built afterwards.
-    QVERIFY(!w().players()->spare_pending());
+    QVERIFY(!test::players(w())->spare_pending());
 }
 
 // A browser that is never shown builds nothing ahead; shown, it starts once it has painted.
@@ -986,14 +987,15 @@ void TestPlayDispatch::spare_waits_for_the_first_paint()
     make_window();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
-    QVERIFY(!w().players()->spare_pending());
-    QVERIFY(!w().players()->spare());
+    QVERIFY(!test::players(w())->spare_pending());
+    QVERIFY(!test::players(w())->spare());
 
     hurry_spare();
     w().show();
     QVERIFY(QTest::qWaitForWindowExposed(&w()));
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare_pending() || w().players()->spare(), kMediaTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(w().players()->spare(), kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare_pending() || test::players(w())->spare(),
+                             kMediaTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::players(w())->spare(), kMediaTimeoutMs);
 }
 
 QTEST_MAIN(TestPlayDispatch)

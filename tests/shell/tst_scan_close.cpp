@@ -15,6 +15,7 @@
 #include "media/ffmpeg_locator.h"
 #include "shell/orvela_video_rozir.h"
 #include "library/folder_scan.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/process_probe.h"
 #include "support/recording_dialog_service.h"
@@ -165,7 +166,7 @@ private slots:
         }
         open_browser();
         QPushButton* annuler = nullptr;
-        for (auto* button : w().side_bar()->findChildren<QPushButton*>()) {
+        for (auto* button : test::side_bar(w())->findChildren<QPushButton*>()) {
             if (button->text() == QStringLiteral("Annuler")) {
                 annuler = button;
             }
@@ -191,8 +192,8 @@ private slots:
         const QRegularExpression said(
             QStringLiteral("^Scan annulé : (\\d+) fichier\\(s\\) gardé\\(s\\), (\\d+) laissé\\(s\\) pour le "
                            "prochain scan\\.$"));
-        QTRY_VERIFY_WITH_TIMEOUT(said.match(w().side_bar()->status()->text()).hasMatch(), 5000);
-        const QRegularExpressionMatch counts = said.match(w().side_bar()->status()->text());
+        QTRY_VERIFY_WITH_TIMEOUT(said.match(test::side_bar(w())->status()->text()).hasMatch(), 5000);
+        const QRegularExpressionMatch counts = said.match(test::side_bar(w())->status()->text());
         const int kept = counts.captured(1).toInt();
         const int left = counts.captured(2).toInt();
         QVERIFY(kept >= 2);
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
         QVERIFY(!w().current_display_ids().isEmpty());
         QVERIFY(annuler->isHidden());
-        QVERIFY(w().side_bar()->progress()->isHidden());
+        QVERIFY(test::side_bar(w())->progress()->isHidden());
         // No box: the user asked for the stop.
         QCOMPARE(dialogs.boxes.size(), 1);
 
@@ -255,7 +256,7 @@ private slots:
             infos.first().text.endsWith(QStringLiteral("\n\nNon catalogué(s) :\n• dossier trop profond : ") +
                                         summary_path(deep)),
             qPrintable(infos.first().text));
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("1 dossier(s) trop profond(s)"));
         QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(*) FROM videos")).toInt(), 1);
     }
 };

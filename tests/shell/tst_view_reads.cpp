@@ -17,6 +17,7 @@
 #include "library/ui/video_card.h"
 #include "shell/orvela_video_rozir.h"
 #include "shell/view_reads.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "support/recording_dialog_service.h"
@@ -124,24 +125,24 @@ void TestViewReads::previous_view_stays_until_the_answer()
     QVERIFY(test::wait_for_view(w()));
     const QList<qint64> ids = w().current_display_ids();
     const QList<qint64> cards = card_ids(w());
-    QScrollArea* const view = w().shown_view();
-    const QString count = w().count()->text();
-    const QString label = w().section_label()->text();
-    const QString status = w().side_bar()->status()->text();
+    QScrollArea* const view = test::shown_view(w());
+    const QString count = test::section_count(w())->text();
+    const QString label = test::section_label(w())->text();
+    const QString status = test::side_bar(w())->status()->text();
     QVERIFY(!ids.isEmpty());
 
     w().set_filter(to);
     QVERIFY(w().view_pending());
     QCOMPARE(w().current_display_ids(), ids);
     QCOMPARE(card_ids(w()), cards);
-    QCOMPARE(w().shown_view(), view);
-    QVERIFY(w().shown_view()->isVisible());
-    QCOMPARE(w().count()->text(), count);
-    QCOMPARE(w().section_label()->text(), label);
-    QCOMPARE(w().side_bar()->status()->text(), status);
+    QCOMPARE(test::shown_view(w()), view);
+    QVERIFY(test::shown_view(w())->isVisible());
+    QCOMPARE(test::section_count(w())->text(), count);
+    QCOMPARE(test::section_label(w())->text(), label);
+    QCOMPARE(test::side_bar(w())->status()->text(), status);
 
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().section_label()->text(), title);
+    QCOMPARE(test::section_label(w())->text(), title);
     QVERIFY(w().current_display_ids() != ids);
     QVERIFY(!w().current_display_ids().isEmpty());
 }
@@ -153,12 +154,12 @@ void TestViewReads::two_quick_clicks_end_on_the_second_section()
     QVERIFY(test::wait_for_view(w()));
     QStringList shown_titles;
     connect(&w(), &OrvelaVideoRozir::view_ready, this,
-            [this, &shown_titles] { shown_titles << w().section_label()->text(); });
+            [this, &shown_titles] { shown_titles << test::section_label(w())->text(); });
 
     w().set_filter(QStringLiteral("favorites"));
     w().set_filter(QStringLiteral("series"));
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().section_label()->text(), QStringLiteral("Séries"));
+    QCOMPARE(test::section_label(w())->text(), QStringLiteral("Séries"));
     QCOMPARE(w().current_display_ids(), m_series);
     QCOMPARE(card_ids(w()), m_series);
     QVERIFY2(!shown_titles.contains(QStringLiteral("Favoris")), qPrintable(shown_titles.join(", ")));
@@ -177,17 +178,17 @@ void TestViewReads::newer_click_interrupts_a_long_search()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
 
-    w().top_bar()->search()->setText(QStringLiteral("m_o_t_q_u_e_p_e_r_s_o_n_n_e"));
-    w().search_reload_timer()->stop();
+    test::top_bar(w())->search()->setText(QStringLiteral("m_o_t_q_u_e_p_e_r_s_o_n_n_e"));
+    test::search_reload_timer(w())->stop();
     w().load_videos();
     w().set_filter(QStringLiteral("favorites"), true);
-    w().search_reload_timer()->stop();
+    test::search_reload_timer(w())->stop();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().section_label()->text(), QStringLiteral("Favoris"));
+    QCOMPARE(test::section_label(w())->text(), QStringLiteral("Favoris"));
     QCOMPARE(w().current_display_ids(), QList<qint64>{m_favorite});
     QCOMPARE(card_ids(w()), QList<qint64>{m_favorite});
-    QCOMPARE(w().count()->text(), grid_count_text(1, false));
-    QVERIFY(!w().side_bar()->status()->text().startsWith(QStringLiteral("Erreur")));
+    QCOMPARE(test::section_count(w())->text(), grid_count_text(1, false));
+    QVERIFY(!test::side_bar(w())->status()->text().startsWith(QStringLiteral("Erreur")));
 }
 
 // The read fails on the worker: the view on screen stays, and the status line says why.
@@ -197,18 +198,18 @@ void TestViewReads::read_error_keeps_the_view()
     QVERIFY(test::wait_for_view(w()));
     const QList<qint64> ids = w().current_display_ids();
     const QList<qint64> cards = card_ids(w());
-    const QString label = w().section_label()->text();
+    const QString label = test::section_label(w())->text();
     library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lecture impossible")));
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().side_bar()->status()->text(),
+    QCOMPARE(test::side_bar(w())->status()->text(),
              QStringLiteral("Erreur de la vidéothèque : erreur de la base de données."));
     QCOMPARE(w().current_display_ids(), ids);
     QCOMPARE(card_ids(w()), cards);
-    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(w().video_grid()));
-    QCOMPARE(w().section_label()->text(), label);
+    QCOMPARE(test::shown_view(w()), static_cast<QScrollArea*>(test::video_grid(w())));
+    QCOMPARE(test::section_label(w())->text(), label);
 
     // Once the library is back, the next click shows its section.
     library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
@@ -324,7 +325,7 @@ void TestViewReads::home_first_rows_show_before_the_grouped_lists()
     QList<bool> still_reading;
     connect(&w(), &OrvelaVideoRozir::view_ready, this, [&] {
         shown << w().current_display_ids();
-        counts << w().count()->text();
+        counts << test::section_count(w())->text();
         still_reading << w().view_pending();
     });
     w().set_filter(QStringLiteral("smart"));
@@ -333,11 +334,11 @@ void TestViewReads::home_first_rows_show_before_the_grouped_lists()
     QCOMPARE(shown.first(), ids_in(first));
     QCOMPARE(counts, (QStringList{DashboardView::count_text(cards_in(first)),
                                   DashboardView::count_text(cards_in(whole))}));
-    QCOMPARE(w().shown_view(), static_cast<QScrollArea*>(w().dashboard_view()));
+    QCOMPARE(test::shown_view(w()), static_cast<QScrollArea*>(test::dashboard_view(w())));
     QCOMPARE(w().current_display_ids(), ids_in(whole));
     // Every row in place, in the order of the lists.
     QStringList titles;
-    for (QFrame* block : w().dashboard_view()->row_blocks()) {
+    for (QFrame* block : test::dashboard_view(w())->row_blocks()) {
         if (auto* title = block->findChild<QLabel*>(QStringLiteral("DashboardRowTitle"))) {
             titles << title->text();
         }

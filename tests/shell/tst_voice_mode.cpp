@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/app_paths.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "library/database.h"
@@ -123,9 +124,9 @@ private:
     // end: true when the model is in place.
     bool download_model_and_wait()
     {
-        QSignalSpy ended(w().voice_control(), &VoiceControl::model_download_finished);
-        const bool present = w().voice_control()->download_vosk_model();
-        if (ended.isEmpty() && w().voice_control()->download_running() && !ended.wait(60000)) {
+        QSignalSpy ended(test::voice_control(w()), &VoiceControl::model_download_finished);
+        const bool present = test::voice_control(w())->download_vosk_model();
+        if (ended.isEmpty() && test::voice_control(w())->download_running() && !ended.wait(60000)) {
             return false;
         }
         return ended.isEmpty() ? present : ended.first().first().toBool();
@@ -171,8 +172,8 @@ void TestVoiceMode::stand_in_voice(const QStringList& script)
 {
     make_model_folder();
     model = std::make_shared<test::StandInSpeechModel>(script);
-    w().voice_control()->set_available(true);
-    w().voice_control()->set_model_loader(
+    test::voice_control(w())->set_available(true);
+    test::voice_control(w())->set_model_loader(
         [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
             loaded_folders << folder;
             return model;
@@ -234,21 +235,21 @@ void TestVoiceMode::commands_on_the_window()
     QFETCH(QString, box);
 
     open_browser();
-    w().top_bar()->search()->setText(QStringLiteral("avant"));
-    w().side_bar()->status()->setText(QStringLiteral("(avant)"));
+    test::top_bar(w())->search()->setText(QStringLiteral("avant"));
+    test::side_bar(w())->status()->setText(QStringLiteral("(avant)"));
     QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
     dialogs.reset();
 
-    w().voice_control()->handle_voice_command(phrase);
-    QCOMPARE(w().side_bar()->voice_status()->text(), voice_status);
+    test::voice_control(w())->handle_voice_command(phrase);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), voice_status);
     if (!status.isNull()) {
-        QCOMPARE(w().side_bar()->status()->text(), status);
+        QCOMPARE(test::side_bar(w())->status()->text(), status);
     }
-    QCOMPARE(w().top_bar()->search()->text(), search_after);
+    QCOMPARE(test::top_bar(w())->search()->text(), search_after);
     QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
-        QVERIFY(w().search_reload_timer()->isActive());
+        QVERIFY(test::search_reload_timer(w())->isActive());
     }
     QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes.first().title, box);
     QVERIFY(w().player_windows().isEmpty());
@@ -265,24 +266,24 @@ void TestVoiceMode::player_commands_act_on_the_last_visible_player()
     auto* older = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[0].data());
     auto* newer = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[1].data());
     QVERIFY(older && newer);
-    QCOMPARE(w().voice_control()->active_player(), newer);
+    QCOMPARE(test::voice_control(w())->active_player(), newer);
 
-    w().voice_control()->handle_voice_command(QStringLiteral("orvela sort plein écran"));
+    test::voice_control(w())->handle_voice_command(QStringLiteral("orvela sort plein écran"));
     QVERIFY(!newer->isFullScreen());
     QVERIFY(older->isFullScreen());
-    w().voice_control()->handle_voice_command(QStringLiteral("orvela plein écran"));
+    test::voice_control(w())->handle_voice_command(QStringLiteral("orvela plein écran"));
     QVERIFY(newer->isFullScreen());
-    w().voice_control()->handle_voice_command(QStringLiteral("orvela pause"));
+    test::voice_control(w())->handle_voice_command(QStringLiteral("orvela pause"));
     QTRY_COMPARE_WITH_TIMEOUT(newer->player()->playbackState(), QMediaPlayer::PausedState, kVoiceTimeoutMs);
     QVERIFY(older->player()->playbackState() != QMediaPlayer::PausedState);
 
     // A closed player is never the target: the older one takes the commands again.
     newer->close();
-    QCOMPARE(w().voice_control()->active_player(), older);
-    w().voice_control()->handle_voice_command(QStringLiteral("orvela stop"));
+    QCOMPARE(test::voice_control(w())->active_player(), older);
+    test::voice_control(w())->handle_voice_command(QStringLiteral("orvela stop"));
     QTRY_COMPARE_WITH_TIMEOUT(older->player()->playbackState(), QMediaPlayer::StoppedState, kVoiceTimeoutMs);
     older->close();
-    QCOMPARE(w().voice_control()->active_player(), nullptr);
+    QCOMPARE(test::voice_control(w())->active_player(), nullptr);
 }
 
 void TestVoiceMode::spoken_lecture_plays_the_selected_video()
@@ -293,22 +294,22 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela lecture")});
 
-    w().side_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("VoiceActive"));
+    test::side_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("VoiceActive"));
     QCOMPARE(loaded_folders, QStringList{model_dir()});
 
     QTRY_COMPARE_WITH_TIMEOUT(w().player_windows().size(), 1, kVoiceTimeoutMs);
     auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
     QVERIFY(player);
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : lecture"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : lecture"));
     QVERIFY(dialogs.boxes.isEmpty());
 
-    w().side_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
+    test::side_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QTRY_VERIFY_WITH_TIMEOUT(test::voice_control(w())->listener()->finished(), kVoiceTimeoutMs);
     player->close();
 }
 
@@ -320,14 +321,14 @@ void TestVoiceMode::spoken_search_searches()
     stand_in_voice({QStringLiteral("Orvela cherche Alien")});
 
     // The top bar's button switches too.
-    w().top_bar()->voice_button()->click();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
-    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Recherche vocale : alien"));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : cherche alien"));
+    test::top_bar(w())->voice_button()->click();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::top_bar(w())->search()->text(), QStringLiteral("alien"), kVoiceTimeoutMs);
+    QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Recherche vocale : alien"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : cherche alien"));
     // The drain keeps going while the mode is on.
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->drain_timer()->isActive(), kVoiceTimeoutMs);
-    w().voice_control()->toggle_voice_mode();
+    QTRY_VERIFY_WITH_TIMEOUT(test::voice_control(w())->drain_timer()->isActive(), kVoiceTimeoutMs);
+    test::voice_control(w())->toggle_voice_mode();
 }
 
 void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
@@ -347,12 +348,12 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
 
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela suivant")});
-    w().voice_control()->toggle_voice_mode();
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Orvela : suivant"),
+    test::voice_control(w())->toggle_voice_mode();
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : suivant"),
                               kVoiceTimeoutMs);
     QCOMPARE(shorts->index(), 1);
     QCOMPARE(shorts->current_row().title(), QStringLiteral("Court B"));
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
     shorts->close();
 }
 
@@ -362,12 +363,12 @@ void TestVoiceMode::no_microphone_gives_the_error()
     stand_in_voice({QStringLiteral("orvela lecture")});
     QStringList statuses;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        statuses << w().side_bar()->voice_status()->text();
+        statuses << test::side_bar(w())->voice_status()->text();
     };
 
-    w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
+    test::voice_control(w())->toggle_voice_mode();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("warning"));
@@ -376,16 +377,16 @@ void TestVoiceMode::no_microphone_gives_the_error()
              qPrintable(dialogs.boxes.first().text));
     // The status line reads "Erreur vocal." while the warning is up.
     QCOMPARE(statuses, QStringList{"Erreur vocal."});
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->drain_timer()->isActive());
+    QVERIFY(!test::voice_control(w())->drain_timer()->isActive());
     QCOMPARE(model->blocks_fed(), 0);
 
     // Switching on again tries again (and fails the same way).
     dialogs.reset();
-    w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
-    QTRY_COMPARE_WITH_TIMEOUT(w().side_bar()->voice_status()->text(), QStringLiteral("Erreur vocal."),
+    test::voice_control(w())->toggle_voice_mode();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
+    QTRY_COMPARE_WITH_TIMEOUT(test::side_bar(w())->voice_status()->text(), QStringLiteral("Erreur vocal."),
                               kVoiceTimeoutMs);
     QCOMPARE(dialogs.boxes.size(), 1);
 }
@@ -395,20 +396,21 @@ void TestVoiceMode::phrase_queued_before_switching_off_still_runs()
     open_browser();
     use_microphone(0);
     stand_in_voice({});
-    w().voice_control()->toggle_voice_mode();
-    QVERIFY(w().voice_control()->drain_timer()->isActive());
+    test::voice_control(w())->toggle_voice_mode();
+    QVERIFY(test::voice_control(w())->drain_timer()->isActive());
 
     // Recognised just before the switch-off.
-    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
-    w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal arrêté."));
-    QVERIFY(w().voice_control()->drain_timer()->isActive());
+    test::voice_control(w())->queue().put_phrase(QStringLiteral("orvela cherche matrix"), 1);
+    test::voice_control(w())->toggle_voice_mode();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Vocal arrêté."));
+    QVERIFY(test::voice_control(w())->drain_timer()->isActive());
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().top_bar()->search()->text(), QStringLiteral("matrix"), kVoiceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(test::top_bar(w())->search()->text(), QStringLiteral("matrix"),
+                              kVoiceTimeoutMs);
     // That drain was the last one.
-    QVERIFY(!w().voice_control()->drain_timer()->isActive());
-    QVERIFY(w().voice_control()->queue().empty());
-    QTRY_VERIFY_WITH_TIMEOUT(w().voice_control()->listener()->finished(), kVoiceTimeoutMs);
+    QVERIFY(!test::voice_control(w())->drain_timer()->isActive());
+    QVERIFY(test::voice_control(w())->queue().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(test::voice_control(w())->listener()->finished(), kVoiceTimeoutMs);
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -420,23 +422,23 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
 
     // Off and on again well within the listener's 120 ms and the drain's 200 ms.
     for (int i = 0; i < 3; ++i) {
-        w().voice_control()->toggle_voice_mode();
-        w().voice_control()->toggle_voice_mode();
+        test::voice_control(w())->toggle_voice_mode();
+        test::voice_control(w())->toggle_voice_mode();
     }
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
     QVERIFY(w().voice_enabled());
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
     QCOMPARE(model->most_alive(), 1);
-    QVERIFY(!w().voice_control()->listener()->finished());
-    QVERIFY(w().voice_control()->drain_timer()->isActive());
+    QVERIFY(!test::voice_control(w())->listener()->finished());
+    QVERIFY(test::voice_control(w())->drain_timer()->isActive());
     // A stale error of an earlier listener does not switch the new one off.
-    w().voice_control()->queue().put_error(QStringLiteral("ancienne erreur"), 0);
+    test::voice_control(w())->queue().put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
     QVERIFY(w().voice_enabled());
     QVERIFY(dialogs.boxes.isEmpty());
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
 }
 
 void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
@@ -444,20 +446,20 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     open_browser();
     use_microphone(0);
     stand_in_voice({});
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 1, kVoiceTimeoutMs);
-    w().voice_control()->queue().put_phrase(QStringLiteral("orvela cherche après"), 1);
+    test::voice_control(w())->queue().put_phrase(QStringLiteral("orvela cherche après"), 1);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->listener());
+    QVERIFY(!test::voice_control(w())->listener());
     QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
     QTest::qWait(400);
-    QCOMPARE(w().top_bar()->search()->text(), QString());
+    QCOMPARE(test::top_bar(w())->search()->text(), QString());
 }
 
 void TestVoiceMode::components_missing_are_named_and_nothing_is_run_data()
@@ -487,7 +489,7 @@ void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
     QFETCH(bool, from_switch_on);
 
     open_browser();
-    w().voice_control()->set_available(false);
+    test::voice_control(w())->set_available(false);
     const QString vosk = QDir(APP_DIR()).filePath(QStringLiteral("libvosk.so"));
     if (library == QLatin1String("junk")) {
         test::write_file(vosk, "not a library");
@@ -505,9 +507,9 @@ void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
     for (int attempt = 0; attempt < 2; ++attempt) {
         dialogs.reset();
         if (from_switch_on) {
-            w().voice_control()->toggle_voice_mode();
+            test::voice_control(w())->toggle_voice_mode();
         } else {
-            QCOMPARE(w().voice_control()->install_voice_stack(), false);
+            QCOMPARE(test::voice_control(w())->install_voice_stack(), false);
         }
         QCOMPARE(dialogs.boxes.size(), from_switch_on ? 2 : 1);
         if (from_switch_on) {
@@ -530,22 +532,22 @@ void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
         if (library.isEmpty()) {
             QVERIFY2(box.text.contains(vosk), qPrintable(box.text));
         }
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modules vocaux absents."));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Modules vocaux absents."));
         QVERIFY(!w().voice_enabled());
-        QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-        QVERIFY(w().side_bar()->voice_install_button()->isEnabled());
-        QVERIFY(w().side_bar()->progress()->isHidden());
+        QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
+        QVERIFY(test::side_bar(w())->voice_install_button()->isEnabled());
+        QVERIFY(test::side_bar(w())->progress()->isHidden());
     }
     QVERIFY(!QFileInfo::exists(ran));
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QVERIFY(!w().voice_control()->available());
+    QVERIFY(!test::voice_control(w())->available());
 }
 
 void TestVoiceMode::model_that_cannot_be_loaded()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->set_available(true);
+    test::voice_control(w())->set_available(true);
     QString expected_error = QStringLiteral("Bibliothèque Vosk introuvable");
     // The real Vosk library, when it is installed, refuses the folder itself.
     if (QFile::exists(test::built_vosk_library())) {
@@ -553,7 +555,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
             QFile::link(test::built_vosk_library(), QDir(APP_DIR()).filePath(QStringLiteral("libvosk.so"))));
         expected_error = QStringLiteral("Vosk ne reconnaît pas de modèle dans « %1 ».").arg(model_dir());
     }
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Mode vocal"));
@@ -561,35 +563,36 @@ void TestVoiceMode::model_that_cannot_be_loaded()
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
     QVERIFY(!w().voice_enabled());
-    QVERIFY(!w().voice_control()->listener());
-    QCOMPARE(w().side_bar()->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Vocal inactif · wake word : Orvela"));
+    QVERIFY(!test::voice_control(w())->listener());
+    QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(),
+             QStringLiteral("Vocal inactif · wake word : Orvela"));
 }
 
 void TestVoiceMode::installer_with_components_present_only_checks_the_model()
 {
     open_browser();
     make_model_folder();
-    w().voice_control()->set_available(true);
-    w().side_bar()->voice_install_button()->click();
+    test::voice_control(w())->set_available(true);
+    test::side_bar(w())->voice_install_button()->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("information"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Modèle vocal"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Modèle déjà présent :\n") + model_dir());
-    QCOMPARE(w().voice_control()->install_voice_stack(), true);
+    QCOMPARE(test::voice_control(w())->install_voice_stack(), true);
 }
 
 void TestVoiceMode::models_folder_that_cannot_be_made()
 {
     open_browser();
-    w().voice_control()->set_available(true);
+    test::voice_control(w())->set_available(true);
     // A file where the models folder should be.
     QFile blocker(MODELS_DIR());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
     dialogs.answers = {Answer::Yes};
-    QCOMPARE(w().voice_control()->install_voice_stack(), false);
+    QCOMPARE(test::voice_control(w())->install_voice_stack(), false);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Installation vocale"));
@@ -601,13 +604,13 @@ void TestVoiceMode::models_folder_that_cannot_be_made()
     // From the switch-on path the download's own box says it, then the status line.
     dialogs.reset();
     dialogs.answers = {Answer::Yes};
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
     QVERIFY2(
         dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
         qPrintable(dialogs.boxes[1].text));
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QVERIFY(!w().voice_enabled());
 }
 
@@ -674,15 +677,15 @@ void TestVoiceMode::model_downloads()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), response);
-    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    test::voice_control(w())->set_model_url(server.url(kModelPath.toUtf8()));
     if (pin == QLatin1String("served")) {
-        w().voice_control()->set_model_archive(pin_of(response.body));
+        test::voice_control(w())->set_model_archive(pin_of(response.body));
     } else if (pin == QLatin1String("other bytes")) {
         QByteArray other = response.body;
         other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
-        w().voice_control()->set_model_archive(pin_of(other));
+        test::voice_control(w())->set_model_archive(pin_of(other));
     } else {
-        QCOMPARE(w().voice_control()->model_archive().bytes, VOSK_FR_MODEL_ARCHIVE.bytes);
+        QCOMPARE(test::voice_control(w())->model_archive().bytes, VOSK_FR_MODEL_ARCHIVE.bytes);
     }
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
 
@@ -691,12 +694,15 @@ void TestVoiceMode::model_downloads()
     // The side bar's progress bar at each chunk: its per mille, -1 while moving on its own
     // (no length given), -2 when hidden.
     QList<int> bar;
-    QProgressBar* progress_bar = w().side_bar()->progress();
-    connect(w().voice_control(), &VoiceControl::model_download_progress, this, [&](qint64, qint64 total) {
-        progress_statuses << w().side_bar()->status()->text();
-        totals << total;
-        bar << (progress_bar->isHidden() ? -2 : progress_bar->maximum() == 0 ? -1 : progress_bar->value());
-    });
+    QProgressBar* progress_bar = test::side_bar(w())->progress();
+    connect(test::voice_control(w()), &VoiceControl::model_download_progress, this,
+            [&](qint64, qint64 total) {
+                progress_statuses << test::side_bar(w())->status()->text();
+                totals << total;
+                bar << (progress_bar->isHidden()       ? -2
+                        : progress_bar->maximum() == 0 ? -1
+                                                       : progress_bar->value());
+            });
     dialogs.answers = {Answer::Yes};
     QCOMPARE(download_model_and_wait(), ok);
 
@@ -740,20 +746,20 @@ void TestVoiceMode::model_downloads()
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
-        QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Modèle vocal installé."));
+        QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Modèle vocal installé."));
         QVERIFY(QFileInfo(QDir(model_dir()).filePath(QStringLiteral("README"))).isFile() ||
                 QFileInfo(QDir(model_dir()).filePath(QStringLiteral("am/final.mdl"))).isFile());
         QVERIFY(!QFileInfo(QDir(model_dir()).filePath(QStringLiteral("etc"))).isSymLink());
         // The archive is gone; zip-slip names were pulled inside the models folder.
         QVERIFY(!leftovers.contains(QStringLiteral("vosk-model-small-fr-0.22.zip")));
-        QCOMPARE(w().voice_control()->find_vosk_model_dir(), model_dir());
+        QCOMPARE(test::voice_control(w())->find_vosk_model_dir(), model_dir());
     } else {
         QCOMPARE(dialogs.boxes[1].kind, QStringLiteral("warning"));
         QCOMPARE(dialogs.boxes[1].title, QStringLiteral("Modèle vocal"));
         QVERIFY2(dialogs.boxes[1].text.startsWith(kDownloadFailed), qPrintable(dialogs.boxes[1].text));
         QVERIFY2(dialogs.boxes[1].text.contains(error_part), qPrintable(dialogs.boxes[1].text));
         // And the status line keeps the cause once the box is gone.
-        const QString status = w().side_bar()->status()->text();
+        const QString status = test::side_bar(w())->status()->text();
         QVERIFY2(status.startsWith(QStringLiteral("Modèle vocal non installé : ")) &&
                      status.contains(error_part),
                  qPrintable(status));
@@ -762,10 +768,10 @@ void TestVoiceMode::model_downloads()
         QVERIFY(!QFileInfo::exists(model_dir()));
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(','))));
         QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-        QCOMPARE(w().voice_control()->find_vosk_model_dir(),
+        QCOMPARE(test::voice_control(w())->find_vosk_model_dir(),
                  error_part == QLatin1String("vosk-model-small-fr-0.22") ? QString() : QString());
     }
-    QVERIFY(!w().voice_control()->download_running());
+    QVERIFY(!test::voice_control(w())->download_running());
 }
 
 void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was_data()
@@ -823,19 +829,19 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
     test::LocalHttpServer server;
     const QByteArray zip = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 2500000);
     {
-        DownloadLimits limits = w().voice_control()->download_limits();
+        DownloadLimits limits = test::voice_control(w())->download_limits();
         limits.stall_ms = 400;
         limits.max_bytes = 1024 * 1024;
-        w().voice_control()->set_download_limits(limits);
+        test::voice_control(w())->set_download_limits(limits);
     }
-    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    test::voice_control(w())->set_model_url(server.url(kModelPath.toUtf8()));
     if (kind == QLatin1String("cancel") || kind == QLatin1String("slow")) {
         server.serve_trickle(kModelPath.toUtf8(), test::LocalHttpServer::Trickle{zip, 1, 50, false});
         if (kind == QLatin1String("cancel")) {
             {
-                DownloadLimits limits = w().voice_control()->download_limits();
+                DownloadLimits limits = test::voice_control(w())->download_limits();
                 limits.stall_ms = 0;
-                w().voice_control()->set_download_limits(limits);
+                test::voice_control(w())->set_download_limits(limits);
             }
         }
     } else if (kind == QLatin1String("html")) {
@@ -857,7 +863,7 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
         }
         server.serve(kModelPath.toUtf8(), Response{200, bad, true, -1, false});
         // Pinned as it is served, so that the unpacking meets the damage.
-        w().voice_control()->set_model_archive(pin_of(bad));
+        test::voice_control(w())->set_model_archive(pin_of(bad));
     }
     dialogs.answers = {Answer::Yes};
     if (kind == QLatin1String("cancel")) {
@@ -883,13 +889,13 @@ void TestVoiceMode::hostile_downloads_leave_the_models_folder_as_it_was()
                  qPrintable(dialogs.boxes[1].text));
     }
     if (message_part.isEmpty()) {
-        QCOMPARE(w().side_bar()->status()->text(), status);
+        QCOMPARE(test::side_bar(w())->status()->text(), status);
     } else {
-        const QString shown = w().side_bar()->status()->text();
+        const QString shown = test::side_bar(w())->status()->text();
         QVERIFY2(shown.startsWith(status) && shown.contains(message_part), qPrintable(shown));
     }
     QCOMPARE(listing(), before);
-    QVERIFY(!w().voice_control()->download_running());
+    QVERIFY(!test::voice_control(w())->download_running());
 }
 
 void TestVoiceMode::refused_download_leaves_no_models_folder()
@@ -902,9 +908,9 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
 
     // From the switch-on path: "Modèle vocal manquant." and still no folder.
     dialogs.reset();
-    w().voice_control()->set_available(true);
-    w().voice_control()->toggle_voice_mode();
-    QCOMPARE(w().side_bar()->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
+    test::voice_control(w())->set_available(true);
+    test::voice_control(w())->toggle_voice_mode();
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
     QVERIFY(!w().voice_enabled());
@@ -931,20 +937,20 @@ void TestVoiceMode::second_download_is_refused()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    test::voice_control(w())->set_model_url(server.url(kModelPath.toUtf8()));
     {
-        DownloadLimits limits = w().voice_control()->download_limits();
+        DownloadLimits limits = test::voice_control(w())->download_limits();
         limits.stall_ms = 1500;
-        w().voice_control()->set_download_limits(limits);
+        test::voice_control(w())->set_download_limits(limits);
     }
     dialogs.answers = {Answer::Yes};
 
     bool second = true;
     QString status_after_second;
     QTimer::singleShot(300, this, [&] {
-        QVERIFY(w().voice_control()->download_running());
-        second = w().voice_control()->download_vosk_model();
-        status_after_second = w().side_bar()->status()->text();
+        QVERIFY(test::voice_control(w())->download_running());
+        second = test::voice_control(w())->download_vosk_model();
+        status_after_second = test::side_bar(w())->status()->text();
     });
     QCOMPARE(download_model_and_wait(), false);
     QCOMPARE(second, false);
@@ -960,19 +966,19 @@ void TestVoiceMode::closing_the_window_cancels_a_download()
     open_browser();
     test::LocalHttpServer server;
     server.serve(kModelPath.toUtf8(), Response{200, "x", true, -1, true});
-    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
+    test::voice_control(w())->set_model_url(server.url(kModelPath.toUtf8()));
     dialogs.answers = {Answer::Yes};
 
     QTimer::singleShot(300, this, [&] {
-        QVERIFY(w().voice_control()->download_running());
+        QVERIFY(test::voice_control(w())->download_running());
         w().close();
     });
     // No time-out: only the close can end this download.
     {
-        DownloadLimits limits = w().voice_control()->download_limits();
+        DownloadLimits limits = test::voice_control(w())->download_limits();
         limits.stall_ms = 0;
         limits.total_ms = 0;
-        w().voice_control()->set_download_limits(limits);
+        test::voice_control(w())->set_download_limits(limits);
     }
     QCOMPARE(download_model_and_wait(), false);
     // No box pops up over a closed window.
@@ -986,26 +992,26 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     test::LocalHttpServer server;
     const QByteArray archive = test::model_zip_bytes(QStringLiteral("vosk-model-small-fr-0.22"), 300000);
     server.serve(kModelPath.toUtf8(), Response{200, archive, true, -1, false});
-    w().voice_control()->set_model_url(server.url(kModelPath.toUtf8()));
-    w().voice_control()->set_model_archive(pin_of(archive));
+    test::voice_control(w())->set_model_url(server.url(kModelPath.toUtf8()));
+    test::voice_control(w())->set_model_archive(pin_of(archive));
     use_microphone(0);
     model = std::make_shared<test::StandInSpeechModel>(QStringList());
-    w().voice_control()->set_available(true);
-    w().voice_control()->set_model_loader(
+    test::voice_control(w())->set_available(true);
+    test::voice_control(w())->set_model_loader(
         [this](const QString& folder, QString*) -> std::shared_ptr<SpeechModel> {
             loaded_folders << folder;
             return model;
         });
     dialogs.answers = {Answer::Yes};
 
-    w().voice_control()->toggle_voice_mode();
-    QTRY_VERIFY_WITH_TIMEOUT(!w().voice_control()->download_running(), 30000);
+    test::voice_control(w())->toggle_voice_mode();
+    QTRY_VERIFY_WITH_TIMEOUT(!test::voice_control(w())->download_running(), 30000);
     QCOMPARE(loaded_folders, QStringList{model_dir()});
     QVERIFY(w().voice_enabled());
-    QCOMPARE(w().side_bar()->voice_status()->text(), kActiveText);
+    QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());
-    w().voice_control()->toggle_voice_mode();
+    test::voice_control(w())->toggle_voice_mode();
 }
 
 QTEST_MAIN(TestVoiceMode)

@@ -32,6 +32,7 @@
 #include "library/ui/folder_scan_flow.h"
 #include "library/ui/video_card.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/main_window_fixture.h"
 #include "support/scan_wait.h"
 #include "support/view_wait.h"
@@ -62,7 +63,7 @@ struct ShownCard {
 QList<ShownCard> cards_of(OrvelaVideoRozir& w, CardListView* view)
 {
     QList<ShownCard> cards;
-    QWidget* viewport = w.shown_view()->viewport();
+    QWidget* viewport = test::shown_view(w)->viewport();
     const CardListModel* model = view->card_model();
     for (int i = 0; i < model->rowCount(); ++i) {
         const QRect rect = view->card_rect(i);
@@ -81,12 +82,12 @@ QList<ShownCard> cards_of(OrvelaVideoRozir& w, CardListView* view)
 QList<CardListView*> shown_lines(OrvelaVideoRozir& w)
 {
     QList<CardListView*> lines;
-    if (w.shown_view() == w.dashboard_view()) {
-        for (const QFrame* block : w.dashboard_view()->row_blocks()) {
+    if (test::shown_view(w) == test::dashboard_view(w)) {
+        for (const QFrame* block : test::dashboard_view(w)->row_blocks()) {
             lines << DashboardView::line_of(block);
         }
-    } else if (w.video_grid()->shows_page()) {
-        lines << w.video_grid()->page();
+    } else if (test::video_grid(w)->shows_page()) {
+        lines << test::video_grid(w)->page();
     }
     return lines;
 }
@@ -110,7 +111,7 @@ QList<ShownCard> first_row_cards(OrvelaVideoRozir& w)
         return {};
     }
     const QList<ShownCard> cards = cards_of(w, lines.first());
-    if (w.shown_view() == w.dashboard_view() || cards.isEmpty()) {
+    if (test::shown_view(w) == test::dashboard_view(w) || cards.isEmpty()) {
         return cards;
     }
     return {cards.first()};
@@ -219,7 +220,7 @@ void TestWindowFit::show_at(QSize size)
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(window->size(), size);
-    window->resize_reload_timer()->stop();
+    test::resize_reload_timer(*window)->stop();
 }
 
 void TestWindowFit::show_section(const QString& filter)
@@ -264,7 +265,7 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
     QTRY_VERIFY(!first_row_cards(w()).isEmpty());
     QCoreApplication::processEvents();
     const QList<ShownCard> row = first_row_cards(w());
-    const int viewport_height = w().shown_view()->viewport()->height();
+    const int viewport_height = test::shown_view(w())->viewport()->height();
     for (const ShownCard& card : row) {
         QVERIFY2(card.rect.top() >= 0, qPrintable(filter));
         QVERIFY2(card.rect.bottom() + 1 <= viewport_height,
@@ -274,16 +275,16 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
                                 .arg(viewport_height)));
     }
     // The whole top still there, only smaller.
-    QCOMPARE(w().hero_panel()->height(), HeroPanel::COMPACT_HEIGHT);
-    QVERIFY(w().stats_row()->line()->isVisible());
-    QVERIFY(w().stats_row()->line()->text().contains(QStringLiteral("Total")));
-    QVERIFY(w().letter_bar()->isVisible());
+    QCOMPARE(test::hero_panel(w())->height(), HeroPanel::COMPACT_HEIGHT);
+    QVERIFY(test::stats_row(w())->line()->isVisible());
+    QVERIFY(test::stats_row(w())->line()->text().contains(QStringLiteral("Total")));
+    QVERIFY(test::letter_bar(w())->isVisible());
     if (filter == QLatin1String("smart")) {
         // The banner follows the first row.
-        QVERIFY(w().dashboard_view()->row_blocks().value(0));
-        QCOMPARE(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget(),
-                 w().dashboard_view()->row_blocks().value(0));
-        QVERIFY(qobject_cast<HeroBanner*>(w().dashboard_view()->grid()->itemAtPosition(1, 0)->widget()));
+        QVERIFY(test::dashboard_view(w())->row_blocks().value(0));
+        QCOMPARE(test::dashboard_view(w())->grid()->itemAtPosition(0, 0)->widget(),
+                 test::dashboard_view(w())->row_blocks().value(0));
+        QVERIFY(qobject_cast<HeroBanner*>(test::dashboard_view(w())->grid()->itemAtPosition(1, 0)->widget()));
     }
 }
 
@@ -294,24 +295,24 @@ void TestWindowFit::full_top_where_the_window_is_tall()
     QVERIFY(!w().compact_top());
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
-    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
-    QVERIFY(w().hero_panel()->now_details()->isVisible());
-    QVERIFY(!w().hero_panel()->details_line()->isVisible());
-    QVERIFY(!w().stats_row()->line()->isVisible());
-    QVERIFY(w().stats_row()->total->isVisible());
+    QCOMPARE(test::hero_panel(w())->height(), HeroPanel::FULL_HEIGHT);
+    QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), QSize(260, 170));
+    QVERIFY(test::hero_panel(w())->now_details()->isVisible());
+    QVERIFY(!test::hero_panel(w())->details_line()->isVisible());
+    QVERIFY(!test::stats_row(w())->line()->isVisible());
+    QVERIFY(test::stats_row(w())->total->isVisible());
     // The home view opens on its banner.
-    QVERIFY(qobject_cast<HeroBanner*>(w().dashboard_view()->grid()->itemAtPosition(0, 0)->widget()));
+    QVERIFY(qobject_cast<HeroBanner*>(test::dashboard_view(w())->grid()->itemAtPosition(0, 0)->widget()));
 
     // Lowered to a laptop's height the top folds, and comes back when tall again.
     w().resize(kLaptop);
     QTRY_VERIFY(w().compact_top());
-    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), HeroPanel::COMPACT_PREVIEW_SIZE);
+    QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), HeroPanel::COMPACT_PREVIEW_SIZE);
     w().resize(kDesktop);
     QTRY_VERIFY(!w().compact_top());
-    QTRY_COMPARE(w().hero_panel()->height(), HeroPanel::FULL_HEIGHT);
-    QCOMPARE(w().hero_panel()->hero_preview_box()->size(), QSize(260, 170));
-    QVERIFY(w().stats_row()->total->isVisible());
+    QTRY_COMPARE(test::hero_panel(w())->height(), HeroPanel::FULL_HEIGHT);
+    QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), QSize(260, 170));
+    QVERIFY(test::stats_row(w())->total->isVisible());
 }
 
 void TestWindowFit::another_suggestion_shows_its_banner_whole()
@@ -327,11 +328,11 @@ void TestWindowFit::another_suggestion_shows_its_banner_whole()
     }
     show_at(kDesktop);
     QVERIFY(test::wait_for_view(w()));
-    QTRY_VERIFY(!w().dashboard_view()->building());
+    QTRY_VERIFY(!test::dashboard_view(w())->building());
     QTRY_COMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
     const qint64 before = grid_widgets<HeroBanner>(w()).first()->video_id();
     // Half-way down the home view, the banner partly above the viewport.
-    QScrollBar* bar = w().dashboard_view()->verticalScrollBar();
+    QScrollBar* bar = test::dashboard_view(w())->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(qMin(bar->maximum(), grid_widgets<HeroBanner>(w()).first()->height() / 2));
     QVERIFY(bar->value() > 0);
@@ -348,7 +349,7 @@ void TestWindowFit::another_suggestion_shows_its_banner_whole()
                 grid_widgets<HeroBanner>(w()).first()->video_id() != before);
     QVERIFY(test::wait_for_view(w()));
     HeroBanner* banner = grid_widgets<HeroBanner>(w()).first();
-    QWidget* viewport = w().dashboard_view()->viewport();
+    QWidget* viewport = test::dashboard_view(w())->viewport();
     QTRY_VERIFY(viewport->rect().contains(QRect(banner->mapTo(viewport, QPoint(0, 0)), banner->size())));
 }
 
@@ -424,21 +425,21 @@ void TestWindowFit::letter_labels_are_never_cut()
         w().set_letter_filter(letter);
         QVERIFY(test::wait_for_view(w()));
     }
-    QTRY_VERIFY(w().letter_bar()->letter_button(QStringLiteral("Tout"))->isVisible());
+    QTRY_VERIFY(test::letter_bar(w())->letter_button(QStringLiteral("Tout"))->isVisible());
     QApplication::processEvents(); // the layout's pending request after the new marks
     for (const QString& label : LetterBar::labels()) {
-        QPushButton* button = w().letter_bar()->letter_button(label);
+        QPushButton* button = test::letter_bar(w())->letter_button(label);
         QVERIFY2(button, qPrintable(label));
         // What the label and its padding need, as a plain push button of that look asks.
         const int needed = button->QPushButton::sizeHint().width();
         QTRY_VERIFY2(button->width() >= needed,
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(label).arg(button->width()).arg(needed)));
         // Inside the bar, not pushed past its edge.
-        QVERIFY(button->geometry().right() <= w().letter_bar()->width());
+        QVERIFY(button->geometry().right() <= test::letter_bar(w())->width());
     }
     if (width == QLatin1String("laptop")) {
         // With room, the letters keep their 34 pixels.
-        QVERIFY(w().letter_bar()->letter_button(QStringLiteral("A"))->width() >=
+        QVERIFY(test::letter_bar(w())->letter_button(QStringLiteral("A"))->width() >=
                 LetterBar::PREFERRED_BUTTON_WIDTH - 4);
     }
 }
@@ -459,17 +460,17 @@ void TestWindowFit::long_header_stays_on_screen()
     QVERIFY(test::wait_for_view(w()));
     w().set_letter_filter(QStringLiteral("B"));
     QVERIFY(test::wait_for_view(w()));
-    w().top_bar()->search()->setText(search);
+    test::top_bar(w())->search()->setText(search);
     const QString title = QStringLiteral("Recherche globale · ") + search + QStringLiteral(" · lettre B");
-    QTRY_COMPARE(w().section_label()->text(), title);
+    QTRY_COMPARE(test::section_label(w())->text(), title);
     QVERIFY(test::wait_for_view(w()));
     QApplication::processEvents();
     // The title, the count and the counters' line share the width; the window keeps its own.
     QVERIFY(w().minimumSizeHint().width() <= kLaptop.width());
     QCOMPARE(w().width(), kLaptop.width());
-    QVERIFY(w().section_label()->geometry().right() < w().count()->geometry().left());
-    QVERIFY(w().count()->geometry().right() <= w().stats_row()->line()->geometry().left());
-    QVERIFY(w().stats_row()->line()->geometry().right() < w().letter_bar()->geometry().right() + 1);
+    QVERIFY(test::section_label(w())->geometry().right() < test::section_count(w())->geometry().left());
+    QVERIFY(test::section_count(w())->geometry().right() <= test::stats_row(w())->line()->geometry().left());
+    QVERIFY(test::stats_row(w())->line()->geometry().right() < test::letter_bar(w())->geometry().right() + 1);
 }
 
 void TestWindowFit::selected_card_is_marked_data()
@@ -502,7 +503,7 @@ void TestWindowFit::selected_card_is_marked()
 
     // One whose top part, where it is pressed and its edge read, is on screen.
     const auto on_screen_unmarked = [this](bool whole_width) -> std::optional<ShownCard> {
-        const QRect viewport = w().shown_view()->viewport()->rect();
+        const QRect viewport = test::shown_view(w())->viewport()->rect();
         for (const ShownCard& card : shown_cards(w())) {
             const QPoint top = card.rect.topLeft();
             if (!card.selected && viewport.contains(top) && viewport.contains(top + QPoint(0, 130)) &&
@@ -518,7 +519,7 @@ void TestWindowFit::selected_card_is_marked()
     const qint64 other_id = other->id;
     QTest::mouseClick(other->widget, Qt::LeftButton, {}, other->press);
     // The pointer goes away: the card under it would show the pointer's look.
-    QTest::mouseMove(w().section_label());
+    QTest::mouseMove(test::section_label(w()));
     QTRY_COMPARE(w().selected_video_id(), std::optional<qint64>(other_id));
     QVERIFY(test::wait_for_view(w()));
     QCoreApplication::processEvents();
@@ -528,7 +529,7 @@ void TestWindowFit::selected_card_is_marked()
     const std::optional<ShownCard> unmarked = on_screen_unmarked(false);
     QVERIFY(unmarked);
     std::optional<ShownCard> marked;
-    const QRect in_sight = w().shown_view()->viewport()->rect();
+    const QRect in_sight = test::shown_view(w())->viewport()->rect();
     for (const ShownCard& card : shown_cards(w())) {
         if (card.id == other_id && card.selected && in_sight.contains(card.rect.topLeft() + QPoint(0, 120))) {
             marked = card;
@@ -538,7 +539,7 @@ void TestWindowFit::selected_card_is_marked()
     QVERIFY(marked);
     const auto edge = [&](const ShownCard& card) {
         return image.pixelColor(
-            w().shown_view()->viewport()->mapTo(window.get(), card.rect.topLeft() + QPoint(0, 120)));
+            test::shown_view(w())->viewport()->mapTo(window.get(), card.rect.topLeft() + QPoint(0, 120)));
     };
     const QColor marked_edge = edge(*marked);
     const QColor plain_edge = edge(*unmarked);
@@ -557,7 +558,7 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
 
-    QLineEdit* search = w().top_bar()->search();
+    QLineEdit* search = test::top_bar(w())->search();
     search->setFocus();
     QTRY_VERIFY(search->hasFocus());
     QTest::keyClicks(search, QStringLiteral("fvl"));
@@ -570,15 +571,15 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     search->clear();
     w().clear_search();
     QVERIFY(test::wait_for_view(w()));
-    w().video_grid()->setFocus();
-    QTRY_VERIFY(w().video_grid()->hasFocus());
-    QTest::keyClick(w().video_grid(), Qt::Key_F);
+    test::video_grid(w())->setFocus();
+    QTRY_VERIFY(test::video_grid(w())->hasFocus());
+    QTest::keyClick(test::video_grid(w()), Qt::Key_F);
     QCOMPARE(column(id, "favorite").toInt(), 1);
     QVERIFY(test::wait_for_view(w()));
-    QTest::keyClick(w().video_grid(), Qt::Key_V);
+    QTest::keyClick(test::video_grid(w()), Qt::Key_V);
     QCOMPARE(column(id, "watched").toInt(), 1);
     QVERIFY(test::wait_for_view(w()));
-    QTest::keyClick(w().video_grid(), Qt::Key_F);
+    QTest::keyClick(test::video_grid(w()), Qt::Key_F);
     QCOMPARE(column(id, "favorite").toInt(), 0);
     QVERIFY(test::wait_for_view(w()));
 }
@@ -591,16 +592,16 @@ void TestWindowFit::search_focus_key()
     QVERIFY(test::wait_for_view(w()));
     w().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    w().top_bar()->search()->setText(QStringLiteral("ame"));
-    w().video_grid()->setFocus();
-    QTRY_VERIFY(w().video_grid()->hasFocus());
+    test::top_bar(w())->search()->setText(QStringLiteral("ame"));
+    test::video_grid(w())->setFocus();
+    QTRY_VERIFY(test::video_grid(w())->hasFocus());
 
-    QTest::keyClick(w().video_grid(), Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w().top_bar()->search()->hasFocus());
-    QCOMPARE(w().top_bar()->search()->selectedText(), QStringLiteral("ame"));
+    QTest::keyClick(test::video_grid(w()), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(test::top_bar(w())->search()->hasFocus());
+    QCOMPARE(test::top_bar(w())->search()->selectedText(), QStringLiteral("ame"));
     // Typing then replaces the old search.
-    QTest::keyClicks(w().top_bar()->search(), QStringLiteral("zo"));
-    QCOMPARE(w().top_bar()->search()->text(), QStringLiteral("zo"));
+    QTest::keyClicks(test::top_bar(w())->search(), QStringLiteral("zo"));
+    QCOMPARE(test::top_bar(w())->search()->text(), QStringLiteral("zo"));
 }
 
 void TestWindowFit::empty_page_offers_a_way_out_data()
@@ -665,9 +666,9 @@ void TestWindowFit::empty_page_offers_a_way_out()
         QVERIFY(test::wait_for_view(w()));
     }
     if (!search.isEmpty()) {
-        w().top_bar()->search()->setText(search);
+        test::top_bar(w())->search()->setText(search);
     }
-    QTRY_COMPARE(w().section_label()->text(), title);
+    QTRY_COMPARE(test::section_label(w())->text(), title);
     QVERIFY(test::wait_for_view(w()));
     QTRY_COMPARE(grid_widgets<EmptyDashboardPanel>(w()).size(), 1);
     EmptyDashboardPanel* panel = grid_widgets<EmptyDashboardPanel>(w()).first();
@@ -695,16 +696,16 @@ void TestWindowFit::empty_page_offers_a_way_out()
                                                     : panel->all_letters_button())
         ->click();
     QVERIFY(test::wait_for_view(w()));
-    QTEST(w().section_label()->text(), "title_after");
+    QTEST(test::section_label(w())->text(), "title_after");
     QTEST(int(w().current_display_ids().size()), "cards_after");
     // The section stays; only what was lifted is gone.
     QCOMPARE(section_key_text(w().browse_state().active_filter), filter);
     if (press == QLatin1String("Effacer la recherche")) {
-        QCOMPARE(w().top_bar()->search()->text(), QString());
+        QCOMPARE(test::top_bar(w())->search()->text(), QString());
         QCOMPARE(w().browse_state().active_letter, letter);
-        QVERIFY(!w().search_reload_timer()->isActive());
+        QVERIFY(!test::search_reload_timer(w())->isActive());
     } else {
-        QCOMPARE(w().top_bar()->search()->text(), search);
+        QCOMPARE(test::top_bar(w())->search()->text(), search);
         QCOMPARE(w().browse_state().active_letter, QString());
     }
 }

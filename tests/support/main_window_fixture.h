@@ -24,6 +24,7 @@
 #include "dashboard/ui/dashboard_view.h"
 #include "library/database.h"
 #include "shell/orvela_video_rozir.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/recording_dialog_service.h"
 #include "support/test_clips.h"
@@ -46,7 +47,7 @@ inline void write_poster(const QString& path)
 template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 {
     QList<T*> found;
-    for (QGridLayout* grid : {w.video_grid()->grid(), w.dashboard_view()->grid()}) {
+    for (QGridLayout* grid : {video_grid(w)->grid(), dashboard_view(w)->grid()}) {
         for (int i = 0; i < grid->count(); ++i) {
             if (auto* widget = qobject_cast<T*>(grid->itemAt(i)->widget())) {
                 found << widget;
@@ -59,13 +60,13 @@ template <typename T> QList<T*> grid_widgets(const OrvelaVideoRozir& w)
 // The videos of the page of cards, in order; none while the page is not shown.
 inline QList<VideoRow> page_rows(const OrvelaVideoRozir& w)
 {
-    return w.video_grid()->shows_page() ? w.video_grid()->page_model()->rows() : QList<VideoRow>{};
+    return video_grid(w)->shows_page() ? video_grid(w)->page_model()->rows() : QList<VideoRow>{};
 }
 
 // Clicks the page's card of the row at index, as the pointer does.
 inline void click_page_card(const OrvelaVideoRozir& w, int index, Qt::KeyboardModifiers modifiers = {})
 {
-    CardListView* page = w.video_grid()->page();
+    CardListView* page = video_grid(w)->page();
     QCoreApplication::processEvents();
     QTest::mouseClick(page->viewport(), Qt::LeftButton, modifiers, page->card_rect(index).center());
 }
@@ -84,14 +85,14 @@ inline VideoCard* hover_card(CardListView* view, int index)
 
 inline VideoCard* hover_page_card(const OrvelaVideoRozir& w, int index)
 {
-    return hover_card(w.video_grid()->page(), index);
+    return hover_card(video_grid(w)->page(), index);
 }
 
 // The lines of cards of the home view's rows, top to bottom.
 inline QList<CardListView*> home_lines(const OrvelaVideoRozir& w)
 {
     QList<CardListView*> lines;
-    for (const QFrame* block : w.dashboard_view()->row_blocks()) {
+    for (const QFrame* block : dashboard_view(w)->row_blocks()) {
         lines << DashboardView::line_of(block);
     }
     return lines;
@@ -130,7 +131,7 @@ protected:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Showing is a resize; the reload it asks for would land in the middle of a test.
-        window->resize_reload_timer()->stop();
+        resize_reload_timer(*window)->stop();
     }
 
     // The window goes before its library.

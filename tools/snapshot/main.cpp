@@ -169,7 +169,8 @@ int main(int argc, char* argv[])
     // A widget grab cannot read the hero's live preview off the video surface: its poster,
     // a frame of the same video, stands in for it.
     if (const std::optional<VideoRow> row = window.selected_row()) {
-        window.hero_panel()->set_poster(window.ensure_row_poster_path(*row));
+        window.findChild<orvela::HeroPanel*>(QStringLiteral("Hero"))
+            ->set_poster(window.ensure_row_poster_path(*row));
     }
 
     const QString out = parser.value(out_option);

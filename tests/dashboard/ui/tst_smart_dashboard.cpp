@@ -23,6 +23,7 @@
 #include "library/ui/card_list_model.h"
 #include "library/ui/card_list_view.h"
 #include "library/ui/video_card.h"
+#include "support/window_parts.h"
 #include "support/library_fixture.h"
 #include "support/main_window_fixture.h"
 #include "dashboard/ui/dashboard_view.h"
@@ -63,7 +64,7 @@ HeroBanner* banner(const OrvelaVideoRozir& w)
 
 QList<QFrame*> row_blocks(const OrvelaVideoRozir& w)
 {
-    return w.dashboard_view()->row_blocks();
+    return test::dashboard_view(w)->row_blocks();
 }
 
 // A label of a row's head: its title, subtitle or badge.
@@ -116,7 +117,7 @@ class TestSmartDashboard : public QObject, private test::MainWindowFixture {
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Showing is a resize; the reload it asks for would replace the blocks under the test.
-        w().resize_reload_timer()->stop();
+        test::resize_reload_timer(w())->stop();
         w().load_videos();
         QVERIFY(test::wait_for_view(w()));
     }
@@ -239,14 +240,14 @@ void TestSmartDashboard::sections_in_order()
     }
     // The banner first, then one row per block, all in column 0.
     QVERIFY(banner(w()));
-    QCOMPARE(w().shown_view(), w().dashboard_view());
-    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
+    QCOMPARE(test::shown_view(w()), test::dashboard_view(w()));
+    for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        test::dashboard_view(w())->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
-    QCOMPARE(w().side_bar()->status()->text(), kReadyStatus);
-    QCOMPARE(w().section_label()->text(), QStringLiteral("Accueil"));
+    QCOMPARE(test::side_bar(w())->status()->text(), kReadyStatus);
+    QCOMPARE(test::section_label(w())->text(), QStringLiteral("Accueil"));
 }
 
 void TestSmartDashboard::row_block_cap_and_badge_data()
@@ -273,7 +274,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
     // The view's list of ids, holding its first video already.
     QList<qint64> display_ids{videos.isEmpty() ? -1 : videos.first().id()};
 
-    std::unique_ptr<QFrame> block(w().dashboard_view()->create_horizontal_video_row(
+    std::unique_ptr<QFrame> block(test::dashboard_view(w())->create_horizontal_video_row(
         QStringLiteral("Titre"), videos, QStringLiteral("Sous-titre"), limit, display_ids));
     QCOMPARE(block != nullptr, !badge.isEmpty());
     if (!block) {
@@ -322,7 +323,7 @@ void TestSmartDashboard::rows_hold_at_most_18_cards()
         QCOMPARE(head_text(block, "DashboardRowBadge"), QStringLiteral("18 sélections"));
         total += 18;
     }
-    QCOMPARE(w().count()->text(), QStringLiteral("%1 suggestions").arg(total));
+    QCOMPARE(test::section_count(w())->text(), QStringLiteral("%1 suggestions").arg(total));
 }
 
 void TestSmartDashboard::row_makes_its_cards_as_it_scrolls()
@@ -360,7 +361,7 @@ void TestSmartDashboard::wheel_over_a_row_moves_the_page_and_shift_wheel_the_row
     const auto blocks = row_blocks(w());
     QVERIFY(!blocks.isEmpty());
     CardListView* line = line_of(blocks.first());
-    QScrollBar* page = w().dashboard_view()->verticalScrollBar();
+    QScrollBar* page = test::dashboard_view(w())->verticalScrollBar();
     QScrollBar* row = line->horizontalScrollBar();
     QTRY_VERIFY(page->maximum() > 0 && row->maximum() > 0);
     // Where a wheel turned over a card arrives once the card has let it go: the row's view.
@@ -452,7 +453,7 @@ void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
     QVERIFY(test::wait_for_view(w()));
     // Trending, recent and recommended all hold it.
     QCOMPARE(block_titles(w()).size(), 3);
-    QCOMPARE(w().count()->text(), QStringLiteral("3 suggestions"));
+    QCOMPARE(test::section_count(w())->text(), QStringLiteral("3 suggestions"));
     QCOMPARE(w().current_display_ids(), QList<qint64>{id});
     QCOMPARE(w().selected_video_id().value_or(-1), id);
 }
@@ -470,24 +471,25 @@ void TestSmartDashboard::empty_state()
     for (int i = 0; i < protected_videos; ++i) {
         add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
     }
-    const QString hero_title = w().hero_panel()->now_title()->text();
+    const QString hero_title = test::hero_panel(w())->now_title()->text();
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
     QCOMPARE(panels.size(), 1);
-    QCOMPARE(w().video_grid()->grid()->count(), 1);
+    QCOMPARE(test::video_grid(w())->grid()->count(), 1);
     QStringList texts;
     for (const QLabel* label : panels.first()->findChildren<QLabel*>()) {
         texts << label->text();
     }
     QVERIFY(texts.contains(kEmptyMessage));
-    QCOMPARE(w().count()->text(), QStringLiteral("0 suggestion"));
-    QCOMPARE(w().side_bar()->status()->text(), QStringLiteral("Aucune suggestion intelligente disponible."));
+    QCOMPARE(test::section_count(w())->text(), QStringLiteral("0 suggestion"));
+    QCOMPARE(test::side_bar(w())->status()->text(),
+             QStringLiteral("Aucune suggestion intelligente disponible."));
     QVERIFY(w().current_display_ids().isEmpty());
     QVERIFY(!w().selected_video_id());
-    QCOMPARE(w().hero_panel()->now_title()->text(), hero_title);
-    QCOMPARE(w().stats_row()->total->text(), QString::number(protected_videos));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), hero_title);
+    QCOMPARE(test::stats_row(w())->total->text(), QString::number(protected_videos));
 }
 
 void TestSmartDashboard::hero_is_the_selection()
@@ -512,7 +514,7 @@ void TestSmartDashboard::hero_is_the_selection()
     QVERIFY(pick);
     QCOMPARE(pick->video_id(), hero);
     QCOMPARE(w().selected_video_id().value_or(-1), hero);
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Brazil II"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Brazil II"));
     QCOMPARE(pick->title_label->text(), QStringLiteral("Brazil II"));
     // 48 + 4 for one play + 12 in progress.
     QCOMPARE(pick->info_label->text(), QStringLiteral("Film • 1985 • 2:22:00 • 💜 64% • 1 lecture(s)"));
@@ -550,7 +552,7 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
     QVERIFY(dialogs.boxes.isEmpty());
     QCOMPARE(w().hero_override_id().value_or(-1), second);
     QCOMPARE(w().selected_video_id().value_or(-1), second);
-    QCOMPARE(w().side_bar()->status()->text(),
+    QCOMPARE(test::side_bar(w())->status()->text(),
              QStringLiteral("Nouvelle sélection Orvela prête · preview muet lancé."));
     QCOMPARE(banner(w())->video_id(), second);
 
@@ -560,7 +562,7 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(banner(w())->video_id(), second);
     QCOMPARE(w().selected_video_id().value_or(-1), second);
-    QCOMPARE(w().hero_panel()->now_title()->text(), QStringLiteral("Second"));
+    QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Second"));
 }
 
 void TestSmartDashboard::failed_list_keeps_previous_view()
@@ -569,11 +571,11 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     w().load_videos();
     QVERIFY(test::wait_for_view(w()));
     QList<QWidget*> before;
-    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
-        before << w().dashboard_view()->grid()->itemAt(i)->widget();
+    for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
+        before << test::dashboard_view(w())->grid()->itemAt(i)->widget();
     }
     const QList<qint64> shown = w().current_display_ids();
-    const QString count = w().count()->text();
+    const QString count = test::section_count(w())->text();
     const qint64 selected = w().selected_video_id().value_or(-1);
 
     library->db().exec(QStringLiteral("ALTER TABLE videos RENAME TO videos_away"));
@@ -582,15 +584,15 @@ void TestSmartDashboard::failed_list_keeps_previous_view()
     library->db().exec(QStringLiteral("ALTER TABLE videos_away RENAME TO videos"));
 
     QList<QWidget*> after;
-    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
-        after << w().dashboard_view()->grid()->itemAt(i)->widget();
+    for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
+        after << test::dashboard_view(w())->grid()->itemAt(i)->widget();
     }
     QCOMPARE(after, before);
     QCOMPARE(w().current_display_ids(), shown);
-    QCOMPARE(w().count()->text(), count);
+    QCOMPARE(test::section_count(w())->text(), count);
     QCOMPARE(w().selected_video_id().value_or(-1), selected);
-    QVERIFY2(w().side_bar()->status()->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
-             qPrintable(w().side_bar()->status()->text()));
+    QVERIFY2(test::side_bar(w())->status()->text().startsWith(QStringLiteral("Erreur de la vidéothèque")),
+             qPrintable(test::side_bar(w())->status()->text()));
 }
 
 void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
@@ -609,7 +611,7 @@ void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
         titles_at_answer = block_titles(w());
         building_at_answer = w().view_building();
         ids_at_answer = w().current_display_ids();
-        count_at_answer = w().count()->text();
+        count_at_answer = test::section_count(w())->text();
     });
     w().set_filter(QStringLiteral("smart"), true);
     QVERIFY(test::wait_for_view(w()));
@@ -629,7 +631,7 @@ void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
     QVERIFY(banner(w()));
     // The list a player takes and the count were whole from the first turn.
     QCOMPARE(w().current_display_ids(), ids_at_answer);
-    QCOMPARE(w().count()->text(), count_at_answer);
+    QCOMPARE(test::section_count(w())->text(), count_at_answer);
     QList<qint64> listed;
     int total = 0;
     for (const QFrame* block : row_blocks(w())) {
@@ -648,17 +650,17 @@ void TestSmartDashboard::later_rows_arrive_in_order_with_their_cards()
         }
     }
     QCOMPARE(listed, ids_at_answer);
-    QCOMPARE(w().count()->text(), DashboardView::count_text(total));
+    QCOMPARE(test::section_count(w())->text(), DashboardView::count_text(total));
     // The grid rows follow each other from row 0, in column 0.
-    for (int i = 0; i < w().dashboard_view()->grid()->count(); ++i) {
+    for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        w().dashboard_view()->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        test::dashboard_view(w())->grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({i, 0, 1, 1}));
     }
     // A row scrolled to shows its first card.
     const auto blocks = row_blocks(w());
     QFrame* last = blocks.last();
-    w().dashboard_view()->ensureWidgetVisible(last);
+    test::dashboard_view(w())->ensureWidgetVisible(last);
     CardListView* line = line_of(last);
     QTRY_VERIFY(line->viewport()->visibleRegion().intersects(line->card_rect(0)));
     QCOMPARE(line->indexAt(line->card_rect(0).center()).data(CardListModel::IdRole).toLongLong(),
@@ -695,14 +697,14 @@ void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
     QVERIFY(!w().view_building());
 
     if (then == QLatin1String("all")) {
-        QCOMPARE(w().shown_view(), w().video_grid());
+        QCOMPARE(test::shown_view(w()), test::video_grid(w()));
         // Nothing of the home view left half-built comes afterwards.
-        QVERIFY(w().dashboard_view()->row_blocks().isEmpty());
-        QCOMPARE(w().dashboard_view()->grid()->count(), 0);
+        QVERIFY(test::dashboard_view(w())->row_blocks().isEmpty());
+        QCOMPARE(test::dashboard_view(w())->grid()->count(), 0);
         QCOMPARE(test::page_rows(w()).isEmpty(), false);
-        QCOMPARE(w().count()->text().contains(QStringLiteral("suggestion")), false);
+        QCOMPARE(test::section_count(w())->text().contains(QStringLiteral("suggestion")), false);
     } else {
-        QCOMPARE(w().shown_view(), w().dashboard_view());
+        QCOMPARE(test::shown_view(w()), test::dashboard_view(w()));
         QStringList all;
         for (const auto& section : kSections) {
             all << section.first;
@@ -710,7 +712,7 @@ void TestSmartDashboard::click_during_the_build_ends_on_the_newest_view()
         // Each row once: the first build's rows left did not come after the second's.
         QCOMPARE(block_titles(w()), all);
         QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
-        QCOMPARE(w().dashboard_view()->grid()->count(), int(all.size()) + 1);
+        QCOMPARE(test::dashboard_view(w())->grid()->count(), int(all.size()) + 1);
     }
 }
 
