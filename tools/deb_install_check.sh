@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package on a clean Debian 12 the way a user meets it, and takes it away
 # again the way a user does:
-#   1. builds the package from this checkout (unless one is given);
+#   1. builds the package from this checkout (unless one is given), and runs lintian on it;
 #   2. `apt install ./….deb` in a fresh bookworm chroot, its dependencies from the mirror, with
 #      no recommended package (so every one the program needs has to be a dependency);
 #   3. what the package put on the system: the program, the menu entry, the software-centre
@@ -62,6 +62,19 @@ fi
 [ -f "$deb" ] || fail "no package at $deb"
 deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
 say "package: $deb ($(du -h "$deb" | cut -f1))"
+# As Debian's archive would judge it: no error and no warning (information lines let through).
+if command -v lintian >/dev/null; then
+  lintian_log="$(mktemp)"
+  lintian --fail-on error,warning "$deb" >"$lintian_log" 2>&1 || {
+    cat "$lintian_log"
+    fail "lintian refused the package"
+  }
+  if grep -E '^[EW]: ' "$lintian_log"; then fail "lintian reports errors or warnings"; fi
+  rm -f "$lintian_log"
+  say "lintian: no error, no warning"
+else
+  say "lintian is not installed here: its check is left out (apt-get install lintian)"
+fi
 
 if [ ! -x "$base/usr/bin/apt-get" ]; then
   say "debootstrap bookworm into $base (once)"
@@ -334,4 +347,4 @@ say "$(in_root apt-get -s autoremove | grep -c '^Remv ') dependencies now unused
 if [ -d "$data" ]; then say "the user's library stays in ~/.local/share/$package (a purge never touches a home)"; fi
 
 say "took ${SECONDS} s"
-say "OK: built, installed with apt (dependencies from the mirror, no recommends), program, menu entry, metadata, icons, manual page, licence and speech library in place; --version/--help print and exit; the Exec line starts the program as an ordinary user with private data in ~/.local/share/$package; a second start hands over its file; apt purge leaves nothing"
+say "OK: built, lintian clean, installed with apt (dependencies from the mirror, no recommends), program, menu entry, metadata, icons, manual page, licence and speech library in place; --version/--help print and exit; the Exec line starts the program as an ordinary user with private data in ~/.local/share/$package; a second start hands over its file; apt purge leaves nothing"

@@ -10,6 +10,7 @@
 #include "library/video_row.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -507,20 +508,27 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order_data()
                                       << "" << 60 << 1;
 }
 
-void TestVideoKeys::many_matches_are_paged_in_the_page_order()
+namespace {
+
+// The library of many_matches_are_paged_in_the_page_order, made once for all its rows: films
+// first in the page's order, none of them holding the searches but a few; then series
+// episodes that all do, inserted in no order of theirs; then rows written again, moved in the
+// order and gone, which the page index follows.
+QString paged_library()
 {
-    QFETCH(QString, search);
-    QFETCH(QString, letter);
-    QFETCH(int, display_limit);
-    QFETCH(int, expected_rows);
+    static QString path;
+    if (!path.isEmpty()) {
+        return path;
+    }
+    const QString dir = test::sandbox_root() + QStringLiteral("/paged-library");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
     Database db;
-    db.open(DB_FILE());
+    db.open(dir + QStringLiteral("/library.sqlite3"));
     setup_database(db);
     QRandomGenerator random(31);
     {
         Transaction transaction(db);
-        // Films first in the page's order, none of them holding the search but two; then
-        // series episodes that all do, inserted in no order of theirs.
         for (int i = 0; i < 2500; ++i) {
             db.execute("INSERT INTO videos (path, title, media_type) VALUES (?, ?, 'Film')",
                        {QStringLiteral("/v/f/%1.mkv").arg(i),
@@ -541,10 +549,27 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order()
         }
         transaction.commit();
     }
-    // Written again, moved in the order, and gone: the page index follows.
     db.execute("UPDATE videos SET title = 'Aaa Show' WHERE id = 3000");
     db.execute("UPDATE videos SET media_type = 'Film' WHERE id = 3001");
     db.execute("DELETE FROM videos WHERE id = 3002");
+    verify_keys(db);
+    if (!QTest::currentTestFailed()) {
+        path = db.path();
+    }
+    return db.path();
+}
+
+} // namespace
+
+void TestVideoKeys::many_matches_are_paged_in_the_page_order()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, letter);
+    QFETCH(int, display_limit);
+    QFETCH(int, expected_rows);
+    Database db;
+    db.open(paged_library());
+    QVERIFY(!QTest::currentTestFailed());
 
     BrowseState state;
     state.active_filter = SectionKey::All;
@@ -558,7 +583,7 @@ void TestVideoKeys::many_matches_are_paged_in_the_page_order()
     QCOMPARE(ids_of(fetch_rows(db, state)), expected);
     // As the window's reader reads it, and as a program that may not write the library does.
     Database reader;
-    reader.open(DB_FILE(), true);
+    reader.open(db.path(), true);
     reader.refuse_writes(WriteFault::OtherProgram);
     QCOMPARE(ids_of(fetch_rows(reader, state)), expected);
 }
