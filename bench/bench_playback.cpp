@@ -121,9 +121,9 @@ double time_ms(const std::function<void()>& work)
 
 OrvelaVideoPlayer* last_player(OrvelaVideoRozir& window)
 {
-    return window.player_windows().isEmpty()
+    return test::player_windows(window).isEmpty()
                ? nullptr
-               : qobject_cast<OrvelaVideoPlayer*>(window.player_windows().last().data());
+               : qobject_cast<OrvelaVideoPlayer*>(test::player_windows(window).last().data());
 }
 
 // One dispatch: the time to the first frame, and the time play_video_by_id itself took.
@@ -600,11 +600,11 @@ int main(int argc, char** argv)
     std::printf("  now (after %d more players), peak      %8.1f, %.1f\n", runs * 3, bench::current_rss_mb(),
                 bench::peak_rss_mb());
     std::printf("  player windows kept                    %8lld\n",
-                qlonglong(window.player_windows().size()));
+                qlonglong(test::player_windows(window).size()));
     // What the kept (closed, hidden) windows hold: the heap handed back once they are gone.
     malloc_trim(0);
     const double trimmed = bench::current_rss_mb();
-    for (const QPointer<QWidget>& kept : std::as_const(window.player_windows())) {
+    for (const QPointer<QWidget>& kept : std::as_const(test::player_windows(window))) {
         delete kept.data();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -78,23 +78,6 @@ public:
     explicit OrvelaVideoRozir(std::unique_ptr<Database> conn, QWidget* parent = nullptr);
     ~OrvelaVideoRozir() override;
 
-    // The user's operations, each registered once as an action with its text, shortcut and
-    // enabled state; the buttons that show them and the voice commands trigger the action.
-    enum class Operation {
-        Play,
-        External,
-        Favorite,
-        Watched,
-        Protect,
-        Shorts,
-        Surprise,
-        Scan,
-        Diagnosis,
-        Voice,
-        Install,
-    };
-    static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
-    QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
     Database& conn() { return *m_conn; }
 
     // Folder scan: asks for a folder and catalogues every video below it.
@@ -148,7 +131,6 @@ public:
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
     // watched flags, the diagnosis and the start-up poster repair.
-    void toggle_protected_by_id(std::optional<qint64> id = std::nullopt);
     void toggle_favorite_by_id(std::optional<qint64> id = std::nullopt);
     void toggle_watched_by_id(std::optional<qint64> id = std::nullopt);
 
@@ -172,19 +154,12 @@ public:
     std::optional<qint64> hero_preview_current_id() const { return m_hero_preview_current_id; }
     // The videos of the view on screen, in view order, each once.
     const QList<qint64>& current_display_ids() const { return m_current_display_ids; }
-    // Every player and Shorts window opened, in opening order; closed ones stay.
-    const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
 
     // The parts of the window have object names, for the tools and tests that look at it:
     // "TopBar", "SideBar", "Hero", "LibraryStats", "SectionTitle", "SectionCount", "LetterBar",
     // "Views" (the view on screen is its current widget) holding "VideoGrid" and
     // "DashboardView"; and its helpers too: the reload timers "SearchReload" and
     // "ResizeReload", "MediaResolver", the players' keeper "PlayerWindows", "VoiceControl".
-
-    // A window too low to show a row of cards under the full hero panel, counters, header
-    // and letters gets a compact top: a short hero panel, the counters on the header's line,
-    // tighter spacing, and on the home view the first row before the banner.
-    bool compact_top() const { return m_compact_top; }
 
 signals:
     // The view asked last is on screen (or its read failed and the previous one stayed).
@@ -198,6 +173,35 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The voice commands act through the window's actions, its sections and its players.
+    friend class WindowVoiceHost;
+
+    // The user's operations, each registered once as an action with its text, shortcut and
+    // enabled state (and an object name, "PlayAction"...); the buttons that show them and the
+    // voice commands trigger the action.
+    enum class Operation {
+        Play,
+        External,
+        Favorite,
+        Watched,
+        Protect,
+        Shorts,
+        Surprise,
+        Scan,
+        Diagnosis,
+        Voice,
+        Install,
+    };
+    static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
+    QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
+    void toggle_protected_by_id(std::optional<qint64> id = std::nullopt);
+    // Every player and Shorts window opened, in opening order; closed ones stay.
+    const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
+    // A window too low to show a row of cards under the full hero panel, counters, header
+    // and letters gets a compact top: a short hero panel, the counters on the header's line,
+    // tighter spacing, and on the home view the first row before the banner.
+    bool compact_top() const { return m_compact_top; }
+
     // What the cards and the player windows ask of the browser, through the interfaces they
     // hold (CardContext, PlayerHost): the selection, a view read again, the library, the
     // state of the browser, a card's poster.

@@ -188,8 +188,13 @@ void OrvelaVideoRozir::create_actions()
     // every printable key for itself before any shortcut sees it. Protect (it moves a video
     // behind the password), and the rarer operations, have no key: a stray keystroke should
     // not do them.
+    static constexpr std::array<const char*, OPERATION_COUNT> names{
+        "PlayAction",      "ExternalAction", "FavoriteAction", "WatchedAction",
+        "ProtectAction",   "ShortsAction",   "SurpriseAction", "ScanAction",
+        "DiagnosisAction", "VoiceAction",    "InstallAction"};
     const auto add = [this](Operation operation, const QString& text, const QKeySequence& keys = {}) {
         auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(names.at(std::size_t(operation))));
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);

@@ -8,8 +8,6 @@
 
 namespace orvela {
 
-using Operation = OrvelaVideoRozir::Operation;
-
 QList<QPointer<QWidget>> WindowVoiceHost::voice_player_windows() const
 {
     return m_window.player_windows();
@@ -22,7 +20,7 @@ void WindowVoiceHost::drive_player(QWidget* player, VoiceAction::Kind command)
 
 void WindowVoiceHost::play_selected()
 {
-    m_window.action(Operation::Play)->trigger();
+    m_window.action(OrvelaVideoRozir::Operation::Play)->trigger();
 }
 
 void WindowVoiceHost::set_filter(const QString& key, bool clear_search)
@@ -32,12 +30,12 @@ void WindowVoiceHost::set_filter(const QString& key, bool clear_search)
 
 void WindowVoiceHost::open_shorts_mode_selected()
 {
-    m_window.action(Operation::Shorts)->trigger();
+    m_window.action(OrvelaVideoRozir::Operation::Shorts)->trigger();
 }
 
 void WindowVoiceHost::diagnose_library()
 {
-    m_window.action(Operation::Diagnosis)->trigger();
+    m_window.action(OrvelaVideoRozir::Operation::Diagnosis)->trigger();
 }
 
 void WindowVoiceHost::open_current_folder()
@@ -47,7 +45,7 @@ void WindowVoiceHost::open_current_folder()
 
 void WindowVoiceHost::open_external_selected()
 {
-    m_window.action(Operation::External)->trigger();
+    m_window.action(OrvelaVideoRozir::Operation::External)->trigger();
 }
 
 } // namespace orvela

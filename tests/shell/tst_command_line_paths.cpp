@@ -65,8 +65,8 @@ private slots:
         const qint64 first_id = id_of(first);
         const qint64 second_id = id_of(second);
         QVERIFY(first_id > 0 && second_id > 0);
-        QCOMPARE(w().player_windows().size(), 1);
-        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+        QCOMPARE(test::player_windows(w()).size(), 1);
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
         QVERIFY(player);
         QCOMPARE(player->video_id(), std::optional<qint64>(first_id));
         QCOMPARE(player->path(), first);
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));
         QCOMPARE(row_count(), 2);
         QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
-        QVERIFY(w().player_windows().isEmpty());
+        QVERIFY(test::player_windows(w()).isEmpty());
         QVERIFY(!w().scan_running());
     }
 
@@ -106,7 +106,7 @@ private slots:
 
         w().open_paths({APP_DIR() + QStringLiteral("/absent.mkv"), text});
         QVERIFY(dialogs.boxes.isEmpty());
-        QVERIFY(w().player_windows().isEmpty());
+        QVERIFY(test::player_windows(w()).isEmpty());
         QCOMPARE(row_count(), 0);
         QCOMPARE(test::side_bar(w())->status()->text(),
                  QStringLiteral("2 élément(s) ignoré(s) : ni vidéo ni dossier"));

@@ -274,8 +274,8 @@ private slots:
         // An entry plays the extra.
         test::select_video(w(), heat);
         bonus->menu()->actions().at(2)->trigger();
-        QTRY_COMPARE(w().player_windows().size(), 1);
-        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+        QTRY_COMPARE(test::player_windows(w()).size(), 1);
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
         QVERIFY(player);
         const qint64 trailer = library->db()
                                    .query_value("SELECT id FROM videos WHERE path = ?",
@@ -292,7 +292,7 @@ private slots:
         bonus->menu()->actions().at(0)->trigger();
         OrvelaVideoPlayer* film = nullptr;
         QTRY_VERIFY((film = [&]() -> OrvelaVideoPlayer* {
-            for (const auto& window : w().player_windows()) {
+            for (const auto& window : test::player_windows(w())) {
                 auto* open = qobject_cast<OrvelaVideoPlayer*>(window.data());
                 if (open && open->isVisible() && open->is_opened() && open != player) {
                     return open;

@@ -299,8 +299,8 @@ void TestKeyboardWalk::cards_with_arrows_space_and_enter_then_a_player_closed_by
 
     // Enter plays the card the keyboard is on.
     QTest::keyClick(page, Qt::Key_Return);
-    QTRY_VERIFY(!w().player_windows().isEmpty());
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().last().data());
+    QTRY_VERIFY(!test::player_windows(w()).isEmpty());
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).last().data());
     QVERIFY(player);
     QTRY_VERIFY(player->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(player));
@@ -321,8 +321,8 @@ void TestKeyboardWalk::cards_with_arrows_space_and_enter_then_a_player_closed_by
     page->setFocus(Qt::TabFocusReason);
     page->setCurrentIndex(page->model()->index(1, 0));
     QTest::keyClick(page, Qt::Key_Return);
-    QTRY_COMPARE(w().player_windows().size(), 2);
-    auto* second = qobject_cast<QWidget*>(w().player_windows().last().data());
+    QTRY_COMPARE(test::player_windows(w()).size(), 2);
+    auto* second = qobject_cast<QWidget*>(test::player_windows(w()).last().data());
     QTRY_VERIFY(second->isVisible());
     second->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(second));
@@ -354,8 +354,8 @@ void TestKeyboardWalk::every_control_has_a_name()
     QCOMPARE(page->child(0)->text(QAccessible::Name), QStringLiteral("Alien, 1979, film, 1 h 57, favori"));
 
     w().play_video_by_id(test::page_rows(w()).first().id());
-    QTRY_VERIFY(!w().player_windows().isEmpty());
-    QWidget* player = w().player_windows().last().data();
+    QTRY_VERIFY(!test::player_windows(w()).isEmpty());
+    QWidget* player = test::player_windows(w()).last().data();
     for (QWidget* control : controls_of(player)) {
         QVERIFY2(says_something(control),
                  qPrintable(QStringLiteral("player: %1 \"%2\"")

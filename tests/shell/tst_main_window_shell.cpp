@@ -166,7 +166,7 @@ void TestMainWindowShell::starts_with_fresh_state()
     QVERIFY(!w.hero_override_id().has_value());
     QVERIFY(!w.hero_preview_current_id().has_value());
     QVERIFY(w.current_display_ids().isEmpty());
-    QVERIFY(w.player_windows().isEmpty());
+    QVERIFY(test::player_windows(w).isEmpty());
 
     QVERIFY(test::search_reload_timer(w)->isSingleShot());
     QCOMPARE(test::search_reload_timer(w)->interval(), 220);

@@ -268,7 +268,7 @@ void TestPlayDispatch::refused_requests()
     } else {
         QCOMPARE(w().selected_video_id(), std::optional<qint64>(ids[selected_after]));
     }
-    QVERIFY(w().player_windows().isEmpty());
+    QVERIFY(test::player_windows(w()).isEmpty());
     QCOMPARE(orvela_subprocess_started_count(), children_before);
     QCOMPARE(library->db().query_value(QStringLiteral("SELECT SUM(play_count) FROM videos")).toInt(), 0);
     QCOMPARE(library->db().query_value(QStringLiteral("SELECT COUNT(last_opened) FROM videos")).toInt(), 0);
@@ -327,12 +327,12 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
         w().set_selected_video_id(std::nullopt);
         w().open_hero_preview_from_start();
     } else {
-        w().action(OrvelaVideoRozir::Operation::Surprise)->trigger();
+        test::operation_action(w(), "SurpriseAction")->trigger();
     }
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
-    QCOMPARE(w().player_windows().size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
     QVERIFY(player->isFullScreen());
@@ -361,9 +361,9 @@ void TestPlayDispatch::every_request_opens_a_new_player()
     w().play_video_by_id(id);
     w().play_video_by_id(id);
 
-    QCOMPARE(w().player_windows().size(), 2);
-    QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
-    for (const QPointer<QWidget>& window : std::as_const(w().player_windows())) {
+    QCOMPARE(test::player_windows(w()).size(), 2);
+    QVERIFY(test::player_windows(w()).at(0) != test::player_windows(w()).at(1));
+    for (const QPointer<QWidget>& window : std::as_const(test::player_windows(w()))) {
         auto* player = qobject_cast<OrvelaVideoPlayer*>(window.data());
         QVERIFY(player);
         QVERIFY(player->isVisible());
@@ -381,8 +381,8 @@ void TestPlayDispatch::opened_player_hides_its_controls_until_the_mouse_moves()
     open_browser();
 
     w().play_video_by_id(id);
-    QCOMPARE(w().player_windows().size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(player);
     QVERIFY(player->isFullScreen());
     QVERIFY(player->hide_controls_timer()->isActive());
@@ -458,8 +458,8 @@ void TestPlayDispatch::playlist_follows_the_view()
     QCOMPARE(w().current_playlist_ids(), expected);
 
     w().play_video_by_id(id);
-    QCOMPARE(w().player_windows().size(), 1);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(player);
     QCOMPARE(player->playlist_ids(), expected);
     QCOMPARE(player->playlist_index(), int(std::max<qsizetype>(0, expected.indexOf(id))));
@@ -539,7 +539,7 @@ void TestPlayDispatch::desktop_opener()
     QCOMPARE(test::side_bar(w())->status()->text(), status);
     // The desktop's player leaves the selection where it was; no window of ours opens.
     QCOMPARE(w().selected_video_id(), std::optional<qint64>(id));
-    QVERIFY(w().player_windows().isEmpty());
+    QVERIFY(test::player_windows(w()).isEmpty());
 }
 
 void TestPlayDispatch::shorts_opening_data()
@@ -608,12 +608,12 @@ void TestPlayDispatch::shorts_opening()
         QCOMPARE(dialogs.boxes.first().kind, QStringLiteral("information"));
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Shorts"));
         QCOMPARE(dialogs.boxes.first().text, kNoShortText);
-        QVERIFY(w().player_windows().isEmpty());
+        QVERIFY(test::player_windows(w()).isEmpty());
         return;
     }
     QVERIFY(dialogs.boxes.isEmpty());
-    QCOMPARE(w().player_windows().size(), 1);
-    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows().first().data());
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(shorts);
     QCOMPARE(test::titles_of(shorts->rows()), rows);
     QCOMPARE(shorts->current_row().title(), start);
@@ -635,10 +635,11 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
 
     w().play_video_by_id(long_id);
     w().open_shorts_mode_by_id(short_id);
-    QCOMPARE(w().player_windows().size(), 2);
-    QPointer<OrvelaVideoPlayer> player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().at(0).data());
+    QCOMPARE(test::player_windows(w()).size(), 2);
+    QPointer<OrvelaVideoPlayer> player =
+        qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).at(0).data());
     QPointer<OrvelaShortsPlayer> shorts =
-        qobject_cast<OrvelaShortsPlayer*>(w().player_windows().at(1).data());
+        qobject_cast<OrvelaShortsPlayer*>(test::player_windows(w()).at(1).data());
     QVERIFY(player && shorts);
     QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 1500 && !player->start_position_pending(),
                              kMediaTimeoutMs);
@@ -699,7 +700,7 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
     bool framed = false;
     w().play_video_by_id(id);
     QPointer<OrvelaVideoPlayer> player =
-        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
+        qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).value(0).data());
     QVERIFY(player);
     QVERIFY(player->isVisible());
     connect(player->video_sink(), &QVideoSink::videoFrameChanged, this,
@@ -730,11 +731,11 @@ void TestPlayDispatch::view_follows_the_first_frame_and_closed_windows_go()
 
     w().open_shorts_mode_by_id();
     QPointer<OrvelaShortsPlayer> shorts =
-        qobject_cast<OrvelaShortsPlayer*>(w().player_windows().last().data());
+        qobject_cast<OrvelaShortsPlayer*>(test::player_windows(w()).last().data());
     QVERIFY(shorts);
     QVERIFY(shorts->close());
     QTRY_VERIFY_WITH_TIMEOUT(!shorts, kMediaTimeoutMs);
-    QCOMPARE(w().player_windows().size(), 2);
+    QCOMPARE(test::player_windows(w()).size(), 2);
 }
 
 void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line_data()
@@ -765,11 +766,11 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
     QVERIFY(test::wait_for_view(w()));
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).title));
-    QCOMPARE(w().player_windows().size(), external ? 0 : 1);
+    QCOMPARE(test::player_windows(w()).size(), external ? 0 : 1);
     if (external) {
         QTRY_COMPARE_WITH_TIMEOUT(read_file(opener_log), QStringLiteral("1:%1\n").arg(path), kMediaTimeoutMs);
     } else {
-        QVERIFY(w().player_windows().first()->isVisible());
+        QVERIFY(test::player_windows(w()).first()->isVisible());
     }
     const QString status = test::side_bar(w())->status()->text();
     QVERIFY2(status.startsWith(external ? QStringLiteral("Ouvert avec le lecteur externe.")
@@ -799,7 +800,7 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
     QVERIFY(!spare->isVisible());
     QVERIFY(!spare->is_opened());
     QVERIFY(!spare->parentWidget());
-    QVERIFY(w().player_windows().isEmpty());
+    QVERIFY(test::player_windows(w()).isEmpty());
     // Kept past the audio chooser's first listing: a window with nothing open lists nothing
     // (its listing belongs to the file it opens).
     QElapsedTimer kept;
@@ -808,8 +809,8 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
 
     w().play_video_by_id(first_id);
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
-    QCOMPARE(w().player_windows().size(), 1);
-    QCOMPARE(w().player_windows().first().data(), static_cast<QWidget*>(spare.data()));
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    QCOMPARE(test::player_windows(w()).first().data(), static_cast<QWidget*>(spare.data()));
     QVERIFY(!players->spare());
     QVERIFY(spare->is_opened());
     QVERIFY(spare->isVisible());
@@ -836,8 +837,8 @@ void TestPlayDispatch::spare_player_is_handed_out_and_replaced()
     QPointer<OrvelaVideoPlayer> next = players->spare();
     QVERIFY(!next->isVisible());
     w().play_video_by_id(second_id);
-    QCOMPARE(w().player_windows().size(), 2);
-    QCOMPARE(w().player_windows().last().data(), static_cast<QWidget*>(next.data()));
+    QCOMPARE(test::player_windows(w()).size(), 2);
+    QCOMPARE(test::player_windows(w()).last().data(), static_cast<QWidget*>(next.data()));
     QCOMPARE(next->video_id(), std::optional<qint64>(second_id));
     QCOMPARE(next->path(), second);
     QTRY_COMPARE_WITH_TIMEOUT(next->audio_combo()->count(), 2, kMediaTimeoutMs);
@@ -871,14 +872,14 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
     w().play_video_by_id(second_id);
 
     QVERIFY2(dialogs.boxes.isEmpty(), qPrintable(dialogs.boxes.value(0).text));
-    QCOMPARE(w().player_windows().size(), 2);
+    QCOMPARE(test::player_windows(w()).size(), 2);
     if (spare_first) {
-        QCOMPARE(w().player_windows().first().data(), static_cast<QWidget*>(spare.data()));
+        QCOMPARE(test::player_windows(w()).first().data(), static_cast<QWidget*>(spare.data()));
     }
     const QList<QString> paths{first, second};
     const QList<qint64> ids{first_id, second_id};
     for (int i = 0; i < 2; ++i) {
-        auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().at(i).data());
+        auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).at(i).data());
         QVERIFY(player);
         QVERIFY(player->isVisible());
         QCOMPARE(player->video_id(), std::optional<qint64>(ids.at(i)));
@@ -886,7 +887,7 @@ void TestPlayDispatch::quick_plays_open_their_own_files()
         QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, kMediaTimeoutMs);
         QCOMPARE(player->player()->source(), QUrl::fromLocalFile(paths.at(i)));
     }
-    QVERIFY(w().player_windows().at(0) != w().player_windows().at(1));
+    QVERIFY(test::player_windows(w()).at(0) != test::player_windows(w()).at(1));
     QVERIFY(!test::players(w())->spare());
 }
 
@@ -899,7 +900,7 @@ void TestPlayDispatch::a_player_closed_while_it_plays_goes_once_let_go()
     open_browser();
     w().play_video_by_id(id);
     QPointer<OrvelaVideoPlayer> player =
-        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
+        qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).value(0).data());
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->player()->playbackState() == QMediaPlayer::PlayingState &&
                                  player->player()->position() > 1500 && !player->start_position_pending(),
@@ -914,7 +915,7 @@ void TestPlayDispatch::a_player_closed_while_it_plays_goes_once_let_go()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(!player, kMediaTimeoutMs);
-    QCOMPARE(w().player_windows().size(), 1);
+    QCOMPARE(test::player_windows(w()).size(), 1);
 }
 
 // The browser, its cards painted and its preview playing, and a player playing beside it:
@@ -931,7 +932,7 @@ void TestPlayDispatch::the_program_ends_with_its_last_window()
     QVERIFY(test::wait_for_view(w()));
     w().play_video_by_id(played_id);
     QPointer<OrvelaVideoPlayer> player =
-        qobject_cast<OrvelaVideoPlayer*>(w().player_windows().value(0).data());
+        qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).value(0).data());
     QVERIFY(player);
     // Out of full screen: the preview plays beside it.
     player->toggle_fullscreen();

@@ -252,7 +252,7 @@ void TestVoiceMode::commands_on_the_window()
         QVERIFY(test::search_reload_timer(w())->isActive());
     }
     QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes.first().title, box);
-    QVERIFY(w().player_windows().isEmpty());
+    QVERIFY(test::player_windows(w()).isEmpty());
 }
 
 void TestVoiceMode::player_commands_act_on_the_last_visible_player()
@@ -262,9 +262,9 @@ void TestVoiceMode::player_commands_act_on_the_last_visible_player()
     open_browser();
     w().play_video_by_id(first);
     w().play_video_by_id(second);
-    QCOMPARE(w().player_windows().size(), 2);
-    auto* older = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[0].data());
-    auto* newer = qobject_cast<OrvelaVideoPlayer*>(w().player_windows()[1].data());
+    QCOMPARE(test::player_windows(w()).size(), 2);
+    auto* older = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w())[0].data());
+    auto* newer = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w())[1].data());
     QVERIFY(older && newer);
     QCOMPARE(test::voice_control(w())->active_player(), newer);
 
@@ -299,8 +299,8 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
     QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("VoiceActive"));
     QCOMPARE(loaded_folders, QStringList{model_dir()});
 
-    QTRY_COMPARE_WITH_TIMEOUT(w().player_windows().size(), 1, kVoiceTimeoutMs);
-    auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
+    QTRY_COMPARE_WITH_TIMEOUT(test::player_windows(w()).size(), 1, kVoiceTimeoutMs);
+    auto* player = qobject_cast<OrvelaVideoPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(player);
     QCOMPARE(player->video_id(), std::optional<qint64>(id));
     QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Orvela : lecture"));
@@ -338,8 +338,8 @@ void TestVoiceMode::spoken_next_moves_the_shorts_window_on()
     add_clip(QStringLiteral("Court C"), Clip::Mp4_5s, 40);
     open_browser();
     w().open_shorts_mode_by_id();
-    QCOMPARE(w().player_windows().size(), 1);
-    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(w().player_windows().first().data());
+    QCOMPARE(test::player_windows(w()).size(), 1);
+    auto* shorts = qobject_cast<OrvelaShortsPlayer*>(test::player_windows(w()).first().data());
     QVERIFY(shorts);
     QVERIFY(QTest::qWaitForWindowExposed(shorts));
     QCOMPARE(shorts->index(), 0);

@@ -259,7 +259,7 @@ void TestWindowFit::a_row_of_cards_fits_under_the_top()
     QFETCH(QString, filter);
     add_full_library();
     show_at(kLaptop);
-    QVERIFY(w().compact_top());
+    QVERIFY(test::compact_top(w()));
     show_section(filter);
 
     QTRY_VERIFY(!first_row_cards(w()).isEmpty());
@@ -292,7 +292,7 @@ void TestWindowFit::full_top_where_the_window_is_tall()
 {
     add_full_library();
     show_at(kDesktop);
-    QVERIFY(!w().compact_top());
+    QVERIFY(!test::compact_top(w()));
     test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(test::hero_panel(w())->height(), HeroPanel::FULL_HEIGHT);
@@ -306,10 +306,10 @@ void TestWindowFit::full_top_where_the_window_is_tall()
 
     // Lowered to a laptop's height the top folds, and comes back when tall again.
     w().resize(kLaptop);
-    QTRY_VERIFY(w().compact_top());
+    QTRY_VERIFY(test::compact_top(w()));
     QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), HeroPanel::COMPACT_PREVIEW_SIZE);
     w().resize(kDesktop);
-    QTRY_VERIFY(!w().compact_top());
+    QTRY_VERIFY(!test::compact_top(w()));
     QTRY_COMPARE(test::hero_panel(w())->height(), HeroPanel::FULL_HEIGHT);
     QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), QSize(260, 170));
     QVERIFY(test::stats_row(w())->total->isVisible());
@@ -565,7 +565,7 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     QCOMPARE(search->text(), QStringLiteral("fvl"));
     QCOMPARE(column(id, "favorite").toInt(), 0);
     QCOMPARE(column(id, "watched").toInt(), 0);
-    QVERIFY(w().player_windows().isEmpty());
+    QVERIFY(test::player_windows(w()).isEmpty());
 
     // Away from the field, the same keys mark the selected video.
     search->clear();

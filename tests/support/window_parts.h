@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -94,6 +95,22 @@ inline PlayerWindows* players(const OrvelaVideoRozir& w)
 inline VoiceControl* voice_control(const OrvelaVideoRozir& w)
 {
     return window_part<VoiceControl>(w, "VoiceControl");
+}
+
+// Whether the window's top is compact: its hero panel follows it.
+inline bool compact_top(const OrvelaVideoRozir& w)
+{
+    return hero_panel(w)->compact();
+}
+// Every player and Shorts window opened, in opening order; closed ones stay.
+inline const QList<QPointer<QWidget>>& player_windows(const OrvelaVideoRozir& w)
+{
+    return players(w)->windows();
+}
+// One of the user's operations, found by its action's object name ("PlayAction"...).
+inline QAction* operation_action(const OrvelaVideoRozir& w, const char* name)
+{
+    return window_part<QAction>(w, name);
 }
 
 // What the cards and the player windows ask of the window, through the interfaces they hold.

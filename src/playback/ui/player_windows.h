@@ -61,6 +61,8 @@ public:
     OrvelaVideoPlayer* spare() const;
     // True from the browser's first paint until the spare is built (and again after a close).
     bool spare_pending() const;
+    // Every player and Shorts window opened, in opening order; closed ones stay.
+    const QList<QPointer<QWidget>>& windows() const { return m_windows; }
     // The wait before the spare is built (SPARE_DELAY_MS), for a test that waits for it.
     QTimer* spare_timer() const { return m_spare_timer; }
 
