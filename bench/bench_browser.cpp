@@ -400,7 +400,7 @@ int main(int argc, char** argv)
             // A keystroke as the search field's debounce delivers it.
             test::top_bar(window)->search()->setText(text);
             test::search_reload_timer(window)->stop();
-            window.load_videos();
+            test::load_videos(window);
         };
     };
     int picked = 0;
@@ -421,7 +421,7 @@ int main(int argc, char** argv)
              settle_view(window);
              const QList<qint64> ids = window.current_display_ids();
              if (!ids.isEmpty()) {
-                 window.select_video(ids.at(++picked % ids.size()));
+                 test::select_video(window, ids.at(++picked % ids.size()));
              }
          },
          section(QStringLiteral("smart"))},
@@ -499,7 +499,7 @@ int main(int argc, char** argv)
     window.set_filter(QStringLiteral("smart"));
     settle_view(window);
     const double home = median_ms(runs, [&] {
-        window.load_videos();
+        test::load_videos(window);
         settle_view(window);
     });
     std::printf("home view built, laid out and painted      %9.1f ms%s\n", home, runs_of_last());

@@ -82,7 +82,7 @@ Stall run_once(int run, int clips)
     // The library again, without what the first view stored, under new paths so that
     // nothing is remembered from the first look-ups.
     {
-        Database& db = *window.library();
+        Database& db = *test::library(window);
         db.exec(QStringLiteral("UPDATE videos SET duration = NULL, poster_path = NULL, "
                                "path = replace(path, '/clip_', '/again_')"));
         for (const QString& file : QDir(APP_DIR() + QStringLiteral("/videos")).entryList(QDir::Files)) {
@@ -126,7 +126,7 @@ Stall run_once(int run, int clips)
     }
     heartbeat.stop();
     stall.total_ms = clock.nsecsElapsed() / 1e6;
-    stall.found = int(window.library()
+    stall.found = int(test::library(window)
                           ->query_value(QStringLiteral("SELECT count(*) FROM videos WHERE duration > 0"))
                           .toInt());
     return stall;

@@ -536,7 +536,7 @@ int main(int argc, char** argv)
     std::vector<double> playlist_ms;
     std::vector<double> player_ms;
     for (int i = 0; i < runs; ++i) {
-        reload_ms.push_back(time_ms([&] { window.load_videos(); }));
+        reload_ms.push_back(time_ms([&] { test::load_videos(window); }));
         playlist_ms.push_back(time_ms([&] { window.current_playlist_ids(); }));
         player_ms.push_back(time_ms([&] {
             OrvelaVideoPlayer player(short_clip, QStringLiteral("Clip 5 s"));

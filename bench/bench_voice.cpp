@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
         bench::median(latencies), latencies.front(), latencies.back(), runs);
 
     // 2. One drain with an empty queue, the mode on (it re-arms its timer).
-    window.set_voice_enabled(true);
+    test::voice_control(window)->set_enabled(true);
     std::vector<double> per_drain_ns;
     for (int batch = 0; batch < 20; ++batch) {
         QElapsedTimer clock;
@@ -128,7 +128,7 @@ int main(int argc, char* argv[])
         }
         per_drain_ns.push_back(double(clock.nsecsElapsed()) / kDrains);
     }
-    window.set_voice_enabled(false);
+    test::voice_control(window)->set_enabled(false);
     test::voice_control(window)->drain_timer()->stop();
     std::printf("one drain, queue empty: median %.0f ns (20 batches of 20000)\n",
                 bench::median(per_drain_ns));

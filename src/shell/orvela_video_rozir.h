@@ -116,10 +116,9 @@ public:
     // The central view: the home dashboard, or a page of cards. The view is read on the
     // library reader's worker and put on screen when its answer comes; the view shown until
     // then stays, and a newer load drops an older one's answer. A failed read keeps the
-    // view and says so on the status line.
-    void load_videos() override;
-    // The same, then runs then once the view (or the newest one asked meanwhile) is on
-    // screen or its read failed: for a status line that the view's own must not cover.
+    // view and says so on the status line. Runs then once the view (or the newest one asked
+    // meanwhile) is on screen or its read failed: for a status line that the view's own must
+    // not cover. (load_videos, the same without then, is the cards' and players' way in.)
     void load_videos_then(std::function<void()> then);
     // True from a load until its view is on screen (view_ready).
     bool view_pending() const;
@@ -129,9 +128,7 @@ public:
 
     // Selection and hero panel. The selected video's cards, in the grid and the home rows,
     // carry the selection's mark.
-    void select_video(qint64 id) override;
     std::optional<VideoRow> selected_row();
-    QString ensure_row_poster_path(const VideoRow& row) override;
 
     // Playback (orvela_video_rozir_playback.cpp): players on a playlist taken from the view,
     // the desktop's own opener.
@@ -154,10 +151,6 @@ public:
     void toggle_protected_by_id(std::optional<qint64> id = std::nullopt);
     void toggle_favorite_by_id(std::optional<qint64> id = std::nullopt);
     void toggle_watched_by_id(std::optional<qint64> id = std::nullopt);
-
-    // What the player windows ask of the browser.
-    Database* library() override { return library_open() ? m_conn.get() : nullptr; }
-    BrowseState browse_state() const override { return m_state; }
 
     // From the folder question to the end of the walk; a second scan is refused meanwhile.
     bool scan_running() const;
@@ -182,11 +175,6 @@ public:
     // Every player and Shorts window opened, in opening order; closed ones stay.
     const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
 
-    // The voice mode (voice/ui/voice_control.h), and whether it listens.
-    bool voice_enabled() const { return m_voice_enabled; }
-    const QStringList& wake_variants() const { return m_wake_variants; }
-    void set_voice_enabled(bool enabled) { m_voice_enabled = enabled; }
-
     // The parts of the window have object names, for the tools and tests that look at it:
     // "TopBar", "SideBar", "Hero", "LibraryStats", "SectionTitle", "SectionCount", "LetterBar",
     // "Views" (the view on screen is its current widget) holding "VideoGrid" and
@@ -210,6 +198,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the cards and the player windows ask of the browser, through the interfaces they
+    // hold (CardContext, PlayerHost): the selection, a view read again, the library, the
+    // state of the browser, a card's poster.
+    void load_videos() override;
+    void select_video(qint64 id) override;
+    QString ensure_row_poster_path(const VideoRow& row) override;
+    Database* library() override { return library_open() ? m_conn.get() : nullptr; }
+    BrowseState browse_state() const override { return m_state; }
+
     // What the window does for itself: the look-ups its cards ask, the parts of its views
     // and operations.
     void play_surprise_pick();

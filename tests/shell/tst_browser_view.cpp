@@ -308,7 +308,7 @@ void TestBrowserView::sections_letters_and_search()
     QTEST(active_name(test::letter_bar(w())->letter_buttons(), QStringLiteral("SideActionPrimary")),
           "active_letter");
     QCOMPARE(test::section_count(w())->text(), grid_count_text(int(cards.size()), false));
-    QCOMPARE(w().browse_state().display_limit, 240);
+    QCOMPARE(test::browse_state(w()).display_limit, 240);
 }
 
 void TestBrowserView::protected_section_is_refused()
@@ -322,9 +322,9 @@ void TestBrowserView::protected_section_is_refused()
 
     test::side_bar(w())->nav_buttons().value(QStringLiteral("protected"))->click();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
-    QCOMPARE(w().browse_state().active_letter, QStringLiteral("A"));
-    QCOMPARE(w().browse_state().protected_unlocked, false);
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Favorites);
+    QCOMPARE(test::browse_state(w()).active_letter, QStringLiteral("A"));
+    QCOMPARE(test::browse_state(w()).protected_unlocked, false);
     QCOMPARE(w().current_display_ids(), shown);
     QCOMPARE(active_name(test::side_bar(w())->nav_buttons(), QStringLiteral("NavActive")),
              QStringLiteral("favorites"));
@@ -335,13 +335,13 @@ void TestBrowserView::search_typing_reloads_once()
     add_sample_library();
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    BrowseState state = w().browse_state();
+    BrowseState state = test::browse_state(w());
     state.display_limit = 480; // as after one press of the show-more button
     w().set_browse_state(state);
     QSignalSpy reloads(test::search_reload_timer(w()), &QTimer::timeout);
 
     QTest::keyClicks(test::top_bar(w())->search(), QStringLiteral("ab"));
-    QCOMPARE(w().browse_state().display_limit, 240);
+    QCOMPARE(test::browse_state(w()).display_limit, 240);
     QVERIFY(test::search_reload_timer(w())->isActive());
     QCOMPARE(test::section_label(w())->text(), QStringLiteral("Toutes les vidéos"));
 
@@ -354,14 +354,14 @@ void TestBrowserView::search_typing_reloads_once()
 void TestBrowserView::search_on_home_is_global()
 {
     add_sample_library();
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(grid_widgets<HeroBanner>(w()).size(), 1);
 
     test::top_bar(w())->search()->setText(QStringLiteral("alien"));
     QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Recherche globale · alien"));
     QCOMPARE(card_titles(w()), (QStringList{"Alien", "Aliens"}));
-    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
 
     test::top_bar(w())->search()->clear();
     QTRY_COMPARE(test::section_label(w())->text(), QStringLiteral("Accueil"));
@@ -393,9 +393,9 @@ void TestBrowserView::show_all_clears_search()
     QVERIFY(test::wait_for_view(w()));
 
     QCOMPARE(test::top_bar(w())->search()->text(), QString());
-    QCOMPARE(w().browse_state().search_text, QString());
-    QCOMPARE(w().browse_state().active_filter, SectionKey::All);
-    QCOMPARE(w().browse_state().active_letter, QString());
+    QCOMPARE(test::browse_state(w()).search_text, QString());
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::All);
+    QCOMPARE(test::browse_state(w()).active_letter, QString());
     QCOMPARE(test::section_label(w())->text(), QStringLiteral("Toutes les vidéos"));
     QCOMPARE(card_titles(w()).size(), 5);
 }
@@ -470,7 +470,7 @@ void TestBrowserView::grid_pages()
 
     more->click();
     QVERIFY(test::wait_for_view(w()));
-    QCOMPARE(w().browse_state().display_limit, 480);
+    QCOMPARE(test::browse_state(w()).display_limit, 480);
     QCOMPARE(test::page_rows(w()).size(), videos);
     QCOMPARE(test::section_count(w())->text(), grid_count_text(videos, false));
     QVERIFY(!show_more_button(w()));
@@ -552,7 +552,7 @@ void TestBrowserView::selection_survives_reload()
     const qint64 aliens = ids.at(2);
     test::click_page_card(w(), 2);
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), aliens);
     QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Aliens"));
@@ -592,9 +592,9 @@ void TestBrowserView::select_video_fills_hero()
     const qint64 id = add(values);
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
-    w().select_video(other);
+    test::select_video(w(), other);
 
-    w().select_video(id);
+    test::select_video(w(), id);
     QCOMPARE(w().selected_video_id().value_or(-1), id);
     QTEST(test::hero_panel(w())->now_title()->text(), "title");
     QTEST(test::hero_panel(w())->now_details()->text(), "details");
@@ -606,7 +606,7 @@ void TestBrowserView::select_video_fills_hero()
              static_cast<QWidget*>(test::hero_panel(w())->poster()));
 
     // An unknown id changes nothing.
-    w().select_video(id + 1000);
+    test::select_video(w(), id + 1000);
     QCOMPARE(w().selected_video_id().value_or(-1), id);
     QTEST(test::hero_panel(w())->now_title()->text(), "title");
 }
@@ -618,14 +618,14 @@ void TestBrowserView::protected_video_is_never_selected_outside_its_space()
     w().set_filter(QStringLiteral("all"));
     QVERIFY(test::wait_for_view(w()));
 
-    w().select_video(hidden);
+    test::select_video(w(), hidden);
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().selected_video_id().value_or(-1), visible); // the reload took the first card
     QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Visible"));
 
     w().set_filter(QStringLiteral("favorites"));
     QVERIFY(test::wait_for_view(w()));
-    w().select_video(hidden);
+    test::select_video(w(), hidden);
     QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().selected_video_id());
     QCOMPARE(test::hero_panel(w())->now_title()->text(), QStringLiteral("Sélectionne une vidéo"));
@@ -702,7 +702,7 @@ void TestBrowserView::pending_seek_is_dropped_for_another_preview()
     QMediaPlayer* player = test::hero_panel(w())->hero_preview_player();
     const QUrl first_source = player->source();
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    w().select_video(shorter);
+    test::select_video(w(), shorter);
     QCOMPARE(w().hero_preview_current_id().value_or(-1), shorter);
     QVERIFY(!test::hero_panel(w())->pending_seek_ms());
     // The selection only pauses the running preview: a playing pipeline stopped within the
@@ -728,7 +728,7 @@ void TestBrowserView::reselecting_rewinds_without_stopping()
 
     // As a home rebuild does with its hero: the same video again starts over from 0:00,
     // without tearing the running preview down.
-    w().select_video(id);
+    test::select_video(w(), id);
     QTRY_VERIFY_WITH_TIMEOUT(player->position() < 1500, kMediaTimeoutMs);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY2(states.isEmpty(), "the preview was stopped");
@@ -791,7 +791,7 @@ void TestBrowserView::replaced_cards_outlive_their_click()
     // As the favourite toggle will: the reload is asked inside the card's own click handler,
     // and the new page replaces the rows once they are read.
     connect(card, &VideoCard::favorite_requested, this, [&] {
-        w().load_videos();
+        test::load_videos(w());
         alive_after_reload = !card.isNull();
     });
 
@@ -857,7 +857,7 @@ void TestBrowserView::unchanged_cards_stay_across_reloads()
     // One video changes; the others come back as they were, in their places.
     const qint64 changed = ids.at(2);
     library->db().execute(QStringLiteral("UPDATE videos SET favorite = 1 WHERE id = ?"), {changed});
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_ids(w()), order);
     const QList<VideoRow> rows = test::page_rows(w());
@@ -901,12 +901,12 @@ void TestBrowserView::reused_cards_look_as_new_ones()
     // The cards painted again from what is kept look as those painted the first time.
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     QCOMPARE(show(QStringLiteral("all")), new_grid);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(settled_view(w()), new_grid);
     QCOMPARE(show(QStringLiteral("smart")), new_home);
     w().set_selected_video_id(chosen);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(settled_view(w()), new_home);
 }
@@ -946,7 +946,7 @@ void TestBrowserView::scan_without_change()
     }
     QTEST(after, "boxes");
     QCOMPARE(row_count(), 6);
-    QCOMPARE(w().browse_state().active_filter, SectionKey::Favorites);
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Favorites);
     QCOMPARE(test::side_bar(w())->status()->text(), status);
     QVERIFY(!w().scan_running());
 }
@@ -1004,7 +1004,7 @@ void TestBrowserView::scan_catalogues_and_shows_home()
         bool bar_shown = true;
     } at_box;
     dialogs.on_box = [&](const test::RecordingDialogService::Box&) {
-        at_box = {section_key_text(w().browse_state().active_filter),
+        at_box = {section_key_text(test::browse_state(w()).active_filter),
                   int(grid_widgets<HeroBanner>(w()).size()),
                   int(w().current_display_ids().size()),
                   test::stats_row(w())->total->text(),
@@ -1093,7 +1093,7 @@ void TestBrowserView::scan_database_error_leaves_library_unchanged()
     QVERIFY(dialogs.of_kind(QStringLiteral("information")).isEmpty());
     QCOMPARE(test::side_bar(w())->status()->text(),
              QStringLiteral("Scan interrompu : la vidéothèque est inchangée."));
-    QCOMPARE(w().browse_state().active_filter, SectionKey::All);
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::All);
     QCOMPARE(w().current_display_ids(), shown);
     QCOMPARE(library->db()
                  .query_value(QStringLiteral("SELECT COUNT(*) FROM videos WHERE title = 'Ancien titre' AND "
@@ -1145,7 +1145,7 @@ void TestBrowserView::new_view_starts_at_the_top()
     QTRY_VERIFY(bar->maximum() > 400);
     bar->setValue(400);
     test::top_bar(w())->search()->setText(QStringLiteral("vidéo 0"));
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(bar->value(), 0);
 }
@@ -1255,7 +1255,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
              QStringLiteral("Vidéo"));
 
     // A reload while the look-up runs: its result reaches the new page.
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(ffmpeg.finished_runs(), 0);
     ffmpeg.open();
@@ -1275,7 +1275,7 @@ void TestBrowserView::missing_media_is_found_off_the_main_thread()
 
     // The next reload shows the stored values at once and asks for nothing.
     const qint64 runs = ffmpeg.finished_runs();
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(card_of(w(), id)->duration_text, QStringLiteral("0:05"));
     QCOMPARE(card_of(w(), id)->visual_path, row.text(QStringLiteral("poster_path")));
@@ -1304,11 +1304,11 @@ void TestBrowserView::unreadable_file_is_not_probed_again()
     QVERIFY(probes > 0);
 
     for (int i = 0; i < 3; ++i) {
-        w().load_videos();
+        test::load_videos(w());
         QVERIFY(test::wait_for_view(w()));
         QVERIFY(test::media_resolver(w())->idle());
     }
-    w().select_video(id);
+    test::select_video(w(), id);
     QCOMPARE(ffmpeg.calls().size(), calls);
     QCOMPARE(ffprobe.calls().size(), probes);
     QCOMPARE(card_of(w(), id)->duration_text, QString());

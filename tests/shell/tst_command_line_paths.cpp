@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Scan terminé"));
         QCOMPARE(row_count(), 2);
-        QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
         QVERIFY(w().player_windows().isEmpty());
         QVERIFY(!w().scan_running());
     }

@@ -246,10 +246,10 @@ private slots:
                 .toLongLong();
         QPushButton* bonus = test::hero_panel(w())->bonus_button();
 
-        w().select_video(ronin);
+        test::select_video(w(), ronin);
         QVERIFY(bonus->isVisible());
         QVERIFY(!test::hero_panel(w())->now_details()->text().contains(QStringLiteral("parties")));
-        w().select_video(heat);
+        test::select_video(w(), heat);
         QVERIFY(bonus->isVisible());
         QCOMPARE(bonus->text(), QStringLiteral("🎁 Bonus (3)"));
         // The film's length is the whole's, and says it is in two files.
@@ -264,14 +264,15 @@ private slots:
         QCOMPARE(entries.at(2)->text(), QStringLiteral("Bande-annonce · 0:05"));
 
         const QString alien_path = m_root + "/Films/Alien.1979.cd1.mp4";
-        w().select_video(
+        test::select_video(
+            w(),
             library->db().query_value("SELECT id FROM videos WHERE path = ?", {alien_path}).toLongLong());
         QVERIFY(bonus->isVisible());
         QCOMPARE(bonus->menu()->actions().size(), 1);
         QCOMPARE(bonus->menu()->actions().at(0)->text(), QStringLiteral("Partie 2 · 0:04"));
 
         // An entry plays the extra.
-        w().select_video(heat);
+        test::select_video(w(), heat);
         bonus->menu()->actions().at(2)->trigger();
         QTRY_COMPARE(w().player_windows().size(), 1);
         auto* player = qobject_cast<OrvelaVideoPlayer*>(w().player_windows().first().data());
@@ -285,7 +286,7 @@ private slots:
 
         // The second part's entry plays the film from that part: the film is what plays, is
         // selected and counted.
-        w().select_video(heat);
+        test::select_video(w(), heat);
         const int plays =
             library->db().query_value("SELECT play_count FROM videos WHERE id = ?", {heat}).toInt();
         bonus->menu()->actions().at(0)->trigger();

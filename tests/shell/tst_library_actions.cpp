@@ -81,22 +81,22 @@ private slots:
         // Given twice, the new password is not asked a third time.
         QCOMPARE(titles(dialogs.boxes),
                  QStringList({password_box(kCreateTitle), password_box(kConfirmTitle)}));
-        QCOMPARE(w().browse_state().active_filter, SectionKey::Protected);
-        QVERIFY(w().browse_state().protected_unlocked);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Protected);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
         QCOMPARE(w().current_display_ids(), QList<qint64>({secret_id}));
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
 
         // Any other section locks the space; coming back asks again.
         w().set_filter("all");
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(!w().browse_state().protected_unlocked);
+        QVERIFY(!test::browse_state(w()).protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
         dialogs.reset();
         dialogs.passwords = {"pass"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
-        QVERIFY(w().browse_state().protected_unlocked);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
     }
 
     // Refusals leave the section, the view and the setting as they were.
@@ -138,8 +138,8 @@ private slots:
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), boxes);
-        QCOMPARE(w().browse_state().active_filter, SectionKey::All);
-        QVERIFY(!w().browse_state().protected_unlocked);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::All);
+        QVERIFY(!test::browse_state(w()).protected_unlocked);
         QCOMPARE(w().current_display_ids(), shown);
         // Only a confirmed password is ever stored.
         QCOMPARE(setting().isEmpty(), boxes.size() < 3 || boxes.last().startsWith("warning"));
@@ -169,8 +169,8 @@ private slots:
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle),
                                                      "warning:Section protégée:Mot de passe incorrect."}));
-        QVERIFY(!w().browse_state().protected_unlocked);
-        QVERIFY(w().browse_state().active_filter != SectionKey::Protected);
+        QVERIFY(!test::browse_state(w()).protected_unlocked);
+        QVERIFY(test::browse_state(w()).active_filter != SectionKey::Protected);
         QCOMPARE(setting(), record);
         // Nothing about the password reaches the screen.
         QVERIFY(!test::side_bar(w())->status()->text().contains("ches"));
@@ -183,14 +183,14 @@ private slots:
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(w().browse_state().protected_unlocked);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
         QVERIFY(setting().startsWith(QLatin1String("$argon2id$")));
         w().set_filter("all");
         QVERIFY(test::wait_for_view(w()));
         dialogs.passwords = {"chest"};
         w().set_filter("protected");
         QVERIFY(test::wait_for_view(w()));
-        QVERIFY(w().browse_state().protected_unlocked);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
     }
 
     void release_from_inside_the_open_space()
@@ -206,8 +206,8 @@ private slots:
         click_card_button(secret_id, QStringLiteral("🔓"));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "protected").toInt(), 0);
-        QCOMPARE(w().browse_state().active_filter, SectionKey::Protected);
-        QVERIFY(w().browse_state().protected_unlocked);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Protected);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
         QVERIFY(!w().current_display_ids().contains(secret_id));
         QCOMPARE(test::side_bar(w())->status()->text(),
                  QStringLiteral("Vidéo retirée de la section protégée."));
@@ -233,8 +233,8 @@ private slots:
         click_card_button(visible_id, QStringLiteral("🔒"));
         QCOMPARE(titles(dialogs.boxes), QStringList({password_box(kUnlockTitle)}));
         QCOMPARE(column(visible_id, "protected").toInt(), 1);
-        QVERIFY(!w().browse_state().protected_unlocked);
-        QCOMPARE(w().browse_state().active_filter, SectionKey::All);
+        QVERIFY(!test::browse_state(w()).protected_unlocked);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::All);
         QVERIFY(!w().current_display_ids().contains(visible_id));
         QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Vidéo placée en section protégée."));
     }
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(column(secret_id, "favorite").toInt(), 1);
         QCOMPARE(w().selected_video_id(), std::optional<qint64>(secret_id));
-        QVERIFY(w().browse_state().protected_unlocked);
+        QVERIFY(test::browse_state(w()).protected_unlocked);
     }
 
     void card_watched_button()
@@ -292,7 +292,7 @@ private slots:
         open_browser();
         w().set_filter("all");
         QVERIFY(test::wait_for_view(w()));
-        w().select_video(visible_id);
+        test::select_video(w(), visible_id);
         test::hero_panel(w())->favorite_button()->click();
         QCOMPARE(column(visible_id, "favorite").toInt(), 1);
         test::hero_panel(w())->watched_button()->click();
@@ -314,7 +314,7 @@ private slots:
     void banner_favorite_button()
     {
         open_browser();
-        QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
         HeroBanner* banner = nullptr;
         for (HeroBanner* candidate : w().findChildren<HeroBanner*>()) {
             if (candidate->isVisible()) {

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
 
         // The screen shows what the file holds: no heart, no watched mark.
-        w().load_videos();
+        test::load_videos(w());
         QVERIFY(test::wait_for_view(w()));
         cards = test::page_rows(w());
         QCOMPARE(cards.size(), 1);
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(test::page_rows(w()).size(), 1);
         w().toggle_favorite_by_id(id);
-        w().load_videos();
+        test::load_videos(w());
         QVERIFY(test::wait_for_view(w()));
         QVERIFY(!shows_heart(w()));
         QCOMPARE(column(id, QStringLiteral("favorite")).toInt(), 0);

@@ -157,10 +157,10 @@ void TestMainWindowShell::starts_with_fresh_state()
     QCOMPARE(w.windowTitle(), QStringLiteral("ORVELA • Video Rozir"));
     QCOMPARE(w.size(), QSize(1440, 860));
 
-    QCOMPARE(w.browse_state().active_filter, SectionKey::Smart);
-    QCOMPARE(w.browse_state().active_letter, QString());
-    QCOMPARE(w.browse_state().protected_unlocked, false);
-    QCOMPARE(w.browse_state().display_limit, 240);
+    QCOMPARE(test::browse_state(w).active_filter, SectionKey::Smart);
+    QCOMPARE(test::browse_state(w).active_letter, QString());
+    QCOMPARE(test::browse_state(w).protected_unlocked, false);
+    QCOMPARE(test::browse_state(w).display_limit, 240);
     QCOMPARE(w.base_display_limit(), 240);
     QVERIFY(!w.selected_video_id().has_value());
     QVERIFY(!w.hero_override_id().has_value());
@@ -174,8 +174,8 @@ void TestMainWindowShell::starts_with_fresh_state()
     QVERIFY(test::resize_reload_timer(w)->isSingleShot());
     QCOMPARE(test::resize_reload_timer(w)->interval(), 300);
 
-    QCOMPARE(w.voice_enabled(), false);
-    QCOMPARE(w.wake_variants(),
+    QCOMPARE(test::voice_control(w)->enabled(), false);
+    QCOMPARE(test::voice_control(w)->wake_variants(),
              (QStringList{"orvela", "orvla", "orvea", "orvala", "orvelja", "orvéla", "orvëa", "orvéa"}));
 
     QVERIFY(w.conn().is_open());
@@ -336,7 +336,7 @@ void TestMainWindowShell::active_marks_follow_state()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Away from the starting marks first, so "back home" has something to undo.
-    BrowseState state = w.browse_state();
+    BrowseState state = test::browse_state(w);
     state.active_filter = SectionKey::All;
     state.active_letter = QStringLiteral("Q");
     w.set_browse_state(state);
@@ -376,12 +376,12 @@ void TestMainWindowShell::text_naming_no_section_changes_nothing()
     QVERIFY(test::wait_for_view(w));
     w.set_letter_filter(QStringLiteral("Z"));
     QVERIFY(test::wait_for_view(w));
-    const BrowseState before = w.browse_state();
+    const BrowseState before = test::browse_state(w);
     QCOMPARE(before.active_filter, SectionKey::Favorites);
 
     w.set_filter(QStringLiteral("nothing"));
     QVERIFY(test::wait_for_view(w));
-    QCOMPARE(w.browse_state(), before);
+    QCOMPARE(test::browse_state(w), before);
     for (auto it = test::side_bar(w)->nav_buttons().cbegin(); it != test::side_bar(w)->nav_buttons().cend();
          ++it) {
         QCOMPARE(it.value()->objectName(), it.key() == QLatin1String("favorites")
@@ -610,11 +610,11 @@ void TestMainWindowShell::close_ends_listening_and_closes_connection()
     OrvelaVideoRozir& w = *window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.set_voice_enabled(true);
+    test::voice_control(w)->set_enabled(true);
 
     QVERIFY(w.close());
 
-    QCOMPARE(w.voice_enabled(), false);
+    QCOMPARE(test::voice_control(w)->enabled(), false);
     QVERIFY(!w.conn().is_open());
     QVERIFY(!w.isVisible());
 }

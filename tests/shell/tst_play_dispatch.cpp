@@ -312,7 +312,7 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     const QString path = clip_copy(Clip::Mp4_5s, QStringLiteral("soirée/Une soirée d'été.mp4"));
     const qint64 id = add({{"path", path}, {"title", stored_title}, {"media_type", "Film"}, {"duration", 5}});
     open_browser();
-    w().select_video(id);
+    test::select_video(w(), id);
     QCOMPARE(w().hero_preview_current_id(), std::optional<qint64>(id));
 
     if (op == QLatin1String("play")) {
@@ -438,14 +438,14 @@ void TestPlayDispatch::playlist_follows_the_view()
         QVERIFY(test::wait_for_view(w()));
     }
     // The smallest page, so that the look-ahead row exists without hundreds of cards.
-    BrowseState state = w().browse_state();
+    BrowseState state = test::browse_state(w());
     state.display_limit = 60;
     w().set_browse_state(state);
     if (!search.isEmpty()) {
         test::top_bar(w())->search()->setText(search);
         test::search_reload_timer(w())->stop();
     }
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QVERIFY(!w().current_display_ids().isEmpty());
 
@@ -502,7 +502,7 @@ void TestPlayDispatch::desktop_opener()
     const qint64 other = add({{"title", "Autre"}, {"duration", 600}});
     const qint64 id = add({{"path", path}, {"title", "Été 1999"}, {"duration", 5}});
     open_browser();
-    w().select_video(id);
+    test::select_video(w(), id);
     test::side_bar(w())->status()->setText(kStatusMark);
     use_opener(opener);
 
@@ -597,7 +597,7 @@ void TestPlayDispatch::shorts_opening()
     } else {
         w().set_selected_video_id(std::nullopt);
         if (!from.isEmpty()) {
-            w().select_video(ids.value(from));
+            test::select_video(w(), ids.value(from));
             QCOMPARE(w().selected_video_id(), std::optional<qint64>(ids.value(from)));
         }
         w().open_shorts_mode_selected();
@@ -647,7 +647,7 @@ void TestPlayDispatch::closing_the_browser_leaves_its_players_alone()
 
     QVERIFY(w().close());
     QVERIFY(!w().conn().is_open());
-    QVERIFY(w().library() == nullptr);
+    QVERIFY(test::library(w()) == nullptr);
     QVERIFY(player && shorts);
     // Open players are not closed with the browser: they play on.
     QVERIFY(player->isVisible());

@@ -204,7 +204,7 @@ private slots:
                      .toInt(),
                  kept);
         // The kept videos are on screen, in the home view a scan leads to.
-        QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
+        QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
         QVERIFY(!w().current_display_ids().isEmpty());
         QVERIFY(annuler->isHidden());
         QVERIFY(test::side_bar(w())->progress()->isHidden());

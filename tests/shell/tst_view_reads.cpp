@@ -180,7 +180,7 @@ void TestViewReads::newer_click_interrupts_a_long_search()
 
     test::top_bar(w())->search()->setText(QStringLiteral("m_o_t_q_u_e_p_e_r_s_o_n_n_e"));
     test::search_reload_timer(w())->stop();
-    w().load_videos();
+    test::load_videos(w());
     w().set_filter(QStringLiteral("favorites"), true);
     test::search_reload_timer(w())->stop();
     QVERIFY(test::wait_for_view(w()));
@@ -255,7 +255,7 @@ void TestViewReads::recommendation_sections_are_the_dashboard_lists()
     QCOMPARE(w().current_display_ids(), ids_of(expected));
     // Asked again around the same video, the remembered list answers the same.
     w().set_selected_video_id(selected);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(w().current_display_ids(), ids_of(expected));
 }

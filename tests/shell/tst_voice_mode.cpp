@@ -237,7 +237,7 @@ void TestVoiceMode::commands_on_the_window()
     open_browser();
     test::top_bar(w())->search()->setText(QStringLiteral("avant"));
     test::side_bar(w())->status()->setText(QStringLiteral("(avant)"));
-    QCOMPARE(w().browse_state().active_filter, SectionKey::Smart);
+    QCOMPARE(test::browse_state(w()).active_filter, SectionKey::Smart);
     dialogs.reset();
 
     test::voice_control(w())->handle_voice_command(phrase);
@@ -246,7 +246,7 @@ void TestVoiceMode::commands_on_the_window()
         QCOMPARE(test::side_bar(w())->status()->text(), status);
     }
     QCOMPARE(test::top_bar(w())->search()->text(), search_after);
-    QCOMPARE(section_key_text(w().browse_state().active_filter), filter_after);
+    QCOMPARE(section_key_text(test::browse_state(w()).active_filter), filter_after);
     if (search_after != QLatin1String("avant")) {
         // The search field reloads the view after its usual delay.
         QVERIFY(test::search_reload_timer(w())->isActive());
@@ -290,7 +290,7 @@ void TestVoiceMode::spoken_lecture_plays_the_selected_video()
 {
     const qint64 id = add_clip(QStringLiteral("Alien"), Clip::Mp4_5s, 5);
     open_browser();
-    w().select_video(id);
+    test::select_video(w(), id);
     use_microphone(1);
     stand_in_voice({QStringLiteral("orvela lecture")});
 
@@ -378,7 +378,7 @@ void TestVoiceMode::no_microphone_gives_the_error()
     // The status line reads "Erreur vocal." while the warning is up.
     QCOMPARE(statuses, QStringList{"Erreur vocal."});
     QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
-    QVERIFY(!w().voice_enabled());
+    QVERIFY(!test::voice_control(w())->enabled());
     QVERIFY(!test::voice_control(w())->drain_timer()->isActive());
     QCOMPARE(model->blocks_fed(), 0);
 
@@ -426,7 +426,7 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
         test::voice_control(w())->toggle_voice_mode();
     }
     test::voice_control(w())->toggle_voice_mode();
-    QVERIFY(w().voice_enabled());
+    QVERIFY(test::voice_control(w())->enabled());
     QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(loaded_folders.size(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(model->recognizers_made(), 4, kVoiceTimeoutMs);
@@ -436,7 +436,7 @@ void TestVoiceMode::fast_off_and_on_keeps_one_listener()
     // A stale error of an earlier listener does not switch the new one off.
     test::voice_control(w())->queue().put_error(QStringLiteral("ancienne erreur"), 0);
     QTest::qWait(500);
-    QVERIFY(w().voice_enabled());
+    QVERIFY(test::voice_control(w())->enabled());
     QVERIFY(dialogs.boxes.isEmpty());
     test::voice_control(w())->toggle_voice_mode();
 }
@@ -454,7 +454,7 @@ void TestVoiceMode::closing_the_window_stops_and_waits_for_the_listener()
     timer.start();
     QVERIFY(w().close());
     qInfo("close() returned after %lld ms with the listener joined", timer.elapsed());
-    QVERIFY(!w().voice_enabled());
+    QVERIFY(!test::voice_control(w())->enabled());
     QVERIFY(!test::voice_control(w())->listener());
     QCOMPARE(model.use_count(), 2); // the test and the voice mode's model: no thread holds it
     // Nothing queued runs once the window is closed.
@@ -533,7 +533,7 @@ void TestVoiceMode::components_missing_are_named_and_nothing_is_run()
             QVERIFY2(box.text.contains(vosk), qPrintable(box.text));
         }
         QCOMPARE(test::side_bar(w())->status()->text(), QStringLiteral("Modules vocaux absents."));
-        QVERIFY(!w().voice_enabled());
+        QVERIFY(!test::voice_control(w())->enabled());
         QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
         QVERIFY(test::side_bar(w())->voice_install_button()->isEnabled());
         QVERIFY(test::side_bar(w())->progress()->isHidden());
@@ -562,7 +562,7 @@ void TestVoiceMode::model_that_cannot_be_loaded()
     QVERIFY2(dialogs.boxes[0].text.startsWith(QStringLiteral("Impossible de charger le modèle vocal :\n") +
                                               expected_error),
              qPrintable(dialogs.boxes[0].text));
-    QVERIFY(!w().voice_enabled());
+    QVERIFY(!test::voice_control(w())->enabled());
     QVERIFY(!test::voice_control(w())->listener());
     QCOMPARE(test::side_bar(w())->voice_button()->objectName(), QStringLiteral("SideTiny"));
     QCOMPARE(test::side_bar(w())->voice_status()->text(),
@@ -611,7 +611,7 @@ void TestVoiceMode::models_folder_that_cannot_be_made()
         dialogs.boxes[1].text.startsWith(kDownloadFailed + QStringLiteral("Impossible de créer le dossier")),
         qPrintable(dialogs.boxes[1].text));
     QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
-    QVERIFY(!w().voice_enabled());
+    QVERIFY(!test::voice_control(w())->enabled());
 }
 
 void TestVoiceMode::model_downloads_data()
@@ -913,7 +913,7 @@ void TestVoiceMode::refused_download_leaves_no_models_folder()
     QCOMPARE(test::side_bar(w())->voice_status()->text(), QStringLiteral("Modèle vocal manquant."));
     QCOMPARE(dialogs.boxes.size(), 1);
     QVERIFY(!QFileInfo::exists(MODELS_DIR()));
-    QVERIFY(!w().voice_enabled());
+    QVERIFY(!test::voice_control(w())->enabled());
 }
 
 void TestVoiceMode::present_model_is_not_downloaded_again()
@@ -1007,7 +1007,7 @@ void TestVoiceMode::switch_on_downloads_and_loads_the_model_in_one_click()
     test::voice_control(w())->toggle_voice_mode();
     QTRY_VERIFY_WITH_TIMEOUT(!test::voice_control(w())->download_running(), 30000);
     QCOMPARE(loaded_folders, QStringList{model_dir()});
-    QVERIFY(w().voice_enabled());
+    QVERIFY(test::voice_control(w())->enabled());
     QCOMPARE(test::side_bar(w())->voice_status()->text(), kActiveText);
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("Modèle installé :\n") + model_dir());

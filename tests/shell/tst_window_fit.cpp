@@ -225,12 +225,12 @@ void TestWindowFit::show_at(QSize size)
 
 void TestWindowFit::show_section(const QString& filter)
 {
-    BrowseState state = w().browse_state();
+    BrowseState state = test::browse_state(w());
     state.active_filter = section_key_from_text(filter).value();
     state.protected_unlocked = filter == QLatin1String("protected");
     w().set_browse_state(state);
     w().update_nav_styles();
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
 }
 
@@ -293,7 +293,7 @@ void TestWindowFit::full_top_where_the_window_is_tall()
     add_full_library();
     show_at(kDesktop);
     QVERIFY(!w().compact_top());
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(test::hero_panel(w())->height(), HeroPanel::FULL_HEIGHT);
     QCOMPARE(test::hero_panel(w())->hero_preview_box()->size(), QSize(260, 170));
@@ -699,14 +699,14 @@ void TestWindowFit::empty_page_offers_a_way_out()
     QTEST(test::section_label(w())->text(), "title_after");
     QTEST(int(w().current_display_ids().size()), "cards_after");
     // The section stays; only what was lifted is gone.
-    QCOMPARE(section_key_text(w().browse_state().active_filter), filter);
+    QCOMPARE(section_key_text(test::browse_state(w()).active_filter), filter);
     if (press == QLatin1String("Effacer la recherche")) {
         QCOMPARE(test::top_bar(w())->search()->text(), QString());
-        QCOMPARE(w().browse_state().active_letter, letter);
+        QCOMPARE(test::browse_state(w()).active_letter, letter);
         QVERIFY(!test::search_reload_timer(w())->isActive());
     } else {
         QCOMPARE(test::top_bar(w())->search()->text(), search);
-        QCOMPARE(w().browse_state().active_letter, QString());
+        QCOMPARE(test::browse_state(w()).active_letter, QString());
     }
 }
 

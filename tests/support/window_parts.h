@@ -96,4 +96,26 @@ inline VoiceControl* voice_control(const OrvelaVideoRozir& w)
     return window_part<VoiceControl>(w, "VoiceControl");
 }
 
+// What the cards and the player windows ask of the window, through the interfaces they hold.
+inline BrowseState browse_state(const OrvelaVideoRozir& w)
+{
+    return static_cast<const PlayerHost&>(w).browse_state();
+}
+inline Database* library(OrvelaVideoRozir& w)
+{
+    return static_cast<PlayerHost&>(w).library();
+}
+inline void load_videos(OrvelaVideoRozir& w)
+{
+    static_cast<PlayerHost&>(w).load_videos();
+}
+inline void select_video(OrvelaVideoRozir& w, qint64 id)
+{
+    static_cast<PlayerHost&>(w).select_video(id);
+}
+inline QString ensure_row_poster_path(OrvelaVideoRozir& w, const VideoRow& row)
+{
+    return static_cast<CardContext&>(w).ensure_row_poster_path(row);
+}
+
 } // namespace orvela::test

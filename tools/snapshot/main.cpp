@@ -117,8 +117,10 @@ int main(int argc, char* argv[])
     install_qt_french_translations(app);
     apply_app_look(app);
     OrvelaVideoRozir window(std::move(conn));
+    // The browser's side that its players use: its state, a view read again.
+    PlayerHost& host = window;
     if (parser.isSet(filter_option)) {
-        BrowseState state = window.browse_state();
+        BrowseState state = host.browse_state();
         state.active_filter = section_key_from_text(parser.value(filter_option)).value_or(SectionKey::Smart);
         // The protected section as it shows once its password was given.
         state.protected_unlocked = state.active_filter == SectionKey::Protected;
@@ -128,7 +130,7 @@ int main(int argc, char* argv[])
     window.resize(size);
     window.show();
     if (parser.isSet(filter_option)) {
-        window.load_videos();
+        host.load_videos();
     }
     // The view is read off the main thread.
     while (window.view_pending()) {
@@ -170,7 +172,7 @@ int main(int argc, char* argv[])
     // a frame of the same video, stands in for it.
     if (const std::optional<VideoRow> row = window.selected_row()) {
         window.findChild<orvela::HeroPanel*>(QStringLiteral("Hero"))
-            ->set_poster(window.ensure_row_poster_path(*row));
+            ->set_poster(static_cast<CardContext&>(window).ensure_row_poster_path(*row));
     }
 
     const QString out = parser.value(out_option);

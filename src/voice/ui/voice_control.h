@@ -115,6 +115,12 @@ public:
     // Loads a model from its folder; Vosk beside the executable unless replaced.
     void set_model_loader(ModelLoader loader) { m_load_model = std::move(loader); }
 
+    // Whether the voice mode listens: the window's flag, which the listening thread reads.
+    bool enabled() const { return m_voice_enabled; }
+    void set_enabled(bool enabled) { m_voice_enabled = enabled; }
+    // The spellings of the wake word that a phrase may begin with.
+    const QStringList& wake_variants() const { return m_wake_variants; }
+
     QTimer* drain_timer() const { return m_drain_timer; }
     bool download_running() const { return m_download_running; }
 

@@ -118,7 +118,7 @@ class TestSmartDashboard : public QObject, private test::MainWindowFixture {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // Showing is a resize; the reload it asks for would replace the blocks under the test.
         test::resize_reload_timer(w())->stop();
-        w().load_videos();
+        test::load_videos(w());
         QVERIFY(test::wait_for_view(w()));
     }
 
@@ -227,7 +227,7 @@ void TestSmartDashboard::sections_in_order()
              {"last_opened", "2024-05-01 20:00:00"}});
         add({{"title", "Dark"}, {"folder", "Dark"}, {"media_type", "Série"}, {"season", 1}, {"episode", 2}});
     }
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
 
     QTEST(block_titles(w()), "rows");
@@ -313,7 +313,7 @@ void TestSmartDashboard::row_block_cap_and_badge()
 void TestSmartDashboard::rows_hold_at_most_18_cards()
 {
     add_films(25);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     const auto blocks = row_blocks(w());
     QCOMPARE(blocks.size(), 3);
@@ -449,7 +449,7 @@ void TestSmartDashboard::row_buttons_clear_the_scroll_bar()
 void TestSmartDashboard::repeated_video_counts_each_time_but_is_listed_once()
 {
     const qint64 id = add({{"title", "Seul"}, {"media_type", "Film"}});
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     // Trending, recent and recommended all hold it.
     QCOMPARE(block_titles(w()).size(), 3);
@@ -472,7 +472,7 @@ void TestSmartDashboard::empty_state()
         add({{"title", QStringLiteral("Secret %1").arg(i)}, {"protected", 1}, {"progress", 0.5}});
     }
     const QString hero_title = test::hero_panel(w())->now_title()->text();
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
 
     const auto panels = grid_widgets<EmptyDashboardPanel>(w());
@@ -501,14 +501,14 @@ void TestSmartDashboard::hero_is_the_selection()
                              {"duration", 8520},
                              {"progress", 0.5},
                              {"play_count", 1}});
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     const qint64 other = w().current_display_ids().constLast() == hero
                              ? w().current_display_ids().first()
                              : w().current_display_ids().constLast();
-    w().select_video(other); // a card pressed on the home view
+    test::select_video(w(), other); // a card pressed on the home view
 
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     HeroBanner* pick = banner(w());
     QVERIFY(pick);
@@ -524,7 +524,7 @@ void TestSmartDashboard::hero_is_the_selection()
 void TestSmartDashboard::other_suggestion_with_a_single_video()
 {
     const qint64 id = add({{"title", "Unique"}, {"path", clip_copy("Unique.mp4")}, {"duration", 5}});
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QVERIFY(banner(w()));
 
@@ -543,7 +543,7 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
     const qint64 first =
         add({{"title", "Premier"}, {"path", clip_copy("a/Premier.mp4")}, {"duration", 5}, {"favorite", 1}});
     const qint64 second = add({{"title", "Second"}, {"path", clip_copy("b/Second.mp4")}, {"duration", 5}});
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QCOMPARE(banner(w())->video_id(), first);
 
@@ -568,7 +568,7 @@ void TestSmartDashboard::pinned_pick_survives_section_change()
 void TestSmartDashboard::failed_list_keeps_previous_view()
 {
     add_films(3);
-    w().load_videos();
+    test::load_videos(w());
     QVERIFY(test::wait_for_view(w()));
     QList<QWidget*> before;
     for (int i = 0; i < test::dashboard_view(w())->grid()->count(); ++i) {
