@@ -68,11 +68,13 @@ const char* const kPageRangeClause =
     "rowid > ? AND rowid <= ?)";
 const char* const kPageRangeEnd = "SELECT max(rowid) FROM (SELECT rowid FROM video_page_search WHERE "
                                   "video_page_search MATCH ? AND rowid > ? ORDER BY rowid LIMIT ?)";
-// Runs of one or two letters are found through the index's list of pieces: every one that
-// begins with them (each text ends with two separators, so that every letter begins a piece).
+// Runs of two letters are found through the index's list of pieces: every one that begins
+// with them (each text ends with two separators, so that every letter begins a piece). A run
+// of one letter is not: the pieces that begin with a common letter are many and large, and
+// reading them costs more than the walk through the page's order, which meets that letter at
+// once.
 const char* const kPageTermsFrom = "SELECT term FROM video_page_terms WHERE term >= ? AND term < ? LIMIT ?";
-// A run that begins more pieces than this narrows too little to be worth the query (most
-// single letters: then nearly every row holds them, and the page's order meets them early).
+// Two letters that begin more pieces than this narrow too little to be worth the query.
 constexpr int kMaxShortRunPieces = 300;
 // Rows of video_page_search read at a time while counting the page's rows, doubling each time.
 constexpr int kFirstPageStep = 1024;
@@ -364,10 +366,11 @@ QString quoted_piece(QString piece)
 }
 
 // The query of video_page_search for the state's search: for each literal run (between "%"
-// and "_") of each folded word, its three-letter pieces, or for a run of one or two letters
-// any one piece that begins with them (unless too many do); all required. A word naming an
-// episode gives none. Empty when nothing narrows the search (the text holds a NUL, or no run
-// narrows it); no value when a short run begins no piece: then no row holds it.
+// and "_") of each folded word, its three-letter pieces, or for a run of two letters any one
+// piece that begins with them (unless too many do); all required. A word naming an episode
+// gives none. Empty when nothing narrows the search (the text holds a NUL, or no run of two
+// letters or more narrows it); no value when a run of two letters begins no piece: then no
+// row holds it.
 std::optional<QString> page_search_match(Database& db, const BrowseState& state)
 {
     const QList<SearchWord> words = search_words(state);
@@ -380,10 +383,10 @@ std::optional<QString> page_search_match(Database& db, const BrowseState& state)
     int trigrams = 0;
     bool nothing = false;
     const auto take_run = [&](const QList<uint>& run) {
-        if (run.isEmpty()) {
+        if (run.size() < 2) {
             return;
         }
-        if (run.size() < 3) {
+        if (run.size() == 2) {
             const QString letters =
                 QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), run.size());
             const char32_t last = 0x10FFFF;
