@@ -87,14 +87,10 @@ public:
     // each folder is then scanned.
     void open_paths(const QStringList& arguments);
 
-    // Sections, letters, search and paging. fetch_rows reads the rows of the browse state now,
-    // on this thread; the views read theirs on the library reader.
-    QList<VideoRow> fetch_rows();
+    // Sections, letters, search and paging; the views read their rows on the library reader.
     // The section named by its text ("all", "favorites"...); a text that names none is ignored.
     void set_filter(const QString& key, bool clear_search = false);
     void set_letter_filter(const QString& label);
-    // Empties the search field and shows the view without it at once.
-    void clear_search();
 
     // The central view: the home dashboard, or a page of cards. The view is read on the
     // library reader's worker and put on screen when its answer comes; the view shown until
@@ -121,18 +117,12 @@ public:
     void play_video_by_id(std::optional<qint64> id = std::nullopt, bool start_from_zero = false,
                           const QList<qint64>& playlist = {});
     QList<qint64> current_playlist_ids();
-    void open_external_by_id(std::optional<qint64> id = std::nullopt);
-    void open_current_folder();
-    void open_hero_preview_from_start();
 
     // Shorts: videos under one minute, one after another in a tall window.
-    void open_shorts_mode_selected();
     void open_shorts_mode_by_id(std::optional<qint64> start_id = std::nullopt);
 
     // Library actions (orvela_video_rozir_actions.cpp): the protected space, the favourite and
     // watched flags, the diagnosis and the start-up poster repair.
-    void toggle_favorite_by_id(std::optional<qint64> id = std::nullopt);
-    void toggle_watched_by_id(std::optional<qint64> id = std::nullopt);
 
     // From the folder question to the end of the walk; a second scan is refused meanwhile.
     bool scan_running() const;
@@ -194,7 +184,19 @@ private:
     };
     static constexpr int OPERATION_COUNT = int(Operation::Install) + 1;
     QAction* action(Operation operation) const { return m_actions.at(std::size_t(operation)); }
+    // What the buttons, the keys, the cards and the voice ask, on the video given or else
+    // the selection; the folder, the hero preview from its start and the Shorts window start
+    // from the selection. fetch_rows reads the rows of the browse state now, on this thread.
     void toggle_protected_by_id(std::optional<qint64> id = std::nullopt);
+    void toggle_favorite_by_id(std::optional<qint64> id = std::nullopt);
+    void toggle_watched_by_id(std::optional<qint64> id = std::nullopt);
+    void open_external_by_id(std::optional<qint64> id = std::nullopt);
+    void open_current_folder();
+    void open_hero_preview_from_start();
+    void open_shorts_mode_selected();
+    QList<VideoRow> fetch_rows();
+    // Empties the search field and shows the view without it at once.
+    void clear_search();
     // Every player and Shorts window opened, in opening order; closed ones stay.
     const QList<QPointer<QWidget>>& player_windows() const { return m_player_windows; }
     // A window too low to show a row of cards under the full hero panel, counters, header

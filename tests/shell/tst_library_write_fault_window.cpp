@@ -97,7 +97,7 @@ private slots:
 
         // Hearts clicked again and again, and the player's saves every few seconds.
         for (int i = 0; i < 5; ++i) {
-            w().toggle_favorite_by_id(id);
+            emit test::video_grid(w())->page()->favorite_requested(id);
             try {
                 store_progress(w().conn(), id, ProgressSample{0.5, 50.0, 100.0, 0});
             } catch (const DatabaseError&) {
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Vidéothèque"));
         QCOMPARE(box.text, message);
         QCOMPARE(test::side_bar(w())->status()->text(), message);
-        w().toggle_watched_by_id(id);
+        emit test::video_grid(w())->page()->watched_requested(id);
         QCoreApplication::processEvents();
         QCOMPARE(dialogs.of_kind(QStringLiteral("warning")).size(), 1);
 
@@ -144,7 +144,7 @@ private slots:
         w().set_filter(QStringLiteral("all"));
         QVERIFY(test::wait_for_view(w()));
         QCOMPARE(test::page_rows(w()).size(), 1);
-        w().toggle_favorite_by_id(id);
+        emit test::video_grid(w())->page()->favorite_requested(id);
         test::load_videos(w());
         QVERIFY(test::wait_for_view(w()));
         QVERIFY(!shows_heart(w()));
@@ -189,7 +189,7 @@ private slots:
 
         // Hearts clicked and progress saved: nothing goes into the file, nothing more is said.
         for (int i = 0; i < 3; ++i) {
-            w().toggle_favorite_by_id(id);
+            emit test::video_grid(w())->page()->favorite_requested(id);
             try {
                 store_progress(w().conn(), id, ProgressSample{0.5, 50.0, 100.0, 0});
             } catch (const DatabaseError&) {

@@ -24,6 +24,7 @@
 #include "browser/ui/top_bar.h"
 #include "browser/ui/side_bar.h"
 #include "browser/ui/video_grid.h"
+#include "shell/view_reads.h"
 #include "shell/orvela_video_rozir.h"
 #include "support/window_parts.h"
 #include "support/event_loop_end.h"
@@ -246,11 +247,11 @@ void TestPlayDispatch::refused_requests()
     } else if (op == QLatin1String("play_selected")) {
         w().play_video_by_id();
     } else if (op == QLatin1String("external")) {
-        w().open_external_by_id(ids[target]);
+        emit test::video_grid(w())->page()->external_requested(ids[target]);
     } else if (op == QLatin1String("external_selected")) {
-        w().open_external_by_id();
+        test::operation_action(w(), "ExternalAction")->trigger();
     } else {
-        w().open_current_folder();
+        emit test::side_bar(w())->folder_requested();
     }
     QVERIFY(test::wait_for_view(w()));
 
@@ -322,10 +323,10 @@ void TestPlayDispatch::plays_in_a_fullscreen_player()
     } else if (op == QLatin1String("play_selected")) {
         w().play_video_by_id();
     } else if (op == QLatin1String("hero")) {
-        w().open_hero_preview_from_start();
+        emit test::hero_panel(w())->preview_pressed();
     } else if (op == QLatin1String("hero_last_preview")) {
         w().set_selected_video_id(std::nullopt);
-        w().open_hero_preview_from_start();
+        emit test::hero_panel(w())->preview_pressed();
     } else {
         test::operation_action(w(), "SurpriseAction")->trigger();
     }
@@ -450,7 +451,10 @@ void TestPlayDispatch::playlist_follows_the_view()
     QVERIFY(!w().current_display_ids().isEmpty());
 
     const QList<qint64> shown = w().current_display_ids();
-    const QList<qint64> expected = from_display ? shown : test::ids_of(w().fetch_rows());
+    const QList<qint64> expected =
+        from_display
+            ? shown
+            : test::ids_of(read_section_rows(w().conn(), test::browse_state(w()), w().selected_video_id()));
     if (!from_display) {
         QCOMPARE(expected.size(), shown.size() + 1);
         QCOMPARE(expected.mid(0, shown.size()), shown);
@@ -507,11 +511,11 @@ void TestPlayDispatch::desktop_opener()
     use_opener(opener);
 
     if (op == QLatin1String("file")) {
-        w().open_external_by_id(id);
+        emit test::video_grid(w())->page()->external_requested(id);
     } else if (op == QLatin1String("file_selected")) {
-        w().open_external_by_id();
+        test::operation_action(w(), "ExternalAction")->trigger();
     } else {
-        w().open_current_folder();
+        emit test::side_bar(w())->folder_requested();
     }
     QVERIFY(test::wait_for_view(w()));
 
@@ -600,7 +604,7 @@ void TestPlayDispatch::shorts_opening()
             test::select_video(w(), ids.value(from));
             QCOMPARE(w().selected_video_id(), std::optional<qint64>(ids.value(from)));
         }
-        w().open_shorts_mode_selected();
+        test::operation_action(w(), "ShortsAction")->trigger();
     }
 
     if (rows.isEmpty()) {
@@ -759,7 +763,7 @@ void TestPlayDispatch::failed_play_count_after_opening_goes_to_the_status_line()
                                          "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
 
     if (external) {
-        w().open_external_by_id(id);
+        emit test::video_grid(w())->page()->external_requested(id);
     } else {
         w().play_video_by_id(id);
     }

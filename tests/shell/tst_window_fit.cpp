@@ -568,8 +568,8 @@ void TestWindowFit::keys_do_not_fire_while_typing()
     QVERIFY(test::player_windows(w()).isEmpty());
 
     // Away from the field, the same keys mark the selected video.
-    search->clear();
-    w().clear_search();
+    emit test::top_bar(w())->search_escaped();
+    QCOMPARE(search->text(), QString());
     QVERIFY(test::wait_for_view(w()));
     test::video_grid(w())->setFocus();
     QTRY_VERIFY(test::video_grid(w())->hasFocus());
