@@ -514,15 +514,16 @@ QRect CardListView::part_to_compose() const
         const QRect seen = part_in_view();
         return seen.adjusted(0, -seen.height(), 0, seen.height());
     }
-    // A line within a screenful of the page's view: its cards in view across, and half a view
-    // on each side.
+    // A line within half a screenful of the page's view: its cards in view across, and half a
+    // view on each side. Half a screen is two or three turns of the wheel ahead of the view, and
+    // keeps the idle home view of a full-HD window about 8 MB lighter than a whole screenful.
     const QScrollArea* area = page_area_of(this);
     if (!area || !testAttribute(Qt::WA_Resized) || !isVisible()) {
         return {};
     }
     const QWidget* page = area->viewport();
     const QRect page_view(viewport()->mapFrom(page, QPoint(0, 0)), page->size());
-    const QRect near = page_view.adjusted(0, -page->height(), 0, page->height());
+    const QRect near = page_view.adjusted(0, -page->height() / 2, 0, page->height() / 2);
     const QRect line = viewport()->rect();
     if (!near.intersects(line)) {
         return {};
