@@ -7,12 +7,13 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+
+#include <thread>
 
 #include "app/logging.h"
 #include "media/ui/decoder_threads.h"
@@ -65,8 +66,11 @@ void PlaybackSurface::start_media_framework()
     }
     const qsizetype outputs = QMediaDevices::audioOutputs().size();
     // Some 15 to 70 ms that the first player with sound would otherwise spend in its making,
-    // spent on a worker while the window is built.
-    QThreadPool::globalInstance()->start(ready_sound_sinks);
+    // spent on a thread of its own while the window is built: not one of the pool's, which
+    // decode the first cards' pictures meanwhile, and never waited for, so a sound server
+    // that does not answer (a sound library's lock left by a killed program) cannot hold
+    // the program's end.
+    std::thread(ready_sound_sinks).detach();
     if (!named) {
         // Children (ffmpeg, the desktop's own player) get the machine's drivers back.
         for (const char* name : kDriverLists) {
