@@ -86,16 +86,16 @@ std::optional<int> toggle_watched_flag(Database& db, qint64 id)
         db.execute(kKeepResumePoint, {id});
         db.execute(kUpdateWatched, {1, 1.0, 1, id});
     } else if (value) {
-        const QList<VideoRow> kept = db.has_table(QStringLiteral("watched_resume_points"))
-                                         ? db.query_rows(kSelectResumePoint, {id})
-                                         : QList<VideoRow>{};
+        const bool points_kept = db.has_table(QStringLiteral("watched_resume_points"));
+        const QList<VideoRow> kept =
+            points_kept ? db.query_rows(kSelectResumePoint, {id}) : QList<VideoRow>{};
         if (kept.isEmpty()) {
             db.execute(kUpdateWatched, {0, 0.0, 0, id});
         } else {
             db.execute(kRestoreUnwatched, {kept.first().real(QStringLiteral("progress")),
                                            kept.first().real(QStringLiteral("progress_position")), id});
         }
-        if (db.has_table(QStringLiteral("watched_resume_points"))) {
+        if (points_kept) {
             db.execute(kDropResumePoint, {id});
         }
     }

@@ -6,6 +6,7 @@
 #include "support/test_clips.h"
 #include "support/program_copy.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 #include "support/unwritable_place.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QCryptographicHash>
 #include <QTest>
 
 #include <memory>
@@ -357,12 +357,7 @@ void TestStartup::unwritable_library_stops_start_up()
         setup_database(db);
         db.execute("INSERT INTO videos (path, title) VALUES ('/videos/a.mkv', 'A')");
     }
-    auto digest = [&library] {
-        QFile file(library);
-        return file.open(QIODevice::ReadOnly)
-                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
-                   : QByteArray();
-    };
+    const auto digest = [&library] { return test::file_digest(library); };
     const QByteArray before = digest();
     test::UnwritablePlace place(kind == QLatin1String("file") ? library : dir);
     if (!place.ok()) {
@@ -396,12 +391,7 @@ void TestStartup::a_second_program_reads_and_writes_nothing()
         db.execute(
             "INSERT INTO videos (path, title, poster_path) VALUES ('/videos/a.mkv', 'A', '/gone.jpg')");
     }
-    auto digest = [&library] {
-        QFile file(library);
-        return file.open(QIODevice::ReadOnly)
-                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
-                   : QByteArray();
-    };
+    const auto digest = [&library] { return test::file_digest(library); };
     const QByteArray before = digest();
     // This test stands for the program that writes the library.
     const LibraryWriterLock first(library);
